@@ -1,7 +1,8 @@
 // Trochoidal builds with a 6 mm end mill, loops of 2 mm diameter advancing
 // 0.5 mm, two depth levels: a pocket of 120 by 80 mm round six islands (the
-// offset and the raster method) and an outside profile of the same outline
-// with its islands as holes.
+// offset and the raster method), an outside profile of the same outline
+// with its islands as holes, and that profile with four tabs on the outline
+// of each tab type, entered by spiral.
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
@@ -50,7 +51,8 @@ template<typename Op> void Setup(Op& op)
     op.halfCircle = true;
 }
 
-template<typename Op, typename Run> void Measure(benchmark::State& state, Op& op, Run run)
+template<typename Op, typename Run>
+void Measure(benchmark::State& state, Op& op, Run run, const QList<Point2>* outlineTabs = nullptr)
 {
     const QList<Shape*> layout = Layout();
     qsizetype points = 0;
@@ -64,6 +66,7 @@ template<typename Op, typename Run> void Measure(benchmark::State& state, Op& op
         info->liftHeight = 1.0f;
         for (Shape* s : layout)
             info->workingShapes.append(s->Clone(nullptr));
+        if (outlineTabs) info->workingShapes.first()->SetTabs(*outlineTabs, true);
         CutBuilder builder;
         state.ResumeTiming();
 
@@ -102,6 +105,24 @@ void BM_TrochoidalProfile(benchmark::State& state)
         [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); });
 }
 
+void BM_TrochoidalProfileTabs(benchmark::State& state)
+{
+    Cut_Profile op;
+    Setup(op);
+    op.whichSide = 2;
+    op.stockToLeave = 0.0f;
+    op.cutEntryType = 2;
+    op.rampAngle = 10.0f;
+    op.tabs.enabled = true;
+    op.tabs.size = 6.0f;
+    op.tabs.thickness = 1.0f;
+    op.tabs.tabType = int(state.range(0));
+    const QList<Point2> tabs { { 30, 0 }, { 120, 50 }, { 70, 80 }, { 0, 20 } };
+    Measure(
+        state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); },
+        &tabs);
+}
+
 } // namespace
 
 BENCHMARK(BM_TrochoidalPocket)
@@ -111,3 +132,10 @@ BENCHMARK(BM_TrochoidalPocket)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_TrochoidalProfile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrochoidalProfileTabs)
+    ->ArgName("tab_type")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

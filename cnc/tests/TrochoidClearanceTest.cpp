@@ -676,3 +676,217 @@ TEST(TrochoidClearance, DISABLED_RandomInsideProfilesWithNecksAndHolesCutEveryWa
                 "%d come inside the radius, worst intrusion %.6f mm\n",
         cases, over, overHalf, worstExcess, badClearance, worstIntrusion);
 }
+
+namespace {
+
+// Builds the profile of the part's outline with the given tab points, with
+// loops or as the plain profile.
+std::shared_ptr<OP_INFO> BuildWithTabs(Cut_Profile& op, const Part& part, const QList<Point2>& tabs)
+{
+    QList<Shape*> shapes;
+    for (const Polygon& r : part.rings)
+        shapes.append(MakePolyline(r.pts, true));
+    shapes.first()->SetTabs(tabs, true);
+    auto info = MakePocketInfo(&op, shapes);
+    CutBuilder builder;
+    if (op.useTrochoidal)
+        builder.GenerateTrochoidalProfileOp(info);
+    else
+        builder.GenerateProfileOp(info, false);
+    Trochoid() = TrochoidState {};
+    return info;
+}
+
+// The lowest point any move of the build reaches.
+double Lowest(const OP_INFO& info, QString& where)
+{
+    double lowest = 1e30;
+    for (const Toolpath& t : info.toolpaths)
+        for (const ToolpathVert& v : t.verts)
+            if (v.x != Toolpath::NotGiven && v.z < lowest) {
+                lowest = v.z;
+                where = QString("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z);
+            }
+    return lowest;
+}
+
+// As WorstWallMiss, leaving out the points of the edge within `skip` of a tab.
+double WorstWallMissBesideTabs(const Part& part, const OP_INFO& plain, const OP_INFO& trochoidal, float z,
+    double radius, const QList<Point2>& tabs, double skip, QString& where)
+{
+    const MovesAtLevel plainReach(plain, z, radius + 1.0);
+    const MovesAtLevel reach(trochoidal, z, radius + 20.0);
+    double worst = 0.0;
+    for (const Seg& e : part.Edges()) {
+        const double length = std::hypot(e.bx - e.ax, e.by - e.ay);
+        const int steps = std::max(1, int(std::ceil(length / 0.02)));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double x = e.ax + t * (e.bx - e.ax), y = e.ay + t * (e.by - e.ay);
+            bool nearTab = false;
+            for (const Point2& tab : tabs)
+                nearTab = nearTab || std::hypot(x - tab.x, y - tab.y) <= skip;
+            if (nearTab || plainReach.Nearest(x, y) > radius + 2e-3) continue;
+            const double miss = reach.Nearest(x, y) - radius;
+            if (miss > worst) {
+                worst = miss;
+                where = QString("(%1, %2)").arg(x).arg(y);
+            }
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+// The 40 x 20 mm rectangle whose spiral entry over tabs kept descending past
+// the final depth, and whose loops left wall far from any tab: inside and
+// outside, 3 and 4 tabs of every type, every entry and 1 to 3 depth passes.
+// No move goes below the final depth; the part is held by the tabs only, as
+// the plain profile holds it, so every wall the plain profile's final pass
+// reaches beyond the tab, the tool and a loop is reached at the final depth;
+// and no move comes nearer the part than the tool's radius.
+TEST(TrochoidClearance, TabsKeepTheFinalDepthAndThePlainProfilesWalls)
+{
+    const QList<Polygon> drawn
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-tabs-rectangle.txt"));
+    ASSERT_EQ(drawn.size(), 1);
+    const Part part { drawn };
+    const float mill = 6.0f, tabLength = 6.0f;
+    const QList<Point2> four { Point2(11.1f, 0), Point2(40, 1.1f), Point2(28.9f, 20), Point2(0, 18.9f) };
+    struct Setting
+    {
+        int tabs;
+        Loops loops;
+    };
+    const Setting settings[] = {
+        { 3, { 3.6f, 0.72f, false, 0 } },
+        { 4, { 2.4f, 0.72f, false, 0 } },
+    };
+    for (const Setting& s : settings) {
+        const QList<Point2> tabs = four.mid(0, s.tabs);
+        const double skip = 0.5 * tabLength + mill / 2.0 + s.loops.diameter / 2.0;
+        const double scallop = StraightWallScallop(mill, s.loops);
+        for (const int side : { 1, 2 })
+            for (const int type : { 0, 1, 2 })
+                for (const int entry : { 0, 1, 2, 3 })
+                    for (const int passes : { 1, 2, 3 }) {
+                        SCOPED_TRACE(testing::Message()
+                            << s.tabs << " tabs, loops " << s.loops.diameter << " side " << side
+                            << " tab type " << type << " entry " << entry << " passes " << passes);
+                        const auto setUp = [&](Cut_Profile& op) {
+                            op.cutEntryType = entry;
+                            op.passDepth = op.finalDepth / float(passes);
+                            op.tabs.enabled = true;
+                            op.tabs.size = tabLength;
+                            op.tabs.thickness = 1.0f;
+                            op.tabs.tabType = type;
+                        };
+                        auto plain = MakeProfile(side, mill, s.loops);
+                        plain->useTrochoidal = false;
+                        setUp(*plain);
+                        auto plainInfo = BuildWithTabs(*plain, part, tabs);
+                        auto op = MakeProfile(side, mill, s.loops);
+                        setUp(*op);
+                        auto info = BuildWithTabs(*op, part, tabs);
+                        const float finalZ = -op->finalDepth;
+                        QString where;
+                        EXPECT_GE(Lowest(*info, where), finalZ - 1e-4) << where.toStdString();
+                        // The tabs keep their material: nothing below
+                        // their top comes within the radius of one.
+                        const float tabTop = finalZ + op->tabs.thickness;
+                        double nearestTab = 1e30;
+                        for (const Move& m : CuttingMoves(*info)) {
+                            if (m.from.z >= tabTop - 1e-4f && m.to.z >= tabTop - 1e-4f) continue;
+                            const Seg seg { m.from.x, m.from.y, m.to.x, m.to.y };
+                            for (const Point2& tab : tabs)
+                                nearestTab = std::min(nearestTab, PointSegment(tab.x, tab.y, seg));
+                        }
+                        EXPECT_GE(nearestTab, mill / 2.0 - Clearance);
+                        const double miss = WorstWallMissBesideTabs(
+                            part, *plainInfo, *info, finalZ, mill / 2.0, tabs, skip, where);
+                        EXPECT_LE(miss, scallop + 0.005)
+                            << "scallop " << scallop << " at " << where.toStdString();
+                        const Worst w = ProfileIntrusion(*info, part, side, mill / 2.0);
+                        EXPECT_LE(w.intrusion, Clearance)
+                            << w.bad << " of " << w.moves << " moves, the worst " << w.where.toStdString();
+                    }
+    }
+}
+
+// Not run with the suite: random lobed outlines with holes and 3 or 4 tabs
+// on the outline, every tab type and entry, for the figures of how deep and
+// how far from the walls the loops go beside tabs.
+TEST(TrochoidClearance, DISABLED_RandomProfilesWithTabsKeepDepthTabsAndWalls)
+{
+    int cases = 0, deep = 0, cutTab = 0, missed = 0, intruding = 0;
+    const int count = qEnvironmentVariableIntValue("QM_SWEEP_CASES") > 0
+        ? qEnvironmentVariableIntValue("QM_SWEEP_CASES")
+        : 60;
+    for (int seed = 1; seed <= count; ++seed) {
+        std::mt19937 rng(9000 + unsigned(seed));
+        const Part part = RandomPart(rng);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const float mill = float(2.0 + u(rng) * 4.0);
+        Loops loops { float(mill * (0.3 + u(rng) * 0.6)), 0.0f, u(rng) < 0.5, int(u(rng) * 4) };
+        loops.step = loops.diameter * float(0.15 + u(rng) * 0.35);
+        const int side = u(rng) < 0.5 ? 1 : 2;
+        const int type = int(u(rng) * 3);
+        const int tabCount = u(rng) < 0.5 ? 3 : 4;
+        const float tabLength = float(2.0 + u(rng) * 4.0);
+        const Polygon& outline = part.rings.first();
+        QList<Point2> tabs;
+        for (int t = 0; t < tabCount; ++t) {
+            const qsizetype e = qsizetype(u(rng) * double(outline.pts.size())) % outline.pts.size();
+            const Point2 a = outline.pts[e], b = outline.pts[(e + 1) % outline.pts.size()];
+            tabs.append(Point2::Lerp(a, b, float(0.2 + 0.6 * u(rng))));
+        }
+        const auto setUp = [&](Cut_Profile& op) {
+            op.cutDirection = seed % 2;
+            op.passDepth = op.finalDepth / float(1 + seed % 3);
+            op.tabs.enabled = true;
+            op.tabs.size = tabLength;
+            op.tabs.thickness = 1.0f;
+            op.tabs.tabType = type;
+        };
+        auto plain = MakeProfile(side, mill, loops);
+        plain->useTrochoidal = false;
+        setUp(*plain);
+        auto plainInfo = BuildWithTabs(*plain, part, tabs);
+        auto op = MakeProfile(side, mill, loops);
+        setUp(*op);
+        auto info = BuildWithTabs(*op, part, tabs);
+        ++cases;
+        QString where;
+        const double lowest = Lowest(*info, where);
+        double nearestTab = 1e30;
+        for (const Move& m : CuttingMoves(*info)) {
+            if (m.from.z >= -1.0f - 1e-4f && m.to.z >= -1.0f - 1e-4f) continue;
+            const Seg seg { m.from.x, m.from.y, m.to.x, m.to.y };
+            for (const Point2& tab : tabs)
+                nearestTab = std::min(nearestTab, PointSegment(tab.x, tab.y, seg));
+        }
+        const double skip = 0.5 * tabLength + mill / 2.0 + loops.diameter / 2.0;
+        QString missWhere;
+        const double miss = WorstWallMissBesideTabs(
+            part, *plainInfo, *info, -op->finalDepth, mill / 2.0, tabs, skip, missWhere);
+        const double scallop = StraightWallScallop(mill, loops);
+        const Worst w = ProfileIntrusion(*info, part, side, mill / 2.0);
+        const bool bad = lowest < -op->finalDepth - 1e-4 || nearestTab < mill / 2.0 - Clearance
+            || miss > scallop + 0.005 || w.intrusion > Clearance;
+        deep += lowest < -op->finalDepth - 1e-4;
+        cutTab += nearestTab < mill / 2.0 - Clearance;
+        missed += miss > scallop + 0.005;
+        intruding += w.intrusion > Clearance;
+        if (bad)
+            std::printf("seed %d side %d type %d entry %d tabs %d length %.2f mill %.2f loops %.2f step %.2f "
+                        "half %d: lowest %.4f at %s, tab distance %.4f, miss %.4f (scallop %.4f) at %s, "
+                        "intrusion %.6f\n",
+                seed, side, type, loops.entry, tabCount, tabLength, mill, loops.diameter, loops.step,
+                int(loops.halfCircle), lowest, qPrintable(where), nearestTab, miss, scallop,
+                qPrintable(missWhere), w.intrusion);
+    }
+    std::printf(
+        "%d cases: %d below the final depth, %d cut into a tab, %d leave wall, %d inside the radius\n", cases,
+        deep, cutTab, missed, intruding);
+}

@@ -296,11 +296,14 @@ bool EnclosesAnother(const PathShape& wall, const QList<PathShape*>& walls)
 // room beside a wall (a head behind a neck, a lobe narrower than a loop) or
 // a clearing of theirs came short, the stretches of wall that no move at
 // the final depth reaches within the loops' scallop are cut as the plain
-// profile cuts them. The stretches round tabs, which the loops lift over,
-// are left to them.
+// profile cuts them. A tab holds the part over its length, the tool and a
+// loop either side, measured on the part from where the tab was drawn
+// (drawnTabs); the loops lift over that and no more of it. Where they lift
+// over more (a tab moved onto a corner of the wall, a corner of the row
+// inside a tab's lift), the part beyond is cut as the plain profile cuts it.
 void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, ToolpathWriter& writer,
     const QList<PathShape*>& walls, const QSet<PathShape*>& partOnLeft, double offset,
-    qsizetype firstToolpath)
+    qsizetype firstToolpath, const QList<Point2>& drawnTabs)
 {
     const TrochoidState& T = Trochoid();
     const double scallop = LoopScallop(T.loopRadius, T.stepSize, T.toolRadius, T.halfCircle);
@@ -320,8 +323,7 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
     // than a tool and a loop are cut as one.
     const double grow = std::max(2.0 * spacing, double(T.stepSize));
     const double join = 2.0 * (double(T.toolRadius) + double(T.loopRadius));
-    const double skipRadius
-        = 0.5 * double(T.tabLength) + double(T.toolRadius) + double(T.loopRadius) + double(T.stepSize);
+    const double skipRadius = 0.5 * double(T.tabLength) + double(T.toolRadius) + double(T.loopRadius);
     const bool tabsOn = op.tabs.enabled;
     // The plain passes know no helical entry: they would walk down along the
     // first stretch of a piece and never cut it at the final depth. The
@@ -335,8 +337,18 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
         const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
         if (wallTabs) {
             const Matrix2 world = W->GetWorldTransform();
-            for (const Point2& local : W->GetTabs(false))
-                tabPoints.append(world.Map(local));
+            for (const Point2& local : W->GetTabs(false)) {
+                // The drawn tab this one of the wall was moved from.
+                const Point2 moved = world.Map(local);
+                Point2 drawn = moved;
+                float best = 3.4e38f;
+                for (const Point2& d : drawnTabs)
+                    if (const float sq = (d - moved).LengthSquared(); sq < best) {
+                        best = sq;
+                        drawn = d;
+                    }
+                if (!tabPoints.contains(drawn)) tabPoints.append(drawn);
+            }
         }
         const QList<WallStretch> stretches = UncoveredStretches(
             *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, tabPoints, skipRadius);
@@ -349,12 +361,18 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
         }
         const double length = W->GetLength(nullptr);
         for (const WallStretch& s : stretches) {
-            ProfilePasses plain(builder, info, op, writer);
             if (s.whole) {
+                ProfilePasses plain(builder, info, op, writer);
                 QList<float> tabs = wallTabPositions;
                 plain.Cut(*W, tabs, false, false);
                 continue;
             }
+            // A spiral walks an open piece back and forth and, coming back
+            // over a tab, climbs before the piece's end: pieces are plunged.
+            const int pieceEntry = op.cutEntryType;
+            if (pieceEntry == EntrySpiral) op.cutEntryType = EntryPlunge;
+            const auto restorePieceEntry = qScopeGuard([&] { op.cutEntryType = pieceEntry; });
+            ProfilePasses plain(builder, info, op, writer);
             const std::unique_ptr<PathShape> piece(WallPiece(*W, s));
             if (piece->prims().isEmpty()) continue;
             QList<float> tabs;
@@ -367,6 +385,106 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
         }
     }
     writer.EndPath();
+}
+
+// Where every primitive of a closed row meets a tab span (a row of few long
+// sides with a tab near each corner), no vertex lies outside them all: the
+// row is split in the middle of the longest stretch between two spans, and
+// the spans and corners after the split move on by a primitive. Returns the
+// primitive that starts at the new vertex, or -1 when no stretch lies
+// outside every span.
+int SplitRowInTabGap(int k)
+{
+    TrochoidState& T = Trochoid();
+    TrochoidRow& R = T.rows[k];
+    PathShape& path = *R.path;
+    const int m = int(path.prims().size());
+    if (m == 0 || !path.IsClosed() || R.segmentLengths.size() != m || !(R.length > 0.0f)) return -1;
+    QList<float> before(m + 1, 0.0f);
+    for (int i = 0; i < m; ++i)
+        before[i + 1] = before[i] + R.segmentLengths[i];
+    const auto along = [&](int segment, float fraction) {
+        const int i = std::clamp(segment, 0, m - 1);
+        return before[i] + fraction * R.segmentLengths[i];
+    };
+    QList<std::pair<float, float>> spans; // start, end along the row; end past the length when wrapping
+    for (const PathSpan& s : std::as_const(T.tabSpans)) {
+        if (s.row != k) continue;
+        const float a = along(s.startSegment, s.startFraction);
+        float b = along(s.endSegment, s.endFraction);
+        if (b < a) b += R.length;
+        spans.append({ a, b });
+    }
+    if (spans.isEmpty()) return -1;
+    std::sort(spans.begin(), spans.end());
+    // The free stretch after each span runs to the next start; a span that
+    // another covers leaves none.
+    float bestFrom = 0.0f, bestLength = 0.0f;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        float end = spans[i].second;
+        for (const auto& other : std::as_const(spans))
+            for (const float shift : { 0.0f, R.length })
+                if (other.first + shift <= end && other.second + shift > end) end = other.second + shift;
+        float next = spans[(i + 1) % spans.size()].first;
+        while (next < end)
+            next += R.length;
+        if (next - end > bestLength && next - end < R.length) {
+            bestLength = next - end;
+            bestFrom = end;
+        }
+    }
+    // Too short a stretch to start the loops in gains nothing.
+    if (!(bestLength > 2.0f * T.minAdvance)) return -1;
+    const float at = std::fmod(bestFrom + 0.5f * bestLength, R.length);
+    int j = 0;
+    while (j + 1 < m && at >= before[j + 1])
+        ++j;
+    const float length = R.segmentLengths[j];
+    const float f = length > 0.0f ? (at - before[j]) / length : 0.0f;
+    if (f < 1e-4f) return j;
+    if (f > 1.0f - 1e-4f) return (j + 1) % m;
+
+    QList<Vert> verts = path.verts();
+    QList<Prim> prims = path.prims();
+    const Prim split = prims[j];
+    if (split.type != Prim::Line) return -1;
+    Vert v = verts[split.p0];
+    v.pos = Point2::Lerp(verts[split.p0].pos, verts[split.p1].pos, f);
+    v.c0 = v.c1 = v.pos;
+    v.flags = 0;
+    const int added = int(verts.size());
+    verts.append(v);
+    prims[j].p1 = added;
+    Prim rest = split;
+    rest.p0 = added;
+    prims.insert(j + 1, rest);
+    path.Verts.Replace(verts);
+    path.Prims.Replace(prims);
+    path.UpdateBounds(0);
+    const bool doublingBackDone = R.doublingBackDone;
+    R = TrochoidRow::Of(&path);
+    R.doublingBackDone = doublingBackDone;
+
+    const auto moved = [&](int& segment, float& fraction) {
+        if (segment > j) {
+            ++segment;
+        } else if (segment == j) {
+            if (fraction < f) {
+                fraction /= f;
+            } else {
+                fraction = std::clamp((fraction - f) / (1.0f - f), 0.0f, 1.0f);
+                ++segment;
+            }
+        }
+    };
+    for (PathSpan& s : T.tabSpans)
+        if (s.row == k) {
+            moved(s.startSegment, s.startFraction);
+            moved(s.endSegment, s.endFraction);
+        }
+    for (PathSpan& s : T.cornerSpans)
+        if (s.row == k && s.corner > j) ++s.corner;
+    return j + 1;
 }
 
 } // namespace
@@ -504,8 +622,9 @@ void MoveRowStartOutOfTabs(int k)
         }
         if (start < 0 && covered + 1 < wrap.first) start = covered + 1;
     }
+    if (start < 0) start = SplitRowInTabGap(k);
     if (start < 0) return;
-    start %= m;
+    start %= int(T.rows[k].path->prims().size());
     if (start != 0) RotateTrochoidRow(start, k, T.cornerSpans, T.tabSpans, T.rows);
 }
 
@@ -619,6 +738,13 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (sourceTabs)
             RelocateTabs(op->messages.warnings, wallDistance, KeepRelocatedTabs, sources, wallShapes, tags);
     }
+    QList<Point2> drawnTabs;
+    if (sourceTabs)
+        for (Shape* s : sources) {
+            const Matrix2 world = s->GetWorldTransform();
+            for (const Point2& local : s->GetTabs(false))
+                drawnTabs.append(world.Map(local));
+        }
     qDeleteAll(sources);
     info->workingShapes.clear();
 
@@ -790,7 +916,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
     if (!(progress && progress->WasCanceled()))
         CutWallsLoopsMissed(
-            *this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance), firstToolpath);
+            *this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance), firstToolpath, drawnTabs);
     // A wall that other walls' rows serve cuts nothing; when it came last,
     // the tool still leaves at the safe height.
     if (info->toolpaths.size() > firstToolpath) {

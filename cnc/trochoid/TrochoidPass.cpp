@@ -76,6 +76,9 @@ private:
         Toolpath* tp = writer.path();
         if (!tp || tp->verts.size() < end || end <= first) return;
         if (!exact) amount = total != 0.0f ? amount * dz / total : 0.0f;
+        // However the loops' length and the tabs' share of the pass add up,
+        // a descending pass never takes the tool below its own depth.
+        if (dz < 0.0f) amount = std::max(amount, passZ - tp->verts[end - 1].z);
         for (int k = first; k < end; ++k)
             tp->verts[k].z += amount / float(end - first) * float(k - first + 1);
         SetZFromLast();
@@ -120,6 +123,9 @@ private:
     float loopAngle = 0.0f;
     float M = 0.0f;
     int spreadStart = 0;
+    // A spiral descent that reaches a tab still above its top goes on over
+    // the tab no lower than the top, up to this position.
+    float tabFloorEnd = -1.0f;
     QList<int> reversals;
 };
 
@@ -422,12 +428,18 @@ void PassRun::Run()
         if (spiral) {
             const bool lastAtEnd = i == events.size() - 1 && ev.position >= float(n) - 1e-6f;
             const ToolpathVert* last = writer.LastPoint();
-            const float amount = lastAtEnd ? passZ - (last ? last->z : writer.vert.z) : length * dz / total;
+            const float lastZ = last ? last->z : writer.vert.z;
+            float amount = lastAtEnd ? passZ - lastZ : length * dz / total;
+            if (tabFloorEnd > M - 1e-6f) amount = std::max(amount, std::min(0.0f, T.tabTopZ - lastZ));
             DistributeZ(amount, spreadStart, VertexCount(), true);
             SetZFromLast();
         }
         spreadStart = VertexCount();
         if (ev.corner || (T.tabType != 0 && writer.vert.z >= T.tabTopZ)) {
+            if (!ev.corner && spiral && ev.span) {
+                const float end = ev.span->End() < ev.span->Start() ? float(n) : ev.span->End();
+                tabFloorEnd = std::max(tabFloorEnd, end);
+            }
             M = ev.position;
         } else if (!Tab(ev, i, events)) {
             stopped = true;
@@ -455,7 +467,10 @@ void PassRun::Run()
         LoopsAlong(M, float(n));
         if (spiral) {
             const ToolpathVert* last = writer.LastPoint();
-            DistributeZ(passZ - (last ? last->z : writer.vert.z), spreadStart, VertexCount(), true);
+            const float lastZ = last ? last->z : writer.vert.z;
+            float amount = passZ - lastZ;
+            if (tabFloorEnd > M - 1e-6f) amount = std::max(amount, std::min(0.0f, T.tabTopZ - lastZ));
+            DistributeZ(amount, spreadStart, VertexCount(), true);
         }
         SetZFromLast();
     }

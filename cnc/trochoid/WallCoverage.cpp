@@ -142,7 +142,7 @@ QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool
             const Point2 p = Point2::Lerp(a, b, float(t));
             const double at = along + t * length;
             const bool uncovered
-                = length > 0.0 && !skipped(p) && !near.Reaches(p) && !far().Reaches(p + normal);
+                = length > 0.0 && !skipped(p + normal) && !near.Reaches(p) && !far().Reaches(p + normal);
             if (uncovered && !inRun) runs.append({ at, at });
             if (uncovered) runs.last().to = at;
             inRun = uncovered;

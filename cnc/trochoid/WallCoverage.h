@@ -58,8 +58,8 @@ struct WallStretch
 // count as reached without asking `far`, which is made only when one does
 // not. Sampled every `spacing`, each stretch grown by `grow` at both ends
 // and joined to the next where the gap between them is shorter than `join`.
-// Wall points within `skipRadius` of a point of `skip` (the wall's tabs) are
-// not asked about.
+// Wall points whose part point lies within `skipRadius` of a point of
+// `skip` (the part's tabs) are not asked about.
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
     const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
     double join, const QList<Point2>& skip, double skipRadius);
