@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cnc/Toolpath.h"
+#include "cnc/ToolpathBudget.h"
 
 #include <QList>
 
@@ -21,6 +22,8 @@ struct OP_INFO
     QList<Shape*> workingShapes; // world-coordinate copies of `shapes`
     QList<Shape*> tempShapes;
     QList<Toolpath> toolpaths;
+    // What the toolpaths may grow to; the writers take every point from it.
+    ToolpathBudget budget;
     int orderIndex = -1;
     int type = 0;
     float stockTopZ = 0;

@@ -20,6 +20,10 @@ std::optional<OperationFieldLimits> OperationFieldLimitsOf(const QString& field)
         { QStringLiteral("stockToLeave"), { -100.0, 100.0 } },
         { QStringLiteral("rasterAngle"), { -180.0, 180.0 } },
         { QStringLiteral("initialFeedScale"), { 1.0, 100.0 } },
+        // The form's upper ends follow the tool (four times its diameter
+        // when clearing an area); here the largest of them.
+        { QStringLiteral("trochoidDiameter"), { 0.2, 400.0 } },
+        { QStringLiteral("trochoidStepSize"), { 0.1, 400.0 } },
     };
     const auto found = limits.constFind(field);
     if (found == limits.cend()) return std::nullopt;

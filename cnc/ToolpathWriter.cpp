@@ -47,6 +47,7 @@ void ToolpathWriter::AddPoint(bool force)
     Toolpath* p = path();
     if (!p) return;
     if (!p->verts.isEmpty() && !force && SameVert(p->verts.last(), vert)) return;
+    if (!info->budget.Take()) return;
     const int added = p->AddVert(vert);
     if (added > 0) p->AddLine(added - 1, added);
 }
@@ -56,6 +57,11 @@ void ToolpathWriter::EndPath()
     Toolpath* p = path();
     if (p && p->lines.isEmpty()) info->toolpaths.removeAt(pathIndex);
     pathIndex = -1;
+}
+
+bool ToolpathWriter::Stopped() const
+{
+    return info && info->budget.Stopped();
 }
 
 bool ToolpathWriter::IsNear(float squaredTolerance)

@@ -15,7 +15,8 @@ public:
     ToolpathWriter& operator=(const ToolpathWriter&) = delete;
 
     void BeginPath();
-    // Appends the current vertex unless it equals the last one (force adds it anyway).
+    // Appends the current vertex unless it equals the last one (force adds
+    // it anyway), and only while the operation's point budget has room.
     void AddPoint(bool force = false);
     // Appends the current vertex unless the last one has its X, Y and Z.
     void AddUnlessPresent();
@@ -24,6 +25,9 @@ public:
     // Whether the current vertex lies within the squared XY distance of the
     // path's last point; never for an empty path.
     bool IsNear(float squaredTolerance);
+    // The budget is spent or the build cancelled: nothing more is written,
+    // and a generator's loops may as well stop.
+    bool Stopped() const;
 
     Toolpath* path();
     const ToolpathVert* LastPoint();

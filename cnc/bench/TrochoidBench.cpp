@@ -123,8 +123,65 @@ void BM_TrochoidalProfileTabs(benchmark::State& state)
         &tabs);
 }
 
+// The 60 by 40 mm pocket of a 3 mm end mill, 3 mm deep, loops of 1 mm: the
+// step (hundredths of a millimetre) and the depth per pass (tenths) as
+// arguments. Called as the build calls it, without the estimate that refuses
+// the finest settings before they start, so the finest rows run into the
+// point budget and show how long the generator takes to get there.
+void BM_TrochoidalPocketSteps(benchmark::State& state)
+{
+    Cut_Pocket op;
+    Setup(op);
+    op.ToolDef.diameter = 3.0f;
+    op.trochoidDiameter = 1.0f;
+    op.trochoidStepSize = float(state.range(0)) / 100.0f;
+    op.finalDepth = 3.0f;
+    op.passDepth = float(state.range(1)) / 10.0f;
+    op.stepOver = 0.5f;
+    op.pocketMethod = 0;
+    op.outlinePass = 0;
+    qsizetype points = 0, taken = 0;
+    bool exceeded = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto info = std::make_shared<OP_INFO>();
+        info->operation = &op;
+        info->type = op.GetType();
+        info->retractZ = 5.0f;
+        info->safeZ = 20.0f;
+        info->liftHeight = 1.0f;
+        info->workingShapes.append(Polygon({ { 0, 0 }, { 60, 0 }, { 60, 40 }, { 0, 40 } }));
+        CutBuilder builder;
+        state.ResumeTiming();
+
+        builder.GeneratePocketOp(info, false, nullptr);
+
+        state.PauseTiming();
+        points = 0;
+        for (const Toolpath& t : std::as_const(info->toolpaths))
+            points += t.verts.size();
+        taken = info->budget.Used();
+        exceeded = info->budget.Exceeded();
+        info.reset();
+        builder.DeleteGenerated();
+        state.ResumeTiming();
+    }
+    state.counters["toolpath_points"] = double(points);
+    state.counters["points_taken"] = double(taken);
+    state.counters["budget_exceeded"] = exceeded ? 1.0 : 0.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_TrochoidalPocketSteps)
+    ->ArgNames({ "step_x100", "pass_x10" })
+    ->Args({ 50, 10 })
+    ->Args({ 50, 2 })
+    ->Args({ 10, 10 })
+    ->Args({ 10, 2 })
+    ->Args({ 1, 2 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_TrochoidalPocket)
     ->ArgName("raster")
     ->Arg(0)

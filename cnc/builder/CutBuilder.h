@@ -196,8 +196,23 @@ public:
     // with fromTop) to targetZ; currentZ follows.
     void RampEntryAlongPath(PathShape& path, const OP_INFO& info, const Cut_Cnc& op, ToolpathWriter& writer,
         float& currentZ, float rampStartZ, float targetZ, bool fromTop);
-    // Polls the build's cancel and remembers a yes.
+    // Polls the build's cancel and remembers a yes; also true once the
+    // operation being generated has spent its point budget.
     bool CancelRequested();
+    // Whether a generator should give up on info: cancelled, or its output
+    // would not fit its budget.
+    bool ShouldStop(const OP_INFO& info);
+
+    // The bound on every operation's output. A lower estimate of the points
+    // an operation will make, from its shapes and settings, so that a
+    // setting that cannot fit is refused before anything is generated.
+    qsizetype EstimatedPoints(const OP_INFO& info) const;
+    // The depth levels an operation repeats its cut at (1 for the kinds
+    // that cut in one go).
+    static int DepthLevelCount(const OP_INFO& info);
+    // The error of an operation whose output would not fit: its name and
+    // the settings that make it so large.
+    QString OutputSizeMessage(const OP_INFO& info) const;
 
     // Path preparation of the profile family.
     // Deletes the open paths of the working list; warns (once) when there were any.
@@ -229,6 +244,8 @@ public:
     // them. Off only to compare against the single run.
     bool groupDisjointOffsets = true;
     unsigned options = 0;
+    // The points each operation's toolpaths may hold within Build.
+    qsizetype pointLimit = ToolpathBudget::DefaultLimit;
     bool troubleshooterOffered = true;
     bool cancelled = false;
     bool troubleshootRequested = false;
@@ -298,6 +315,8 @@ private:
     void ShowBuildMessages(bool errorFound);
 
     CutBuildReporter* reporter = nullptr;
+    // The budget of the operation being generated within Build, or null.
+    const ToolpathBudget* activeBudget = nullptr;
     // Stands in for the project's setup when a build is given none.
     CNCProjectSetup defaultSetup;
     // Leaf array copies of the running build, per operation of their source.

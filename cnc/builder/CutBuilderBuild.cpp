@@ -4,6 +4,7 @@
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/Cut_Profile.h"
+#include "cnc/OperationMessages.h"
 #include "core/CutRegistry.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/Layer.h"
@@ -120,10 +121,32 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
             progress->SetValue(progressBase);
             progress->SetLabel(tr("Computing operation paths..."));
         }
-        Generate(info);
+        ToolpathBudget& budget = info->budget;
+        budget.Reset();
+        budget.SetLimit(pointLimit);
+        // Refused up front when even a low estimate cannot fit: nothing is
+        // generated only to be thrown away.
+        if (EstimatedPoints(*info) > budget.Limit()) {
+            budget.Refuse();
+        } else {
+            budget.SetCancelCheck([this] { return CancelRequested(); });
+            activeBudget = &budget;
+            Generate(info);
+            activeBudget = nullptr;
+            budget.SetCancelCheck(nullptr);
+        }
         // A generator may have seen the cancel already.
-        cancelled = cancelled || (progress && progress->WasCanceled());
+        cancelled = cancelled || budget.Cancelled() || (progress && progress->WasCanceled());
         if (cancelled) break;
+        if (budget.Exceeded()) {
+            // What was made is a fragment of the operation; the memory goes
+            // back at once and the build ends with the error.
+            info->toolpaths.clear();
+            info->toolpaths.squeeze();
+            AddOperationError(op->messages, OutputSizeMessage(*info));
+            errorFound = true;
+            continue;
+        }
         PrependRetract(setup->SafeHeight, *info);
         CommitResult(info);
         ++generated;

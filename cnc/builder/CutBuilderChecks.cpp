@@ -8,6 +8,7 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_Texturing.h"
 #include "cnc/Cut_VCarve.h"
+#include "cnc/OperationFieldLimits.h"
 #include "core/JsonMembers.h"
 #include "shapes/SelectionFacts.h"
 #include "shapes/Shape.h"
@@ -15,11 +16,25 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace {
 
 bool IsOneOf(int type, std::initializer_list<int> types)
 {
     return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// The loop step of an operation cut with trochoidal loops; nothing for the others.
+std::optional<float> TrochoidalStepSize(const Cut_Cnc& op)
+{
+    if (const auto* profile = dynamic_cast<const Cut_Profile*>(&op);
+        profile && profile->GetType() == OpType_Profile && profile->useTrochoidal)
+        return profile->trochoidStepSize;
+    if (const auto* pocket = dynamic_cast<const Cut_Pocket*>(&op); pocket && pocket->useTrochoidal
+        && IsOneOf(pocket->GetType(), { OpType_Pocket, OpType_RestPocket, OpType_Surfacing, OpType_Face }))
+        return pocket->trochoidStepSize;
+    return std::nullopt;
 }
 
 QString Padded(const QString& text, int spaces)
@@ -161,6 +176,16 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         fail(tr("Has a zero Pass Depth"));
     if (type == OpType_Drill && drillEntry == 1 && op->passDepth == 0)
         fail(tr("Is set to Peck drilling, but has a zero Peck Depth"));
+    // Loops a hair apart multiply the points of every pass; a file or a
+    // library can hold a step the operation form would not take.
+    if (const std::optional<float> step = TrochoidalStepSize(*op)) {
+        const std::optional<OperationFieldLimits> limits
+            = OperationFieldLimitsOf(QStringLiteral("trochoidStepSize"));
+        if (limits && double(*step) < limits->minimum - 1e-6)
+            fail(tr("Has a Trochoidal Step Size of %1 mm, below the smallest the operation takes (%2 mm)")
+                     .arg(QString::number(double(*step), 'g', 4))
+                     .arg(limits->minimum));
+    }
     // The float limit, so that a typed 0.001 is refused as well.
     if (const auto* pocket = dynamic_cast<const Cut_Pocket*>(op); pocket && pocket->stepOver <= 0.001f)
         fail(tr("Has a zero Stepover"));

@@ -72,7 +72,12 @@ const ShapePathTree::Region* Holder(const ShapePathTree& level, const ShapePathT
 bool CutBuilder::CancelRequested()
 {
     if (!cancelled && progress && progress->WasCanceled()) cancelled = true;
-    return cancelled;
+    return cancelled || (activeBudget && activeBudget->Stopped());
+}
+
+bool CutBuilder::ShouldStop(const OP_INFO& info)
+{
+    return info.budget.Stopped() || CancelRequested();
 }
 
 float CutBuilder::LinkHeight(const Region* previous, const Point2& from, const Region* next, const Point2& to,

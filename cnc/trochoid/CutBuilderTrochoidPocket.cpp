@@ -110,11 +110,16 @@ private:
     {
         return std::max(info.stockTopZ - op.finalDepth, info.stockTopZ - op.startDepth - float(l) * step);
     }
-    void Raster(const QList<PathShape*>& m);
+    // False when the operation stopped: cancelled, or its output would not fit.
+    bool Raster(const QList<PathShape*>& m);
     bool RowsLeaveUncut(const QList<PathShape*>& m, const QList<PathShape*>& lines) const;
     void OutlinePass(const QList<PathShape*>& m, const QList<TrochoidRow>& outlineRows,
         const QList<PathShape*>& lines, int level, QList<Replay>& records, bool before);
     bool Offset(ShapePathTree::Region& group, int k, int share, int base);
+    // After the first level, whose loops every deeper one repeats: false
+    // (and the budget refused) when the levels left would not fit.
+    bool DeeperLevelsFit(qsizetype levelStart);
+    bool Stopped() { return builder.ShouldStop(info); }
 
     CutBuilder& builder;
     OP_INFO& info;
@@ -164,7 +169,18 @@ void TrochoidPocketRun::OutlinePass(const QList<PathShape*>& m, const QList<Troc
     }
 }
 
-void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
+bool TrochoidPocketRun::DeeperLevelsFit(qsizetype levelStart)
+{
+    const qsizetype perLevel = info.budget.Used() - levelStart;
+    if (levels > 1 && perLevel > 0
+        && (perLevel > info.budget.Limit() / (levels - 1) || !info.budget.Fits(perLevel * (levels - 1)))) {
+        info.budget.Refuse();
+        return false;
+    }
+    return !Stopped();
+}
+
+bool TrochoidPocketRun::Raster(const QList<PathShape*>& m)
 {
     ScanlineHatch hatch;
     for (PathShape* p : m)
@@ -201,11 +217,15 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
     const QList<TrochoidRow> lineRows = RowsOf(lines);
     QList<Replay> lineRecords(lines.size()), outlineRecords(m.size());
     QList<Shape*> region(m.begin(), m.end());
-    for (int l = 1; l <= levels; ++l) {
+    const qsizetype levelStart = info.budget.Used();
+    bool stopped = false;
+    for (int l = 1; l <= levels && !stopped; ++l) {
         const float z = LevelZ(l);
         if (outline == OutlineBefore) OutlinePass(m, outlineRows, lines, l, outlineRecords, true);
         T.rows = lineRows;
         for (int k = 0; k < lines.size(); ++k) {
+            stopped = Stopped();
+            if (stopped) break;
             PathShape* line = lines[k];
             StartPath(line->verts()[line->prims().first().p0].pos, l == 1);
             TrochoidEntry(k, 0.0f, previousZ, z, op, writer, nullptr);
@@ -228,12 +248,14 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
             }
             Emit(r.link ? std::min(info.retractZ, previousZ + step) : info.retractZ, 0.0f);
         }
-        if (outline == OutlineAfter) OutlinePass(m, outlineRows, lines, l, outlineRecords, false);
+        if (!stopped && outline == OutlineAfter) OutlinePass(m, outlineRows, lines, l, outlineRecords, false);
         previousZ = z;
+        if (!stopped) stopped = l == 1 ? !DeeperLevelsFit(levelStart) : Stopped();
     }
     qDeleteAll(lines);
     for (PathShape* p : m)
         info.workingShapes.append(p);
+    return !stopped;
 }
 
 // Whether some of the wall region around the centre boundaries m lies
@@ -363,12 +385,14 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
     for (const QList<PathShape*>& chain : std::as_const(chains))
         records.append(QList<Replay>(chain.size()));
     QList<bool> crosses(chains.size(), true);
+    const qsizetype levelStart = info.budget.Used();
     for (int l = 1; l <= levels; ++l) {
         const float z = LevelZ(l);
         for (int c = 0; c < chains.size(); ++c) {
             T.rows = chainRows[c];
             Point2 end;
             for (int i = 0; i < chains[c].size(); ++i) {
+                if (Stopped()) return false;
                 PathShape* p = chains[c][i];
                 if (p->prims().isEmpty()) continue;
                 const Point2 target = p->verts()[p->prims().first().p0].pos;
@@ -423,6 +447,7 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
             Emit(info.retractZ < up ? info.retractZ : (crosses[c] ? info.retractZ : up), 0.0f);
         }
         previousZ = z;
+        if (l == 1 ? !DeeperLevelsFit(levelStart) : Stopped()) return false;
     }
     return true;
 }
@@ -577,7 +602,7 @@ void TrochoidPocketRun::Run()
         if (op.pocketMethod == MethodRaster) {
             for (ShapePathTree::Region* g : std::as_const(centreTree.regions)) {
                 previousZ = info.stockTopZ - op.startDepth + info.liftHeight;
-                Raster(PathsOf(g->shapes));
+                if (!stopped && !Raster(PathsOf(g->shapes))) stopped = true;
             }
         } else if (op.pocketMethod == MethodOffset) {
             for (int k = 0; k < count && !stopped; ++k) {
@@ -611,6 +636,8 @@ void TrochoidPocketRun::Run()
     // The corner clearings bend round the one wall of their span and the
     // loops are flattened for the tool's edge: where a move strays past a
     // wall it follows the wall instead, or lifts over what lies between.
+    // A stopped operation's toolpaths are thrown away.
+    if (stopped || info.budget.Stopped()) return;
     const float liftZ = info.stockTopZ - op.startDepth + info.liftHeight;
     const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
     for (qsizetype i = firstToolpath; i < info.toolpaths.size(); ++i)

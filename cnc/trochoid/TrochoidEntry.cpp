@@ -184,7 +184,7 @@ void ZigZagRampEntry(float rampAngle, float fromZ, float toZ, float position, in
             : Point2::Lerp(V[pr.p0].pos, V[pr.p1].pos, f);
         EmitZ(writer, p, fromZ + dzLeg);
         tp = writer.path();
-        tp->verts.last().z = fromZ + dzLeg;
+        if (!tp->verts.isEmpty()) tp->verts.last().z = fromZ + dzLeg;
         writer.vert.z = fromZ + dzLeg;
     }
     // Back over the same points, descending at the same rate.

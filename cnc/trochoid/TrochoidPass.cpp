@@ -535,7 +535,7 @@ float TrochoidLoopsAlong(float from, float to, float& angle, int segments, Point
     float baseDistance = 0.0f;
     qsizetype b = 0;
     int smoothIndex = -1;
-    for (int u = 1; u <= points; ++u) {
+    for (int u = 1; u <= points && !writer.Stopped(); ++u) {
         const float w = float(u) * e / float(points);
         bool changed = false;
         while (b < boundaries.size() && w > boundaries[b] + 1e-6f && nextSegment[b] < n) {

@@ -514,6 +514,53 @@ TEST_F(OperationEditorTest, TrochoidalRangesFollowTheTool)
     }
 }
 
+TEST_F(OperationEditorTest, TheTrochoidalStepKeepsItsRangeWhateverPathTheOperationWasLoadedWith)
+{
+    struct Case
+    {
+        const char* name;
+        bool loadedTrochoidal;
+        const char* typed;
+        float stored;
+    };
+    const Case cases[] = {
+        { "switched to trochoidal, a step below the range", false, "0.01", 0.1f },
+        { "loaded trochoidal, a step below the range", true, "0.01", 0.1f },
+        { "switched to trochoidal, a step in the range", false, "0.3", 0.3f },
+    };
+    const std::optional<OperationFieldLimits> limits
+        = OperationFieldLimitsOf(QStringLiteral("trochoidStepSize"));
+    ASSERT_TRUE(limits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pocket = pocketWithTool(3.0f);
+        pocket->useTrochoidal = c.loadedTrochoidal;
+        pocket->trochoidDiameter = 1.0f;
+        pocket->trochoidStepSize = 0.5f;
+        auto dialog = openDialog(pocket.get());
+        CNCOperationWidget* page = dialog->page;
+        if (!c.loadedTrochoidal) CNCOperationWidget::setComboByData(page->cbToolPath, 2);
+        ASSERT_TRUE(page->neTrochoidStepSize->isEnabled());
+        EXPECT_FLOAT_EQ(page->neTrochoidStepSize->metricMin, float(limits->minimum));
+        EXPECT_FLOAT_EQ(page->neTrochoidStepSize->metricMax, 12.0f);
+        typeInto(page->neTrochoidStepSize, QString::fromLatin1(c.typed));
+        Cut_Pocket stored;
+        dialog->storeToOperation(&stored);
+        EXPECT_FLOAT_EQ(stored.trochoidStepSize, c.stored);
+    }
+}
+
+TEST_F(OperationEditorTest, AStepBelowTheRangeFromAFileIsShownAtTheRangesStart)
+{
+    // The file keeps its value until the form stores the operation again.
+    auto pocket = pocketWithTool(3.0f);
+    pocket->useTrochoidal = true;
+    pocket->trochoidStepSize = 0.01f;
+    auto dialog = openDialog(pocket.get());
+    EXPECT_FLOAT_EQ(pocket->trochoidStepSize, 0.01f);
+    EXPECT_FLOAT_EQ(dialog->page->neTrochoidStepSize->value(UnitMillimetres, false), 0.1f);
+}
+
 TEST_F(OperationEditorTest, EveryKindKeepsItsValuesThroughTheForm)
 {
     const QMap<QString, QVariant> values {

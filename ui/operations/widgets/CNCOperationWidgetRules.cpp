@@ -129,6 +129,10 @@ void CNCOperationWidget::onToolPathToggled()
         cbEntryType->removeItem(helical);
     }
     updateControls();
+    // An operation loaded with a direct path has had no trochoidal ranges
+    // yet: without them the fields would take any step, down to loops a
+    // hair apart that no build can hold.
+    updateTrochoidalLimits();
     onStepoverDistanceChanged();
 }
 
