@@ -105,7 +105,8 @@ protected:
         if (serial.size() != 1) return QDialog::Rejected;
         links->setCurrentItem(serial.first());
         wizard.next();
-        wizard.findChild<QDoubleSpinBox*>(QStringLiteral("sbSizeX"))->setValue(300);
+        // The test controller's travel ($130, $131): no size question follows.
+        wizard.findChild<QDoubleSpinBox*>(QStringLiteral("sbSizeX"))->setValue(200);
         wizard.findChild<QDoubleSpinBox*>(QStringLiteral("sbSizeY"))->setValue(200);
         wizard.next();
         auto* flavor = wizard.findChild<QComboBox*>(QStringLiteral("cmbFlavor"));
@@ -217,8 +218,7 @@ TEST_F(NewDeviceJogEndToEnd, ANewDeviceJogsAtOnceByTheStepsItsFieldsShow)
         },
         3000))
         << fake.Lines().join(" | ").toStdString();
-    EXPECT_FALSE(answers.titles.contains(QStringLiteral("Move distance is zero")))
-        << answers.titles.join(" | ").toStdString();
+    EXPECT_TRUE(answers.titles.isEmpty()) << answers.titles.join(" | ").toStdString();
 
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
