@@ -20,6 +20,30 @@ bool IsNetworkConnectionType(int type)
     }
 }
 
+QJsonObject UserDeviceDef::ToolSettingsValues() const
+{
+    QJsonObject values;
+    const auto number = [&](const char* key, float own, bool step) {
+        const QLatin1StringView name(key);
+        const QJsonValue saved = Settings.value(name);
+        const bool usable = saved.isDouble() && (!step || saved.toDouble() > 0.0);
+        values.insert(name, usable ? saved : QJsonValue(double(own)));
+    };
+    const auto flag = [&](const char* key, bool own) {
+        const QLatin1StringView name(key);
+        const QJsonValue saved = Settings.value(name);
+        values.insert(name, saved.isBool() ? saved : QJsonValue(own));
+    };
+    number("MoveJogDistance", MoveJogDistance, true);
+    number("MoveJogZDistance", MoveJogZDistance, true);
+    number("MoveJogSpeed", MoveJogSpeed, false);
+    number("MoveJogZSpeed", MoveJogZSpeed, false);
+    number("ToolPower", ToolPower, false);
+    flag("MoveJogFromOrigin", MoveJogFromOrigin);
+    flag("JogContinuous", JogContinuous);
+    return values;
+}
+
 void UserDeviceDef::UpdatePathParts()
 {
     // Empty parts count: "a//b" has the model "" and "b" is ignored.

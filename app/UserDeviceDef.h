@@ -150,6 +150,12 @@ public:
     bool operator==(const UserDeviceDef&) const = default;
 
     bool IsNetworkConnection() const { return IsNetworkConnectionType(ConnectionType); }
+    // What the machine panels start from when the device becomes current, by
+    // the keys of the tool settings: the values the panels saved into the
+    // settings object, and the record's own jog and tool members for those
+    // not saved yet (a new device has saved none). A saved jog step that
+    // moves nothing gives way to the record's too.
+    QJsonObject ToolSettingsValues() const;
     // Splits ProfilePath at "/": the first part becomes the vendor, the second
     // (when there is one) the model.
     void UpdatePathParts();

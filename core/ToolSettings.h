@@ -54,10 +54,12 @@ public:
     void setPositionFrame(int value, void* sender);
     void setGotoPosition(const AxisPosition& value, void* sender);
 
-    // From and to the settings object of a device profile. Saving does
-    // nothing until a device was loaded, so one device's values never reach
-    // another before it was loaded itself.
-    void LoadFromDevice(const QJsonObject& deviceSettings);
+    // Loading takes the values of a device (UserDeviceDef::ToolSettingsValues:
+    // those saved into its settings object, else its own defaults); saving
+    // writes them into the device's settings object. Saving does nothing
+    // until a device was loaded, so one device's values never reach another
+    // before it was loaded itself.
+    void LoadFromDevice(const QJsonObject& deviceValues);
     void SaveToDevice(QJsonObject& deviceSettings) const;
 
     // Initial values; no signal.

@@ -160,6 +160,11 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     } else if (IsStatusReport(text)) {
         ParseStatus(text);
         ++statusReports;
+        // Waiting for a reset after a critical alarm, Grbl answers no status
+        // query at all: a report of any state, Alarm too, shows the wait over
+        // (after a homing cycle or a stalled link that were silent
+        // throughout, say). Its alarm lock stays as the report says.
+        if (isGrblFamily) resetToContinue = false;
         if (isGrblFamily) {
             const bool restingEmpty = firmwareState == 1 && (plannerFree < 0 || plannerFree >= plannerBlocks)
                 && (receiveFree < 0 || receiveFree >= targetBufferSize - 1);

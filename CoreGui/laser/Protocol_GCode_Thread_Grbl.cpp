@@ -112,10 +112,6 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         // "Hold:1" still decelerates; "Hold:0" (or a bare "Hold") is at rest.
         holdComplete = !state.startsWith(QLatin1String("Hold:1"), Qt::CaseInsensitive);
         SetAlarmLocked(state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive));
-        // Waiting for a reset, Grbl answers no query; a report of any state
-        // but the alarm shows the wait over (after a homing cycle that was
-        // silent throughout, say).
-        if (!alarmLocked) resetToContinue = false;
         // The machine's own hold button and its safety door hold it too: a
         // hold or door report means paused whoever caused it, so that Resume
         // is offered. A report that answers a query written before our last

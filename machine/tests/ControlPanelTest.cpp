@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace {
 
 using Calls = QStringList;
@@ -178,6 +180,78 @@ TEST_F(ControlPanel, FieldsShowAndStoreInTheControlUnits)
     EXPECT_NEAR(settings().zJogDistance(), 2.54, 1e-4);
     panel->xySpeed()->spinBox()->setValue(60);
     EXPECT_NEAR(settings().xyJogSpeed(), 25.4, 1e-3);
+}
+
+// A device made by hand has saved no jog values: the panel starts from the
+// device's own steps and speeds, and a click moves what the fields show.
+TEST_F(ControlPanel, ANewDeviceJogsByTheStepsItsFieldsShow)
+{
+    const UserDeviceDef fresh;
+    settings().LoadFromDevice(fresh.ToolSettingsValues());
+    makePanel(&device);
+    EXPECT_DOUBLE_EQ(panel->jogWidget()->xyDistance()->value(), 10.0);
+    EXPECT_DOUBLE_EQ(panel->jogWidget()->zDistance()->value(), 10.0);
+    EXPECT_NEAR(panel->xySpeed()->value(), 13.3, 1e-4);
+    EXPECT_NEAR(panel->zSpeed()->value(), 4.2, 1e-4);
+    const struct
+    {
+        const char* button;
+        const char* expected;
+    } cases[] = {
+        { "pbJogXNeg", "JogXY -10 0 13.3333 0 0" },
+        { "pbJogYPos", "JogXY 0 10 13.3333 0 0" },
+        { "pbJogZPos", "JogZ 10 4.1666 0 0" },
+        { "pbJogZNeg", "JogZ -10 4.1666 0 0" },
+    };
+    for (const auto& c : cases) {
+        protocol.calls.clear();
+        find(c.button)->click();
+        EXPECT_EQ(protocol.moves(), Calls { QString::fromLatin1(c.expected) }) << c.button;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+}
+
+// A stored step or speed that its field cannot hold (below the field's least
+// step, past its range) is stored as the field shows it, and a click moves
+// that; one that the field only rounds to its decimals is kept.
+TEST_F(ControlPanel, AValueTheFieldCannotHoldIsStoredAsItShows)
+{
+    const struct
+    {
+        const char* name;
+        int units;
+        double xyStep, zStep, xySpeed; // stored, in millimetres (per second)
+        float xyKept, zKept, xySpeedKept;
+        const char* xJog;
+        const char* zJog;
+    } cases[] = {
+        { "steps of 0", 0, 0.0, 0.0, 25.0, 0.1f, 0.1f, 25.0f, "JogXY -0.1 0 25 0 0", "JogZ 0.1 5 0 0" },
+        { "steps below the least inch step", 3, 0.01, 0.005, 25.0, 0.0254f, 0.0254f, 25.0f,
+            "JogXY -0.0254 0 25 0 0", "JogZ 0.0254 5 0 0" },
+        { "a speed past the field's range", 0, 10.0, 2.0, 200000.0, 10.0f, 2.0f, 99999.0f,
+            "JogXY -10 0 99999 0 0", "JogZ 2 5 0 0" },
+        { "values the fields round", 0, 2.54, 2.0, 13.333333, 2.54f, 2.0f, 13.333333f,
+            "JogXY -2.54 0 13.3333 0 0", "JogZ 2 5 0 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.controlUnits.SetType(c.units);
+        settings().LoadFromDevice(QJsonObject { { "MoveJogDistance", c.xyStep },
+            { "MoveJogZDistance", c.zStep }, { "MoveJogSpeed", c.xySpeed }, { "MoveJogZSpeed", 5.0 } });
+        makePanel(&device);
+        EXPECT_NEAR(settings().xyJogDistance(), c.xyKept, 1e-5);
+        EXPECT_NEAR(settings().zJogDistance(), c.zKept, 1e-5);
+        EXPECT_NEAR(settings().xyJogSpeed(), c.xySpeedKept, 1e-3);
+        const UnitInfo& units = theApp.controlUnits;
+        const int xyDecimals = panel->jogWidget()->xyDistance()->spinBox()->decimals();
+        EXPECT_NEAR(panel->jogWidget()->xyDistance()->value(),
+            settings().xyJogDistance() * units.distanceScale, 0.5 * std::pow(10.0, -xyDecimals) + 1e-6);
+        protocol.calls.clear();
+        find("pbJogXNeg")->click();
+        find("pbJogZPos")->click();
+        EXPECT_EQ(protocol.moves(), (Calls { QString::fromLatin1(c.xJog), QString::fromLatin1(c.zJog) }));
+        panel.reset();
+    }
 }
 
 TEST_F(ControlPanel, APanelsOwnSpeedChangeDoesNotRewriteItsField)

@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -155,25 +156,43 @@ void CNCControlWidget::onMachinePosition(const AxisPosition& position)
     showPosition(m_machineReadout, position);
 }
 
+std::optional<float> CNCControlWidget::showStored(EasyFloatWidget* field, float stored, float scale) const
+{
+    const double shown = double(stored) * scale;
+    field->setValue(float(shown));
+    // Settings of no device yet are placeholders that move nothing.
+    if (!m_unitsShown || !theApp.toolModel.settings().loadedFromDevice()) return std::nullopt;
+    // The spin box rounds to its decimals, which is no difference; beyond
+    // that it clamped the value to its range.
+    const double halfStep = 0.5 * std::pow(10.0, -field->spinBox()->decimals());
+    if (std::abs(double(field->value()) - shown) <= halfStep * 1.001) return std::nullopt;
+    return float(double(field->value()) / scale);
+}
+
 void CNCControlWidget::ToolSettingsChanged(void* sender)
 {
-    const ToolSettings& settings = theApp.toolModel.settings();
+    ToolSettings& settings = theApp.toolModel.settings();
     const UnitInfo& units = theApp.controlUnits;
+    // A stored value that a field cannot hold (a jog step of 0 under the
+    // field's least one, say) is stored as the field shows it: what the
+    // panel says is what a click moves. Stored once every field shows, as
+    // each store tells the panels again.
+    std::optional<float> xySpeed, zSpeed, xyStep, zStep;
     if (sender != this) {
         // While fast jog is on the settings read 0; the fields keep their
         // values for when it is off again.
         const bool fast = settings.fastJog();
         if (!fast) {
-            m_xySpeed->setValue(settings.xyJogSpeed() * units.speedScale);
-            m_zSpeed->setValue(settings.zJogSpeed() * units.speedScale);
+            xySpeed = showStored(m_xySpeed, settings.xyJogSpeed(), units.speedScale);
+            zSpeed = showStored(m_zSpeed, settings.zJogSpeed(), units.speedScale);
         }
         m_xySpeed->setEnabled(!fast);
         m_zSpeed->setEnabled(!fast);
     }
     CNCJogWidget* jog = jogWidget();
     if (sender != jog) {
-        jog->xyDistance()->setValue(settings.xyJogDistance() * units.distanceScale);
-        jog->zDistance()->setValue(settings.zJogDistance() * units.distanceScale);
+        xyStep = showStored(jog->xyDistance(), settings.xyJogDistance(), units.distanceScale);
+        zStep = showStored(jog->zDistance(), settings.zJogDistance(), units.distanceScale);
         {
             const QSignalBlocker blocker(jog->continuousBox());
             jog->continuousBox()->setChecked(settings.continuousJog());
@@ -182,10 +201,15 @@ void CNCControlWidget::ToolSettingsChanged(void* sender)
     }
     if (sender != positionWidget()) positionWidget()->ShowFrame(settings.positionFrame());
     RebuildUnitsChooser();
+    if (xySpeed) settings.setXYJogSpeed(*xySpeed, this);
+    if (zSpeed) settings.setZJogSpeed(*zSpeed, this);
+    if (xyStep) settings.setXYJogDistance(*xyStep, jog);
+    if (zStep) settings.setZJogDistance(*zStep, jog);
 }
 
 void CNCControlWidget::UpdateUnitLabels()
 {
+    m_unitsShown = true;
     m_xySpeed->updateUnits();
     m_zSpeed->updateUnits();
     jogWidget()->xyDistance()->updateUnits();

@@ -3,8 +3,10 @@
 #include "controls/ControlWidgetBase.h"
 
 #include <memory>
+#include <optional>
 
 class CNCJogWidget;
+class EasyFloatWidget;
 class CNCPositionWidget;
 class CNCZeroWidget;
 class EasySpeedWidget;
@@ -87,6 +89,9 @@ protected:
 private:
     void retranslate();
     void refreshReadouts();
+    // Shows a stored value (millimetres, or millimetres per second) scaled
+    // into the field; what to store instead when the field could not hold it.
+    std::optional<float> showStored(EasyFloatWidget* field, float stored, float scale) const;
 
     std::unique_ptr<Ui::CNCControlWidget> ui;
     SpeedOverrideWidget* m_feedOverride = nullptr;
@@ -97,5 +102,8 @@ private:
     EasySpeedWidget* m_zSpeed = nullptr;
     QTimer* m_refreshTimer = nullptr;
     bool m_rebuilding = false;
+    // The fields have the ranges of the control units (UpdateUnitLabels):
+    // before, a value they clamp says nothing.
+    bool m_unitsShown = false;
     bool m_jobRunning = false;
 };

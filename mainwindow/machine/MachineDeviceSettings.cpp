@@ -42,7 +42,7 @@ void MachineSession::EditDeviceSettings(QWidget* parent)
             prefs->mirrorX = device->MirrorX;
             prefs->mirrorY = device->MirrorY;
         }
-        theApp.toolModel.settings().LoadFromDevice(device->Settings);
+        theApp.toolModel.settings().LoadFromDevice(device->ToolSettingsValues());
         if (theApp.protocol) theApp.protocol->LoadDeviceSettings();
         host.deviceSettingsApplied(device);
     }

@@ -300,7 +300,7 @@ void MachineSession::SetCurrentDevice(UserDeviceDef* device, const QString& port
         if (VerboseProtocol(protocol) && consoleVerbose) SetVerboseConsole(consoleVerbose());
         if (refreshMacroButtons) refreshMacroButtons();
     }
-    theApp.toolModel.settings().LoadFromDevice(device->Settings);
+    theApp.toolModel.settings().LoadFromDevice(device->ToolSettingsValues());
     host.updateControlPanel(device);
 
     ConfigureConnection(connection, device, portText);

@@ -1497,40 +1497,77 @@ TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithout
     EXPECT_FALSE(protocol->WaitsForReset());
 }
 
-// A controller fallen silent in its alarm is taken to wait for a reset; a
-// status report of any state but the alarm, or a banner, shows it out of
-// that wait, whoever ended it. A report of the alarm does not.
+// A controller fallen silent in its alarm is taken to wait for a reset.
+// Grbl 1.1h answers no status query at all while it waits for one, so a
+// status report of any state, its alarm too, or a banner, shows it out of
+// that wait, whoever ended it, and no reset of ours follows. Out of the wait
+// on its Alarm reports, it stays shown locked until the user unlocks it, and
+// Unlock then writes "$X" alone.
 TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
 {
     Start();
     ASSERT_TRUE(WaitReady());
     protocol->SetPositionPolling(true);
     thread->idleReplyTimeoutMs = 300;
-    for (const bool banner : { true, false }) {
-        SCOPED_TRACE(banner ? "a banner" : "a status report");
+    enum class Answer
+    {
+        AlarmReports,
+        Banner,
+        IdleReport
+    };
+    const struct
+    {
+        const char* name;
+        Answer answer;
+    } cases[] = {
+        { "its Alarm reports", Answer::AlarmReports },
+        { "a banner", Answer::Banner },
+        { "a report of another state", Answer::IdleReport },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(FakeController::WaitFor(
             [&] { return protocol->MachineState() == QStringLiteral("Idle") && !protocol->IsBusy(); }, 3000));
         fake->RaiseAlarm(9);
         ASSERT_TRUE(FakeController::WaitFor(
             [&] { return protocol->IsAlarmLocked() && protocol->MachineState() == QStringLiteral("Alarm"); },
             3000));
+        // A stalled link: the polls go unanswered.
         fake->frozen = true;
         ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->WaitsForReset(); }, 4000));
-        if (banner) {
-            const int reports = thread->statusReports;
+        const int reports = thread->statusReports;
+        switch (c.answer) {
+        case Answer::AlarmReports:
             fake->frozen = false;
-            ASSERT_TRUE(FakeController::WaitFor([&] { return thread->statusReports > reports + 1; }, 3000));
-            EXPECT_TRUE(protocol->WaitsForReset()) << "its reports say it is still in its alarm";
-            // Reset at the machine: its banner.
+            break;
+        case Answer::Banner:
+            // Reset at the machine.
             fake->Restart();
-        } else {
+            fake->frozen = false;
+            break;
+        case Answer::IdleReport:
             // Written while the controller reads nothing.
             fake->statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
             fake->frozen = false;
+            break;
         }
-        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->WaitsForReset(); }, 3000));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->WaitsForReset(); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+        if (c.answer != Answer::AlarmReports) continue;
+
+        ASSERT_TRUE(FakeController::WaitFor([&] { return thread->statusReports > reports + 1; }, 3000));
+        EXPECT_FALSE(protocol->WaitsForReset()) << "the reports go on, and so does the end of the wait";
+        EXPECT_TRUE(protocol->IsAlarmLocked()) << "the alarm is the user's to clear";
+        EXPECT_EQ(protocol->MachineState(), QStringLiteral("Alarm"));
+        EXPECT_EQ(fake->CountLines("$X"), 0);
+        ASSERT_TRUE(protocol->Unlock());
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return fake->State() == "Idle" && !protocol->IsAlarmLocked(); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake->CountLines("$X"), 1);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 0) << "Unlock resets no controller that answers";
     }
-    EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
 }
 
 // Grbl 1.1h clears a pending reset as it enters its wait for one after a
