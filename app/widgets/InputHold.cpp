@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,12 +112,75 @@ struct HoldRecord
     }
 };
 
+// A shown window that belongs to no other one: closing it ends the user's
+// work in the program, where a floating panel, a tool or a dialog closes on
+// its own.
+bool ShownAndAlone(const QObject* target)
+{
+    if (target->isWindowType()) {
+        const auto* window = static_cast<const QWindow*>(target);
+        return window->isVisible() && !window->parent() && !window->transientParent();
+    }
+    if (target->isWidgetType()) {
+        const auto* widget = static_cast<const QWidget*>(target);
+        return widget->isVisible() && widget->isWindow() && !widget->parentWidget();
+    }
+    return false;
+}
+
 class InputHoldFilter : public QObject
 {
 public:
     using QObject::QObject;
 
     std::vector<HoldRecord> records;
+
+    // What came while a hold lasted and waits for the last one to end.
+    std::function<void()> pendingEnd;
+    QList<QPointer<QObject>> pendingCloses;
+    QPointer<QObject> replay;
+
+    bool EndPending() const
+    {
+        return pendingEnd
+            || std::any_of(pendingCloses.cbegin(), pendingCloses.cend(),
+                [](const QPointer<QObject>& o) { return o && ShownAndAlone(o.data()); });
+    }
+
+    // Called as the last hold ends.
+    void PostReplay();
+
+    void CarryOut()
+    {
+        replay = nullptr;
+        // A hold that began meanwhile keeps them for its own end.
+        if (!records.empty()) return;
+        const std::function<void()> end = std::exchange(pendingEnd, {});
+        const QList<QPointer<QObject>> closes = std::exchange(pendingCloses, {});
+        if (end) {
+            // The end closes every window itself, in its own way.
+            end();
+            return;
+        }
+        for (const QPointer<QObject>& target : closes) {
+            if (!target) continue;
+            if (target->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(target.data());
+                if (widget->isVisible()) widget->close();
+            } else if (target->isWindowType()) {
+                auto* window = static_cast<QWindow*>(target.data());
+                if (window->isVisible()) window->close();
+            }
+        }
+    }
+
+    void KeepClose(QObject* receiver)
+    {
+        if (!receiver->isWidgetType() && !receiver->isWindowType()) return;
+        const bool known = std::any_of(pendingCloses.cbegin(), pendingCloses.cend(),
+            [receiver](const QPointer<QObject>& o) { return o.data() == receiver; });
+        if (!known) pendingCloses.append(receiver);
+    }
 
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
@@ -125,6 +189,7 @@ public:
         const bool held = std::any_of(
             records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
         if (!held) return false;
+        if (type == QEvent::Close) KeepClose(receiver);
         if (type == QEvent::ShortcutOverride) {
             // Taken as overridden, the key goes on as a plain key press,
             // which is held here too, instead of to the shortcut map.
@@ -137,6 +202,30 @@ public:
 };
 
 QPointer<InputHoldFilter> filter;
+
+// Deferred deletion runs only once control is back in the event loop that
+// was running when it was asked for, not in one a modal dialog opens
+// meanwhile: the held close or end runs after the job has returned, never
+// inside the next dialog it might still open.
+class EndReplay : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && filter) filter->CarryOut();
+        return QObject::event(event);
+    }
+};
+
+void InputHoldFilter::PostReplay()
+{
+    if (replay || (!pendingEnd && pendingCloses.isEmpty())) return;
+    auto* carrier = new EndReplay(this);
+    replay = carrier;
+    carrier->deleteLater();
+}
 
 } // namespace
 
@@ -168,10 +257,24 @@ InputHold::~InputHold()
     records.erase(std::remove_if(
                       records.begin(), records.end(), [this](const HoldRecord& r) { return r.hold == this; }),
         records.end());
-    if (records.empty()) QCoreApplication::instance()->removeEventFilter(filter);
+    if (!records.empty()) return;
+    QCoreApplication::instance()->removeEventFilter(filter);
+    filter->PostReplay();
 }
 
 bool InputHold::Active()
 {
     return filter && !filter->records.empty();
+}
+
+bool InputHold::EndPending()
+{
+    return filter && filter->EndPending();
+}
+
+bool InputHold::DeferEnd(std::function<void()> end)
+{
+    if (!Active()) return false;
+    filter->pendingEnd = std::move(end);
+    return true;
 }
