@@ -12,6 +12,18 @@
 #include <utility>
 #include <vector>
 
+#ifdef QM_HAVE_XCB
+#include <QGuiApplication>
+#if QT_CONFIG(xcb)
+#define QM_WATCH_X11_CLOSES 1
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
+#endif
+
 namespace {
 
 bool IsUserInput(QEvent::Type type)
@@ -129,11 +141,21 @@ bool ShownAndAlone(const QObject* target)
 }
 
 class InputHoldFilter : public QObject
+#ifdef QM_WATCH_X11_CLOSES
+    ,
+                        public QAbstractNativeEventFilter
+#endif
 {
 public:
     using QObject::QObject;
 
     std::vector<HoldRecord> records;
+
+    bool Held(QObject* receiver) const
+    {
+        return std::any_of(
+            records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
+    }
 
     // What came while a hold lasted and waits for the last one to end.
     std::function<void()> pendingEnd;
@@ -186,9 +208,7 @@ public:
     {
         const QEvent::Type type = event->type();
         if (!IsUserInput(type) || !receiver) return false;
-        const bool held = std::any_of(
-            records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
-        if (!held) return false;
+        if (!Held(receiver)) return false;
         if (type == QEvent::Close) KeepClose(receiver);
         if (type == QEvent::ShortcutOverride) {
             // Taken as overridden, the key goes on as a plain key press,
@@ -199,6 +219,45 @@ public:
         }
         return true;
     }
+
+#ifdef QM_WATCH_X11_CLOSES
+    // On X11 the window manager's close of a window that a modal dialog
+    // blocks (the job's progress) is dropped by Qt before it becomes an
+    // event: it is taken here from the connection instead, while a hold
+    // lasts.
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+
+    void WatchWindowManagerCloses(QGuiApplication& app)
+    {
+        auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) return;
+        static const char name[] = "WM_DELETE_WINDOW";
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, sizeof(name) - 1, name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        if (!reply) return;
+        deleteWindow = reply->atom;
+        std::free(reply);
+        app.installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (records.empty() || eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+        if ((generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->data.data32[0] != deleteWindow) return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* window : windows) {
+            if (!window->handle() || window->winId() != WId(client->window)) continue;
+            if (!Held(window)) return false;
+            KeepClose(window);
+            return true;
+        }
+        return false;
+    }
+#endif
 };
 
 QPointer<InputHoldFilter> filter;
@@ -233,7 +292,12 @@ InputHold::InputHold(QWidget* own)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    if (!filter) filter = new InputHoldFilter(app);
+    if (!filter) {
+        filter = new InputHoldFilter(app);
+#ifdef QM_WATCH_X11_CLOSES
+        filter->WatchWindowManagerCloses(*app);
+#endif
+    }
     HoldRecord record;
     record.hold = this;
     record.own = own;
