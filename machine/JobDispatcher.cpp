@@ -431,6 +431,11 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
         if (builder->troubleshootRequested) postLaserEvent(LE_OPEN_TROUBLESHOOTER);
         return false;
     }
+    if (endPending && endPending()) {
+        DebugLine(QStringLiteral("Job left after its build: the window closes"));
+        SetGenerating(false);
+        return false;
+    }
 
     if (DeviceBool("EnableBoundsCheck", true) && (mode == JOB_START || mode == JOB_SAVE)) {
         const Rect2 area = ReferenceArea();

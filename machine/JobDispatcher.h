@@ -100,6 +100,10 @@ public:
     // the protocol writes the G-code: it reads the built toolpaths and runs
     // the event loop as it goes. Calls nest.
     std::function<void(bool on)> holdInput;
+    // A close of the window or the program's end came while the input was
+    // held and waits for the job to return: the job goes no further than
+    // its build (no preview, no G-code, nothing sent or saved).
+    std::function<bool()> endPending;
     std::function<void(const QString& title, const QString& text)> showCritical;
     std::function<void(const QString& title, const QString& text)> showWarning;
     // A Yes/No warning; unset answers the default.

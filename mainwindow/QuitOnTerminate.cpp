@@ -1,8 +1,11 @@
 #include "mainwindow/QuitOnTerminate.h"
 
+#include "app/widgets/InputHold.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -21,6 +24,26 @@ void onTerminate(int)
     const char byte = 1;
     // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
+void EndSession()
+{
+    const bool jobRuns = InputHold::Active();
+    // Open dialogs end as cancelled, without the questions their own
+    // Cancel asks: nobody is there to answer when the session ends. A job's
+    // progress stays up while the job runs on to its end.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (!dialog || !dialog->isVisible() || (jobRuns && qobject_cast<QProgressDialog*>(dialog))) continue;
+        dialog->done(QDialog::Rejected);
+    }
+    // A job that runs the event loop for its progress holds the project's
+    // shapes: closing the window under it would free them. The session ends
+    // once the job has returned, and the job opens nothing more meanwhile.
+    if (InputHold::DeferEnd(&EndSession)) return;
+    QApplication::closeAllWindows();
+    QApplication::quit();
 }
 
 } // namespace
@@ -50,15 +73,7 @@ void InstallQuitOnTerminate(QObject* parent)
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
         terminationRequested = true;
-        // Open dialogs end as cancelled, without the questions their own
-        // Cancel asks: nobody is there to answer when the session ends.
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-                dialog->done(QDialog::Rejected);
-        }
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        EndSession();
     });
 }
 

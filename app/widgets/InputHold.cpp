@@ -9,7 +9,20 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#ifdef QM_HAVE_XCB
+#include <QGuiApplication>
+#if QT_CONFIG(xcb)
+#define QM_WATCH_X11_CLOSES 1
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
+#endif
 
 namespace {
 
@@ -111,20 +124,92 @@ struct HoldRecord
     }
 };
 
+// A shown window that belongs to no other one: closing it ends the user's
+// work in the program, where a floating panel, a tool or a dialog closes on
+// its own.
+bool ShownAndAlone(const QObject* target)
+{
+    if (target->isWindowType()) {
+        const auto* window = static_cast<const QWindow*>(target);
+        return window->isVisible() && !window->parent() && !window->transientParent();
+    }
+    if (target->isWidgetType()) {
+        const auto* widget = static_cast<const QWidget*>(target);
+        return widget->isVisible() && widget->isWindow() && !widget->parentWidget();
+    }
+    return false;
+}
+
 class InputHoldFilter : public QObject
+#ifdef QM_WATCH_X11_CLOSES
+    ,
+                        public QAbstractNativeEventFilter
+#endif
 {
 public:
     using QObject::QObject;
 
     std::vector<HoldRecord> records;
 
+    bool Held(QObject* receiver) const
+    {
+        return std::any_of(
+            records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
+    }
+
+    // What came while a hold lasted and waits for the last one to end.
+    std::function<void()> pendingEnd;
+    QList<QPointer<QObject>> pendingCloses;
+    QPointer<QObject> replay;
+
+    bool EndPending() const
+    {
+        return pendingEnd
+            || std::any_of(pendingCloses.cbegin(), pendingCloses.cend(),
+                [](const QPointer<QObject>& o) { return o && ShownAndAlone(o.data()); });
+    }
+
+    // Called as the last hold ends.
+    void PostReplay();
+
+    void CarryOut()
+    {
+        replay = nullptr;
+        // A hold that began meanwhile keeps them for its own end.
+        if (!records.empty()) return;
+        const std::function<void()> end = std::exchange(pendingEnd, {});
+        const QList<QPointer<QObject>> closes = std::exchange(pendingCloses, {});
+        if (end) {
+            // The end closes every window itself, in its own way.
+            end();
+            return;
+        }
+        for (const QPointer<QObject>& target : closes) {
+            if (!target) continue;
+            if (target->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(target.data());
+                if (widget->isVisible()) widget->close();
+            } else if (target->isWindowType()) {
+                auto* window = static_cast<QWindow*>(target.data());
+                if (window->isVisible()) window->close();
+            }
+        }
+    }
+
+    void KeepClose(QObject* receiver)
+    {
+        if (!receiver->isWidgetType() && !receiver->isWindowType()) return;
+        const bool known = std::any_of(pendingCloses.cbegin(), pendingCloses.cend(),
+            [receiver](const QPointer<QObject>& o) { return o.data() == receiver; });
+        if (!known) pendingCloses.append(receiver);
+    }
+
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (!IsUserInput(type) || !receiver) return false;
-        const bool held = std::any_of(
-            records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
-        if (!held) return false;
+        if (!Held(receiver)) return false;
+        if (type == QEvent::Close) KeepClose(receiver);
         if (type == QEvent::ShortcutOverride) {
             // Taken as overridden, the key goes on as a plain key press,
             // which is held here too, instead of to the shortcut map.
@@ -134,9 +219,72 @@ public:
         }
         return true;
     }
+
+#ifdef QM_WATCH_X11_CLOSES
+    // On X11 the window manager's close of a window that a modal dialog
+    // blocks (the job's progress) is dropped by Qt before it becomes an
+    // event: it is taken here from the connection instead, while a hold
+    // lasts.
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+
+    void WatchWindowManagerCloses(QGuiApplication& app)
+    {
+        auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) return;
+        static const char name[] = "WM_DELETE_WINDOW";
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, sizeof(name) - 1, name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        if (!reply) return;
+        deleteWindow = reply->atom;
+        std::free(reply);
+        app.installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (records.empty() || eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const auto* generic = static_cast<const xcb_generic_event_t*>(message);
+        if ((generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format != 32 || client->data.data32[0] != deleteWindow) return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* window : windows) {
+            if (!window->handle() || window->winId() != WId(client->window)) continue;
+            if (!Held(window)) return false;
+            KeepClose(window);
+            return true;
+        }
+        return false;
+    }
+#endif
 };
 
 QPointer<InputHoldFilter> filter;
+
+// Deferred deletion runs only once control is back in the event loop that
+// was running when it was asked for, not in one a modal dialog opens
+// meanwhile: the held close or end runs after the job has returned, never
+// inside the next dialog it might still open.
+class EndReplay : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && filter) filter->CarryOut();
+        return QObject::event(event);
+    }
+};
+
+void InputHoldFilter::PostReplay()
+{
+    if (replay || (!pendingEnd && pendingCloses.isEmpty())) return;
+    auto* carrier = new EndReplay(this);
+    replay = carrier;
+    carrier->deleteLater();
+}
 
 } // namespace
 
@@ -144,7 +292,12 @@ InputHold::InputHold(QWidget* own)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    if (!filter) filter = new InputHoldFilter(app);
+    if (!filter) {
+        filter = new InputHoldFilter(app);
+#ifdef QM_WATCH_X11_CLOSES
+        filter->WatchWindowManagerCloses(*app);
+#endif
+    }
     HoldRecord record;
     record.hold = this;
     record.own = own;
@@ -168,10 +321,24 @@ InputHold::~InputHold()
     records.erase(std::remove_if(
                       records.begin(), records.end(), [this](const HoldRecord& r) { return r.hold == this; }),
         records.end());
-    if (records.empty()) QCoreApplication::instance()->removeEventFilter(filter);
+    if (!records.empty()) return;
+    QCoreApplication::instance()->removeEventFilter(filter);
+    filter->PostReplay();
 }
 
 bool InputHold::Active()
 {
     return filter && !filter->records.empty();
+}
+
+bool InputHold::EndPending()
+{
+    return filter && filter->EndPending();
+}
+
+bool InputHold::DeferEnd(std::function<void()> end)
+{
+    if (!Active()) return false;
+    filter->pendingEnd = std::move(end);
+    return true;
 }

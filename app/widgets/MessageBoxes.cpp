@@ -1,5 +1,6 @@
 #include "app/widgets/MessageBoxes.h"
 
+#include "app/widgets/InputHold.h"
 #include "core/AppContext.h"
 
 #include <QApplication>
@@ -96,6 +97,10 @@ QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonR
 // role Qt documents it as opaque.
 int run(const MessageRequest& request)
 {
+    // A close or the program's end came during a job and waits for it: the
+    // job's next question would come ahead of the close's own, or wait for
+    // a user who has gone.
+    if (InputHold::EndPending()) return request.escapeIndex;
     if (responder) return responder->answer(request);
 
     LoadAlertIcons(pixelRatioFor(request.parent));

@@ -60,6 +60,7 @@ JobDispatchDialogs::JobDispatchDialogs(JobDispatcher& jobs, QWidget* parentIn)
         else if (!holds.empty())
             holds.pop_back();
     };
+    jobs.endPending = [] { return InputHold::EndPending(); };
     jobs.setProgressLabel = [](const QString& label) { SetProgressDialogLabel(label); };
     jobs.setProgressValue = [](int value) { SetProgressDialogValue(value); };
 }

@@ -361,6 +361,10 @@ bool DocumentSession::CloseProject()
         const int answer = host.askDocumentChoice(tr("Save Project?"),
             tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),
             tr("&Discard"), tr("&Cancel"));
+        // A termination that came while the question was open ended it as
+        // cancelled: the program ends all the same, and the work goes to the
+        // backup as it does without the question.
+        if (host.terminationRequested()) return CloseProject();
         if (answer == 2) return false;
         if (answer == 0 && !SaveProject(false, false)) return false;
     }

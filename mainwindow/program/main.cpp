@@ -13,6 +13,7 @@
 #include "app/SupportReport.h"
 #include "app/UiStyle.h"
 #include "app/widgets/Core_StyleOverrides.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/KXApplication.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
@@ -255,8 +256,9 @@ int main(int argc, char** argv)
         if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
             QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
                 Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
-        // A termination during start-up already closed the window.
-        if (!TerminationRequested()) exitCode = app->exec();
+        // A termination during start-up already closed the window, unless
+        // a job held it: then the loop carries it out.
+        if (!TerminationRequested() || InputHold::EndPending()) exitCode = app->exec();
     }
 
     memoryDiagnostic.reset();

@@ -631,6 +631,47 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+namespace {
+
+// The termination handler ends an open box as cancelled: the box's Escape.
+class TerminationDuringTheQuestion : public MessageBoxResponder
+{
+public:
+    explicit TerminationDuringTheQuestion(FakeDocumentHost& hostIn)
+        : host(hostIn)
+    {
+    }
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        host.terminating = true;
+        return request.escapeIndex;
+    }
+    FakeDocumentHost& host;
+    QStringList titles;
+};
+
+} // namespace
+
+// The user closed the window and "Save Project?" is open when the session
+// ends: the cancelled box does not keep the work in memory only.
+TEST_F(DocumentFilesTest, ATerminationDuringTheSaveQuestionLeavesTheBackup)
+{
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    writeFile(saved, "old");
+    DrawTwoPages();
+    project()->fileName = saved;
+    TerminationDuringTheQuestion during(host);
+    SetMessageBoxResponder(&during);
+    EXPECT_TRUE(session.CloseProject());
+    SetMessageBoxResponder(&answers);
+    EXPECT_EQ(during.titles, QStringList { QStringLiteral("Save Project?") });
+    EXPECT_EQ(project(), nullptr);
+    EXPECT_EQ(contentOf(saved), "old");
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("box_backup.qnpj"))));
+    host.terminating = false;
+}
+
 TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
 {
     DrawTwoPages();

@@ -1,10 +1,14 @@
 #include "app/widgets/InputHold.h"
 
+#include "app/widgets/MessageBoxes.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,6 +88,44 @@ void Activate(QWidget& w)
 void PressUndo(QWidget& w)
 {
     QTest::keyClick(w.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+}
+
+// Counts the closes that reach it.
+class ClosingWindow : public Window
+{
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        QMainWindow::closeEvent(event);
+    }
+};
+
+// Runs the job from an event loop, as the program runs its jobs from its
+// own, and that loop on until done (0) or for 10 s at most (1).
+int RunFromEventLoop(const std::function<void()>& job, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, job);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.exit(0);
+    });
+    poll.start();
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+    return loop.exec();
+}
+
+// What a job may still do after its hold: another modal dialog's loop.
+void RunNextDialog(QWidget* parent)
+{
+    QDialog next(parent);
+    QTimer::singleShot(0, &next, [&] { next.done(QDialog::Rejected); });
+    next.exec();
 }
 
 struct InputCase
@@ -261,4 +303,104 @@ TEST(InputHoldTest, AHeldWindowStaysOpenUntilTheHoldEnds)
     }
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+struct HeldCloseCase
+{
+    const char* name;
+    // A tool window of the main window, not the main window itself.
+    bool toolWindow;
+};
+
+class HeldCloses : public ::testing::TestWithParam<HeldCloseCase>
+{
+};
+
+// A close held off a window is carried out once the job has returned: not
+// inside the job, not inside a dialog it still runs. Only the main window's
+// close stops the job's next step meanwhile.
+TEST_P(HeldCloses, AHeldCloseIsCarriedOutOnceTheJobHasReturned)
+{
+    ClosingWindow window;
+    Activate(window);
+    ClosingWindow tool;
+    tool.setParent(&window, Qt::Tool);
+    if (GetParam().toolWindow) Activate(tool);
+    ClosingWindow& target = GetParam().toolWindow ? tool : window;
+    bool refused = false;
+    bool pendingInHold = false;
+    bool pendingAfterHold = false;
+    int closesAfterJob = -1;
+    const int result = RunFromEventLoop(
+        [&] {
+            {
+                const InputHold hold;
+                // The title bar's close, through the window system.
+                refused = !target.windowHandle()->close();
+                pendingInHold = InputHold::EndPending();
+            }
+            pendingAfterHold = InputHold::EndPending();
+            RunNextDialog(&window);
+            closesAfterJob = target.closes;
+        },
+        [&] { return !target.isVisible(); });
+    EXPECT_EQ(result, 0) << "the close was lost";
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(closesAfterJob, 0);
+    EXPECT_EQ(target.closes, 1);
+    EXPECT_EQ(pendingInHold, !GetParam().toolWindow);
+    EXPECT_EQ(pendingAfterHold, !GetParam().toolWindow);
+    EXPECT_FALSE(InputHold::EndPending());
+    EXPECT_EQ(window.isVisible(), GetParam().toolWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldCloses,
+    ::testing::Values(HeldCloseCase { "MainWindow", false }, HeldCloseCase { "ToolWindow", true }),
+    [](const ::testing::TestParamInfo<HeldCloseCase>& info) { return std::string(info.param.name); });
+
+// The program's end, kept while holds last: it runs once, after the last
+// hold and the job are over, instead of the closes held meanwhile; until
+// then no message box shows or reaches its responder.
+TEST(InputHoldTest, ADeferredEndRunsOnceTheLastHoldIsOverAndTheJobHasReturned)
+{
+    EXPECT_FALSE(InputHold::DeferEnd([] { ADD_FAILURE() << "kept without a hold"; }));
+    ClosingWindow window;
+    Activate(window);
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    int ends = 0;
+    int endsAfterJob = -1;
+    bool yes = true;
+    const int result = RunFromEventLoop(
+        [&] {
+            auto outer = std::make_unique<InputHold>();
+            {
+                const InputHold inner;
+                EXPECT_TRUE(InputHold::DeferEnd([&] { ++ends; }));
+                window.close();
+            }
+            EXPECT_TRUE(InputHold::EndPending());
+            outer.reset();
+            EXPECT_TRUE(InputHold::EndPending());
+            yes = ShowQuestion(QStringLiteral("Next"), QStringLiteral("Go on?"), true, true, &window);
+            RunNextDialog(&window);
+            endsAfterJob = ends;
+        },
+        [&] { return ends > 0; });
+    SetMessageBoxResponder(nullptr);
+    EXPECT_EQ(result, 0) << "the end was lost";
+    EXPECT_EQ(endsAfterJob, 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(yes) << "a pending end answers Escape";
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_FALSE(InputHold::EndPending());
+    // The end closes what it closes; the held close is not carried out too.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.isVisible());
+    // And the boxes ask again.
+    SetMessageBoxResponder(&answers);
+    EXPECT_TRUE(ShowQuestion(QStringLiteral("Next"), QStringLiteral("Go on?"), true, true, &window));
+    SetMessageBoxResponder(nullptr);
+    EXPECT_EQ(answers.requests.size(), 1);
 }

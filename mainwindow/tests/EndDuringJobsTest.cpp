@@ -1,0 +1,262 @@
+// A termination (SIGTERM through the program's own handler) or a close of the
+// main window that comes while a job runs the event loop for its progress
+// waits for the job: the job holds plain pointers to the page's shapes.
+// Once the job has returned it is carried out, ahead of anything the job
+// would open next (its preview, its question): the termination writes the
+// backup and ends the event loop, the close asks about the unsaved work.
+
+#include "JobWindowFixture.h"
+
+#include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/QuitOnTerminate.h"
+#include "mainwindow/machine/MachineSession.h"
+#include "mainwindow/tests/OutlineProfile.h"
+#include "mainwindow/tests/WindowTestShapes.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "ui/preview/widgets/PreviewDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QWindow>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+// Every file chooser answers with the one file.
+class OneFile : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest&) override { return { path }; }
+    QString path;
+};
+
+enum class End
+{
+    None,
+    Termination,
+    Close,
+};
+
+const char* EndName(End end)
+{
+    switch (end) {
+    case End::None:
+        return "NoEnd";
+    case End::Termination:
+        return "Termination";
+    case End::Close:
+        return "Close";
+    }
+    return "";
+}
+
+class EndDuringJobsTest;
+
+struct JobRow
+{
+    const char* name;
+    // Lays out the page and the files the job needs.
+    std::function<void(EndDuringJobsTest&)> prepare;
+    const char* action;
+    // The job got as far as its own end: its dialog opened, its question
+    // was asked, its shapes came in.
+    std::function<bool(const EndDuringJobsTest&)> reachedItsEnd;
+};
+
+class EndDuringJobsTest : public JobWindowFixture,
+                          public ::testing::WithParamInterface<std::tuple<JobRow, End>>
+{
+public:
+    using JobWindowFixture::answers;
+
+    void SetUp() override
+    {
+        JobWindowFixture::SetUp();
+        SetFileDialogResponder(&files);
+        window->Machine().runPreviewDialog = [this](PreviewDialog& dialog) {
+            ++previews;
+            dialog.done(QDialog::Rejected);
+        };
+        window->resize(1000, 700);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        SetFileDialogResponder(nullptr);
+        JobWindowFixture::TearDown();
+    }
+
+    Project& project() const { return *window->project(); }
+
+    QList<Shape*> AddBoxes(int count, float dx = 0.0f)
+    {
+        QList<Shape*> boxes;
+        for (int i = 0; i < count; ++i) {
+            PathShape* box = MakeRect(2.0f + 9.0f * float(i % 20) + dx, 2.0f + 9.0f * float(i / 20), 6, 6);
+            box->SetLayer(theApp.layers.value(0));
+            project().AddShape(box, false);
+            boxes << box;
+        }
+        return boxes;
+    }
+
+    // An Illustrator file long enough for its reader to report progress
+    // many times.
+    void WriteLongIllustratorFile()
+    {
+        files.path = settings.filePath(QStringLiteral("long.ai"));
+        QFile file(files.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%AI5_ArtSize: 200 200\n"
+                   "%%BoundingBox: 0 0 200 200\n%%EndComments\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n");
+        for (int i = 0; i < 20000; ++i) {
+            file.write(QByteArrayLiteral("%comment line ") + QByteArray::number(i) + '\n');
+            if (i % 1000 == 0) file.write("10 10 m\n60 10 L\nS\n");
+        }
+        file.write("%%PageTrailer\n%%Trailer\n%%EOF\n");
+    }
+
+    OneFile files;
+    int previews = 0;
+    int shapesBefore = 0;
+};
+
+} // namespace
+
+TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
+{
+    const JobRow& row = std::get<0>(GetParam());
+    const End end = std::get<1>(GetParam());
+    row.prepare(*this);
+    project().fileName = settings.filePath(QStringLiteral("work.qnpj"));
+    project().modified = true;
+    shapesBefore = project().CountPageShapes();
+    const QString backup = AutoSaveFiles::ProjectBackupPath(project().fileName);
+    ASSERT_FALSE(QFile::exists(backup));
+    QAction* action = window->findChild<QAction*>(QLatin1String(row.action));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    // The program's own handler, installed before any signal is sent.
+    InstallQuitOnTerminate(window.get());
+    answers.reply = 1; // "&Discard" when the close asks
+
+    // The termination or the window system's close comes as soon as the
+    // job holds the input, from inside the job's own look at the events.
+    bool sent = false;
+    bool closeHeld = false;
+    QTimer inside;
+    inside.setInterval(0);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (sent || !InputHold::Active()) return;
+        sent = true;
+        if (end == End::Termination) ::raise(SIGTERM);
+        if (end == End::Close) closeHeld = !window->windowHandle()->close();
+    });
+    inside.start();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 jobEnded = -1;
+    bool terminationHandledInside = false;
+    bool openAtJobEnd = false;
+    bool pendingAtJobEnd = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        action->trigger();
+        jobEnded = clock.elapsed();
+        terminationHandledInside = TerminationRequested();
+        openAtJobEnd = window->isVisible();
+        pendingAtJobEnd = InputHold::EndPending();
+        if (end == End::None) QCoreApplication::exit(0);
+    });
+    // A close answered "Discard" ends the last window; the test ends the
+    // loop if the application does not.
+    QTimer closed;
+    closed.setInterval(10);
+    QObject::connect(&closed, &QTimer::timeout, [&] {
+        if (end == End::Close && jobEnded >= 0 && !window->isVisible()) QCoreApplication::exit(0);
+    });
+    closed.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    const int result = QCoreApplication::exec();
+    const qint64 loopEnded = clock.elapsed();
+    inside.stop();
+    closed.stop();
+
+    RecordProperty("jobMs", int(jobEnded));
+    RecordProperty("jobEndToLoopEndMs", int(loopEnded - jobEnded));
+    ASSERT_EQ(result, 0) << "the event loop did not end";
+    ASSERT_GE(jobEnded, 0);
+    EXPECT_FALSE(InputHold::Active());
+    EXPECT_FALSE(InputHold::EndPending());
+    switch (end) {
+    case End::None:
+        EXPECT_TRUE(row.reachedItsEnd(*this));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(QFile::exists(backup));
+        break;
+    case End::Termination:
+        ASSERT_TRUE(sent) << "the job held no input";
+        EXPECT_TRUE(terminationHandledInside) << "the job ended before the handler ran";
+        EXPECT_TRUE(openAtJobEnd) << "the window closed under the job";
+        EXPECT_TRUE(pendingAtJobEnd);
+        EXPECT_LT(loopEnded - jobEnded, 3000) << "ms from the job's end to the loop's";
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(QFile::exists(backup));
+        EXPECT_EQ(previews, 0);
+        EXPECT_TRUE(answers.requests.isEmpty()) << qPrintable(answers.requests.value(0).title);
+        break;
+    case End::Close:
+        ASSERT_TRUE(sent) << "the job held no input";
+        EXPECT_TRUE(closeHeld);
+        EXPECT_TRUE(openAtJobEnd) << "the window closed under the job";
+        EXPECT_TRUE(pendingAtJobEnd);
+        EXPECT_LT(loopEnded - jobEnded, 3000) << "ms from the job's end to the close";
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(previews, 0);
+        ASSERT_EQ(answers.requests.size(), 1);
+        EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save Project?"));
+        EXPECT_FALSE(QFile::exists(backup));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndDuringJobsTest,
+    ::testing::Combine(
+        ::testing::Values(JobRow { "ToolpathBuildAndPreview",
+                              [](EndDuringJobsTest& t) { AddOutlineProfile(t.AddBoxes(240)); },
+                              "actionPreview", [](const EndDuringJobsTest& t) { return t.previews == 1; } },
+            JobRow { "DeleteDuplicates",
+                [](EndDuringJobsTest& t) {
+                    t.AddBoxes(200);
+                    t.AddBoxes(200);
+                },
+                "actionDelete_Duplicate_Shapes",
+                [](const EndDuringJobsTest& t) {
+                    return t.answers.requests.size() == 1
+                        && t.answers.requests.first().title == QStringLiteral("Duplicates found");
+                } },
+            JobRow { "FileImport",
+                [](EndDuringJobsTest& t) {
+                    t.AddBoxes(1);
+                    t.WriteLongIllustratorFile();
+                },
+                "actionImport",
+                [](const EndDuringJobsTest& t) { return t.project().CountPageShapes() > t.shapesBefore; } }),
+        ::testing::Values(End::None, End::Termination, End::Close)),
+    [](const ::testing::TestParamInfo<std::tuple<JobRow, End>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + EndName(std::get<1>(info.param));
+    });
