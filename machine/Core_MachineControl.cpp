@@ -441,9 +441,13 @@ void Core_MachineControl::ZeroAxis(int axis)
         bool offsetCleared = true;
         if (protocol->SupportsProbing()) {
             if (auto* custom = dynamic_cast<Protocol_GCode_Custom*>(protocol)) {
-                // The zero command is still streaming; the offset command
-                // is refused until the stream thread is idle again.
-                for (int i = 0; i < 150 && custom->IsBusy(); ++i)
+                // The offset command is refused while the zero still holds
+                // the command slot: handed over but not yet taken up by the
+                // stream thread (which is not busy then), streaming, or
+                // waiting for the controller's reply. The wait ends with
+                // that reply, or gives up after 3 s.
+                for (int i = 0;
+                     i < 150 && (custom->IsBusy() || custom->commandPending || !custom->commandSlotFree); ++i)
                     QThread::msleep(20);
                 offsetCleared = custom->SetTLO(0.0f);
             }

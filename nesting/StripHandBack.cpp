@@ -4,11 +4,17 @@
 #include "nesting/ContourHelpers.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
+#include "nesting/SharedArea.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace StripOpt {
 
@@ -33,7 +39,17 @@ struct Placed
 {
     std::vector<std::array<double, 2>> points;
     double minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+    int finest = INT_MAX; // the exponent of the lowest bit any coordinate has set
 };
+
+// The exponent of the lowest bit set in v, which is not 0.
+int LowestBit(double v)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent); // in [0.5, 1)
+    const auto mantissa = std::uint64_t(std::ldexp(fraction, 53));
+    return exponent - 53 + std::countr_zero(mantissa);
+}
 
 // The cosine and sine of the turn, exact for quarter turns: their rounding
 // would put a copy against the strip's edge a hair outside it.
@@ -65,6 +81,54 @@ Placed Map(const ItemInput& item, const PlacedCopy& p)
         out.points.push_back({ x, y });
         out.minX = std::min(out.minX, x), out.maxX = std::max(out.maxX, x);
         out.minY = std::min(out.minY, y), out.maxY = std::max(out.maxY, y);
+        if (x != 0) out.finest = std::min(out.finest, LowestBit(x));
+        if (y != 0) out.finest = std::min(out.finest, LowestBit(y));
+    }
+    return out;
+}
+
+// Whether the two copies share any area, however thin, decided exactly on
+// the doubles their outlines map to: at a power-of-two scale every one of
+// them is an integer there (a sum of floats, or of float products by an exact
+// quarter turn, ends within a few dozen bits), and scaling by a power of two
+// rounds nothing. Only where that would pass the exact reach (outlines turned
+// by other angles, whose doubles run to their last bit) the coordinates far
+// below the layout's reach are rounded, finer than the turn itself is known.
+bool Share(const Placed& a, const Placed& b)
+{
+    if (b.minX >= a.maxX || a.minX >= b.maxX || b.minY >= a.maxY || a.minY >= b.maxY) return false;
+    const double reach = std::max(
+        { std::fabs(a.minX), std::fabs(a.maxX), std::fabs(a.minY), std::fabs(a.maxY), std::fabs(b.minX),
+            std::fabs(b.maxX), std::fabs(b.minY), std::fabs(b.maxY), std::numeric_limits<double>::min() });
+    const int room = FullNest::SharedAreaBits - 1 - (std::ilogb(reach) + 1);
+    const int scale = std::min(-std::min(a.finest, b.finest), room);
+    const auto ring = [scale](const Placed& p) {
+        Path64 out;
+        out.reserve(p.points.size());
+        for (const auto& [x, y] : p.points)
+            out.push_back({ std::llround(std::ldexp(x, scale)), std::llround(std::ldexp(y, scale)) });
+        return out;
+    };
+    return FullNest::RingsShareArea(ring(a), ring(b));
+}
+
+// The pairs of copies that share any area (Share), each once, the copy
+// further left first.
+std::vector<std::pair<int, int>> SharingPairs(const std::vector<Placed>& placed)
+{
+    std::vector<int> byLeft(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        byLeft[i] = int(i);
+    std::sort(byLeft.begin(), byLeft.end(),
+        [&](int a, int b) { return placed[std::size_t(a)].minX < placed[std::size_t(b)].minX; });
+    std::vector<std::pair<int, int>> out;
+    for (std::size_t u = 0; u < byLeft.size(); ++u) {
+        const Placed& a = placed[std::size_t(byLeft[u])];
+        for (std::size_t v = u + 1; v < byLeft.size(); ++v) {
+            const Placed& b = placed[std::size_t(byLeft[v])];
+            if (b.minX >= a.maxX) break;
+            if (Share(a, b)) out.emplace_back(byLeft[u], byLeft[v]);
+        }
     }
     return out;
 }
@@ -117,9 +181,9 @@ double Perimeter(const Placed& p)
     return length;
 }
 
-// Pairs whose outlines share more than a sliver of two grid units (strict:
-// any area at all).
-std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid, bool strict = false)
+// Pairs whose outlines, on the grid, share more than a sliver of two grid
+// units: what the moves below part.
+std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid)
 {
     std::vector<int> byLeft(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i)
@@ -140,7 +204,7 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
             if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
             const Contours shared = FullNest::ClipContours(ring(byLeft[u]), 1, ring(byLeft[v]));
             const double area = std::fabs(FullNest::ContoursArea(shared));
-            const double sliver = strict ? 0.0 : 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
+            const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
             if (area <= sliver) continue;
             const FullNest::Box box = FullNest::ContoursBox(shared);
             std::vector<double> depthsX, depthsY;
@@ -309,14 +373,102 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     return best < Infinity;
 }
 
-// Whether the two outlines share more than a sliver of two grid units
-// (strict: any area at all).
-bool Over(const Placed& a, const Placed& b, const Grid& grid, bool strict = false)
+// The float step at v: the gap to the next float further from 0.
+double FloatStepAt(double v)
 {
-    if (b.minX >= a.maxX || a.minX >= b.maxX || b.minY >= a.maxY || a.minY >= b.maxY) return false;
-    const Contours shared = FullNest::ClipContours(grid.Ring(a), 1, grid.Ring(b));
-    const double sliver = strict ? 0.0 : 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
-    return std::fabs(FullNest::ContoursArea(shared)) > sliver;
+    const float f = float(std::fabs(v));
+    return double(std::nextafter(f, float(Infinity))) - double(f);
+}
+
+// The placements a nudge of the copy along (ux, uy) tries, nearest first:
+// the next float on each axis that moves, then ever longer moves, each
+// rounded to float away from where the copy is, up to limit.
+std::vector<PlacedCopy> Nudges(const PlacedCopy& p, int ux, int uy, double limit)
+{
+    double unit = 0;
+    if (ux != 0) unit = std::max(unit, FloatStepAt(p.x));
+    if (uy != 0) unit = std::max(unit, FloatStepAt(p.y));
+    limit = std::max(limit, 8 * unit);
+    const auto along = [](double v, int u, double d) {
+        if (u == 0) return v;
+        const double to = ToFloat(v + u * d, u > 0);
+        return to != v ? to : double(std::nextafter(float(v), u > 0 ? float(Infinity) : -float(Infinity)));
+    };
+    std::vector<PlacedCopy> out;
+    for (double d = 0; d <= limit; d = d < 4 * unit ? d + unit : d * 1.5) {
+        PlacedCopy q = p;
+        q.x = along(p.x, ux, d);
+        q.y = along(p.y, uy, d);
+        if (out.empty() || q.x != out.back().x || q.y != out.back().y) out.push_back(q);
+    }
+    return out;
+}
+
+// Copies that still share area, however thin (the moves part only what the
+// grid shows as more than a sliver, and rounding to float may leave copies a
+// step over one another where float steps are finer than the search's),
+// each nudged by float steps along an axis or a diagonal, a few dozen steps
+// of the layout's reach at most, inside the strip. Of the two copies of a
+// pair, the nudge that clears one of every other copy nearest serves; where
+// none does, one that clears it of some: a row of copies that touch passes
+// the push on. Every nudge leaves fewer pairs sharing area, so it ends.
+// The number of nudges, or -1 when copies still share area.
+int Part(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+{
+    std::vector<Placed> placed = MapAll(items, s);
+    const auto sharing = [&](std::size_t i, const Placed& at, int enough) {
+        int count = 0;
+        for (std::size_t j = 0; j < placed.size() && count < enough; ++j)
+            if (j != i && Share(at, placed[j])) ++count;
+        return count;
+    };
+    constexpr int directions[8][2]
+        = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
+    const double limit = 32 * step;
+    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
+    for (int nudges = 0;;) {
+        const std::vector<std::pair<int, int>> pairs = SharingPairs(placed);
+        if (pairs.empty()) return nudges;
+        const int before = nudges;
+        for (const auto& [a, b] : pairs) {
+            if (FullNest::SteadyNanoseconds() > deadline) return -1;
+            if (!Share(placed[std::size_t(a)], placed[std::size_t(b)])) continue;
+            struct Nudge
+            {
+                std::size_t copy;
+                PlacedCopy to;
+                Placed at;
+                int left; // copies it still shares area with
+                double length;
+            };
+            std::optional<Nudge> best;
+            for (const std::size_t i : { std::size_t(a), std::size_t(b) }) {
+                const PlacedCopy& p = s.placements[i];
+                const ItemInput& item = items[std::size_t(p.itemId)];
+                const int now = sharing(i, placed[i], INT_MAX);
+                for (const auto& [ux, uy] : directions)
+                    for (const PlacedCopy& q : Nudges(p, ux, uy, limit)) {
+                        const double length = std::hypot(q.x - p.x, q.y - p.y);
+                        if (best && best->left == 0 && length >= best->length) break;
+                        Placed at = Map(item, q);
+                        // Further along the copy only leaves the strip more.
+                        if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) break;
+                        const int left = sharing(i, at, best ? std::min(now, best->left + 1) : now);
+                        if (left >= now
+                            || (best
+                                && (left > best->left || (left == best->left && length >= best->length))))
+                            continue;
+                        best = Nudge { i, q, std::move(at), left, length };
+                        if (left == 0) break;
+                    }
+            }
+            if (!best) continue;
+            s.placements[best->copy] = best->to;
+            placed[best->copy] = std::move(best->at);
+            ++nudges;
+        }
+        if (nudges == before) return -1;
+    }
 }
 
 // The copies in the order of their left edges, each pushed right until it
@@ -325,9 +477,6 @@ bool Over(const Placed& a, const Placed& b, const Grid& grid, bool strict = fals
 int Sweep(float height, const std::vector<ItemInput>& items, double step, Solution& s)
 {
     std::vector<Placed> placed = MapAll(items, s);
-    // The grid of the layout as it stands: the final check's, on the longer
-    // strip, is no finer.
-    const Grid grid(Reach(height, placed));
     std::vector<int> order(placed.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -344,18 +493,18 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
             double push = 0;
             for (const int j : done) {
                 const Placed& other = placed[std::size_t(j)];
-                if (!Over(at, other, grid)) continue;
+                if (!Share(at, other)) continue;
                 // Past the other's right edge it is clear. The first clear
-                // push of a doubling series from a few grid units, then
-                // halved down to the float step: a push through the other
-                // (an outline interlocked with it) is never taken.
+                // push of a doubling series from the float step, then halved
+                // down to it: a push through the other (an outline
+                // interlocked with it) is never taken.
                 const double far = other.maxX - at.minX + 2 * step;
                 const auto over = [&](double d) {
                     PlacedCopy q = p;
                     Shift(q, d, 0);
-                    return Over(Map(item, q), other, grid);
+                    return Share(Map(item, q), other);
                 };
-                double hi = std::min(far, std::max(step, 4 / grid.scale));
+                double hi = std::min(far, step);
                 while (hi < far && over(hi))
                     hi = std::min(2 * hi, far);
                 double lo = hi / 2;
@@ -394,7 +543,7 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
 int Evict(float height, const std::vector<ItemInput>& items, double step, Solution& s)
 {
     const std::vector<Placed> placed = MapAll(items, s);
-    const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
     const std::size_t n = placed.size();
     std::vector<bool> out(n, false);
     for (std::size_t i = 0; i < n; ++i)
@@ -402,11 +551,11 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, Soluti
     std::vector<int> degree(n, 0);
     std::vector<bool> open(overlaps.size(), false);
     for (std::size_t k = 0; k < overlaps.size(); ++k) {
-        const Overlap& o = overlaps[k];
-        if (out[std::size_t(o.a)] || out[std::size_t(o.b)]) continue;
+        const auto [a, b] = overlaps[k];
+        if (out[std::size_t(a)] || out[std::size_t(b)]) continue;
         open[k] = true;
-        ++degree[std::size_t(o.a)];
-        ++degree[std::size_t(o.b)];
+        ++degree[std::size_t(a)];
+        ++degree[std::size_t(b)];
     }
     for (;;) {
         const auto most = std::max_element(degree.begin(), degree.end());
@@ -414,10 +563,11 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, Soluti
         const int i = int(most - degree.begin());
         out[std::size_t(i)] = true;
         for (std::size_t k = 0; k < overlaps.size(); ++k) {
-            if (!open[k] || (overlaps[k].a != i && overlaps[k].b != i)) continue;
+            const auto [a, b] = overlaps[k];
+            if (!open[k] || (a != i && b != i)) continue;
             open[k] = false;
-            --degree[std::size_t(overlaps[k].a)];
-            --degree[std::size_t(overlaps[k].b)];
+            --degree[std::size_t(a)];
+            --degree[std::size_t(b)];
         }
     }
     double right = 0;
@@ -448,16 +598,15 @@ int Snap(float height, const std::vector<ItemInput>& items, Solution& s)
         Contain(height, items[std::size_t(p.itemId)], p);
     }
     std::vector<Placed> placed = MapAll(items, s);
-    const Grid grid(Reach(height, placed));
-    const std::vector<Overlap> overlaps = Overlaps(placed, grid, true);
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
     if (overlaps.empty()) return 0;
     std::vector<bool> involved(placed.size(), false);
-    for (const Overlap& o : overlaps)
-        involved[std::size_t(o.a)] = involved[std::size_t(o.b)] = true;
+    for (const auto& [a, b] : overlaps)
+        involved[std::size_t(a)] = involved[std::size_t(b)] = true;
     const auto clear = [&](std::size_t i, const Placed& at) {
         if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) return false;
         for (std::size_t j = 0; j < placed.size(); ++j)
-            if (j != i && Over(at, placed[j], grid, true)) return false;
+            if (j != i && Share(at, placed[j])) return false;
         return true;
     };
     int changed = 0;
@@ -515,10 +664,10 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
         if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
             || placed[i].maxX > s.stripWidth)
             return "copy " + std::to_string(i) + " leaves the strip";
-    const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
     if (!overlaps.empty())
-        return "copies " + std::to_string(overlaps.front().a) + " and " + std::to_string(overlaps.front().b)
-            + " overlap";
+        return "copies " + std::to_string(overlaps.front().first) + " and "
+            + std::to_string(overlaps.front().second) + " overlap";
     // The interface hands the placements and the width back as floats: off
     // the float grid, what was checked above is not what the caller gets.
     for (std::size_t i = 0; i < s.placements.size(); ++i)
@@ -586,7 +735,14 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         }
         movedBefore = std::move(moved);
     }
-    if (settled) Measure(height, items, s);
+    if (settled) {
+        // What the moves leave may still share area in slivers too thin for
+        // their grid to show.
+        const int nudges = Part(height, items, step, s);
+        settled = nudges >= 0;
+        moves += std::max(nudges, 0);
+        Measure(height, items, s);
+    }
     if (settled && LayoutFault(height, items, s).empty()) {
         // A move may carry a copy far along the strip; pushing the copies
         // right in turn from where the moves began may cost less.

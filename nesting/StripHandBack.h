@@ -11,18 +11,19 @@
 
 namespace StripOpt {
 
-// Empty when every placement lies inside the strip (0 <= x, 0 <= y <= height)
-// and no two placed outlines share more than a sliver thinner than a
-// hundred-millionth of the layout's reach, and the placements and the strip
-// width are floats exactly (what the interface hands back is what was
-// checked); else what is wrong first.
+// Empty when every placement lies inside the strip (0 <= x, 0 <= y <= height),
+// no two placed outlines share any area at all (touching is fine), decided
+// exactly on the coordinates the placements map them to, and the placements
+// and the strip width are floats exactly (what the interface hands back is
+// what was checked); else what is wrong first.
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& solution);
 
 // Puts the placements on the float grid (the nearest float, or where that
 // makes a copy share any area with another, the nearest of the floats a few
 // steps around it that clears it), moves
 // copies that leave the strip back in and copies that still overlap apart
-// (by the overlap, rounded outward); when that
+// (by the overlap, rounded outward), and copies that still share a sliver
+// a few float steps apart; when that
 // does not settle the layout, the fewest copies that clear it stand in
 // columns of their boxes right of the rest, and only when even that fails
 // every copy does. The strip width (rounded up to float) and density

@@ -149,6 +149,24 @@ TEST_F(MachineControlStream, ZeroZOnAProbingProtocolClearsTheToolLengthOffset)
     EXPECT_FALSE(theApp.toolModel.state().flagB());
 }
 
+// A controller that takes its time over the zero's own line (as a loaded
+// machine's stream thread may take its time to pick it up): the zero waits
+// for that reply before it clears the offset, rather than finding its own
+// line still in the way.
+TEST_F(MachineControlStream, ZeroZWaitsForTheReplyToItsOwnLine)
+{
+    Connect();
+    theApp.toolModel.state().SetFlagB(true);
+    fake.replyDelayMs = 1500;
+    control.ZeroZ_clicked();
+    EXPECT_EQ(critical, QStringList {});
+    ASSERT_TRUE(WaitForLine("G43.1 Z0")) << Lines().toStdString();
+    EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0"), 1);
+    EXPECT_TRUE(theApp.toolModel.state().flagA());
+    fake.replyDelayMs = 0;
+    ASSERT_TRUE(WaitIdle());
+}
+
 TEST_F(MachineControlStream, ZeroZWhileTheControllerIsBusyNeverCountsAsSet)
 {
     Connect();

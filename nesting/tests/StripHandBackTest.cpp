@@ -6,13 +6,18 @@
 
 #include "nesting/StripHandBack.h"
 #include "core/FloatRounding.h"
+#include "nesting/StripNester.h"
 #include "nesting/StripOptimizer.h"
+
+#include "NestingTestShapes.h"
+#include "geometry/tests/ClipperOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,254 @@ TEST(StripHandBack, ARunHandsBackFloatsThatPassTheCheck)
     for (const PlacedCopy& p : final.placements)
         EXPECT_TRUE(IsFloat(p.x) && IsFloat(p.y)) << At(p);
     EXPECT_EQ(StripOpt::LayoutFault(2.5f, items, final), "");
+}
+
+// Empty when no two copies of the layout share any area and every copy lies
+// inside the strip, both decided exactly on the values handed back. The
+// outlines are mapped as the caller maps them (a quarter turn about their
+// origin, then the translation: sums of floats, exact in double), put on the
+// coarsest power-of-two grid that holds every coordinate as an integer, and
+// intersected pairwise by the reference clipper; a piece of its result with
+// three points off one line is shared area. No tolerance anywhere.
+std::string SharedAreaFault(const std::vector<ItemInput>& items, const Solution& s, float height)
+{
+    std::vector<std::vector<std::array<double, 2>>> mapped;
+    double reach = 0;
+    for (const PlacedCopy& p : s.placements) {
+        if (!IsFloat(p.x) || !IsFloat(p.y)) return "a placement is no float";
+        const int quarter = int(p.rotation) / 90;
+        if (p.rotation != float(90 * quarter) || quarter < 0 || quarter > 3)
+            return "a copy turned off a quarter";
+        std::vector<std::array<double, 2>> outline;
+        for (const auto& [px, py] : items[p.itemId].points) {
+            const double x = double(px), y = double(py);
+            const double tx[4] = { x, -y, -x, y }, ty[4] = { y, x, -y, -x };
+            const double ax = tx[quarter] + p.x, ay = ty[quarter] + p.y;
+            if (ax < 0 || ax > s.stripWidth || ay < 0 || ay > double(height))
+                return "a copy of item " + std::to_string(p.itemId) + " leaves the strip at " + Exact(ax)
+                    + ", " + Exact(ay);
+            reach = std::max({ reach, std::fabs(ax), std::fabs(ay) });
+            outline.push_back({ ax, ay });
+        }
+        mapped.push_back(std::move(outline));
+    }
+    // The reference clipper takes coordinates up to 2^62; the exact area
+    // test below needs their differences in 64 bits.
+    int scale = 0;
+    const auto onGrid = [&](int k) {
+        for (const auto& outline : mapped)
+            for (const auto& [x, y] : outline)
+                if (std::ldexp(x, k) != std::floor(std::ldexp(x, k))
+                    || std::ldexp(y, k) != std::floor(std::ldexp(y, k)))
+                    return false;
+        return true;
+    };
+    while (!onGrid(scale))
+        if (std::ldexp(reach, ++scale) > std::ldexp(1.0, 60)) return "coordinates finer than the exact grid";
+    std::vector<oracle::Ring> rings;
+    for (const auto& outline : mapped) {
+        oracle::Ring ring;
+        for (const auto& [x, y] : outline)
+            ring.push_back({ std::int64_t(std::ldexp(x, scale)), std::int64_t(std::ldexp(y, scale)) });
+        if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
+        rings.push_back(std::move(ring));
+    }
+    const auto flat = [](const oracle::Ring& r) {
+        for (std::size_t k = 2; k < r.size(); ++k) {
+            const __int128 cross = __int128(r[1].x - r[0].x) * (r[k].y - r[0].y)
+                - __int128(r[1].y - r[0].y) * (r[k].x - r[0].x);
+            if (cross != 0) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::size_t j = i + 1; j < rings.size(); ++j) {
+            oracle::Rings out;
+            oracle::Clip(0, { rings[i] }, { rings[j] }, 1, 1, out);
+            for (const oracle::Ring& r : out)
+                if (!flat(r))
+                    return "copies " + std::to_string(i) + " and " + std::to_string(j) + " share area";
+        }
+    return {};
+}
+
+StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
+{
+    StripOpt::Settings s;
+    s.exploreNs = std::int64_t(exploreS * 1e9);
+    s.compressNs = std::int64_t(compressS * 1e9);
+    s.threads = 2;
+    s.seed = seed;
+    return s;
+}
+
+// Parts whose outlines lie at 15,000 to 20,000 in a strip 20,000 high, where
+// a float step is about 0.002.
+std::vector<ItemInput> PartsNearTwentyThousand()
+{
+    std::vector<ItemInput> items;
+    const float sizes[][2] = { { 4000, 3000 }, { 3500, 5000 }, { 5000, 2500 }, { 3000, 3000 } };
+    for (std::uint64_t k = 0; k < 4; ++k) {
+        ItemInput item;
+        item.id = k;
+        item.demand = 4;
+        item.hasRotations = true;
+        item.rotations = { 0 };
+        const float x0 = 15000.0f + 250.0f * float(k), y0 = 15000.0f, w = sizes[k][0], h = sizes[k][1];
+        if (k == 3)
+            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0, y0 + h } };
+        else
+            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h } };
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Boxes, Ls and triangles 118 to 197 mm with tenths of a millimetre, drawn
+// where a design has them, each turned by quarters.
+std::vector<ItemInput> PartsOfAFewHundredMillimetres()
+{
+    std::vector<ItemInput> items;
+    const float sizes[][2] = { { 118.3f, 197.0f }, { 152.7f, 121.9f }, { 197.0f, 160.1f }, { 133.9f, 176.4f },
+        { 181.2f, 118.0f }, { 160.6f, 143.3f } };
+    for (std::uint64_t k = 0; k < 6; ++k) {
+        ItemInput item;
+        item.id = k;
+        item.demand = 3;
+        item.hasRotations = true;
+        item.rotations = { 0, 90, 180, 270 };
+        const float x = 37.1f + 211.3f * float(k), y = 512.9f, w = sizes[k][0], h = sizes[k][1];
+        if (k % 3 == 0)
+            item.points = { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
+        else if (k % 3 == 1)
+            item.points = { { x, y }, { x + w, y }, { x + w, y + h / 3 }, { x + w / 3, y + h / 3 },
+                { x + w / 3, y + h }, { x, y + h } };
+        else
+            item.points = { { x, y }, { x + w, y }, { x, y + h } };
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// The items Pack Wise's nester makes of path shapes with a clearance: their
+// outlines offset with rounded corners, every quarter turn allowed.
+std::vector<ItemInput> PackWisePathShapes(float sheet)
+{
+    using namespace testshapes;
+    PreferencesScope scope;
+    scope.preferences.DockPadding = 6;
+    scope.preferences.DockQuickNestLockRotation = false;
+    std::vector<std::unique_ptr<Shape>> owned;
+    QList<Shape*> shapes;
+    for (int k = 0; k < 6; ++k) {
+        const float x = 40.0f + 317.7f * float(k), y = 25.3f, w = 190.5f + 37.3f * float(k),
+                    h = 410.2f - 41.9f * float(k);
+        owned.push_back(Rect(x, y, x + w, y + h));
+        owned.push_back(Polyline({ { x, y + 600 }, { x + w, y + 600 }, { x + w / 2, y + 600 + h } }, true));
+        owned.push_back(
+            Polyline({ { x, y + 1200 }, { x + w, y + 1200 }, { x + w, y + 1200 + h / 4 },
+                         { x + w / 4, y + 1200 + h / 4 }, { x + w / 4, y + 1200 + h }, { x, y + 1200 + h } },
+                true));
+    }
+    for (const auto& shape : owned)
+        shapes.append(shape.get());
+    const StripNester nester(scope.preferences, sheet, shapes, 90);
+    std::vector<ItemInput> items;
+    for (const StripNestItem& in : nester.Items()) {
+        ItemInput item;
+        item.id = in.id;
+        item.demand = in.demand;
+        item.hasRotations = true;
+        item.rotations.assign(in.rotations, in.rotations + in.rotation_count);
+        for (std::uint32_t i = 0; i < in.point_count; ++i)
+            item.points.push_back({ in.points[2 * i], in.points[2 * i + 1] });
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Whole runs at three reaches, where the float step is far coarser than the
+// search's outlines and where it is finer: copies that touch come back
+// touching or apart, never sharing the least area, inside the strip, for
+// every seed.
+TEST(StripHandBack, RunsHandBackCopiesThatShareNoAreaAtAnyReach)
+{
+    struct Case
+    {
+        const char* what;
+        float height;
+        std::function<std::vector<ItemInput>()> items;
+        std::size_t copies;
+    } cases[] = {
+        { "parts at 15,000 to 20,000 in a strip of 20,000", 20000.0f, PartsNearTwentyThousand, 16 },
+        { "parts of 118 to 197 mm in a 787 mm strip", 787.0f, PartsOfAFewHundredMillimetres, 18 },
+        { "Pack Wise's path shapes on a 2000 mm sheet", 2000.0f, [] { return PackWisePathShapes(2000.0f); },
+            18 },
+    };
+    for (const Case& c : cases) {
+        const std::vector<ItemInput> items = c.items();
+        for (const std::uint64_t seed : { 3, 11, 29 }) {
+            const std::string what = std::string(c.what) + ", seed " + std::to_string(seed);
+            const Solution final = StripOpt::Optimise(c.height, items, Budget(1.0, 0.3, seed), {});
+            ASSERT_EQ(final.placements.size(), c.copies) << what;
+            EXPECT_TRUE(IsFloat(final.stripWidth)) << what;
+            EXPECT_EQ(SharedAreaFault(items, final, c.height), "") << what;
+        }
+    }
+}
+
+// The check refuses any shared area: a sliver a float step thin along a
+// short side, whose area is far below the outlines' perimeter in grid units,
+// and a corner a step into another copy's side. Settling parts them by a
+// step or two; copies that touch exactly pass as they are.
+TEST(StripHandBack, TheCheckRefusesAnySharedAreaAndSettlingPartsItByFloatSteps)
+{
+    const auto box = [](float x, float y, float w, float h) {
+        ItemInput item;
+        item.points = { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
+        return item;
+    };
+    // 3500 x 5000 at 15,250: a float step at its placement 11,750 is 2^-10.
+    const ItemInput tall = box(15250, 15000, 3500, 5000);
+    const double far = std::ldexp(1.0, -10);
+    // 197 x 118.5 at the origin: a float step at 197 is 2^-16.
+    const ItemInput flat = box(0, 0, 197, 118.5f);
+    const double near = std::ldexp(1.0, -16);
+    struct Case
+    {
+        const char* what;
+        ItemInput item;
+        float height;
+        std::vector<PlacedCopy> placements;
+        double step; // the float step of the placements
+        bool feasible;
+    } cases[] = {
+        { "a step over along 2000 of 5000 at 20,000", tall, 20000,
+            { { 0, 0.0f, -15250, -15000 }, { 0, 0.0f, -11750 - far, -12000 } }, far, false },
+        { "side by side along 2000 at 20,000", tall, 20000,
+            { { 0, 0.0f, -15250, -15000 }, { 0, 0.0f, -11750, -12000 } }, far, true },
+        { "a corner a step into a side", flat, 787,
+            { { 0, 0.0f, 0, 0 }, { 0, 0.0f, 197 - near, 118.5 - 2 * near } }, near, false },
+        { "turned a quarter, touching", flat, 787, { { 0, 0.0f, 0, 0 }, { 0, 90.0f, 118.5 + 197, 0 } }, near,
+            true },
+    };
+    for (const Case& c : cases) {
+        const std::vector<ItemInput> items { c.item };
+        Solution s;
+        s.placements = c.placements;
+        s.stripWidth = 1e4;
+        EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s).empty(), c.feasible) << c.what;
+        EXPECT_EQ(SharedAreaFault(items, s, c.height).empty(), c.feasible) << c.what << ": the oracle agrees";
+        EXPECT_GE(StripOpt::SettleLayout(c.height, items, c.step, s), 0) << c.what;
+        EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s), "") << c.what;
+        EXPECT_EQ(SharedAreaFault(items, s, c.height), "") << c.what;
+        for (std::size_t i = 0; i < s.placements.size(); ++i) {
+            EXPECT_LE(std::fabs(s.placements[i].x - c.placements[i].x), 2 * c.step)
+                << c.what << ": copy " << i;
+            EXPECT_LE(std::fabs(s.placements[i].y - c.placements[i].y), 2 * c.step)
+                << c.what << ": copy " << i;
+        }
+    }
 }
 
 } // namespace
