@@ -6,6 +6,8 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray TooManyConnections = QByteArrayLiteral(
@@ -108,15 +110,49 @@ int RestHttpServer::pausedConnectionCount() const
         [](const RestHttpConnection* connection) { return connection->isReadingPaused(); }));
 }
 
-RestHttpConnection* RestHttpServer::longestWaiting(const QString* peer) const
+RestHttpConnection* RestHttpServer::longestWaiting(const QString& peer) const
 {
     RestHttpConnection* oldest = nullptr;
     for (RestHttpConnection* connection : connections) {
-        if (connection->mayMakeRoom() && (!peer || connection->peer().toString() == *peer)
+        if (connection->mayMakeRoom() && connection->peer().toString() == peer
             && (!oldest || connection->waitingSince() < oldest->waitingSince()))
             oldest = connection;
     }
     return oldest;
+}
+
+RestHttpConnection* RestHttpServer::roomFor(const QString& peer, bool local) const
+{
+    // Addresses are weighed by every connection they hold, authenticated
+    // ones too, but only one that may make room is taken: an address whose
+    // connections all serve authenticated requests leaves it to the next.
+    const int own = perPeer.value(peer);
+    int othersMost = 0;
+    for (const RestHttpConnection* connection : connections) {
+        const QString of = connection->peer().toString();
+        if (of != peer && connection->mayMakeRoom()) othersMost = std::max(othersMost, perPeer.value(of));
+    }
+    // A newcomer whose address holds more than every address that could
+    // make room has no claim on another's: a client elsewhere is refused,
+    // as at its own cap, rather than turn its own connections over as fast
+    // as it reconnects; the programs on this computer share one address,
+    // and there its connection that has waited longest makes room.
+    if (own > othersMost) return local ? longestWaiting(peer) : nullptr;
+    // Between addresses that hold as many, the connection that has waited
+    // longest goes, the newcomer's own among them: an address that holds as
+    // many as the most is not spared for being the one that came.
+    RestHttpConnection* chosen = nullptr;
+    int chosenHeld = 0;
+    for (RestHttpConnection* connection : connections) {
+        if (!connection->mayMakeRoom()) continue;
+        const int held = perPeer.value(connection->peer().toString());
+        if (!chosen || held > chosenHeld
+            || (held == chosenHeld && connection->waitingSince() < chosen->waitingSince())) {
+            chosen = connection;
+            chosenHeld = held;
+        }
+    }
+    return chosen;
 }
 
 void RestHttpServer::take(qintptr descriptor)
@@ -130,15 +166,18 @@ void RestHttpServer::take(qintptr descriptor)
     // a busy one's connection that has waited longest makes room, so that
     // its idle or slow connections cannot keep the others out.
     if (local && perPeer.value(peer) >= peerCap) {
-        if (RestHttpConnection* idle = longestWaiting(&peer)) idle->close();
+        if (RestHttpConnection* idle = longestWaiting(peer)) idle->close();
     }
-    // A full server makes room by dropping the connection that has waited
-    // longest without serving an authenticated request, whatever it waits
-    // for: clients that are silent, that trickle a head or a body, or that
-    // take the answers slowly cannot keep a client of another address out,
-    // and none of them can make an authenticated upload give way.
+    // A full server makes room at the cost of the address that holds the
+    // most connections, dropping the one of them that has waited longest
+    // without serving an authenticated request, whatever it waits for:
+    // clients that are silent, that trickle a head or a body, or that take
+    // the answers slowly cannot keep a client of another address out, and
+    // none of them can make an authenticated upload give way. Crowds that
+    // reconnect as fast as they can thus push out each other's connections,
+    // never the one connection of a client whose request is slow to arrive.
     if (connections.size() >= limits.maxConnections && perPeer.value(peer) < peerCap) {
-        if (RestHttpConnection* idle = longestWaiting()) idle->close();
+        if (RestHttpConnection* idle = roomFor(peer, local)) idle->close();
     }
     if (connections.size() >= limits.maxConnections || perPeer.value(peer) >= peerCap) {
         refuse(socket);
