@@ -6,8 +6,6 @@
 
 #include <QTcpServer>
 
-#include <algorithm>
-
 namespace {
 
 const QByteArray TooManyConnections = QByteArrayLiteral(
@@ -114,7 +112,7 @@ RestHttpConnection* RestHttpServer::longestWaiting(const QString& peer) const
 {
     RestHttpConnection* oldest = nullptr;
     for (RestHttpConnection* connection : connections) {
-        if (connection->mayMakeRoom() && connection->peer().toString() == peer
+        if (connection->mayMakeRoom() && connection->peerKey() == peer
             && (!oldest || connection->waitingSince() < oldest->waitingSince()))
             oldest = connection;
     }
@@ -126,33 +124,38 @@ RestHttpConnection* RestHttpServer::roomFor(const QString& peer, bool local) con
     // Addresses are weighed by every connection they hold, authenticated
     // ones too, but only one that may make room is taken: an address whose
     // connections all serve authenticated requests leaves it to the next.
+    // One pass: under a flood this runs for every connect.
     const int own = perPeer.value(peer);
+    RestHttpConnection* ownOldest = nullptr;
+    RestHttpConnection* other = nullptr; // of the others that hold the most, the oldest
     int othersMost = 0;
-    for (const RestHttpConnection* connection : connections) {
-        const QString of = connection->peer().toString();
-        if (of != peer && connection->mayMakeRoom()) othersMost = std::max(othersMost, perPeer.value(of));
+    for (RestHttpConnection* connection : connections) {
+        if (!connection->mayMakeRoom()) continue;
+        if (connection->peerKey() == peer) {
+            if (!ownOldest || connection->waitingSince() < ownOldest->waitingSince()) ownOldest = connection;
+            continue;
+        }
+        const int held = perPeer.value(connection->peerKey());
+        if (!other || held > othersMost
+            || (held == othersMost && connection->waitingSince() < other->waitingSince())) {
+            other = connection;
+            othersMost = held;
+        }
     }
     // A newcomer whose address holds more than every address that could
     // make room has no claim on another's: a client elsewhere is refused,
     // as at its own cap, rather than turn its own connections over as fast
     // as it reconnects; the programs on this computer share one address,
     // and there its connection that has waited longest makes room.
-    if (own > othersMost) return local ? longestWaiting(peer) : nullptr;
+    if (own > othersMost) return local ? ownOldest : nullptr;
+    if (othersMost > own || !ownOldest) return other;
     // Between addresses that hold as many, the connection that has waited
     // longest goes, the newcomer's own among them: an address that holds as
     // many as the most is not spared for being the one that came.
-    RestHttpConnection* chosen = nullptr;
-    int chosenHeld = 0;
-    for (RestHttpConnection* connection : connections) {
-        if (!connection->mayMakeRoom()) continue;
-        const int held = perPeer.value(connection->peer().toString());
-        if (!chosen || held > chosenHeld
-            || (held == chosenHeld && connection->waitingSince() < chosen->waitingSince())) {
-            chosen = connection;
-            chosenHeld = held;
-        }
-    }
-    return chosen;
+    if (ownOldest->waitingSince() != other->waitingSince())
+        return ownOldest->waitingSince() < other->waitingSince() ? ownOldest : other;
+    // Within the same millisecond, the one that came first.
+    return connections.indexOf(ownOldest) < connections.indexOf(other) ? ownOldest : other;
 }
 
 void RestHttpServer::take(qintptr descriptor)
@@ -199,6 +202,6 @@ void RestHttpServer::refuse(RestSocket* socket)
 void RestHttpServer::forget(RestHttpConnection* connection)
 {
     if (!connections.removeOne(connection)) return;
-    const QString peer = connection->peer().toString();
+    const QString& peer = connection->peerKey();
     if (--perPeer[peer] <= 0) perPeer.remove(peer);
 }
