@@ -27,10 +27,10 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
     }
 }
 
-// A RestHttpServer on 127.0.0.1 with a few routes: "/" answers the page,
-// POST "/echo" the length of its body, "/hold" stays unanswered until the
-// test releases it, "/count" answers how many requests have run with it;
-// every other path answers "ok". "Authorization: Bearer phone" is the one
+// A RestHttpServer on 127.0.0.1 (or the address given) with a few routes:
+// "/" answers the page, POST "/echo" the length of its body, "/hold" stays
+// unanswered until the test releases it, "/count" answers how many requests
+// have run with it; every other path answers "ok". "Authorization: Bearer phone" is the one
 // valid token.
 class LayerServer
 {
@@ -47,7 +47,8 @@ public:
             return result;
         }
     }
-    explicit LayerServer(const std::function<void(RestHttpLimits&)>& configure = {})
+    explicit LayerServer(const std::function<void(RestHttpLimits&)>& configure = {},
+        const QHostAddress& at = QHostAddress(QHostAddress::LocalHost))
     {
         anchor.moveToThread(&thread);
         thread.start();
@@ -58,7 +59,7 @@ public:
                     [this](const RestRequest& head) { return admit(head); });
                 if (configure) configure(http->limits);
                 QString reason;
-                listening = http->listen(QHostAddress::LocalHost, 0, &reason);
+                listening = http->listen(at, 0, &reason);
             },
             Qt::BlockingQueuedConnection);
         EXPECT_TRUE(listening);
@@ -715,4 +716,305 @@ TEST(RestHttpLayer, AnAuthenticatedSlowUploadOutlastsTheHeadTimeAndIsNotGivenUp)
     EXPECT_GE(took, headMs * 9 / 10);
     EXPECT_EQ(StatusOf(refused), 408);
     EXPECT_EQ(BodyOf(refused), R"({"error":"Request body not completed in time"})");
+}
+
+namespace {
+
+// A server on the dual-stack address, as the pendant's is, sees its IPv4
+// clients as IPv4-mapped IPv6 addresses. The clients still come over
+// loopback.
+const QHostAddress DualStackAny(QHostAddress::Any);
+
+QByteArray HeldByThePhone()
+{
+    return Get("/hold", "Authorization: Bearer phone\r\n");
+}
+
+// Clients of a few addresses that take every connection they can get: each
+// socket connects, sends its opening bytes, reads what comes, and connects
+// again at once when the server closes or refuses it, until stopped or out
+// of connects or time.
+class Flood
+{
+public:
+    Flood(quint16 port, const QList<QByteArray>& from, int socketsPerAddress, const QByteArray& opening,
+        int maxConnects, int maxMs)
+        : port(port)
+        , opening(opening)
+        , maxConnects(maxConnects)
+        , maxMs(maxMs)
+    {
+        for (const QByteArray& address : from) {
+            for (int i = 0; i < socketsPerAddress; ++i)
+                sockets.push_back({ -1, address, false });
+        }
+    }
+    ~Flood() { stop(); }
+    void start()
+    {
+        worker = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        stopped = true;
+        if (worker.joinable()) worker.join();
+    }
+    // It ran out of connects or time: it no longer reconnects.
+    bool spent() const { return ended; }
+
+    std::atomic<int> connects { 0 };
+
+private:
+    struct Socket
+    {
+        int fd;
+        QByteArray from;
+        bool opened; // its opening bytes are sent
+    };
+
+    void open(Socket& socket)
+    {
+        if (socket.fd >= 0) ::close(socket.fd);
+        socket.opened = false;
+        socket.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (socket.fd < 0) return;
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, socket.from.constData(), &local.sin_addr);
+        sockaddr_in server {};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        ::bind(socket.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        ::connect(socket.fd, reinterpret_cast<sockaddr*>(&server), sizeof server);
+        ++connects;
+    }
+    void run()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (Socket& socket : sockets)
+            open(socket);
+        std::vector<pollfd> waits(sockets.size());
+        while (!stopped) {
+            if (connects >= maxConnects || clock.elapsed() > maxMs) {
+                ended = true;
+                break;
+            }
+            for (size_t i = 0; i < sockets.size(); ++i)
+                waits[i] = { sockets[i].fd, short(POLLIN | (sockets[i].opened ? 0 : POLLOUT)), 0 };
+            if (::poll(waits.data(), waits.size(), 10) <= 0) continue;
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                Socket& socket = sockets[i];
+                const short got = waits[i].revents;
+                if (got & (POLLIN | POLLHUP | POLLERR)) {
+                    char buffer[4096];
+                    const ssize_t n = ::recv(socket.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) open(socket);
+                } else if ((got & POLLOUT) && !socket.opened) {
+                    if (!opening.isEmpty())
+                        ::send(socket.fd, opening.constData(), size_t(opening.size()),
+                            MSG_DONTWAIT | MSG_NOSIGNAL);
+                    socket.opened = true;
+                }
+            }
+        }
+        // What is open stays open until the test stops the flood.
+        while (!stopped)
+            QThread::msleep(5);
+        for (Socket& socket : sockets) {
+            if (socket.fd >= 0) ::close(socket.fd);
+        }
+    }
+
+    const quint16 port;
+    const QByteArray opening;
+    const int maxConnects;
+    const int maxMs;
+    std::vector<Socket> sockets;
+    std::atomic<bool> stopped { false };
+    std::atomic<bool> ended { false };
+    std::thread worker;
+};
+
+} // namespace
+
+TEST(RestHttpLayer, AFullServerTakesItsRoomFromTheAddressThatHoldsTheMost)
+{
+    // The clients come in turn and each is on the server before the next;
+    // then a newcomer comes. Which of them makes room for it, if any?
+    enum Kind
+    {
+        Silent, // connected, nothing sent
+        Held, // an authenticated request that runs on
+    };
+    struct Holder
+    {
+        const char* from;
+        Kind kind;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Holder> holders; // fill the server
+        const char* newcomer;
+        int closed; // of the holders; -1: none, the newcomer is refused
+        bool mapped = false;
+    };
+    const QList<Case> cases {
+        { "the oldest of the address that holds the most, not the oldest of all",
+            { { "127.0.0.4", Silent }, { "127.0.0.2", Silent }, { "127.0.0.2", Silent },
+                { "127.0.0.2", Silent } },
+            "127.0.0.5", 1 },
+        { "the same through IPv4-mapped peers",
+            { { "127.0.0.4", Silent }, { "127.0.0.2", Silent }, { "127.0.0.2", Silent },
+                { "127.0.0.2", Silent } },
+            "127.0.0.5", 1, true },
+        { "a newcomer of the address that holds the most is refused",
+            { { "127.0.0.4", Silent }, { "127.0.0.2", Silent }, { "127.0.0.2", Silent },
+                { "127.0.0.3", Silent } },
+            "127.0.0.2", -1 },
+        { "a program on this computer, holding the most, gives its own",
+            { { "127.0.0.4", Silent }, { "127.0.0.1", Silent }, { "127.0.0.1", Silent },
+                { "127.0.0.3", Silent } },
+            "127.0.0.1", 1 },
+        { "between addresses that hold as many, the oldest: here the newcomer's own",
+            { { "127.0.0.3", Silent }, { "127.0.0.2", Silent }, { "127.0.0.2", Silent },
+                { "127.0.0.3", Silent } },
+            "127.0.0.3", 0 },
+        { "between addresses that hold as many, the oldest: here the other's",
+            { { "127.0.0.2", Silent }, { "127.0.0.3", Silent }, { "127.0.0.3", Silent },
+                { "127.0.0.2", Silent } },
+            "127.0.0.3", 0 },
+        { "the address that holds the most serves authenticated requests only: the next",
+            { { "127.0.0.4", Silent }, { "127.0.0.2", Held }, { "127.0.0.2", Held }, { "127.0.0.2", Held },
+                { "127.0.0.3", Silent }, { "127.0.0.3", Silent } },
+            "127.0.0.5", 4 },
+        { "the address that holds the most by its authenticated requests gives its other one",
+            { { "127.0.0.3", Silent }, { "127.0.0.3", Silent }, { "127.0.0.2", Held }, { "127.0.0.2", Held },
+                { "127.0.0.2", Silent } },
+            "127.0.0.5", 4 },
+        { "nothing but authenticated requests",
+            { { "127.0.0.2", Held }, { "127.0.0.2", Held }, { "127.0.0.3", Held } }, "127.0.0.5", -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int cap = int(c.holders.size());
+        LayerServer server(
+            [&](RestHttpLimits& limits) {
+                limits.maxConnections = cap;
+                limits.maxConnectionsPerPeer = cap;
+                limits.maxConnectionsPerLocalPeer = cap;
+                limits.headTimeoutMs = 120000;
+                limits.idleTimeoutMs = 120000;
+            },
+            c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
+        server.onlyFirstLoopbackIsLocal();
+        std::vector<std::unique_ptr<RawClient>> holders;
+        int held = 0;
+        for (const Holder& holder : c.holders) {
+            holders.push_back(std::make_unique<RawClient>(server.port(), holder.from));
+            ASSERT_TRUE(holders.back()->connected);
+            if (holder.kind == Held) {
+                ASSERT_TRUE(holders.back()->send(HeldByThePhone()));
+                ++held;
+            }
+            ASSERT_TRUE(WaitFor(
+                [&] { return server.connections() == int(holders.size()) && server.heldCount() == held; }));
+        }
+
+        RawClient newcomer(server.port(), c.newcomer);
+        ASSERT_TRUE(newcomer.send(Get("/")));
+        const QByteArray answer = newcomer.response(10000);
+        if (c.closed < 0) {
+            EXPECT_EQ(StatusOf(answer), 503);
+        } else {
+            EXPECT_EQ(StatusOf(answer), 200);
+            EXPECT_TRUE(holders.at(c.closed)->closedWithin(5000));
+        }
+        // Room is made before the newcomer is read: the others are still
+        // open once it has its answer.
+        for (int i = 0; i < cap; ++i) {
+            if (i != c.closed) {
+                EXPECT_FALSE(holders.at(i)->closedWithin(1)) << "holder " << i;
+            }
+        }
+        EXPECT_EQ(server.heldCount(), held);
+        server.release();
+        for (int i = 0; i < cap; ++i) {
+            if (c.holders.at(i).kind == Held) {
+                EXPECT_EQ(BodyOf(holders.at(i)->response()), "released");
+            }
+        }
+    }
+}
+
+TEST(RestHttpLayer, AClientWhoseRequestComesLateIsServedThroughAReconnectingFlood)
+{
+    // Two addresses take every connection of a small server and reconnect as
+    // fast as they can whenever they are dropped; a client of a third
+    // address opens a connection and sends its request only some time
+    // later, as a phone does after a lost segment or while its radio wakes.
+    const int cap = 8;
+    struct Case
+    {
+        const char* name;
+        QByteArray opening; // what each flooding connection sends
+        int delayMs; // from the client's connect to its request
+        bool mapped = false;
+        int authenticated = 0; // requests of a fourth address that run on
+    };
+    const QByteArray unfinished = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a";
+    const QList<Case> cases {
+        { "silent, 200 ms", {}, 200 },
+        { "silent, 500 ms", {}, 500 },
+        { "unfinished heads, 200 ms", unfinished, 200 },
+        { "unfinished heads, 500 ms", unfinished, 500 },
+        { "a request each, then kept alive, 500 ms", Get("/"), 500 },
+        { "silent, IPv4-mapped peers, 500 ms", {}, 500, true },
+        { "silent, beside an address that holds more in authenticated requests, 500 ms", {}, 500, false, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerServer server(
+            [&](RestHttpLimits& limits) {
+                limits.maxConnections = cap;
+                limits.maxConnectionsPerPeer = cap;
+                limits.maxConnectionsPerLocalPeer = cap;
+                limits.headTimeoutMs = 120000;
+                limits.idleTimeoutMs = 120000;
+            },
+            c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
+        server.onlyFirstLoopbackIsLocal();
+        std::vector<std::unique_ptr<RawClient>> authenticated;
+        for (int i = 0; i < c.authenticated; ++i) {
+            authenticated.push_back(std::make_unique<RawClient>(server.port(), "127.0.0.5"));
+            ASSERT_TRUE(authenticated.back()->send(HeldByThePhone()));
+        }
+        ASSERT_TRUE(WaitFor([&] { return server.heldCount() == c.authenticated; }));
+
+        Flood flood(server.port(), { "127.0.0.2", "127.0.0.3" }, cap, c.opening, 200000, 30000);
+        flood.start();
+        // Full, and dropping the flood's connections for its own.
+        ASSERT_TRUE(WaitFor([&] { return server.connections() == cap && flood.connects > 4 * cap; }));
+
+        RawClient phone(server.port(), "127.0.0.4");
+        ASSERT_TRUE(phone.connected);
+        const int before = flood.connects;
+        QThread::msleep(c.delayMs);
+        ASSERT_TRUE(phone.send(Get("/")));
+        const QByteArray answer = phone.response(10000);
+        EXPECT_EQ(StatusOf(answer), 200);
+        EXPECT_EQ(BodyOf(answer), Page);
+        // The flood went on all the while, enough to have turned the whole
+        // server over several times.
+        EXPECT_FALSE(flood.spent());
+        EXPECT_GT(flood.connects - before, 4 * cap);
+        flood.stop();
+
+        EXPECT_EQ(server.heldCount(), c.authenticated);
+        server.release();
+        for (auto& client : authenticated)
+            EXPECT_EQ(BodyOf(client->response()), "released");
+    }
 }

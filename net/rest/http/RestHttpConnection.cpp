@@ -60,6 +60,7 @@ RestHttpConnection::RestHttpConnection(RestSocket* socket, RestHttpServer& serve
     , server(server)
     , tcp(socket)
     , peerAddress(RestPeerAddress(socket->peerAddress()))
+    , peerText(peerAddress.toString())
 {
     tcp->setParent(this);
     connect(tcp, &RestSocket::readyRead, this, &RestHttpConnection::readMore);

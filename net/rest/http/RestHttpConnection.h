@@ -35,6 +35,9 @@ public:
     ~RestHttpConnection() override;
 
     const QHostAddress& peer() const { return peerAddress; }
+    // The peer as the server counts its connections (its text, made once:
+    // a full server weighs every connection's peer on each newcomer).
+    const QString& peerKey() const { return peerText; }
     // The client has not gone (it may have ended its input).
     bool isConnected() const;
     // What waits to be sent to the client.
@@ -110,6 +113,7 @@ private:
     RestHttpServer& server;
     RestSocket* tcp;
     QHostAddress peerAddress;
+    QString peerText;
     State state = State::ReadingHead;
     QBasicTimer clock;
     qint64 takenAtClock = 0; // what the client had taken when the clock started

@@ -13,7 +13,11 @@ struct RestHttpLimits
     // A full server, and such a peer at its cap, make room by closing the
     // connection that serves no authenticated request and has waited longest
     // (for a request, for the rest of one, or for its client to take the
-    // last answer), so that a few slow clients cannot lock the others out.
+    // last answer), so that a few slow clients cannot lock the others out; a
+    // full server takes it from the address that holds the most connections,
+    // so that a crowd that reconnects cannot push out a client of an address
+    // that holds few, and refuses a client elsewhere whose address holds
+    // more than every address that could make room.
     int maxConnections = 64;
     int maxConnectionsPerPeer = 16;
     int maxConnectionsPerLocalPeer = 48;

@@ -108,15 +108,54 @@ int RestHttpServer::pausedConnectionCount() const
         [](const RestHttpConnection* connection) { return connection->isReadingPaused(); }));
 }
 
-RestHttpConnection* RestHttpServer::longestWaiting(const QString* peer) const
+RestHttpConnection* RestHttpServer::longestWaiting(const QString& peer) const
 {
     RestHttpConnection* oldest = nullptr;
     for (RestHttpConnection* connection : connections) {
-        if (connection->mayMakeRoom() && (!peer || connection->peer().toString() == *peer)
+        if (connection->mayMakeRoom() && connection->peerKey() == peer
             && (!oldest || connection->waitingSince() < oldest->waitingSince()))
             oldest = connection;
     }
     return oldest;
+}
+
+RestHttpConnection* RestHttpServer::roomFor(const QString& peer, bool local) const
+{
+    // Addresses are weighed by every connection they hold, authenticated
+    // ones too, but only one that may make room is taken: an address whose
+    // connections all serve authenticated requests leaves it to the next.
+    // One pass: under a flood this runs for every connect.
+    const int own = perPeer.value(peer);
+    RestHttpConnection* ownOldest = nullptr;
+    RestHttpConnection* other = nullptr; // of the others that hold the most, the oldest
+    int othersMost = 0;
+    for (RestHttpConnection* connection : connections) {
+        if (!connection->mayMakeRoom()) continue;
+        if (connection->peerKey() == peer) {
+            if (!ownOldest || connection->waitingSince() < ownOldest->waitingSince()) ownOldest = connection;
+            continue;
+        }
+        const int held = perPeer.value(connection->peerKey());
+        if (!other || held > othersMost
+            || (held == othersMost && connection->waitingSince() < other->waitingSince())) {
+            other = connection;
+            othersMost = held;
+        }
+    }
+    // A newcomer whose address holds more than every address that could
+    // make room has no claim on another's: a client elsewhere is refused,
+    // as at its own cap, rather than turn its own connections over as fast
+    // as it reconnects; the programs on this computer share one address,
+    // and there its connection that has waited longest makes room.
+    if (own > othersMost) return local ? ownOldest : nullptr;
+    if (othersMost > own || !ownOldest) return other;
+    // Between addresses that hold as many, the connection that has waited
+    // longest goes, the newcomer's own among them: an address that holds as
+    // many as the most is not spared for being the one that came.
+    if (ownOldest->waitingSince() != other->waitingSince())
+        return ownOldest->waitingSince() < other->waitingSince() ? ownOldest : other;
+    // Within the same millisecond, the one that came first.
+    return connections.indexOf(ownOldest) < connections.indexOf(other) ? ownOldest : other;
 }
 
 void RestHttpServer::take(qintptr descriptor)
@@ -130,15 +169,18 @@ void RestHttpServer::take(qintptr descriptor)
     // a busy one's connection that has waited longest makes room, so that
     // its idle or slow connections cannot keep the others out.
     if (local && perPeer.value(peer) >= peerCap) {
-        if (RestHttpConnection* idle = longestWaiting(&peer)) idle->close();
+        if (RestHttpConnection* idle = longestWaiting(peer)) idle->close();
     }
-    // A full server makes room by dropping the connection that has waited
-    // longest without serving an authenticated request, whatever it waits
-    // for: clients that are silent, that trickle a head or a body, or that
-    // take the answers slowly cannot keep a client of another address out,
-    // and none of them can make an authenticated upload give way.
+    // A full server makes room at the cost of the address that holds the
+    // most connections, dropping the one of them that has waited longest
+    // without serving an authenticated request, whatever it waits for:
+    // clients that are silent, that trickle a head or a body, or that take
+    // the answers slowly cannot keep a client of another address out, and
+    // none of them can make an authenticated upload give way. Crowds that
+    // reconnect as fast as they can thus push out each other's connections,
+    // never the one connection of a client whose request is slow to arrive.
     if (connections.size() >= limits.maxConnections && perPeer.value(peer) < peerCap) {
-        if (RestHttpConnection* idle = longestWaiting()) idle->close();
+        if (RestHttpConnection* idle = roomFor(peer, local)) idle->close();
     }
     if (connections.size() >= limits.maxConnections || perPeer.value(peer) >= peerCap) {
         refuse(socket);
@@ -160,6 +202,6 @@ void RestHttpServer::refuse(RestSocket* socket)
 void RestHttpServer::forget(RestHttpConnection* connection)
 {
     if (!connections.removeOne(connection)) return;
-    const QString peer = connection->peer().toString();
+    const QString& peer = connection->peerKey();
     if (--perPeer[peer] <= 0) perPeer.remove(peer);
 }

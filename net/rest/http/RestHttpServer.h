@@ -19,7 +19,9 @@ class RestSocket;
 // The HTTP/1.1 layer of a REST server: takes connections within the caps of
 // its limits (per server and per client address; a connection over a cap is
 // answered 503 and closed at once, unless a full server, or a client on this
-// computer at its own cap, can drop one that serves no authenticated request) and
+// computer at its own cap, can drop one that serves no authenticated request;
+// a full server drops one of the peer that holds the most connections, and
+// refuses a newcomer of a peer elsewhere that holds more than the others) and
 // hands each request head to admit, which decides before the body is read
 // whether and how the request runs. Connection: close and HTTP/1.0 without
 // keep-alive are honoured; request bodies need a Content-Length. Lives on
@@ -61,9 +63,15 @@ private:
 
     void take(qintptr descriptor);
     void refuse(RestSocket* socket);
-    // Of the connections that may make room (of one peer, or of all), the
-    // one waiting longest.
-    RestHttpConnection* longestWaiting(const QString* peer = nullptr) const;
+    // Of the connections of one peer that may make room, the one waiting
+    // longest.
+    RestHttpConnection* longestWaiting(const QString& peer) const;
+    // What makes room on a full server for a newcomer of that peer: of the
+    // connections that may, the one waiting longest of the peer that holds
+    // the most connections; none when the newcomer's own peer holds more
+    // than any other that could (on this computer: its own that waits
+    // longest).
+    RestHttpConnection* roomFor(const QString& peer, bool local) const;
     void forget(RestHttpConnection* connection);
     RestAdmission admitRequest(const RestRequest& head) { return admit(head); }
 
