@@ -1,9 +1,7 @@
 // The console and macros docks in the window, end to end: a Grbl device on
 // loopback TCP to the test controller answers a typed line and a macro, and
 // an alarm stays in the console's banner until Stop.
-#include "mainwindow/MainWindow.h"
-
-#include "FakeController.h"
+#include "mainwindow/tests/ControllerWindowFixture.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
@@ -31,29 +29,17 @@
 
 namespace {
 
-class DefaultAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        titles << request.title;
-        return request.defaultIndex < 0 ? 0 : request.defaultIndex;
-    }
-    QStringList titles;
-};
-
-class MachineDocksEndToEnd : public ::testing::Test
+class MachineDocksEndToEnd : public ControllerWindowFixture
 {
 protected:
+    MachineDocksEndToEnd()
+        : ControllerWindowFixture(answers)
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-        if (!window->project()) window->NewProject(false);
-        ASSERT_NE(theApp.preferences, nullptr);
-        savedArea = theApp.workArea;
+        ControllerWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         const quint16 port = fake.ListenTcp();
         device = new UserDeviceDef;
         device->Name = QStringLiteral("Custom GCode");
@@ -69,40 +55,10 @@ protected:
         theApp.preferences->DeviceList = { device };
         theApp.preferences->DefaultDevice = 0;
     }
-    void TearDown() override
-    {
-        window.reset();
-        theApp.workArea = savedArea;
-        theApp.protocol = nullptr;
-        theApp.currentDevice = nullptr;
-        LastDeviceAlarm.clear();
-        if (theApp.preferences) {
-            qDeleteAll(theApp.preferences->DeviceList);
-            theApp.preferences->DeviceList.clear();
-        }
-        theApp.toolModel.Reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-    }
-    template<class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
-    static bool WaitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (condition()) return true;
-            QTest::qWait(20);
-        }
-        return condition();
-    }
     QString ConsoleText() const { return child<QPlainTextEdit>("teConsole")->toPlainText(); }
 
-    QTemporaryDir settings;
     DefaultAnswers answers;
-    FakeController fake;
-    WorkArea savedArea;
     UserDeviceDef* device = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MachineDocksEndToEnd, ConsoleAndMacrosTalkToTheController)

@@ -5,9 +5,7 @@
 // the command port answers while the machine is locked or a box is open,
 // no stale text outlives the lock, a modal window carries the job bar only
 // while the machine runs, and a move refused while locked says why.
-#include "mainwindow/MainWindow.h"
-
-#include "FakeController.h"
+#include "mainwindow/tests/ControllerWindowFixture.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
@@ -84,19 +82,18 @@ public:
     std::function<void(const MessageRequest&)> whileOpen;
 };
 
-class MachineSafetyEndToEnd : public ::testing::Test
+class MachineSafetyEndToEnd : public ControllerWindowFixture
 {
 protected:
+    MachineSafetyEndToEnd()
+        : ControllerWindowFixture(answers)
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-        if (!window->project()) window->NewProject(false);
+        ControllerWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         window->openDoc = [this](const QString& key) { docs << key; };
-        ASSERT_NE(theApp.preferences, nullptr);
-        savedArea = theApp.workArea;
         const quint16 port = fake.ListenTcp();
         device = new UserDeviceDef;
         device->Name = QStringLiteral("Custom GCode");
@@ -111,33 +108,6 @@ protected:
             { "RequireControlModeForSend", false } };
         theApp.preferences->DeviceList = { device };
         theApp.preferences->DefaultDevice = 0;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        theApp.workArea = savedArea;
-        theApp.protocol = nullptr;
-        theApp.currentDevice = nullptr;
-        LastDeviceAlarm.clear();
-        if (theApp.preferences) {
-            qDeleteAll(theApp.preferences->DeviceList);
-            theApp.preferences->DeviceList.clear();
-        }
-        theApp.toolModel.Reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-    }
-    template<class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
-    // Lets the window's own tick run until the condition holds.
-    static bool WaitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (condition()) return true;
-            QTest::qWait(20);
-        }
-        return condition();
     }
     static bool Idle()
     {
@@ -199,12 +169,8 @@ protected:
     }
 
     QStringList docs;
-    QTemporaryDir settings;
     Answers answers;
-    FakeController fake;
-    WorkArea savedArea;
     UserDeviceDef* device = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 // The Z word of a G-code line, if it has one.

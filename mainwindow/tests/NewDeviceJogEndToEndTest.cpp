@@ -1,9 +1,7 @@
 // A device made by hand in the device list (Create Manually: Custom G-code,
 // serial, GRBL), connected through a typed port to the test controller on
 // a pseudo-terminal, jogs at once by the steps its Move panel shows.
-#include "mainwindow/MainWindow.h"
-
-#include "FakeController.h"
+#include "mainwindow/tests/ControllerWindowFixture.h"
 
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 #include "CoreGui/laser/GCodeFlavor.h"
@@ -39,56 +37,19 @@
 
 namespace {
 
-class DefaultAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        titles << request.title;
-        return request.defaultIndex < 0 ? 0 : request.defaultIndex;
-    }
-    QStringList titles;
-};
-
-class NewDeviceJogEndToEnd : public ::testing::Test
+class NewDeviceJogEndToEnd : public ControllerWindowFixture
 {
 protected:
+    NewDeviceJogEndToEnd()
+        : ControllerWindowFixture(answers)
+    {
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
-        theApp.settingsDir = settings.path();
-        SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-        if (!window->project()) window->NewProject(false);
-        ASSERT_NE(theApp.preferences, nullptr);
-        savedArea = theApp.workArea;
+        ControllerWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         theApp.preferences->DeviceList.clear();
         theApp.preferences->DefaultDevice = 0;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        theApp.workArea = savedArea;
-        theApp.protocol = nullptr;
-        theApp.currentDevice = nullptr;
-        LastDeviceAlarm.clear();
-        if (theApp.preferences) {
-            qDeleteAll(theApp.preferences->DeviceList);
-            theApp.preferences->DeviceList.clear();
-        }
-        theApp.toolModel.Reset();
-        SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
-    }
-    static bool WaitFor(const std::function<bool()>& condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (condition()) return true;
-            QTest::qWait(20);
-        }
-        return condition();
     }
     // Devices > Create Manually, walked as a user does: the custom device,
     // a serial link, a work area, the flavour as offered (GRBL), Finish.
@@ -124,11 +85,7 @@ protected:
         return QByteArray();
     }
 
-    QTemporaryDir settings;
     DefaultAnswers answers;
-    FakeController fake;
-    WorkArea savedArea;
-    std::unique_ptr<MainWindow> window;
 };
 
 // The word of an axis in a jog line, as a number.
