@@ -10,6 +10,7 @@
 #include "nesting/StripOptimizer.h"
 
 #include "NestingTestShapes.h"
+#include "PartsNearTwentyThousand.h"
 #include "geometry/tests/ClipperOracle.h"
 
 #include <gtest/gtest.h>
@@ -224,28 +225,6 @@ StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
     s.threads = 2;
     s.seed = seed;
     return s;
-}
-
-// Parts whose outlines lie at 15,000 to 20,000 in a strip 20,000 high, where
-// a float step is about 0.002.
-std::vector<ItemInput> PartsNearTwentyThousand()
-{
-    std::vector<ItemInput> items;
-    const float sizes[][2] = { { 4000, 3000 }, { 3500, 5000 }, { 5000, 2500 }, { 3000, 3000 } };
-    for (std::uint64_t k = 0; k < 4; ++k) {
-        ItemInput item;
-        item.id = k;
-        item.demand = 4;
-        item.hasRotations = true;
-        item.rotations = { 0 };
-        const float x0 = 15000.0f + 250.0f * float(k), y0 = 15000.0f, w = sizes[k][0], h = sizes[k][1];
-        if (k == 3)
-            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0, y0 + h } };
-        else
-            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h } };
-        items.push_back(std::move(item));
-    }
-    return items;
 }
 
 // Boxes, Ls and triangles 118 to 197 mm with tenths of a millimetre, drawn

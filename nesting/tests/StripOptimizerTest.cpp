@@ -7,6 +7,8 @@
 #include "geometry/tests/ClipperOracle.h"
 #include "nesting/StripHandBack.h"
 
+#include "PartsNearTwentyThousand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -485,21 +487,7 @@ TEST(StripOptimizer, SettlingPutsTouchingCopiesOnTheFloatGridWithoutMoves)
 // placements are floats, their sums exact in double and on a 2^-24 grid.
 TEST(StripOptimizer, FloatPlacementsStayApartAndInsideAtTwentyThousand)
 {
-    std::vector<ItemInput> items;
-    const float sizes[][2] = { { 4000, 3000 }, { 3500, 5000 }, { 5000, 2500 }, { 3000, 3000 } };
-    for (std::uint64_t k = 0; k < 4; ++k) {
-        ItemInput item;
-        item.id = k;
-        item.demand = 4;
-        item.hasRotations = true;
-        item.rotations = { 0 };
-        const float x0 = 15000.0f + 250.0f * float(k), y0 = 15000.0f, w = sizes[k][0], h = sizes[k][1];
-        if (k == 3)
-            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0, y0 + h } };
-        else
-            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h } };
-        items.push_back(std::move(item));
-    }
+    const std::vector<ItemInput> items = PartsNearTwentyThousand();
     const float height = 20000.0f;
     const Solution final = StripOpt::Optimise(height, items, Budget(1.5, 0.5, 2, 3), {});
     ASSERT_EQ(final.placements.size(), 16u);

@@ -725,6 +725,19 @@ namespace {
 // loopback.
 const QHostAddress DualStackAny(QHostAddress::Any);
 
+// One cap for every peer, and time-outs far beyond the test: only the cap
+// makes the server give a connection up.
+std::function<void(RestHttpLimits&)> OnlyTheCapMakesRoom(int cap)
+{
+    return [cap](RestHttpLimits& limits) {
+        limits.maxConnections = cap;
+        limits.maxConnectionsPerPeer = cap;
+        limits.maxConnectionsPerLocalPeer = cap;
+        limits.headTimeoutMs = 120000;
+        limits.idleTimeoutMs = 120000;
+    };
+}
+
 QByteArray HeldByThePhone()
 {
     return Get("/hold", "Authorization: Bearer phone\r\n");
@@ -901,14 +914,7 @@ TEST(RestHttpLayer, AFullServerTakesItsRoomFromTheAddressThatHoldsTheMost)
         SCOPED_TRACE(c.name);
         const int cap = int(c.holders.size());
         LayerServer server(
-            [&](RestHttpLimits& limits) {
-                limits.maxConnections = cap;
-                limits.maxConnectionsPerPeer = cap;
-                limits.maxConnectionsPerLocalPeer = cap;
-                limits.headTimeoutMs = 120000;
-                limits.idleTimeoutMs = 120000;
-            },
-            c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
+            OnlyTheCapMakesRoom(cap), c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
         server.onlyFirstLoopbackIsLocal();
         std::vector<std::unique_ptr<RawClient>> holders;
         int held = 0;
@@ -977,14 +983,7 @@ TEST(RestHttpLayer, AClientWhoseRequestComesLateIsServedThroughAReconnectingFloo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LayerServer server(
-            [&](RestHttpLimits& limits) {
-                limits.maxConnections = cap;
-                limits.maxConnectionsPerPeer = cap;
-                limits.maxConnectionsPerLocalPeer = cap;
-                limits.headTimeoutMs = 120000;
-                limits.idleTimeoutMs = 120000;
-            },
-            c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
+            OnlyTheCapMakesRoom(cap), c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
         server.onlyFirstLoopbackIsLocal();
         std::vector<std::unique_ptr<RawClient>> authenticated;
         for (int i = 0; i < c.authenticated; ++i) {
