@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// How many points one operation's toolpaths may hold. Every point goes
-// through a ToolpathWriter, which takes it from here: a setting that would
+// How many points one operation's toolpaths may hold. Every point a
+// generator makes in its loops goes through a ToolpathWriter, which takes it
+// from here (links and retracts added around them do not): a setting that would
 // make more (a tiny trochoidal step, a thin pass, a fine stepover) stops the
 // operation with a message instead of filling memory until the program
 // dies. The writers also ask here, a few times a second, whether the build

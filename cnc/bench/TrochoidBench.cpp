@@ -51,11 +51,14 @@ template<typename Op> void Setup(Op& op)
     op.halfCircle = true;
 }
 
+// Runs the generator over copies of the layout, which it then deletes, and
+// counts the points made, those the budget gave out, and whether it ran out.
 template<typename Op, typename Run>
-void Measure(benchmark::State& state, Op& op, Run run, const QList<Point2>* outlineTabs = nullptr)
+void Measure(benchmark::State& state, Op& op, Run run, const QList<Point2>* outlineTabs = nullptr,
+    const QList<Shape*>& layout = Layout())
 {
-    const QList<Shape*> layout = Layout();
-    qsizetype points = 0;
+    qsizetype points = 0, taken = 0;
+    bool exceeded = false;
     for (auto _ : state) {
         state.PauseTiming();
         auto info = std::make_shared<OP_INFO>();
@@ -76,12 +79,16 @@ void Measure(benchmark::State& state, Op& op, Run run, const QList<Point2>* outl
         points = 0;
         for (const Toolpath& t : std::as_const(info->toolpaths))
             points += t.verts.size();
+        taken = info->budget.Used();
+        exceeded = info->budget.Exceeded();
         info.reset();
         builder.DeleteGenerated();
         state.ResumeTiming();
     }
     qDeleteAll(layout);
     state.counters["toolpath_points"] = double(points);
+    state.counters["points_taken"] = double(taken);
+    state.counters["budget_exceeded"] = exceeded ? 1.0 : 0.0;
 }
 
 void BM_TrochoidalPocket(benchmark::State& state)
@@ -140,35 +147,9 @@ void BM_TrochoidalPocketSteps(benchmark::State& state)
     op.stepOver = 0.5f;
     op.pocketMethod = 0;
     op.outlinePass = 0;
-    qsizetype points = 0, taken = 0;
-    bool exceeded = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto info = std::make_shared<OP_INFO>();
-        info->operation = &op;
-        info->type = op.GetType();
-        info->retractZ = 5.0f;
-        info->safeZ = 20.0f;
-        info->liftHeight = 1.0f;
-        info->workingShapes.append(Polygon({ { 0, 0 }, { 60, 0 }, { 60, 40 }, { 0, 40 } }));
-        CutBuilder builder;
-        state.ResumeTiming();
-
-        builder.GeneratePocketOp(info, false, nullptr);
-
-        state.PauseTiming();
-        points = 0;
-        for (const Toolpath& t : std::as_const(info->toolpaths))
-            points += t.verts.size();
-        taken = info->budget.Used();
-        exceeded = info->budget.Exceeded();
-        info.reset();
-        builder.DeleteGenerated();
-        state.ResumeTiming();
-    }
-    state.counters["toolpath_points"] = double(points);
-    state.counters["points_taken"] = double(taken);
-    state.counters["budget_exceeded"] = exceeded ? 1.0 : 0.0;
+    Measure(state, op,
+        [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GeneratePocketOp(info, false, nullptr); },
+        nullptr, { Polygon({ { 0, 0 }, { 60, 0 }, { 60, 40 }, { 0, 40 } }) });
 }
 
 } // namespace
