@@ -247,6 +247,8 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
     transferMode = 1;
     pendingCommand = program;
     splitAtDirectives = false;
+    // A sequence is a machine command (a probe, an offset, a macro), no job.
+    frameRun = true;
     commandIsStream = true;
     commandSlotFree = false;
     commandPending = true;

@@ -1010,6 +1010,8 @@ void Protocol_GCode_Thread::run()
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
                 haltRequested = false;
+                itemIsJob = !protocol->frameRun;
+                commandRefused = false;
                 resetDuringJob = false;
                 restartDuringJob = false;
                 alarmDuringJob = false;
@@ -1021,10 +1023,12 @@ void Protocol_GCode_Thread::run()
                 // in its buffer and planner: they are stopped the way the
                 // user's Stop does. After a reset there is nothing left to
                 // stop, and after an alarm the controller stopped everything
-                // itself and waits for the user.
+                // itself and waits for the user. A command it refused (a jog
+                // past the travel) holds nothing more: the spindle, the modal
+                // state and the position stay as they are.
                 if (stopRequested || haltRequested || restartDuringJob) {
-                    if (resetDuringJob || restartDuringJob || stopThread
-                        || (alarmDuringJob && !stopRequested))
+                    if (resetDuringJob || restartDuringJob || stopThread || (alarmDuringJob && !stopRequested)
+                        || (commandRefused && !stopRequested))
                         stopRequested = false;
                     else
                         StopSequence(true);
