@@ -421,8 +421,9 @@ void Protocol_GCode_Thread::ConnectStepAction()
             reportsAtCommand = statusReports;
             linesAtCommand = linesRead;
             NoteReplyProgress();
-            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
+            // Awaited before it goes out, as any command (SendPendingCommand).
             linkState = LINK_AWAIT_REPLY;
+            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
             TraceState("Waiting for response...");
         }
         break;

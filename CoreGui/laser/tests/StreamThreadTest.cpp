@@ -1534,8 +1534,13 @@ TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithout
     ASSERT_TRUE(FakeController::WaitFor(
         [&] {
             waitedForReset |= protocol->WaitsForReset();
-            const bool homing = fake->State() == "Home";
-            if (homing) movedThroughout &= protocol->MachineMoves();
+            // The program read while the controller is held: a cycle that
+            // ended between two reads would count against the program.
+            bool homing = false;
+            fake->Hold([&](const QByteArray& state) {
+                homing = state == "Home";
+                if (homing) movedThroughout &= protocol->MachineMoves();
+            });
             return !homing && protocol->MachineState() == QStringLiteral("Idle") && !protocol->IsBusy();
         },
         fake->homeMs + 5000))
