@@ -1151,6 +1151,14 @@ void Protocol_GCode_Thread::run()
             HandleLinkDrop();
             if (connection) linkDropsSeen = connection->LinkDrops();
         }
+        // The console said the silent controller waits for a reset: it says
+        // so too when the wait is over (it answered, or the reset came).
+        if (silentWaitAnnounced && !resetToContinue) {
+            silentWaitAnnounced = false;
+            PostMessage(MsgCode_Info,
+                QCoreApplication::translate(
+                    "gcode_thread", "The controller answers again: it no longer waits for a reset."));
+        }
         // A controller that leaves its status polls unanswered is not
         // responding, whatever it last said; but Grbl answers nothing by
         // design while it waits for a reset after a critical alarm, and one
@@ -1162,6 +1170,7 @@ void Protocol_GCode_Thread::run()
             const qint64 quiet = unansweredPoll.elapsed();
             if (alarmLocked && firmwareState == 6 && quiet > idleReplyTimeoutMs) {
                 resetToContinue = true;
+                silentWaitAnnounced = true;
                 PostMessage(MsgCode_Info,
                     QCoreApplication::translate("gcode_thread",
                         "The controller answers nothing since its alarm: it waits for a reset. Unlock "

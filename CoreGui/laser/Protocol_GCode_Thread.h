@@ -472,6 +472,8 @@ protected:
     // its lines taken after the refused one: nothing of it is left to stop,
     // and it ends refused, not as a halted job.
     bool commandRefused = false;
+    // The console was told that the silent controller waits for a reset.
+    bool silentWaitAnnounced = false;
     // The sender's chunk clock stands still while the job is paused.
     bool chunkClockHeld = false;
     QElapsedTimer statusTimer;

@@ -1434,6 +1434,8 @@ TEST_F(StreamFixture, AControllerSilentInItsAlarmWaitsForAResetNotNotResponding)
     EXPECT_EQ(fake->CountLines("$X"), 1);
     EXPECT_EQ(fake->LinesSinceReset(), 1) << "the unlock came after the reset";
     EXPECT_FALSE(protocol->WaitsForReset());
+    EXPECT_EQ(messages.Count(0, QStringLiteral("The controller answers again")), 1)
+        << messages.Dump().toStdString();
 }
 
 // A controller that answers nothing at connect gets one reset and, if the
@@ -1594,6 +1596,7 @@ TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
         { "a banner", Answer::Banner },
         { "a report of another state", Answer::IdleReport },
     };
+    int waitsEnded = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(FakeController::WaitFor(
@@ -1624,6 +1627,12 @@ TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
         ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->WaitsForReset(); }, 3000))
             << messages.Dump().toStdString();
         EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+        // The console that was told of the wait is told of its end, once.
+        ++waitsEnded;
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] { return messages.Count(0, QStringLiteral("The controller answers again")) == waitsEnded; },
+            2000))
+            << messages.Dump().toStdString();
         if (c.answer != Answer::AlarmReports) continue;
 
         ASSERT_TRUE(FakeController::WaitFor([&] { return thread->statusReports > reports + 1; }, 3000));
