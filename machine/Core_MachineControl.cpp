@@ -13,7 +13,6 @@
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -436,37 +435,37 @@ void Core_MachineControl::ZeroAxis(int axis)
     Protocol* protocol = theApp.protocol;
     if (!ready(protocol)) return;
     FireOffIfOn();
-    protocol->ZeroAxis(axis);
-    if (axis == 2) {
-        bool offsetCleared = true;
-        if (protocol->SupportsProbing()) {
-            if (auto* custom = dynamic_cast<Protocol_GCode_Custom*>(protocol)) {
-                // The offset command is refused while the zero still holds
-                // the command slot: handed over but not yet taken up by the
-                // stream thread (which is not busy then), streaming, or
-                // waiting for the controller's reply. The wait ends with
-                // that reply, or gives up after 3 s.
-                for (int i = 0;
-                     i < 150 && (custom->IsBusy() || custom->commandPending || !custom->commandSlotFree); ++i)
-                    QThread::msleep(20);
-                offsetCleared = custom->SetTLO(0.0f);
-            }
-            state().Reset(nullptr);
-        }
-        if (offsetCleared) {
+    auto* custom
+        = axis == 2 && protocol->SupportsProbing() ? dynamic_cast<Protocol_GCode_Custom*>(protocol) : nullptr;
+    if (!custom) {
+        protocol->ZeroAxis(axis);
+        if (axis == 2) {
+            if (protocol->SupportsProbing()) state().Reset(nullptr);
             state().SetFlagA(true);
-        } else {
-            // The old tool length offset still applies: the Z zero is not
-            // counted as set, so a job start asks for it again.
-            const QString title = tr("Tool length offset not cleared");
-            const QString text
-                = tr("The controller was still busy, so the tool length offset was not cleared. "
-                     "Set Z zero again before you start a job.");
-            if (showCritical)
-                showCritical(title, text);
-            else
-                qWarning() << title;
         }
+        protocol->InvalidatePosition();
+        return;
+    }
+    // Each step waits for the reply before it; a step still unanswered after
+    // 3 s of silence ends the zero there, so nothing of it goes out later.
+    using Outcome = Protocol_GCode_Custom::ZeroZOutcome;
+    const Outcome outcome = custom->ZeroZWithoutToolOffset(3000);
+    state().Reset(nullptr);
+    if (outcome == Outcome::Set) {
+        state().SetFlagA(true);
+    } else {
+        // The Z zero is not counted as set, so a job start asks for it again.
+        const bool offset = outcome == Outcome::OffsetNotCleared;
+        const QString title = offset ? tr("Tool length offset not cleared") : tr("Z zero not confirmed");
+        const QString text = offset
+            ? tr("The controller was busy or refused it, so the tool length offset was not cleared and Z "
+                 "zero was not set. Set Z zero again before you start a job.")
+            : tr("The controller was busy or refused it, so Z zero may not be set. Set Z zero again before "
+                 "you start a job.");
+        if (showCritical)
+            showCritical(title, text);
+        else
+            qWarning() << title;
     }
     protocol->InvalidatePosition();
 }

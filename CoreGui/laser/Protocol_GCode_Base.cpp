@@ -239,6 +239,25 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool
     return lastJobComplete;
 }
 
+bool Protocol_GCode_Base::WaitUntilFree(int stallMs, int limitMs)
+{
+    QElapsedTimer all, still;
+    all.start();
+    still.start();
+    float last = streamThread ? streamThread->Progress() : -1.0f;
+    while (IsBusy() || commandPending || !commandSlotFree) {
+        if (!IsConnected() || still.elapsed() > stallMs || all.elapsed() > limitMs) return false;
+        QThread::msleep(10);
+        // A line written (a sequence goes on after each reply) is progress.
+        const float p = streamThread ? streamThread->Progress() : -1.0f;
+        if (p != last) {
+            last = p;
+            still.restart();
+        }
+    }
+    return IsConnected();
+}
+
 bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
 {
     if (IsBusy() || !IsConnected()) return false;
@@ -247,6 +266,8 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
     transferMode = 1;
     pendingCommand = program;
     splitAtDirectives = false;
+    // A sequence is a machine command (a probe, an offset, a macro), no job.
+    frameRun = true;
     commandIsStream = true;
     commandSlotFree = false;
     commandPending = true;

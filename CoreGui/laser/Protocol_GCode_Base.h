@@ -119,6 +119,10 @@ public:
     // Hands the program over and waits, processing GUI events, until the
     // thread frees the slot; gives up after pollLimit polls without progress.
     virtual bool SendCommandAndWait(const QByteArray& program, int pollLimit);
+    // Waits until nothing is handed over, streaming or awaiting its reply
+    // any more; false when the link is gone, or when the thread wrote no line
+    // for stallMs or limitMs passed in all.
+    bool WaitUntilFree(int stallMs, int limitMs);
 
     // While the controller reports its alarm lock (or waits for a reset), a
     // jog, a go-to or a frame would only earn an error, and then a reset:

@@ -421,8 +421,9 @@ void Protocol_GCode_Thread::ConnectStepAction()
             reportsAtCommand = statusReports;
             linesAtCommand = linesRead;
             NoteReplyProgress();
-            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
+            // Awaited before it goes out, as any command (SendPendingCommand).
             linkState = LINK_AWAIT_REPLY;
+            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
             TraceState("Waiting for response...");
         }
         break;
@@ -1010,6 +1011,8 @@ void Protocol_GCode_Thread::run()
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
                 haltRequested = false;
+                itemIsJob = !protocol->frameRun;
+                commandRefused = false;
                 resetDuringJob = false;
                 restartDuringJob = false;
                 alarmDuringJob = false;
@@ -1021,10 +1024,12 @@ void Protocol_GCode_Thread::run()
                 // in its buffer and planner: they are stopped the way the
                 // user's Stop does. After a reset there is nothing left to
                 // stop, and after an alarm the controller stopped everything
-                // itself and waits for the user.
+                // itself and waits for the user. A command it refused (a jog
+                // past the travel) holds nothing more: the spindle, the modal
+                // state and the position stay as they are.
                 if (stopRequested || haltRequested || restartDuringJob) {
-                    if (resetDuringJob || restartDuringJob || stopThread
-                        || (alarmDuringJob && !stopRequested))
+                    if (resetDuringJob || restartDuringJob || stopThread || (alarmDuringJob && !stopRequested)
+                        || (commandRefused && !stopRequested))
                         stopRequested = false;
                     else
                         StopSequence(true);
@@ -1146,6 +1151,14 @@ void Protocol_GCode_Thread::run()
             HandleLinkDrop();
             if (connection) linkDropsSeen = connection->LinkDrops();
         }
+        // The console said the silent controller waits for a reset: it says
+        // so too when the wait is over (it answered, or the reset came).
+        if (silentWaitAnnounced && !resetToContinue) {
+            silentWaitAnnounced = false;
+            PostMessage(MsgCode_Info,
+                QCoreApplication::translate(
+                    "gcode_thread", "The controller answers again: it no longer waits for a reset."));
+        }
         // A controller that leaves its status polls unanswered is not
         // responding, whatever it last said; but Grbl answers nothing by
         // design while it waits for a reset after a critical alarm, and one
@@ -1157,6 +1170,7 @@ void Protocol_GCode_Thread::run()
             const qint64 quiet = unansweredPoll.elapsed();
             if (alarmLocked && firmwareState == 6 && quiet > idleReplyTimeoutMs) {
                 resetToContinue = true;
+                silentWaitAnnounced = true;
                 PostMessage(MsgCode_Info,
                     QCoreApplication::translate("gcode_thread",
                         "The controller answers nothing since its alarm: it waits for a reset. Unlock "

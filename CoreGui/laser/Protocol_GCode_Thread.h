@@ -465,6 +465,15 @@ protected:
     int stopRepliesUnanswered = 0;
     static constexpr qint64 StopDrainMs = 2000;
     bool pauseApplied = false;
+    // The item streaming is the user's job, not a jog, a frame, a macro or
+    // another machine command.
+    bool itemIsJob = false;
+    // A command (not a job) the controller refused with an error, none of
+    // its lines taken after the refused one: nothing of it is left to stop,
+    // and it ends refused, not as a halted job.
+    bool commandRefused = false;
+    // The console was told that the silent controller waits for a reset.
+    bool silentWaitAnnounced = false;
     // The sender's chunk clock stands still while the job is paused.
     bool chunkClockHeld = false;
     QElapsedTimer statusTimer;

@@ -36,9 +36,14 @@ void Protocol_GCode_Thread::SendPendingCommand()
         busy = false;
         return;
     }
+    const bool resetByte = !cmd.isEmpty() && cmd.size() <= 2 && cmd[0] == '\x18';
+    // Awaited before its first byte goes out: a controller quick to act on
+    // it (a homing cycle that starts at once) is never seen acting on a
+    // command that does not count as sent yet.
+    if (!resetByte) linkState = LINK_AWAIT_REPLY;
     if (!cmd.isEmpty() && cmd.size() < 1024) {
         WriteBytes(cmd, MsgCode_CommandEcho);
-        if (cmd.size() <= 2 && cmd[0] == '\x18') {
+        if (resetByte) {
             protocol->CompleteItem(protocol->lastJobComplete);
             busy = false;
             return;
@@ -57,7 +62,6 @@ void Protocol_GCode_Thread::SendPendingCommand()
         }
     }
     progress = 1.0f;
-    linkState = LINK_AWAIT_REPLY;
     NoteReplyProgress();
     TraceState("Waiting for response...");
 }

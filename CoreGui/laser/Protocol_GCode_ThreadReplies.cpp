@@ -299,11 +299,12 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
         if (!isGrblFamily) NoteReplyProgress();
         bool ack = ParseStatusReply(buffer, false, true);
         const bool isOk = buffer.startsWith("ok");
-        bool failed = false;
+        bool failed = false, refusal = false;
         if (!isOk) {
             if (buffer.startsWith("error")) {
                 ++c.replyCount;
-                haltRequested = true;
+                // Only the error that ends the item tells how it ended.
+                refusal = !haltRequested.exchange(true);
                 ack = true;
                 failed = true;
             } else if (buffer.startsWith("ALARM:")) {
@@ -335,8 +336,13 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             answered = c.pending.takeFirst();
             c.inFlight -= answered.length;
         }
+        // Nothing of a refused command runs after the refused line when the
+        // controller holds none of its later lines.
+        if (refusal && !itemIsJob && c.pending.isEmpty()) commandRefused = true;
+        // The line of a command is no line of a job to look up.
         if (failed)
-            PostMessage(MsgCode_Error, FailedLineReport(answered.start, answered.block));
+            PostMessage(itemIsJob || !buffer.startsWith("error") ? MsgCode_Error : MsgCode_Info,
+                FailedLineReport(answered.start, answered.block));
         else if (isOk && buffer.size() <= 3)
             NoteAcknowledged(answered);
         if (DebugLogEnabled)

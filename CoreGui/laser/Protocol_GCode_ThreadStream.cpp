@@ -175,6 +175,8 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
         PostMessage(MsgCode_Status, Tr("Job ended after %1: a reply from the controller was lost").arg(time));
     else if (stopRequested || protocol->abortBetweenChunks)
         PostMessage(MsgCode_Status, Tr("Job stopped after %1").arg(time));
+    else if (commandRefused)
+        PostMessage(MsgCode_Status, Tr("The controller refused the command: %1").arg(LastControllerError()));
     else
         PostMessage(MsgCode_Status, Tr("Job halted after %1").arg(time));
     // The result is written before the slot is freed, so a waiter sees the final value.
@@ -407,8 +409,11 @@ void Protocol_GCode_Thread::StreamAsync()
 
     const bool linkLost = LinkLost();
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
+    // A command that switched the tool on is stopped as a job is: the stop
+    // switches it off.
+    if (toolOn) commandRefused = false;
     if (!stopThread && !resetDuringJob && !restartDuringJob && !replyLostDuringJob
-        && (!allWritten || (linkLost && c.inFlight > 0)))
+        && !(commandRefused && !linkLost) && (!allWritten || (linkLost && c.inFlight > 0)))
         PostMessage(
             MsgCode_JobEnded, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
 
@@ -566,14 +571,16 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
         if (UnreadableReply(line)) NoteUnreadableReply(line, start);
         const bool error = line.startsWith("error");
         QString report;
-        if (error)
-            haltRequested = true;
-        else if (line.startsWith("ALARM:")) {
+        if (error) {
+            // Sent one by one, nothing of the item follows the refused line.
+            if (!haltRequested.exchange(true) && !itemIsJob) commandRefused = true;
+        } else if (line.startsWith("ALARM:")) {
             OnAlarm(line);
             report = MotionAlarmReport(line);
         }
         if (error || haltRequested) {
-            PostMessage(MsgCode_Error, report.isEmpty() ? FailedLineReport(start, block) : report);
+            PostMessage(error && !itemIsJob ? MsgCode_Info : MsgCode_Error,
+                report.isEmpty() ? FailedLineReport(start, block) : report);
             return false;
         }
     }
@@ -648,6 +655,7 @@ void Protocol_GCode_Thread::StreamSync()
     }
     chunkSeconds = ChunkClockSeconds(chunkTimer, pausedOffset);
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
+    if (toolOn) commandRefused = false;
     if (DebugLogEnabled) LogChunkStats(p, lineNumber, chunkSeconds);
     const bool linkLost = LinkLost();
     if (linkLost && !stopThread && !failed) PostMessage(MsgCode_JobEnded, Tr("Connection lost"));

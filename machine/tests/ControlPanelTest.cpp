@@ -254,6 +254,37 @@ TEST_F(ControlPanel, AValueTheFieldCannotHoldIsStoredAsItShows)
     }
 }
 
+// A step set in the other unit shows as the jog line writes it: 0.05 in is
+// 1.270 mm, and 10 mm is 0.3937 in, and a click moves what the field shows.
+TEST_F(ControlPanel, AStepFromTheOtherUnitShowsWhatItJogs)
+{
+    const struct
+    {
+        int from, to;
+        double typed;
+        const char* shown;
+        const char* jog;
+    } cases[] = {
+        { 3, 0, 0.05, "1.270", "JogXY -1.27 0 " },
+        { 0, 3, 10.0, "0.3937", "JogXY -10 0 " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        theApp.controlUnits.SetType(c.from);
+        makePanel(&device);
+        panel->jogWidget()->xyDistance()->spinBox()->setValue(c.typed);
+        theApp.controlUnits.SetType(c.to);
+        makePanel(&device);
+        EXPECT_EQ(panel->jogWidget()->xyDistance()->spinBox()->cleanText(), QString::fromLatin1(c.shown));
+        protocol.calls.clear();
+        find("pbJogXNeg")->click();
+        ASSERT_EQ(protocol.moves().size(), 1);
+        EXPECT_TRUE(protocol.moves()[0].startsWith(QLatin1String(c.jog)))
+            << protocol.moves()[0].toStdString();
+        panel.reset();
+    }
+}
+
 TEST_F(ControlPanel, APanelsOwnSpeedChangeDoesNotRewriteItsField)
 {
     makePanel(&device);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct MachineControlStream : ::testing::Test
@@ -138,48 +140,94 @@ TEST_F(MachineControlStream, StepJogsAreScaledByTheModifiersHeld)
     EXPECT_EQ(fake.LineCount(), before);
 }
 
-TEST_F(MachineControlStream, ZeroZOnAProbingProtocolClearsTheToolLengthOffset)
+// Grbl's "G10 L20" takes the active tool length offset into the work offset
+// it computes: Zero Z clears the offset first and then sets the zero, so the
+// work Z reads 0 where it was pressed, to the controller and to the program,
+// and a move to work Z 0 comes back there. With a controller slow to answer
+// each step still waits for the reply before it.
+TEST_F(MachineControlStream, ZeroZClearsTheToolLengthOffsetFirstSoTheWorkZReadsZeroThere)
 {
     Connect();
-    theApp.toolModel.state().SetFlagB(true);
-    control.ZeroZ_clicked();
-    ASSERT_TRUE(WaitForLine("G10 L20 P1 Z0")) << Lines().toStdString();
-    ASSERT_TRUE(WaitForLine("G43.1 Z0")) << Lines().toStdString();
-    EXPECT_TRUE(theApp.toolModel.state().flagA());
-    EXPECT_FALSE(theApp.toolModel.state().flagB());
+    const struct
+    {
+        float offset, machineZ;
+        int replyDelayMs;
+    } cases[] = { { 0.0f, -3.812f, 0 }, { 2.0f, -3.812f, 0 }, { -1.5f, -7.25f, 0 }, { 2.0f, -5.5f, 1500 } };
+    ToolState& tool = theApp.toolModel.state();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", replies after " << c.replyDelayMs);
+        critical.clear();
+        ASSERT_TRUE(protocol.SendRawCommand("G53 G0 Z" + QByteArray::number(c.machineZ) + "\n", true));
+        ASSERT_TRUE(protocol.SendRawCommand("G43.1 Z" + QByteArray::number(c.offset) + "\n", true));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_FLOAT_EQ(fake.ToolLengthOffset(), c.offset);
+        tool.SetFlagB(true);
+        const int before = fake.LineCount();
+        fake.replyDelayMs = c.replyDelayMs;
+        control.ZeroZ_clicked();
+        fake.replyDelayMs = 0;
+        EXPECT_EQ(critical, QStringList {});
+        EXPECT_EQ(fake.Lines().mid(before), (QList<QByteArray> { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }));
+        EXPECT_FLOAT_EQ(fake.ToolLengthOffset(), 0.0f);
+        EXPECT_NEAR(fake.CoordinateSystem(1, 2), c.machineZ, 1e-4);
+        EXPECT_NEAR(fake.WorkPosition(2), 0.0f, 1e-4);
+        EXPECT_TRUE(tool.flagA());
+        EXPECT_FALSE(tool.flagB());
+        // The program's work Z, from the work offset the controller reports.
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] {
+                const AxisPosition work = tool.GetPosition(OT_WORKPIECE);
+                return work.z.hasValue && std::abs(work.z.value) < 1e-3f;
+            },
+            3000))
+            << tool.GetPosition(OT_WORKPIECE).z.value;
+        ASSERT_TRUE(protocol.SendRawCommand("G0 Z0\n", true));
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] { return std::abs(fake.MachinePosition(2) - c.machineZ) < 1e-4f; }, 3000))
+            << fake.MachinePosition(2);
+    }
 }
 
-// A controller that takes its time over the zero's own line (as a loaded
-// machine's stream thread may take its time to pick it up): the zero waits
-// for that reply before it clears the offset, rather than finding its own
-// line still in the way.
-TEST_F(MachineControlStream, ZeroZWaitsForTheReplyToItsOwnLine)
+// A step that is not answered in time, or refused, ends the zero there: the
+// zero is not counted as set, and nothing of it goes out later. Refused, no
+// hold, reset or closing line follows.
+TEST_F(MachineControlStream, ZeroZThatTheControllerDoesNotConfirmNeverCountsAsSet)
 {
     Connect();
-    theApp.toolModel.state().SetFlagB(true);
-    fake.replyDelayMs = 1500;
-    control.ZeroZ_clicked();
-    EXPECT_EQ(critical, QStringList {});
-    ASSERT_TRUE(WaitForLine("G43.1 Z0")) << Lines().toStdString();
-    EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0"), 1);
-    EXPECT_TRUE(theApp.toolModel.state().flagA());
-    fake.replyDelayMs = 0;
-    ASSERT_TRUE(WaitIdle());
-}
-
-TEST_F(MachineControlStream, ZeroZWhileTheControllerIsBusyNeverCountsAsSet)
-{
-    Connect();
-    theApp.toolModel.state().SetFlagB(true);
-    // The zero's own line is answered only after the wait for the stream to
-    // go idle has given up, so the offset cannot be cleared.
-    fake.replyDelayMs = 4500;
-    control.ZeroZ_clicked();
-    EXPECT_EQ(critical, QStringList { "Tool length offset not cleared" });
-    EXPECT_FALSE(theApp.toolModel.state().flagA());
-    fake.replyDelayMs = 0;
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(fake.CountLines("G43.1 Z0"), 0);
+    const struct
+    {
+        const char* name;
+        int replyDelayMs;
+        int refusedStep; // 1 the offset's line, 2 the zero's; 0 none
+        const char* title;
+        int zeroLines;
+    } cases[] = {
+        { "the offset answered only after the wait", 4500, 0, "Tool length offset not cleared", 0 },
+        { "the offset refused", 0, 1, "Tool length offset not cleared", 0 },
+        { "the zero refused", 0, 2, "Z zero not confirmed", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        critical.clear();
+        theApp.toolModel.state().SetFlagB(true);
+        theApp.toolModel.state().SetFlagA(false);
+        // The controller numbers its G lines from the first.
+        int gLines = 0;
+        for (const QByteArray& line : fake.Lines())
+            gLines += line.startsWith('G') && line != "G0";
+        fake.errorOnLine = c.refusedStep > 0 ? gLines + c.refusedStep : -1;
+        const QByteArray resets = fake.RealtimeSequence();
+        const int zeros = fake.CountLines("G10 L20 P1 Z0");
+        fake.replyDelayMs = c.replyDelayMs;
+        control.ZeroZ_clicked();
+        EXPECT_EQ(critical, QStringList { c.title });
+        EXPECT_FALSE(theApp.toolModel.state().flagA());
+        fake.replyDelayMs = 0;
+        ASSERT_TRUE(WaitIdle());
+        fake.errorOnLine = -1;
+        EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0") - zeros, c.zeroLines) << Lines().toStdString();
+        EXPECT_EQ(fake.RealtimeSequence(), resets) << "no hold, no reset";
+    }
 }
 
 TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)

@@ -45,7 +45,12 @@ void MachineSession::HandleMessage(qint32 code, const QString& text)
         return;
     }
     if (code >= MsgCode_Error) {
-        if (!(protocol && protocol->IsJogLimitError(text))) host.raiseConsole();
+        // A jog past the travel is routine: neither its error nor the
+        // meaning that follows it brings the console forward.
+        const bool jogLimit = protocol
+            && (protocol->IsJogLimitError(text)
+                || (code == MsgCode_Error && protocol->IsJogLimitError(pendingDeviceError)));
+        if (!jogLimit) host.raiseConsole();
     } else if (code == MsgCode_Status) {
         host.showStatusText(text);
     } else if (code == MsgCode_PauseRequest) {

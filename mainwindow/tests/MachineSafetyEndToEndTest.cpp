@@ -19,6 +19,7 @@
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "machine/LocalCommandPort.h"
+#include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/machine/JobControlLink.h"
@@ -561,6 +562,54 @@ TEST_F(MachineSafetyEndToEnd, AModalWindowCarriesTheJobBarOnlyWhileTheMachineRun
     ASSERT_TRUE(WaitFor([&] { return Idle() && fake.State() == "Idle"; }, 8000));
     EXPECT_TRUE(WaitFor([&] { return jobBar->Bar() == nullptr || !jobBar->Bar()->isVisible(); }, 3000));
     modal->close();
+}
+
+// A jog past the travel (soft limits on) is answered "error:15": it is a
+// refused jog, not a halted job. Nothing is written after it (no hold, no
+// reset, no closing lines), the spindle keeps running, the console stays
+// behind the Move tab, and the banner and the status line say what it was.
+TEST_F(MachineSafetyEndToEnd, AJogPastTheTravelStaysARefusedJog)
+{
+    fake.extraSettings = { "$20=1" };
+    Connect();
+    window->SetControlMode(true);
+    theApp.toolModel.settings().setContinuousJog(false, nullptr);
+    auto* move = window->findChild<CNCControlDock*>();
+    QDockWidget* console = dockPanels.value(QStringLiteral("DockState_Console"));
+    ASSERT_NE(move, nullptr);
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(window->tabifiedDockWidgets(move).contains(console));
+
+    TypeInConsole("M3 S1000");
+    ASSERT_TRUE(WaitFor([&] { return fake.SpindleOn() && Idle(); }, 3000)) << ConsoleText().toStdString();
+    move->raise();
+    auto* button = child<QPushButton>("pbJogXPos");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&] { return button->isVisible() && button->isEnabled() && console->visibleRegion().isEmpty(); },
+        3000));
+    const int lines = fake.LineCount();
+    const QByteArray realtime = fake.RealtimeSequence();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* status = child<QLabel>("statusLabel");
+    ASSERT_TRUE(WaitFor(
+        [&] { return Idle() && status->text().startsWith("The controller refused the command: error:15"); },
+        5000))
+        << status->text().toStdString() << "\n"
+        << ConsoleText().toStdString();
+    // The stop a halted job gets would have been written before the stream
+    // thread went idle.
+    const QList<QByteArray> sent = fake.Lines().mid(lines);
+    ASSERT_EQ(sent.size(), 1) << fake.Lines().join(" | ").constData();
+    EXPECT_TRUE(sent[0].startsWith("$J=G91G21 X10")) << sent[0].constData();
+    EXPECT_EQ(fake.RealtimeSequence(), realtime) << "no hold, no reset";
+    EXPECT_TRUE(fake.SpindleOn());
+    EXPECT_TRUE(ConsoleText().contains("error:15")) << ConsoleText().toStdString();
+    EXPECT_FALSE(ConsoleText().contains("Job halted")) << ConsoleText().toStdString();
+    EXPECT_EQ(child<QLabel>("alarmDesc")->text(), "Jog target exceeds machine travel. Command ignored.");
+    EXPECT_FALSE(move->visibleRegion().isEmpty()) << "the Move tab stays in front";
+    EXPECT_TRUE(console->visibleRegion().isEmpty());
 }
 
 // A jog arrow or a go-to the lock turned off, clicked, says why with the

@@ -690,6 +690,19 @@ TEST_F(MachineMessagesTest, JogLimitErrorsLeaveTheConsoleDown)
     Deliver({ { 2, "error:15" } });
     EXPECT_EQ(host.consoleRaised, 0);
     EXPECT_EQ(host.console, QStringList { "error:15" });
+
+    // Nor does the meaning that follows it, which the banner shows; a
+    // message after that raises the console as any does.
+    const QString meaning = "Jog target exceeds machine travel. Command ignored.";
+    host.banners.clear();
+    Deliver({ { 2, "error:15" }, { 1, meaning }, { 0, "On or near line 1: $J=G91G21 X10 Y0 F800" } });
+    EXPECT_EQ(host.consoleRaised, 0);
+    EXPECT_EQ(host.banners,
+        (QList<Banner> {
+            { "error:15", "Device reported an error.", false }, { "error:15", meaning, false } }));
+    EXPECT_EQ(host.console.size(), 4);
+    Deliver({ { 1, meaning } });
+    EXPECT_EQ(host.consoleRaised, 1);
 }
 
 TEST_F(MachineMessagesTest, WithoutCommunicationOnlyTheStatusTextChanges)

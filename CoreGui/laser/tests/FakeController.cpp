@@ -80,12 +80,31 @@ bool IsMotionLine(const QByteArray& line)
         || line.startsWith("G90 G1") || line.startsWith("G91 G1");
 }
 
-// Spindle changes, dwells and program ends wait for the planner to empty.
+// Spindle changes, dwells and program ends wait for the planner to empty,
+// and so does every change of the work frame ("G10", "G43.1", "G49", "G54"
+// to "G59"), as the firmware is built by default.
 bool NeedsSync(const QByteArray& line)
 {
-    for (const char* word : { "M2", "M30", "M3", "M4", "M5", "G4" })
+    for (const char* word : { "M2", "M30", "M3", "M4", "M5", "G4", "G10", "G5" })
         if (line.startsWith(word)) return true;
     return false;
+}
+
+// The number of the first M word, -1 without one.
+int MWord(const QByteArray& line)
+{
+    const qsizetype at = line.indexOf('M');
+    if (at < 0 || at + 1 >= line.size() || !isdigit(uchar(line[at + 1]))) return -1;
+    qsizetype end = at + 1;
+    while (end < line.size() && isdigit(uchar(line[end])))
+        ++end;
+    return line.mid(at + 1, end - at - 1).toInt();
+}
+
+QByteArray AxisValues(const float v[3])
+{
+    return QByteArray::number(v[0], 'f', 3) + "," + QByteArray::number(v[1], 'f', 3) + ","
+        + QByteArray::number(v[2], 'f', 3);
 }
 
 bool IsCriticalAlarm(int code)
@@ -256,6 +275,13 @@ void FakeController::ForgetMotion()
     silent = false;
     silentFromLine = -1;
     blockLeftMs = 0;
+    // The parser starts over: G54, no tool length offset, the spindle off,
+    // and the next report carries the work offset.
+    activeSystem = 0;
+    toolLengthOffset = 0;
+    spindleOn = false;
+    spindleSpeed = 0;
+    reportsUntilOffset = 0;
 }
 
 void FakeController::PowerCycle()
@@ -310,6 +336,48 @@ QByteArray FakeController::State() const
     std::lock_guard<std::mutex> lock(mutex);
     const QByteArray line = StatusLine();
     return line.mid(1, line.indexOf('|') - 1);
+}
+
+void FakeController::Hold(const std::function<void(const QByteArray& state)>& look) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const QByteArray line = StatusLine();
+    look(line.mid(1, line.indexOf('|') - 1));
+}
+
+float FakeController::MachinePosition(int axis) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return axis >= 0 && axis < 3 ? position[axis] : 0.0f;
+}
+
+float FakeController::WorkPosition(int axis) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return axis >= 0 && axis < 3 ? position[axis] - WorkOffset(axis) : 0.0f;
+}
+
+float FakeController::ToolLengthOffset() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return toolLengthOffset;
+}
+
+float FakeController::CoordinateSystem(int system, int axis) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return system >= 1 && system <= 6 && axis >= 0 && axis < 3 ? coordinates[system - 1][axis] : 0.0f;
+}
+
+bool FakeController::SpindleOn() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return spindleOn;
+}
+
+float FakeController::WorkOffset(int axis) const
+{
+    return coordinates[activeSystem][axis] + (axis == 2 ? toolLengthOffset : 0.0f);
 }
 
 int FakeController::AlarmCount(int code) const
@@ -530,7 +598,7 @@ void FakeController::OnByte(char c, long long now)
         if (c == '?' && mode == Mode::Home && silentHoming)
             statusOwed = true;
         else if (c == '?')
-            Reply(statusReport.empty() ? StatusLine() : QByteArray::fromStdString(statusReport));
+            Reply(statusReport.empty() ? StatusReport() : QByteArray::fromStdString(statusReport));
         else if (c == '!')
             FeedHold(now, false);
         else if (c == '\x85')
@@ -676,7 +744,7 @@ void FakeController::Advance(long long now)
     case Mode::Home:
         if (now >= homeEndsMs) {
             std::fill(position, position + 3, 0.0f);
-            if (statusOwed) Reply(StatusLine());
+            if (statusOwed) Reply(StatusReport());
             statusOwed = false;
             mode = Mode::Idle;
             Reply("ok");
@@ -734,6 +802,81 @@ QByteArray FakeController::StatusLine() const
     return line;
 }
 
+QByteArray FakeController::StatusReport()
+{
+    QByteArray line = StatusLine();
+    if (reportsUntilOffset > 0) {
+        --reportsUntilOffset;
+        return line;
+    }
+    // Refreshed less often while the machine is busy, as the firmware does.
+    const bool busy = mode != Mode::Idle && mode != Mode::Alarm;
+    reportsUntilOffset = busy ? 29 : 9;
+    const float offset[3] = { WorkOffset(0), WorkOffset(1), WorkOffset(2) };
+    line.chop(1);
+    return line + "|WCO:" + AxisValues(offset) + ">";
+}
+
+bool FakeController::SetOffsets(const QByteArray& line)
+{
+    const char axes[3] = { 'X', 'Y', 'Z' };
+    if (line.startsWith("G49")) {
+        toolLengthOffset = 0;
+    } else if (line.startsWith("G43.1")) {
+        // The offset is on the tool length axis only.
+        float z = 0;
+        if (!Word(line, 'Z', z) || line.contains('X') || line.contains('Y')) {
+            Reply("error:37");
+            return false;
+        }
+        toolLengthOffset = z;
+    } else {
+        float l = 0, p = 0;
+        if (!Word(line, 'L', l) || (l != 2.0f && l != 20.0f)) {
+            Reply("error:20");
+            return false;
+        }
+        if (!Word(line, 'P', p) || p < 0.0f || p > 6.0f || p != float(int(p))) {
+            Reply("error:29");
+            return false;
+        }
+        float* system = coordinates[p == 0.0f ? activeSystem : int(p) - 1];
+        // The parser's position: where the planned moves end.
+        const float* at = planner.isEmpty() ? position : planner.last().target;
+        for (int i = 0; i < 3; ++i) {
+            float v = 0;
+            if (!Word(line, axes[i], v)) continue;
+            // L20 makes the position read v with the offset in force, the
+            // tool length offset included on its axis.
+            system[i] = l == 2.0f ? v : at[i] - v - (i == 2 ? toolLengthOffset : 0.0f);
+        }
+    }
+    reportsUntilOffset = 0;
+    return true;
+}
+
+void FakeController::SpindleWords(const QByteArray& line)
+{
+    float s = 0;
+    if (Word(line, 'S', s)) spindleSpeed = s;
+    switch (MWord(line)) {
+    case 3:
+    case 4:
+        spindleOn = true;
+        break;
+    case 2:
+    case 30:
+        activeSystem = 0;
+        reportsUntilOffset = 0;
+        [[fallthrough]];
+    case 5:
+        spindleOn = false;
+        break;
+    default:
+        break;
+    }
+}
+
 bool FakeController::HomingEnabled() const
 {
     return settings.value(22).toInt() != 0;
@@ -756,6 +899,8 @@ bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now,
 {
     if (line.contains("G90")) absolute = true;
     const bool relative = line.contains("G91") || (!absolute && !jog);
+    // Absolute targets are in the work frame unless the line says G53.
+    const bool machineFrame = line.contains("G53");
     Block block;
     const char axes[3] = { 'X', 'Y', 'Z' };
     // Planned moves start where the last planned one ends.
@@ -763,7 +908,9 @@ bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now,
     for (int i = 0; i < 3; ++i) {
         float v = 0;
         const bool given = Word(line, axes[i], v);
-        block.target[i] = given ? (relative ? from[i] + v : v) : from[i];
+        block.target[i] = !given ? from[i]
+            : relative           ? from[i] + v
+                                 : v + (machineFrame ? 0.0f : WorkOffset(i));
     }
     if (OutsideTravel(block.target)) {
         if (jog) {
@@ -821,6 +968,16 @@ void FakeController::ProcessLine(const QByteArray& line, long long now)
         Alarm(alarmCode);
         return;
     }
+    if (line.startsWith("G10") || line.startsWith("G43.1") || line.startsWith("G49")) {
+        if (SetOffsets(line)) Reply("ok");
+        return;
+    }
+    if (line.size() > 2 && line.startsWith("G5") && line[2] >= '4' && line[2] <= '9'
+        && (line.size() == 3 || !isdigit(uchar(line[3])))) {
+        activeSystem = line[2] - '4';
+        reportsUntilOffset = 0;
+    }
+    SpindleWords(line);
     if (line.startsWith("G38.2")) {
         if (!probeTouches) {
             Alarm(4);
@@ -851,11 +1008,14 @@ void FakeController::SystemLine(const QByteArray& line, long long now)
             Reply("$" + QByteArray::number(it.key()) + "=" + value);
         }
     } else if (command == "G") {
-        Reply("[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
+        Reply("[GC:G0 G5" + QByteArray::number(4 + activeSystem) + " G17 G21 " + (absolute ? "G90" : "G91")
+            + " G94 " + (spindleOn ? "M3" : "M5") + " M9 T0 F0 S" + QByteArray::number(spindleSpeed) + "]");
     } else if (command == "#") {
-        for (const char* offset : { "G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92" })
+        for (int i = 0; i < 6; ++i)
+            Reply("[G5" + QByteArray::number(4 + i) + ":" + AxisValues(coordinates[i]) + "]");
+        for (const char* offset : { "G28", "G30", "G92" })
             Reply(QByteArray("[") + offset + ":0.000,0.000,0.000]");
-        Reply("[TLO:0.000]");
+        Reply("[TLO:" + QByteArray::number(toolLengthOffset, 'f', 3) + "]");
         Reply("[PRB:0.000,0.000,0.000:0]");
     } else if (command == "X") {
         if (mode == Mode::Alarm) {

@@ -34,6 +34,16 @@
 // status query while it homes, and lose a reset that reaches it before it
 // enters its wait for one.
 //
+// It keeps the work frame as Grbl 1.1h does: "G10 L2" and "G10 L20" set a
+// coordinate system (P0 the active one, P1 to P6 G54 to G59), L20 so that
+// the current position reads the value given with the tool length offset
+// included; "G43.1 Z" sets that offset and "G49" clears it; absolute moves
+// outside "G53" are in the work frame; "$#" lists the systems and the
+// offset, and a status report carries "WCO:" (the active system, the
+// offset added on Z) after a change and on every tenth report (thirtieth
+// while it moves). It runs its spindle on "M3"/"M4" and stops it on "M5",
+// a program end or a reset, and "$G" reports both.
+//
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.
 class FakeController
@@ -155,6 +165,19 @@ public:
     bool Connected() const { return clientFd.load() >= 0; }
     // The state as its status report names it: "Idle", "Run", "Hold:1", ...
     QByteArray State() const;
+    // Runs look with the state (as State names it) while the controller is
+    // held where it is: nothing it does meanwhile (a cycle that ends, a
+    // reply), so what look reads of the program compares with that state
+    // at one moment. look must not call the controller.
+    void Hold(const std::function<void(const QByteArray& state)>& look) const;
+    // The machine position of an axis (0 X, 1 Y, 2 Z), and in the work frame.
+    float MachinePosition(int axis) const;
+    float WorkPosition(int axis) const;
+    // The dynamic tool length offset ("G43.1 Z").
+    float ToolLengthOffset() const;
+    // An axis of coordinate system 1 to 6 (G54 to G59).
+    float CoordinateSystem(int system, int axis) const;
+    bool SpindleOn() const;
     // Alarms raised with this code so far.
     int AlarmCount(int code) const;
     // Resets lost as the controller entered its wait for one.
@@ -205,6 +228,13 @@ private:
     void OpenDoor(long long now);
     void Advance(long long now);
     QByteArray StatusLine() const;
+    // The report a status query gets: the modelled one, "WCO:" added when due.
+    QByteArray StatusReport();
+    // The active coordinate system plus, on Z, the tool length offset.
+    float WorkOffset(int axis) const;
+    // "G10", "G43.1", "G49": false when the line was answered with an error.
+    bool SetOffsets(const QByteArray& line);
+    void SpindleWords(const QByteArray& line);
     void PowerCycle();
     // Whatever a reset or a power loss empties: buffers, planner and the silence of a critical alarm.
     void ForgetMotion();
@@ -274,5 +304,13 @@ private:
     QList<Block> planner;
     float position[3] = { 0, 0, 0 };
     bool absolute = true;
+    // The work frame: G54 to G59 keep their values over a reset, as the
+    // firmware keeps them in its EEPROM; the tool length offset does not.
+    float coordinates[6][3] = {};
+    int activeSystem = 0;
+    float toolLengthOffset = 0;
+    int reportsUntilOffset = 0; // status reports before the next one with "WCO:"
+    bool spindleOn = false;
+    float spindleSpeed = 0;
     int alarms[16] = {};
 };

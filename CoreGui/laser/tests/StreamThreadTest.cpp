@@ -485,6 +485,71 @@ TEST_F(StreamFixture, HaltOnAnIdleControllerLeavesItReadyForTheNextJob)
     EXPECT_FLOAT_EQ(thread->Progress(), 1.0f);
 }
 
+// A command the controller refuses (a jog past the travel, a line it cannot
+// take) is no halted job: no hold, no reset and no closing lines follow the
+// refusal, nor a later line of the command, and it ends refused. A job
+// halted by an error is still stopped, and so is a command whose later
+// lines the controller had taken already.
+TEST_F(StreamFixture, ARefusedCommandWritesNothingAfterTheRefusal)
+{
+    const struct
+    {
+        const char* name;
+        bool job;
+        int transferMode;
+        QByteArray item;
+        int errorOnLine; // -1: the jog's own refusal
+        QByteArray refused;
+        bool stopped;
+    } cases[] = {
+        { "a jog past the travel", false, 0, "$J=G91G21 X10 Y0 F800\n", -1, "$J=G91G21 X10 Y0 F800", false },
+        { "a command sent line by line", false, 1, "G1 X-1\nG1 X-2\n", 1, "G1 X-1", false },
+        { "a command with its later line taken", false, 0, "G1 X-1\nG1 X-2\n", 1, "G1 X-1", true },
+        { "a job", true, 0, "G1 X-1\nG1 X-2\n", 2, "G1 X-2", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure = [](FakeController& f) { f.extraSettings = { "$20=1" }; };
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        protocol->transferMode = c.transferMode;
+        // Both lines are out before the first is answered.
+        fake->replyDelayMs = 100;
+        fake->errorOnLine = c.errorOnLine;
+        protocol->frameRun = !c.job;
+        PostJob(*protocol, { c.item });
+        // A stop, where one follows, is written before the protocol is idle.
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return !protocol->commandPending && protocol->commandSlotFree && !protocol->IsBusy(); },
+            5000))
+            << messages.Dump().toStdString();
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(messages.Has(2, QStringLiteral("error:"))) << messages.Dump().toStdString();
+        const QList<QByteArray> lines = fake->Lines();
+        if (c.stopped) {
+            EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
+            EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray> { "M5", "M2" }));
+        } else {
+            EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "no hold, no reset";
+            EXPECT_EQ(lines.last(), c.refused) << lines.join('|').constData();
+            EXPECT_FALSE(messages.Has(2, QStringLiteral("Job halted"))) << messages.Dump().toStdString();
+            EXPECT_FALSE(messages.Has(-1, QStringLiteral("Job halted"))) << messages.Dump().toStdString();
+            EXPECT_TRUE(messages.Has(-1, QStringLiteral("The controller refused the command: error:")))
+                << messages.Dump().toStdString();
+            // Its line is noted in the console, not reported as a job's.
+            EXPECT_FALSE(messages.Has(1, QStringLiteral("On or near line"))) << messages.Dump().toStdString();
+            // The next command goes as the first did.
+            fake->errorOnLine = -1;
+            PostJob(*protocol, { "G1 X-3\n" });
+            ASSERT_TRUE(WaitJobEnd(3000));
+            EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        }
+        configure = nullptr;
+        Restart();
+    }
+}
+
 TEST_F(StreamFixture, ResetMidJobFailsTheJobAndNothingFollowsTheResetByte)
 {
     for (int mode : { 0, 1 }) {
@@ -1369,6 +1434,8 @@ TEST_F(StreamFixture, AControllerSilentInItsAlarmWaitsForAResetNotNotResponding)
     EXPECT_EQ(fake->CountLines("$X"), 1);
     EXPECT_EQ(fake->LinesSinceReset(), 1) << "the unlock came after the reset";
     EXPECT_FALSE(protocol->WaitsForReset());
+    EXPECT_EQ(messages.Count(0, QStringLiteral("The controller answers again")), 1)
+        << messages.Dump().toStdString();
 }
 
 // A controller that answers nothing at connect gets one reset and, if the
@@ -1469,8 +1536,13 @@ TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithout
     ASSERT_TRUE(FakeController::WaitFor(
         [&] {
             waitedForReset |= protocol->WaitsForReset();
-            const bool homing = fake->State() == "Home";
-            if (homing) movedThroughout &= protocol->MachineMoves();
+            // The program read while the controller is held: a cycle that
+            // ended between two reads would count against the program.
+            bool homing = false;
+            fake->Hold([&](const QByteArray& state) {
+                homing = state == "Home";
+                if (homing) movedThroughout &= protocol->MachineMoves();
+            });
             return !homing && protocol->MachineState() == QStringLiteral("Idle") && !protocol->IsBusy();
         },
         fake->homeMs + 5000))
@@ -1524,6 +1596,7 @@ TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
         { "a banner", Answer::Banner },
         { "a report of another state", Answer::IdleReport },
     };
+    int waitsEnded = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(FakeController::WaitFor(
@@ -1554,6 +1627,12 @@ TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
         ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->WaitsForReset(); }, 3000))
             << messages.Dump().toStdString();
         EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+        // The console that was told of the wait is told of its end, once.
+        ++waitsEnded;
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] { return messages.Count(0, QStringLiteral("The controller answers again")) == waitsEnded; },
+            2000))
+            << messages.Dump().toStdString();
         if (c.answer != Answer::AlarmReports) continue;
 
         ASSERT_TRUE(FakeController::WaitFor([&] { return thread->statusReports > reports + 1; }, 3000));
