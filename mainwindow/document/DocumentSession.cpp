@@ -654,14 +654,20 @@ void DocumentSession::DoAutoSave()
         return;
     }
     StopAutoSaveTimer();
-    autoSave.ChooseBackup(project->fileName);
-    qInfo() << "DoAutoSave:" << autoSave.BackupPath();
     host.showHighlitStatus(tr("Auto-save in progress..."));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    QString error;
-    if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
-        qWarning() << "Auto-save failed:" << error;
+    // The events that painted the message may have closed or replaced the
+    // project (a file handed over by the command port, the end of the
+    // program, the offer of the last run's backup): it is asked again.
+    project = host.sessionProject();
+    if (project && project->modified && !autoSave.OfferPending()) {
+        autoSave.ChooseBackup(project->fileName);
+        qInfo() << "DoAutoSave:" << autoSave.BackupPath();
+        QString error;
+        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
+            qWarning() << "Auto-save failed:" << error;
+    }
 
     host.clearHighlitStatus();
     StartAutoSaveTimer();

@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -670,6 +671,35 @@ TEST_F(DocumentFilesTest, ATerminationDuringTheSaveQuestionLeavesTheBackup)
     EXPECT_EQ(contentOf(saved), "old");
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("box_backup.qnpj"))));
     host.terminating = false;
+}
+
+// The auto-save lets the event loop paint its message: what runs meanwhile
+// (a file handed over, the end of the program) may close the project it
+// was about to write.
+TEST_F(DocumentFilesTest, AnAutoSaveWritesTheProjectThatIsOpenAfterItsMessage)
+{
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const struct
+    {
+        const char* name;
+        // What comes in while the message is painted.
+        std::function<void()> meanwhile;
+        bool written;
+    } cases[] = {
+        { "closed", [&] { host.dropProject(); }, false },
+        { "replaced by an untouched one", [&] { session.NewProject(false); }, false },
+        { "left as it was", [] {}, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.NewProject(false);
+        DrawTwoPages();
+        QTimer::singleShot(0, c.meanwhile);
+        session.DoAutoSave();
+        EXPECT_EQ(QFile::exists(restore), c.written);
+        EXPECT_TRUE(session.AutoSaveTimerRunning());
+        session.RemoveRestoreFiles();
+    }
 }
 
 TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
