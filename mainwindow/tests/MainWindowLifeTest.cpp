@@ -17,6 +17,9 @@
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/ScreenHash.h"
+#include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowCommandPort.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "mainwindow/window/FirstShow.h"
@@ -691,6 +694,47 @@ INSTANTIATE_TEST_SUITE_P(Starts, NextStartTest,
         NextStartCase { "WithNoFileRestored", StartArgument::None, true },
         NextStartCase { "WithNoFileDeclined", StartArgument::None, false }),
     [](const ::testing::TestParamInfo<NextStartCase>& info) { return std::string(info.param.name); });
+
+// A new user's first start: the start-up checks make the machine, the new
+// project's setup is accepted as it comes, and nothing is drawn. There is
+// nothing to keep: a termination then leaves no backup.
+TEST_F(MainWindowLifeTest, AnUntouchedNewProjectIsNotModified)
+{
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    window->Startup().openStartupDeviceManager = [](QWidget*) {};
+    window->Startup().runStartupDialog = [](QDialog&) { return 1; }; // the dummy machine
+    std::vector<std::function<void()>> now;
+    window->Startup().scheduleTask = [&](int delayMs, std::function<void()> task) {
+        if (delayMs == 0) now.push_back(std::move(task));
+    };
+    const auto savedSetup = DocumentSession::runProjectSetupDialog;
+    const auto restoreSetup = qScopeGuard([&] { DocumentSession::runProjectSetupDialog = savedSetup; });
+    int setups = 0;
+    DocumentSession::runProjectSetupDialog = [&](QDialog& dialog) {
+        ++setups;
+        dialog.accept();
+        return dialog.result();
+    };
+    ASSERT_NE(project(), nullptr);
+    EXPECT_FALSE(project()->modified) << "made";
+    ShowWindow();
+    window->runStartupChecks();
+    ASSERT_EQ(prefs().DeviceList.size(), 1);
+    EXPECT_FALSE(project()->modified) << "the machine made";
+    for (const auto& task : std::exchange(now, {}))
+        task();
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(project()->modified) << "set up";
+    window->Machine().JobControl().SelectStartupDevice();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(project()->modified) << "on screen with its device";
+
+    InstallQuitOnTerminate(window.get());
+    ::raise(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+}
 
 TEST_F(MainWindowLifeTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
 {
