@@ -632,6 +632,36 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+// The backup the restore file names cannot be read: the error says so, and
+// the empty project that replaces it is not taken for the user's project,
+// whose file a save would then empty. The backup stays for another look.
+TEST_F(DocumentFilesTest, ADamagedBackupIsNotTakenForTheProject)
+{
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    writeFile(saved, "the user's project");
+    const QString backup = AutoSaveFiles::ProjectBackupPath(saved);
+    writeFile(backup, "<?xml version=\"1.0\"?>\n<Project>\n<Shapes>\n</Project>\n");
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    writeFile(restore, AutoSaveFiles::RestoreText(saved, backup));
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true);
+    const auto savedSetup = DocumentSession::runProjectSetupDialog;
+    DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    answers.reply = 0; // load it
+    EXPECT_FALSE(session.OfferRestoreFromBackup());
+    DocumentSession::runProjectSetupDialog = savedSetup;
+    SetFirstInstance(wasFirst);
+    EXPECT_EQ(
+        asked(), (QStringList { QStringLiteral("Restore File Found"), QStringLiteral("Open Project") }));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_FALSE(project()->modified);
+    EXPECT_EQ(contentOf(saved), "the user's project");
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
 namespace {
 
 // The termination handler ends an open box as cancelled: the box's Escape.
