@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace AutoSaveFiles {
 
@@ -23,6 +24,14 @@ QString ProjectBackupPath(const QString& projectPath)
 bool IsUntitled(const QString& projectPath)
 {
     return projectPath.isEmpty() || projectPath == u"<untitled>";
+}
+
+bool IsBackupName(const QString& projectPath, const QString& backupPath)
+{
+    if (!IsUntitled(projectPath))
+        return QDir::cleanPath(backupPath) == QDir::cleanPath(ProjectBackupPath(projectPath));
+    static const QRegularExpression untitled(QStringLiteral("^AutoSave_[0-9a-f]+\\.qnpj$"));
+    return untitled.match(QFileInfo(backupPath).fileName()).hasMatch();
 }
 
 QString RestoreFilePath(const QString& settingsDir)

@@ -14,6 +14,10 @@ QString UntitledBackupPath(qint64 processId, const QString& documentsDir);
 QString ProjectBackupPath(const QString& projectPath);
 // Empty and "<untitled>" both mean a project never saved.
 bool IsUntitled(const QString& projectPath);
+// The backup path is one the auto-save makes for the project: beside a saved
+// project under its name, an untitled one's "AutoSave_<hex>.qnpj". A restore
+// file names any path; only such a one is removed when its offer is declined.
+bool IsBackupName(const QString& projectPath, const QString& backupPath);
 
 // "restore.qn" in the settings folder.
 QString RestoreFilePath(const QString& settingsDir);

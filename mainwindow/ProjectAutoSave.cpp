@@ -31,6 +31,10 @@ void ProjectAutoSave::ChooseBackup(const QString& projectPath)
 
 bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
 {
+    if (offerPending) {
+        if (error) *error = QStringLiteral("the backup of an earlier run waits to be offered");
+        return false;
+    }
     // The backup's write must not change the version the project was read in.
     const qint32 version = project.formatVersion;
     // A fresh account may have no documents folder yet; a saved project's
@@ -45,6 +49,7 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
         if (error) *error = reason;
         return false;
     }
+    if (!ownBackups.contains(backupPath)) ownBackups << backupPath;
     MarkSaved();
     // Only a backup that is whole on disk may be offered at the next start.
     QSaveFile restore(AutoSaveFiles::RestoreFilePath(settingsDir()));
@@ -56,11 +61,21 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
 
 void ProjectAutoSave::RemoveFiles()
 {
-    RemoveRestoreFile();
-    if (backupPath.isEmpty()) return;
-    QFile::remove(backupPath);
-    QFile::remove(backupPath + QStringLiteral(".old"));
+    QString project, named;
+    if (AutoSaveFiles::ReadRestoreFile(AutoSaveFiles::RestoreFilePath(settingsDir()), project, named)
+        && ownBackups.contains(named))
+        RemoveRestoreFile();
+    for (const QString& backup : std::as_const(ownBackups)) {
+        QFile::remove(backup);
+        QFile::remove(backup + QStringLiteral(".old"));
+    }
+    ownBackups.clear();
     backupPath.clear();
+}
+
+void ProjectAutoSave::TakeOver(const QString& backup)
+{
+    if (!ownBackups.contains(backup)) ownBackups << backup;
 }
 
 void ProjectAutoSave::RemoveRestoreFile() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,13 +24,25 @@ public:
     void ChooseBackup(const QString& projectPath);
     // Writes the project into the chosen backup and, once the backup is
     // whole on disk, the restore file naming it; the last save time moves
-    // only then. False with the reason when the backup was not written.
+    // only then. False with the reason when the backup was not written, also
+    // while an earlier run's backup waits for its offer.
     bool Write(Project& project, int saveVersion, QString* error = nullptr);
-    // The restore file, then the backup and the earlier backup its writes
-    // kept; the next backup is chosen afresh.
+    // What this run wrote: the restore file while it still names one of its
+    // backups, then those backups and the earlier versions their writes kept.
+    // A restore file and a backup another run left stay for the start-up's
+    // offer. The next backup is chosen afresh.
     void RemoveFiles();
     void RemoveRestoreFile() const;
     static void RemoveRestoreFile(const QString& settingsDir);
+
+    // A restore file that an earlier run left and the start-up has not
+    // offered yet: until the offer is over nothing is written, so that
+    // neither the backup it names nor the record of it is replaced.
+    void AwaitOffer(bool waiting) { offerPending = waiting; }
+    bool OfferPending() const { return offerPending; }
+    // The backup the offer loaded becomes this run's: the project's next
+    // save or close removes it as one of its own.
+    void TakeOver(const QString& backup);
 
     QString BackupPath() const { return backupPath; }
     // Whole seconds since the epoch of the last save or auto-save.
@@ -43,5 +56,8 @@ private:
     qint64 processId = 0;
     QString backupPath;
     bool untitled = false;
+    bool offerPending = false;
+    // The backups this run wrote or took over since the last removal.
+    QStringList ownBackups;
     qint64 lastSave = 0;
 };

@@ -46,6 +46,8 @@ void EndSession()
     QApplication::quit();
 }
 
+void onBrokenPipe(int) { }
+
 } // namespace
 
 void CatchTerminateSignals()
@@ -58,7 +60,26 @@ void CatchTerminateSignals()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A hang-up is the terminal the program was started from going away. A
+    // start that ignores it (nohup) or the interrupt (a shell's background
+    // job) asked to outlive the terminal, and keeps doing so.
+    for (const int signal : { SIGINT, SIGHUP }) {
+        struct sigaction before
+        {
+        };
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+    // Output piped into a program that has ended would end this one at the
+    // next log line. A handler rather than ignoring the signal: programs
+    // started from here get its default back at their exec.
+    struct sigaction broken
+    {
+    };
+    broken.sa_handler = onBrokenPipe;
+    sigemptyset(&broken.sa_mask);
+    broken.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &broken, nullptr);
 }
 
 void InstallQuitOnTerminate(QObject* parent)

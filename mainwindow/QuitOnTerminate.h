@@ -2,14 +2,15 @@
 
 class QObject;
 
-// A termination request (SIGTERM, SIGINT) closes the main window as the user
-// would, so the program shuts down in order and saves what it keeps on exit.
-// Open dialogs are ended as cancelled first, without asking.
+// A termination request (SIGTERM, SIGINT, SIGHUP) closes the main window as
+// the user would, so the program shuts down in order and saves what it keeps
+// on exit. Open dialogs are ended as cancelled first, without asking.
 void InstallQuitOnTerminate(QObject* parent);
 
-// Catches SIGTERM and SIGINT from the first moment of start-up (the first
-// thing main() does): a request that comes before InstallQuitOnTerminate is
-// kept for it instead of ending the program on the spot.
+// Catches the termination signals from the first moment of start-up (the
+// first thing main() does): a request that comes before
+// InstallQuitOnTerminate is kept for it instead of ending the program on the
+// spot. A broken pipe (SIGPIPE) no longer ends it either: the write fails.
 void CatchTerminateSignals();
 
 // True once a termination request was handled. One that comes while the

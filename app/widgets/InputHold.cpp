@@ -1,5 +1,6 @@
 #include "app/widgets/InputHold.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -318,6 +319,18 @@ InputHold::~InputHold()
 {
     if (!filter) return;
     auto& records = filter->records;
+    if (records.size() == 1 && records.front().hold == this) {
+        // What the window system sent while the job ran without looking at
+        // the events (its last stretch, or a look that left input for later,
+        // as a close from the window manager is on X11) is read now, still
+        // under the hold: read by the next modal loop, a close would be
+        // dropped as one for a blocked window.
+        // Woken first: the window system's queue is read only by a loop
+        // that was woken since input was last left in it.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+        QCoreApplication::processEvents();
+        if (!filter) return;
+    }
     records.erase(std::remove_if(
                       records.begin(), records.end(), [this](const HoldRecord& r) { return r.hold == this; }),
         records.end());

@@ -21,7 +21,8 @@ class QWidget;
 // once the last one ends.
 //
 // A close held off a window is not lost: it is carried out once the last
-// hold is over, and so is the end of the program (DeferEnd). Both run from
+// hold is over, and so is the end of the program (DeferEnd). As the last
+// hold ends, the events that came meanwhile are read once more under it. Both run from
 // the event loop the job was started from, after the job has returned: the
 // job may still reach its shapes on its way out. Until then EndPending()
 // tells the job not to go on to its next step or dialog; message boxes give

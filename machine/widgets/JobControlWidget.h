@@ -219,6 +219,9 @@ private:
     std::unique_ptr<Ui::JobControlWidget> ui;
     JobControlHost* host = nullptr;
     bool populating = false;
+    // The current device is chosen again by the program (the list was
+    // refilled, the connection is made anew): the project stays as it was.
+    bool reselecting = false;
     bool monitorOff = false;
     // The job controls are on (off while a job runs); Home also follows the
     // controller's homing setting.

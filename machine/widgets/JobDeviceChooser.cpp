@@ -243,7 +243,8 @@ void JobControlWidget::onCbDeviceListCurrentIndexChanged(int)
     UserDeviceDef* device = theApp.preferences->DeviceList.at(index);
     qInfo().noquote() << "Combo Dev Set:\tIndex = " << index
                       << "\tDev Name = " << (device ? device->DisplayName : QString());
-    h->DeviceChosen();
+    // Only the user's pick changes the machine the project is meant for.
+    if (!reselecting) h->DeviceChosen();
     SelectDevice(device);
 }
 
@@ -365,6 +366,7 @@ void JobControlWidget::onCbSerialPortCustomContextMenuRequested(const QPoint& po
 
 void JobControlWidget::ReselectCurrentDevice()
 {
+    FlagScope scope(reselecting);
     onCbDeviceListCurrentIndexChanged(ui->cbDeviceList->currentIndex());
 }
 

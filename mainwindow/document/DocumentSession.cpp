@@ -78,6 +78,10 @@ DocumentSession::DocumentSession(DocumentSessionHost& host, QObject* parent)
     , host(host)
 {
     setObjectName(QStringLiteral("documentSession"));
+    // What the last run left is offered by the start-up checks, which come
+    // after the file of the command line was opened: until then it is kept.
+    // A second instance never offers it, and so waits for nothing.
+    autoSave.AwaitOffer(IsFirstInstance() && QFile::exists(AutoSaveFiles::RestoreFilePath(GetSettingsDir())));
 }
 
 DocumentSession::~DocumentSession() = default;
@@ -644,15 +648,26 @@ void DocumentSession::DoAutoSave()
         autoSave.MarkSaved();
         return;
     }
+    if (autoSave.OfferPending()) {
+        qInfo() << "DoAutoSave: put off until the backup of the last run was offered";
+        autoSave.MarkSaved();
+        return;
+    }
     StopAutoSaveTimer();
-    autoSave.ChooseBackup(project->fileName);
-    qInfo() << "DoAutoSave:" << autoSave.BackupPath();
     host.showHighlitStatus(tr("Auto-save in progress..."));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    QString error;
-    if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
-        qWarning() << "Auto-save failed:" << error;
+    // The events that painted the message may have closed or replaced the
+    // project (a file handed over by the command port, the end of the
+    // program, the offer of the last run's backup): it is asked again.
+    project = host.sessionProject();
+    if (project && project->modified && !autoSave.OfferPending()) {
+        autoSave.ChooseBackup(project->fileName);
+        qInfo() << "DoAutoSave:" << autoSave.BackupPath();
+        QString error;
+        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
+            qWarning() << "Auto-save failed:" << error;
+    }
 
     host.clearHighlitStatus();
     StartAutoSaveTimer();
@@ -665,28 +680,43 @@ bool DocumentSession::OfferRestoreFromBackup()
     const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
     {
         QFile file(restorePath);
-        if (!file.open(QIODevice::ReadOnly)) return false;
+        if (!file.open(QIODevice::ReadOnly)) {
+            autoSave.AwaitOffer(false);
+            return false;
+        }
     }
     bool loaded = false;
     QString projectPath, backupPath;
-    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
-        && host.askDocumentQuestion(tr("Restore File Found"),
-            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
-               "like to load it?\nProject: %1")
-                .arg(projectPath))) {
-        LoadProject(backupPath, false, true);
-        if (Project* project = host.sessionProject()) {
-            // Saving goes to the project's own file, not over the backup; a
-            // project never saved stays without one, so that Save asks.
-            project->fileName = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
-            project->modified = true;
+    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)) {
+        if (host.askDocumentQuestion(tr("Restore File Found"),
+                tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
+                   "like to load it?\nProject: %1")
+                    .arg(projectPath))) {
+            // The offer lasts until the backup is read: a termination while
+            // it loads leaves it and its record for the next start.
+            if (LoadProject(backupPath, false, true)) {
+                if (Project* project = host.sessionProject()) {
+                    // Saving goes to the project's own file, not over the
+                    // backup; a project never saved stays without one, so
+                    // that Save asks.
+                    project->fileName = AutoSaveFiles::IsUntitled(projectPath) ? QString() : projectPath;
+                    project->modified = true;
+                    autoSave.TakeOver(backupPath);
+                }
+                sendLaserEvent(LE_PROJECT_REPLACED);
+                sendLaserEvent(LE_REDRAW);
+                loaded = true;
+            }
+        } else if (AutoSaveFiles::IsBackupName(projectPath, backupPath)) {
+            // Declined: the backup goes with its record rather than stay on
+            // disk unannounced until an auto-save of the same name.
+            QFile::remove(backupPath);
+            QFile::remove(backupPath + QStringLiteral(".old"));
         }
-        sendLaserEvent(LE_PROJECT_REPLACED);
-        sendLaserEvent(LE_REDRAW);
-        loaded = true;
     }
     // Read once: a backup refused now is not offered again.
     RemoveRestoreFile();
+    autoSave.AwaitOffer(false);
     return loaded;
 }
 

@@ -68,7 +68,7 @@ public:
     // A long operation runs (it may pump events half-way): the auto-save
     // check waits for its end.
     virtual bool longOperationRunning() const = 0;
-    // True once the program was asked to end (SIGTERM, SIGINT): nobody is
+    // True once the program was asked to end (SIGTERM, SIGINT, SIGHUP): nobody is
     // there to answer a question any more.
     virtual bool terminationRequested() const = 0;
     // A short status-bar message; highlit stays until cleared.
@@ -222,9 +222,13 @@ public:
     static void RemoveRestoreFile();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
     // After a crash or a termination: offers to load the backup the restore
-    // file names, then removes the restore file. Only the first instance
-    // looks at it. True when the backup was loaded.
+    // file names, then removes the restore file; a backup declined goes with
+    // it. Only the first instance looks at it. Until the offer is over, what
+    // a run found at its start is not written over: the auto-save and the
+    // backup at termination wait. True when the backup was loaded.
     bool OfferRestoreFromBackup();
+    // The start-up checks ended without the offer: the auto-save goes on.
+    void ForgoRestoreOffer() { autoSave.AwaitOffer(false); }
     qint64 LastSaveTime() const { return autoSave.LastSave(); }
     void MarkAutoSaved() { autoSave.MarkSaved(); }
 

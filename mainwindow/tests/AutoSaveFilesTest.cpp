@@ -62,3 +62,29 @@ TEST(AutoSaveFilesTest, RestoreFileHoldsTheProjectAndItsBackup)
     writeFile(path, "/w/a.qnpj\n\n");
     EXPECT_FALSE(AutoSaveFiles::ReadRestoreFile(path, project, backup));
 }
+
+// Only a path of the auto-save's own making is removed when the offer of a
+// restore file is declined: the file names any path.
+TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
+{
+    const struct
+    {
+        const char* project;
+        const char* backup;
+        bool ours;
+    } cases[] = {
+        { "/w/box.qnpj", "/w/box_backup.qnpj", true },
+        { "/w/box.qnpj", "/w/./box_backup.qnpj", true },
+        { "/w/box.qnpj", "/w/box.qnpj", false },
+        { "/w/box.qnpj", "/other/box_backup.qnpj", false },
+        { "<untitled>", "/home/u/Documents/AutoSave_1f.qnpj", true },
+        { "<untitled>", "/home/u/Documents/AutoSave_.qnpj", false },
+        { "<untitled>", "/home/u/Documents/AutoSave_1F.qnpj", false },
+        { "<untitled>", "/home/u/Documents/thesis.qnpj", false },
+        { "<untitled>", "/home/u/.bashrc", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            AutoSaveFiles::IsBackupName(QString::fromUtf8(c.project), QString::fromUtf8(c.backup)), c.ours)
+            << c.project << " " << c.backup;
+}

@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -631,6 +632,36 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+// The backup the restore file names cannot be read: the error says so, and
+// the empty project that replaces it is not taken for the user's project,
+// whose file a save would then empty. The backup stays for another look.
+TEST_F(DocumentFilesTest, ADamagedBackupIsNotTakenForTheProject)
+{
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    writeFile(saved, "the user's project");
+    const QString backup = AutoSaveFiles::ProjectBackupPath(saved);
+    writeFile(backup, "<?xml version=\"1.0\"?>\n<Project>\n<Shapes>\n</Project>\n");
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    writeFile(restore, AutoSaveFiles::RestoreText(saved, backup));
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true);
+    const auto savedSetup = DocumentSession::runProjectSetupDialog;
+    DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    answers.reply = 0; // load it
+    EXPECT_FALSE(session.OfferRestoreFromBackup());
+    DocumentSession::runProjectSetupDialog = savedSetup;
+    SetFirstInstance(wasFirst);
+    EXPECT_EQ(
+        asked(), (QStringList { QStringLiteral("Restore File Found"), QStringLiteral("Open Project") }));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_FALSE(project()->modified);
+    EXPECT_EQ(contentOf(saved), "the user's project");
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
 namespace {
 
 // The termination handler ends an open box as cancelled: the box's Escape.
@@ -670,6 +701,35 @@ TEST_F(DocumentFilesTest, ATerminationDuringTheSaveQuestionLeavesTheBackup)
     EXPECT_EQ(contentOf(saved), "old");
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("box_backup.qnpj"))));
     host.terminating = false;
+}
+
+// The auto-save lets the event loop paint its message: what runs meanwhile
+// (a file handed over, the end of the program) may close the project it
+// was about to write.
+TEST_F(DocumentFilesTest, AnAutoSaveWritesTheProjectThatIsOpenAfterItsMessage)
+{
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const struct
+    {
+        const char* name;
+        // What comes in while the message is painted.
+        std::function<void()> meanwhile;
+        bool written;
+    } cases[] = {
+        { "closed", [&] { host.dropProject(); }, false },
+        { "replaced by an untouched one", [&] { session.NewProject(false); }, false },
+        { "left as it was", [] {}, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.NewProject(false);
+        DrawTwoPages();
+        QTimer::singleShot(0, c.meanwhile);
+        session.DoAutoSave();
+        EXPECT_EQ(QFile::exists(restore), c.written);
+        EXPECT_TRUE(session.AutoSaveTimerRunning());
+        session.RemoveRestoreFiles();
+    }
 }
 
 TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)

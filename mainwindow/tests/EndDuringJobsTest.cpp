@@ -1,12 +1,15 @@
-// A termination (SIGTERM through the program's own handler) or a close of the
-// main window that comes while a job runs the event loop for its progress
-// waits for the job: the job holds plain pointers to the page's shapes.
+// A termination (SIGTERM, or SIGHUP as the terminal goes, through the
+// program's own handler) or a close of the main window that comes while a
+// job runs the event loop for its progress waits for the job: the job holds
+// plain pointers to the page's shapes, or changes the preferences' devices.
 // Once the job has returned it is carried out, ahead of anything the job
 // would open next (its preview, its question): the termination writes the
 // backup and ends the event loop, the close asks about the unsaved work.
 
 #include "JobWindowFixture.h"
 
+#include "app/Preferences.h"
+#include "app/widgets/DialogFactory.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/InputHold.h"
 #include "mainwindow/AutoSaveFiles.h"
@@ -14,6 +17,8 @@
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/tests/OutlineProfile.h"
 #include "mainwindow/tests/WindowTestShapes.h"
+#include "net/bundles/BundleManifest.h"
+#include "net/bundles/ZipWriter.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
@@ -24,6 +29,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -44,6 +53,7 @@ enum class End
 {
     None,
     Termination,
+    Hangup,
     Close,
 };
 
@@ -54,6 +64,8 @@ const char* EndName(End end)
         return "NoEnd";
     case End::Termination:
         return "Termination";
+    case End::Hangup:
+        return "Hangup";
     case End::Close:
         return "Close";
     }
@@ -78,11 +90,23 @@ class EndDuringJobsTest : public JobWindowFixture,
 {
 public:
     using JobWindowFixture::answers;
+    using JobWindowFixture::window;
 
     void SetUp() override
     {
         JobWindowFixture::SetUp();
         SetFileDialogResponder(&files);
+        // The bundle import's dialog takes the whole bundle, as the user's
+        // Import would.
+        savedRunModal = DialogFactory::instance().runModal;
+        DialogFactory::instance().runModal = [this](QDialog& dialog) {
+            if (dialog.objectName() != QLatin1String("BundleImportDialog")) return savedRunModal(dialog);
+            ++bundleDialogs;
+            auto* import = dialog.findChild<QPushButton*>(QStringLiteral("pbImport"));
+            if (!import) return int(QDialog::Rejected);
+            import->click();
+            return dialog.result();
+        };
         window->Machine().runPreviewDialog = [this](PreviewDialog& dialog) {
             ++previews;
             dialog.done(QDialog::Rejected);
@@ -93,6 +117,7 @@ public:
     }
     void TearDown() override
     {
+        DialogFactory::instance().runModal = savedRunModal;
         SetFileDialogResponder(nullptr);
         JobWindowFixture::TearDown();
     }
@@ -127,9 +152,44 @@ public:
         file.write("%%PageTrailer\n%%Trailer\n%%EOF\n");
     }
 
+    // A bundle of many device profiles: its read and its import report
+    // progress once a device.
+    void WriteBundleOfDevices(int count)
+    {
+        // The device list the import changes chooses its own current device:
+        // the recording one of the fixture is not among them.
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        files.path = settings.filePath(QStringLiteral("devices.qnzip"));
+        ZipWriter zip(files.path);
+        ASSERT_TRUE(zip.IsOpen());
+        QJsonArray items;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("Router %1").arg(i);
+            const QString entry = QStringLiteral("device%1.json").arg(i);
+            const QJsonObject profile { { "Name", "Custom GCode" }, { "DisplayName", name },
+                { "GUID", QStringLiteral("DEVBUNDLE%1").arg(i) }, { "Width", 600.0 }, { "Height", 400.0 },
+                { "Type", "Serial" } };
+            const QByteArray bytes = QJsonDocument(QJsonObject { { "DeviceList", QJsonArray { profile } } })
+                                         .toJson(QJsonDocument::Compact);
+            ASSERT_TRUE(zip.AddData(entry, bytes));
+            items.append(QJsonObject { { "action", "import-device" }, { "name", name }, { "filename", entry },
+                { "group", "Devices" }, { "size", bytes.size() } });
+        }
+        const QJsonObject manifest { { "KestrixSoftware",
+            QJsonObject { { "version", QJsonObject { { "Bundle", "1.0" }, { "Quenmark", "0.0.1" } } },
+                { "manifest", items }, { "guid", "bundle01" } } } };
+        ASSERT_TRUE(zip.AddData(QLatin1String(BundleManifestName), QJsonDocument(manifest).toJson()));
+        ASSERT_TRUE(zip.close());
+        devicesBefore = int(window->WindowPreferences().DeviceList.size());
+    }
+
     OneFile files;
+    std::function<int(QDialog&)> savedRunModal;
     int previews = 0;
     int shapesBefore = 0;
+    int bundleDialogs = 0;
+    int devicesBefore = 0;
 };
 
 } // namespace
@@ -147,7 +207,10 @@ TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
     QAction* action = window->findChild<QAction*>(QLatin1String(row.action));
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
-    // The program's own handler, installed before any signal is sent.
+    // The program's own handler, installed before any signal is sent. A run
+    // under nohup ignores the hang-up from the start, and the program then
+    // keeps ignoring it: this one must see it.
+    if (end == End::Hangup) std::signal(SIGHUP, SIG_DFL);
     InstallQuitOnTerminate(window.get());
     answers.reply = 1; // "&Discard" when the close asks
 
@@ -161,6 +224,10 @@ TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
         if (sent || !InputHold::Active()) return;
         sent = true;
         if (end == End::Termination) ::raise(SIGTERM);
+        if (end == End::Hangup) ::raise(SIGHUP);
+        // The handler's byte is read at once, while the job still holds the
+        // input: this look may be the job's last one.
+        if (end == End::Termination || end == End::Hangup) QCoreApplication::processEvents();
         if (end == End::Close) closeHeld = !window->windowHandle()->close();
     });
     inside.start();
@@ -209,6 +276,7 @@ TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
         EXPECT_FALSE(QFile::exists(backup));
         break;
     case End::Termination:
+    case End::Hangup:
         ASSERT_TRUE(sent) << "the job held no input";
         EXPECT_TRUE(terminationHandledInside) << "the job ended before the handler ran";
         EXPECT_TRUE(openAtJobEnd) << "the window closed under the job";
@@ -217,6 +285,7 @@ TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(QFile::exists(backup));
         EXPECT_EQ(previews, 0);
+        EXPECT_EQ(bundleDialogs, 0);
         EXPECT_TRUE(answers.requests.isEmpty()) << qPrintable(answers.requests.value(0).title);
         break;
     case End::Close:
@@ -227,6 +296,7 @@ TEST_P(EndDuringJobsTest, TheEndWaitsForTheJobAndComesBeforeItsNextDialog)
         EXPECT_LT(loopEnded - jobEnded, 3000) << "ms from the job's end to the close";
         EXPECT_FALSE(window->isVisible());
         EXPECT_EQ(previews, 0);
+        EXPECT_EQ(bundleDialogs, 0);
         ASSERT_EQ(answers.requests.size(), 1);
         EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save Project?"));
         EXPECT_FALSE(QFile::exists(backup));
@@ -255,8 +325,18 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndDuringJobsTest,
                     t.WriteLongIllustratorFile();
                 },
                 "actionImport",
-                [](const EndDuringJobsTest& t) { return t.project().CountPageShapes() > t.shapesBefore; } }),
-        ::testing::Values(End::None, End::Termination, End::Close)),
+                [](const EndDuringJobsTest& t) { return t.project().CountPageShapes() > t.shapesBefore; } },
+            JobRow { "BundleImport",
+                [](EndDuringJobsTest& t) {
+                    t.AddBoxes(1);
+                    t.WriteBundleOfDevices(400);
+                },
+                "actionImport_Bundle",
+                [](const EndDuringJobsTest& t) {
+                    return t.bundleDialogs == 1
+                        && t.window->WindowPreferences().DeviceList.size() == t.devicesBefore + 400;
+                } }),
+        ::testing::Values(End::None, End::Termination, End::Hangup, End::Close)),
     [](const ::testing::TestParamInfo<std::tuple<JobRow, End>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + EndName(std::get<1>(info.param));
     });

@@ -17,6 +17,9 @@
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/ScreenHash.h"
+#include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowCommandPort.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "mainwindow/window/FirstShow.h"
@@ -514,11 +517,20 @@ TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
 TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
 {
     const QString backup = SaveProjectAs(QStringLiteral("AutoSave_1f.qnpj"));
+    QByteArray backupBytes;
+    {
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        backupBytes = f.readAll();
+    }
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
     const auto writeRestore = [&](const QString& projectPath) {
         QFile f(restore);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(AutoSaveFiles::RestoreText(projectPath, backup));
+        QFile b(backup);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write(backupBytes);
     };
     const struct
     {
@@ -527,10 +539,12 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         bool asked;
         bool loaded;
         bool restoreKept;
+        // Declined, the backup goes with its record.
+        bool backupKept;
     } cases[] = {
-        { true, 0, true, true, false },
-        { true, 1, true, false, false },
-        { false, 0, false, false, true },
+        { true, 0, true, true, false, true },
+        { true, 1, true, false, false, false },
+        { false, 0, false, false, true, true },
     };
     // A user past the other start-up checks; what follows them is not run.
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
@@ -555,7 +569,7 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
             EXPECT_TRUE(project()->modified);
         }
         EXPECT_EQ(QFile::exists(restore), c.restoreKept);
-        EXPECT_TRUE(QFile::exists(backup));
+        EXPECT_EQ(QFile::exists(backup), c.backupKept);
     }
 
     // A restore file whose backup is gone asks nothing and goes.
@@ -566,6 +580,160 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
     window->runStartupChecks();
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_FALSE(QFile::exists(restore));
+}
+
+namespace {
+
+QByteArray ContentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the next start is given: nothing, the project that was open when the
+// last run was ended (a double-click on it), or another project.
+enum class StartArgument
+{
+    None,
+    SameProject,
+    OtherProject,
+};
+
+struct NextStartCase
+{
+    const char* name;
+    StartArgument argument;
+    bool restore;
+};
+
+class NextStartTest : public MainWindowLifeTest, public ::testing::WithParamInterface<NextStartCase>
+{
+};
+
+} // namespace
+
+// The last run was ended by a termination with unsaved work, which went to
+// the backup. Whatever the next start opens first, the start-up checks offer
+// that backup, and nothing writes over it before the answer.
+TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
+{
+    const NextStartCase& c = GetParam();
+    const QString work = SaveProjectAs(QStringLiteral("work.qnpj"));
+    const QString other = SaveProjectAs(QStringLiteral("other.qnpj"));
+
+    // The last run: the project open, two squares drawn since its save.
+    ASSERT_TRUE(window->LoadProject(work, true, true));
+    project()->AddShape(Square(20, 10), true);
+    project()->AddShape(Square(40, 10), true);
+    project()->modified = true;
+    ShowWindow();
+    InstallQuitOnTerminate(window.get());
+    ::raise(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QString backup = AutoSaveFiles::ProjectBackupPath(work);
+    QString namedProject, namedBackup;
+    ASSERT_TRUE(AutoSaveFiles::ReadRestoreFile(restore, namedProject, namedBackup));
+    EXPECT_EQ(namedProject, work);
+    EXPECT_EQ(namedBackup, backup);
+    const QByteArray restoreBytes = ContentOf(restore);
+    const QByteArray backupBytes = ContentOf(backup);
+
+    // The next start, past the other start-up questions.
+    window.reset();
+    theApp.mainWindowClosing = false;
+    window = std::make_unique<MainWindow>();
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    prefs().DeviceList.append(new UserDeviceDef);
+    window->Startup().scheduleTask = [](int, std::function<void()>) {};
+    answers.requests.clear();
+    answers.reply = c.restore ? 0 : 1;
+    QStringList arguments { QStringLiteral("Quenmark") };
+    QString opened;
+    if (c.argument == StartArgument::SameProject) opened = work;
+    if (c.argument == StartArgument::OtherProject) opened = other;
+    if (!opened.isEmpty()) arguments << opened;
+    window->RunFirstShow(arguments);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->fileName, opened);
+    EXPECT_TRUE(asked().isEmpty()) << "the checks come after the file";
+    // Opening the file closed the start's empty project, and an auto-save
+    // comes before the checks: neither touched what the last run left.
+    project()->modified = true;
+    window->Documents().DoAutoSave();
+    project()->modified = false;
+    EXPECT_EQ(ContentOf(restore), restoreBytes);
+    EXPECT_EQ(ContentOf(backup), backupBytes);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.requests.isEmpty(), 10000);
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + work));
+    EXPECT_FALSE(QFile::exists(restore));
+    if (c.restore) {
+        EXPECT_EQ(project()->CountPageShapes(), 3);
+        EXPECT_EQ(project()->fileName, work);
+        EXPECT_TRUE(project()->modified);
+        // Saved, the work is in its own file and the backup has gone.
+        ASSERT_TRUE(window->SaveProject(false, false));
+        EXPECT_FALSE(QFile::exists(backup));
+        ASSERT_TRUE(window->LoadProject(work, false, false));
+        EXPECT_EQ(project()->CountPageShapes(), 3);
+    } else {
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_EQ(project()->fileName, opened);
+        EXPECT_EQ(project()->CountPageShapes(), opened.isEmpty() ? 0 : 1);
+        EXPECT_FALSE(project()->modified);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, NextStartTest,
+    ::testing::Values(NextStartCase { "WithTheProjectRestored", StartArgument::SameProject, true },
+        NextStartCase { "WithTheProjectDeclined", StartArgument::SameProject, false },
+        NextStartCase { "WithAnotherProjectRestored", StartArgument::OtherProject, true },
+        NextStartCase { "WithAnotherProjectDeclined", StartArgument::OtherProject, false },
+        NextStartCase { "WithNoFileRestored", StartArgument::None, true },
+        NextStartCase { "WithNoFileDeclined", StartArgument::None, false }),
+    [](const ::testing::TestParamInfo<NextStartCase>& info) { return std::string(info.param.name); });
+
+// A new user's first start: the start-up checks make the machine, the new
+// project's setup is accepted as it comes, and nothing is drawn. There is
+// nothing to keep: a termination then leaves no backup.
+TEST_F(MainWindowLifeTest, AnUntouchedNewProjectIsNotModified)
+{
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    window->Startup().openStartupDeviceManager = [](QWidget*) {};
+    window->Startup().runStartupDialog = [](QDialog&) { return 1; }; // the dummy machine
+    std::vector<std::function<void()>> now;
+    window->Startup().scheduleTask = [&](int delayMs, std::function<void()> task) {
+        if (delayMs == 0) now.push_back(std::move(task));
+    };
+    const auto savedSetup = DocumentSession::runProjectSetupDialog;
+    const auto restoreSetup = qScopeGuard([&] { DocumentSession::runProjectSetupDialog = savedSetup; });
+    int setups = 0;
+    DocumentSession::runProjectSetupDialog = [&](QDialog& dialog) {
+        ++setups;
+        dialog.accept();
+        return dialog.result();
+    };
+    ASSERT_NE(project(), nullptr);
+    EXPECT_FALSE(project()->modified) << "made";
+    ShowWindow();
+    window->runStartupChecks();
+    ASSERT_EQ(prefs().DeviceList.size(), 1);
+    EXPECT_FALSE(project()->modified) << "the machine made";
+    for (const auto& task : std::exchange(now, {}))
+        task();
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(project()->modified) << "set up";
+    window->Machine().JobControl().SelectStartupDevice();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(project()->modified) << "on screen with its device";
+
+    InstallQuitOnTerminate(window.get());
+    ::raise(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
 }
 
 TEST_F(MainWindowLifeTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)

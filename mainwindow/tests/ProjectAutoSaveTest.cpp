@@ -98,6 +98,65 @@ TEST_F(ProjectAutoSaveTest, FailedBackupWritesNoRestoreFileAndKeepsTheClock)
     EXPECT_EQ(autoSave.LastSave(), 0);
 }
 
+// What another run wrote (the last one's termination backup, which the
+// start-up has yet to offer, or another instance's) is not this run's to
+// remove, even under the same names.
+TEST_F(ProjectAutoSaveTest, RemoveFilesTakesOnlyWhatThisRunWrote)
+{
+    project.fileName = In("work.qnpj");
+    const QString backup = In("work_backup.qnpj");
+    const QByteArray earlier = AutoSaveFiles::RestoreText(project.fileName, backup);
+    for (const QString& path : { RestoreFile(), backup }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path == backup ? QByteArray("the last run's work") : earlier);
+    }
+    autoSave.ChooseBackup(project.fileName);
+    autoSave.RemoveFiles();
+    EXPECT_EQ(Read(RestoreFile()), earlier);
+    EXPECT_EQ(Read(backup), "the last run's work");
+
+    // Another project's backup of this run: its restore file goes, the
+    // other one's backup stays.
+    Project untitled;
+    autoSave.ChooseBackup(QString());
+    ASSERT_TRUE(autoSave.Write(untitled, 1));
+    const QString own = autoSave.BackupPath();
+    autoSave.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    EXPECT_EQ(Read(backup), "the last run's work");
+}
+
+TEST_F(ProjectAutoSaveTest, WhileAnOfferWaitsNothingIsWrittenAndATakenBackupIsOwn)
+{
+    project.fileName = In("work.qnpj");
+    const QString backup = In("work_backup.qnpj");
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the last run's work");
+    }
+    autoSave.AwaitOffer(true);
+    autoSave.ChooseBackup(project.fileName);
+    QString error;
+    EXPECT_FALSE(autoSave.Write(project, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Read(backup), "the last run's work");
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    EXPECT_EQ(autoSave.LastSave(), 0);
+
+    // Offered and loaded: the backup is this run's now, and goes with the
+    // next save or close.
+    autoSave.AwaitOffer(false);
+    autoSave.TakeOver(backup);
+    autoSave.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(backup));
+    autoSave.ChooseBackup(project.fileName);
+    EXPECT_TRUE(autoSave.Write(project, 1));
+    EXPECT_TRUE(QFile::exists(RestoreFile()));
+}
+
 TEST_F(ProjectAutoSaveTest, PostponeMovesTheLastSave)
 {
     autoSave.MarkSaved();

@@ -62,6 +62,7 @@ public:
         ++restoreOffers;
         return false;
     }
+    void ForgoRestoreOffer() override { ++restoreOffersForgone; }
     void NewProjectSetup() override { ++projectSetUps; }
     void StartVendorEditSession() override { ++vendorSessions; }
     void CleanVendorEditFolder() override { ++vendorFoldersCleaned; }
@@ -77,6 +78,7 @@ public:
     QList<bool> simpleModes;
     bool projectLoaded = false;
     int restoreOffers = 0;
+    int restoreOffersForgone = 0;
     int projectSetUps = 0;
     int vendorSessions = 0;
     int vendorFoldersCleaned = 0;
@@ -412,9 +414,12 @@ TEST_F(StartupChecksTest, WithoutADeviceTheSetUpDialogDecides)
     EXPECT_EQ(device->Height, 300.0f);
     EXPECT_FALSE(prefs().SimpleMode);
     EXPECT_EQ(prefs().units, 1);
-    // The new project's set-up and the update tasks follow.
+    // The new project's set-up and the update tasks follow; a backup of the
+    // last run is not offered now and no longer holds the auto-save.
     EXPECT_EQ(delays(), (QList<int> { 0, 1500, 2000 }));
     EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(host.restoreOffers, 0);
+    EXPECT_EQ(host.restoreOffersForgone, 1);
 }
 
 TEST_F(StartupChecksTest, StartupDeviceListRunsBeforeTheSetUpQuestion)

@@ -97,6 +97,38 @@ TEST(StartupTerminationTest, ARequestBeforeTheHandlerIsKeptForIt)
     EXPECT_TRUE(QTest::qWaitFor([] { return TerminationRequested(); }, 10000));
 }
 
+// What the signals do once caught: a broken pipe no longer ends the program
+// (the write fails), and a start that ignored the hang-up or the interrupt
+// (nohup, a shell's background job) keeps ignoring them; the termination is
+// caught whatever came before.
+TEST(StartupTerminationTest, SignalsCaughtAtTheStartAndThoseLeftIgnored)
+{
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    CatchTerminateSignals();
+    const auto handler = [](int signal) {
+        struct sigaction now
+        {
+        };
+        sigaction(signal, nullptr, &now);
+        return now.sa_handler;
+    };
+    EXPECT_EQ(handler(SIGHUP), SIG_IGN);
+    EXPECT_EQ(handler(SIGINT), SIG_IGN);
+    EXPECT_NE(handler(SIGTERM), SIG_IGN);
+    EXPECT_NE(handler(SIGTERM), SIG_DFL);
+    EXPECT_NE(handler(SIGPIPE), SIG_IGN) << "programs started from here would inherit it";
+    ::raise(SIGPIPE);
+    QObject owner;
+    InstallQuitOnTerminate(&owner);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(TerminationRequested());
+    // The programs later tests start inherit what is ignored here.
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
 namespace {
 
 // Runs the program itself in a home folder of its own under the offscreen
@@ -157,9 +189,9 @@ protected:
     }
 
     // Asks the program to close as the user would, and waits for its end.
-    static int stop(QProcess& process)
+    static int stop(QProcess& process, int signal = SIGTERM)
     {
-        ::kill(pid_t(process.processId()), SIGTERM);
+        ::kill(pid_t(process.processId()), signal);
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return process.exitCode();
@@ -181,6 +213,18 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
     EXPECT_EQ(stop(*program), 0);
     EXPECT_GE(timer.elapsed(), 1250);
     EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
+}
+
+// The terminal the program was started from goes away: it ends in order as
+// on a termination, not by the hang-up's default.
+TEST_F(ProgramTest, AHangUpEndsTheProgramAsATerminationDoes)
+{
+    // The program inherits an ignored hang-up (a run under nohup) and would
+    // keep ignoring it.
+    std::signal(SIGHUP, SIG_DFL);
+    auto program = start({});
+    EXPECT_FALSE(program->waitForFinished(4000));
+    EXPECT_EQ(stop(*program, SIGHUP), 0);
 }
 
 // A termination that comes while the window is still being shown (the first

@@ -176,6 +176,8 @@ void StartupChecks::Run()
                 return;
             }
             AddDummyDevice();
+            // A backup of the last run stays for the next start's offer.
+            host.ForgoRestoreOffer();
             host.ScheduleTask(0, [this] { host.NewProjectSetup(); });
             RunUpdateCheck();
             return;

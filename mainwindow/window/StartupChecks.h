@@ -28,6 +28,8 @@ public:
     virtual bool ProjectLoaded() const = 0;
     // After a crash: offers to load the backup; true when it was loaded.
     virtual bool OfferRestoreFromBackup() = 0;
+    // The checks end without the offer: what waited for it goes on.
+    virtual void ForgoRestoreOffer() = 0;
     virtual void NewProjectSetup() = 0;
 
     // Vendor-bundle edit mode: its session, the removal of a stale working

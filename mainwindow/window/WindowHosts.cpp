@@ -355,6 +355,11 @@ bool WindowStartupHost::OfferRestoreFromBackup()
     return window.Documents().OfferRestoreFromBackup();
 }
 
+void WindowStartupHost::ForgoRestoreOffer()
+{
+    window.Documents().ForgoRestoreOffer();
+}
+
 void WindowStartupHost::NewProjectSetup()
 {
     window.NewProjectSetup();

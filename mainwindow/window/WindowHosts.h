@@ -136,6 +136,7 @@ public:
     void ApplySimpleMode(bool simple) override;
     bool ProjectLoaded() const override;
     bool OfferRestoreFromBackup() override;
+    void ForgoRestoreOffer() override;
     void NewProjectSetup() override;
     void StartVendorEditSession() override;
     void CleanVendorEditFolder() override;

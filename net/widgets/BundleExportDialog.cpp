@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/StartupTables.h"
@@ -181,6 +182,9 @@ bool BundleExportDialog::ExportBundle(const QString& path)
     progress.setMinimumDuration(300);
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
+    // The progress runs the event loop: a close or a termination meanwhile
+    // waits for the bundle to be whole on disk.
+    const InputHold hold(&progress);
     QString error;
     const bool ok = WriteBundle(
         *model, path, vendor ? VendorInfoPath() : QString(), [&](int value) { progress.setValue(value); },

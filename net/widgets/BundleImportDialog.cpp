@@ -1,6 +1,7 @@
 #include "net/widgets/BundleImportDialog.h"
 
 #include "app/widgets/DialogFactory.h"
+#include "app/widgets/InputHold.h"
 #include "core/LaserEventDelivery.h"
 #include "net/bundles/VendorInfo.h"
 #include "net/widgets/BundleCheckDelegate.h"
@@ -82,6 +83,9 @@ BundleImportDialog::~BundleImportDialog() = default;
 bool BundleImportDialog::ParseBundleManifest()
 {
     auto progress = MakeProgress(tr("Opening Bundle"), parentWidget());
+    // The progress runs the event loop: a close or a termination meanwhile
+    // waits for the read's end.
+    const InputHold hold(progress.get());
     const bool read = import->ParseBundleManifest([&](int value) { progress->setValue(value); });
     progress->reset();
     return read;
@@ -90,6 +94,8 @@ bool BundleImportDialog::ParseBundleManifest()
 void BundleImportDialog::ImportSelected()
 {
     auto progress = MakeProgress(tr("Importing Bundle"), parentWidget());
+    // The import changes the preferences' devices and libraries step by step.
+    const InputHold hold(progress.get());
     import->ImportSelected([&](int value) { progress->setValue(value);
 });
 progress->reset();
@@ -172,5 +178,8 @@ void RunBundleImportDialog(const QString& path, QWidget* parent, bool devicesOnl
     BundleImportHost* host)
 {
     BundleImportDialog dialog(path, parent, devicesOnly, leaveDevicesUnchecked, host);
+    // Asked to end while the bundle was read: the end comes first, without
+    // the dialog.
+    if (InputHold::EndPending()) return;
     DialogFactory::instance().runModal(dialog);
 }

@@ -22,6 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef QM_HAVE_XCB
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -404,3 +412,107 @@ TEST(InputHoldTest, ADeferredEndRunsOnceTheLastHoldIsOverAndTheJobHasReturned)
     SetMessageBoxResponder(nullptr);
     EXPECT_EQ(answers.requests.size(), 1);
 }
+
+#ifdef QM_HAVE_XCB
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Sees the window manager's closes as they are read from the connection,
+// ahead of the hold's own look at them.
+class CloseWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit CloseWatch(xcb_atom_t deleteWindow)
+        : deleteWindow(deleteWindow)
+    {
+    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format == 32 && client->data.data32[0] == deleteWindow) ++seen;
+        return false;
+    }
+    xcb_atom_t deleteWindow;
+    int seen = 0;
+};
+
+class InputHoldX11 : public ::testing::TestWithParam<bool>
+{
+};
+
+} // namespace
+
+// The window manager's close of the main window that comes in the job's last
+// stretch, when the job no longer looks at the events or looks at them
+// leaving input for later (as Qt takes the close on X11): read only by the
+// question the job asks next, it would be dropped, for a window the
+// question blocks. It is read as the hold ends, and carried out after the job.
+TEST_P(InputHoldX11, AWindowManagerCloseThatCameLateInTheJobIsKept)
+{
+    const bool lookLeavingInput = GetParam();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) GTEST_SKIP() << "needs the xcb platform (the run under Xvfb)";
+    xcb_connection_t* connection = x11->connection();
+    const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = Atom(connection, "WM_DELETE_WINDOW");
+    ClosingWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CloseWatch watch(deleteWindow);
+    int closesAfterJob = -1;
+    const int result = RunFromEventLoop(
+        [&] {
+            {
+                const InputHold hold;
+                // Installed after the hold's own filter: it looks first.
+                qApp->installNativeEventFilter(&watch);
+                xcb_client_message_event_t close {};
+                close.response_type = XCB_CLIENT_MESSAGE;
+                close.format = 32;
+                close.window = xcb_window_t(window.winId());
+                close.type = protocols;
+                close.data.data32[0] = deleteWindow;
+                close.data.data32[1] = XCB_CURRENT_TIME;
+                xcb_send_event(connection, 0, close.window, XCB_EVENT_MASK_NO_EVENT,
+                    reinterpret_cast<const char*>(&close));
+                // A round trip: the server has sent the close back by its reply.
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+                if (lookLeavingInput) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            // The job's question, until the close has been read.
+            QDialog question(&window);
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &question, [&] {
+                if (watch.seen > 0) question.done(QDialog::Rejected);
+            });
+            poll.start(5);
+            QTimer::singleShot(10000, &question, [&] { question.done(QDialog::Rejected); });
+            question.exec();
+            closesAfterJob = window.closes;
+        },
+        [&] { return !window.isVisible(); });
+    qApp->removeNativeEventFilter(&watch);
+    EXPECT_EQ(watch.seen, 1);
+    EXPECT_EQ(result, 0) << "the close was lost";
+    EXPECT_EQ(closesAfterJob, 0);
+    EXPECT_EQ(window.closes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, InputHoldX11, ::testing::Values(false, true), [](const ::testing::TestParamInfo<bool>& info) {
+        return std::string(info.param ? "ALookThatLeavesInput" : "NoLookAtTheEvents");
+    });
+
+#endif
