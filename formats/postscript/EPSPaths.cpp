@@ -98,38 +98,40 @@ void EPSTranslator::DeviceMoveTo(const DPoint2& p)
     hasCurrentPoint = true;
 }
 
+PsSubPath* EPSTranslator::ExtendSubPath(int points)
+{
+    if (Path().empty()) DeviceMoveTo(current);
+    if (Path().empty() || !Spend(points)) return nullptr;
+    PsPath& edited = EditPath();
+    if (stopped) return nullptr;
+    edited.points += points;
+    PsSubPath& sub = edited.subPaths.back();
+    sub.painted = false;
+    return &sub;
+}
+
 void EPSTranslator::DeviceLineTo(const DPoint2& p)
 {
     if (!hasCurrentPoint) {
         DeviceMoveTo(p);
         return;
     }
-    if (Path().empty()) DeviceMoveTo(current);
-    if (Path().empty() || !Spend(1)) return;
-    PsPath& edited = EditPath();
-    if (stopped) return;
-    PsSubPath& sub = edited.subPaths.back();
-    sub.points.push_back(p);
-    sub.kinds.push_back(1);
-    sub.painted = false;
-    edited.points += 1;
+    PsSubPath* sub = ExtendSubPath(1);
+    if (!sub) return;
+    sub->points.push_back(p);
+    sub->kinds.push_back(1);
     current = p;
 }
 
 void EPSTranslator::DeviceCurveTo(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3)
 {
     if (!hasCurrentPoint) DeviceMoveTo(p1);
-    if (Path().empty()) DeviceMoveTo(current);
-    if (Path().empty() || !Spend(3)) return;
-    PsPath& edited = EditPath();
-    if (stopped) return;
-    PsSubPath& sub = edited.subPaths.back();
-    sub.points.push_back(p1);
-    sub.points.push_back(p2);
-    sub.points.push_back(p3);
-    sub.kinds.push_back(2);
-    sub.painted = false;
-    edited.points += 3;
+    PsSubPath* sub = ExtendSubPath(3);
+    if (!sub) return;
+    sub->points.push_back(p1);
+    sub->points.push_back(p2);
+    sub->points.push_back(p3);
+    sub->kinds.push_back(2);
     current = p3;
 }
 

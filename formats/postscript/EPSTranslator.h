@@ -370,6 +370,10 @@ private:
     // The current path to change: a copy when a graphics state still
     // shares it, the copy spent by its size.
     PsPath& EditPath();
+    // The last sub-path, changed by as many points as it is about to get
+    // (one made from the current point when there is none); null when the
+    // program has stopped.
+    PsSubPath* ExtendSubPath(int points);
     void ClearPath();
     // The operators of arrays, matrices and loops; false when the name is
     // none of them.
