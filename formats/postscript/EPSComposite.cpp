@@ -651,7 +651,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         // matrix of now: its corners' box when that matrix turns.
         double box[4] = { 0, 0, 0, 0 };
         bool any = false;
-        if (!Spend(path ? path->points / 16 : 0)) break;
+        if (!Spend(path ? path.constData()->points / 16 : 0)) break;
         for (const PsSubPath& sub : Path())
             for (const DPoint2& p : sub.points) {
                 if (!any) {

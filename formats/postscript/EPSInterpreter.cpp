@@ -381,21 +381,22 @@ void EPSTranslator::NoteMissing(const QByteArray& name)
     missing.insert(QByteArray(name.constData(), name.size()));
 }
 
+bool EPSTranslator::PollProgress()
+{
+    // Asked by the work done, not by the tokens of the file: a loop at the
+    // top level may run for as long as the limit lets it, and the user may
+    // stop it meanwhile.
+    nextProgress = work + ProgressInterval;
+    const qint64 done = progressEnd > 0 ? progressPosition * 1000 / progressEnd : 0;
+    if (ReportProgress(int32_t(done), 1000)) return true;
+    cancelled = stopped = true;
+    return false;
+}
+
 bool EPSTranslator::Spend(qint64 units)
 {
     if (stopped) return false;
     work += units;
-    if (work >= nextProgress) {
-        // Asked by the work done, not by the tokens of the file: a loop at
-        // the top level may run for as long as the limit lets it, and the
-        // user may stop it meanwhile.
-        nextProgress = work + ProgressInterval;
-        const qint64 done = progressEnd > 0 ? progressPosition * 1000 / progressEnd : 0;
-        if (!ReportProgress(int32_t(done), 1000)) {
-            cancelled = stopped = true;
-            return false;
-        }
-    }
     // Work outside loops grows with the text that does it, however long the
     // file; only what it spends beyond WorkPerByte a byte, and the loops'
     // work, count against the fixed bound.
@@ -408,7 +409,7 @@ bool EPSTranslator::Spend(qint64 units)
         qDebug() << "EPSTranslator: the program runs too long; stopped";
         return false;
     }
-    return true;
+    return work < nextProgress || PollProgress();
 }
 
 void EPSTranslator::ReachDepthLimit(int limit)
@@ -475,8 +476,7 @@ void EPSTranslator::SpendLookup(qsizetype dictionariesSearched)
 {
     // Prologs look names up in a few dictionaries; a program that begins
     // hundreds makes every name cost as many lookups.
-    constexpr qsizetype Free = 8;
-    if (dictionariesSearched > Free) Spend(dictionariesSearched / Free);
+    if (dictionariesSearched > FreeLookups) Spend(dictionariesSearched / FreeLookups);
 }
 
 int EPSTranslator::FindDictionary(const QByteArray& name)
@@ -484,11 +484,11 @@ int EPSTranslator::FindDictionary(const QByteArray& name)
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
         const int d = dictionaryStack[i];
         if (dictionaries[size_t(d)].contains(name)) {
-            SpendLookup(dictionaryStack.size() - i);
+            if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
             return d;
         }
     }
-    SpendLookup(dictionaryStack.size());
+    if (dictionaryStack.size() > FreeLookups) SpendLookup(dictionaryStack.size());
     return -1;
 }
 
@@ -498,11 +498,11 @@ const PsOperand* EPSTranslator::Lookup(const QByteArray& name)
         const Dictionary& dictionary = dictionaries[size_t(dictionaryStack[i])];
         auto found = dictionary.constFind(name);
         if (found != dictionary.constEnd()) {
-            SpendLookup(dictionaryStack.size() - i);
+            if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
             return &found.value();
         }
     }
-    SpendLookup(dictionaryStack.size());
+    if (dictionaryStack.size() > FreeLookups) SpendLookup(dictionaryStack.size());
     return nullptr;
 }
 

@@ -14,6 +14,8 @@ namespace {
 constexpr double DegToRad = 0.01745329238474369;
 constexpr double Pi = 3.14159265358979323846;
 
+const std::vector<PsSubPath> NoSubPaths;
+
 } // namespace
 
 PsMatrix PsMatrix::Then(const PsMatrix& q) const
@@ -46,8 +48,7 @@ Point2 EPSTranslator::CurrentPoint() const
 
 const std::vector<PsSubPath>& EPSTranslator::Path() const
 {
-    static const std::vector<PsSubPath> none;
-    return path ? path->subPaths : none;
+    return path ? path->subPaths : NoSubPaths;
 }
 
 PsPath& EPSTranslator::EditPath()
@@ -57,10 +58,11 @@ PsPath& EPSTranslator::EditPath()
     } else if (path.constData()->ref.loadRelaxed() != 1) {
         // A graphics state keeps the path as it was. The copy is spent by
         // what it allocates, as the points were when they were added.
-        Spend(qint64(path->subPaths.size()) * 4 + path->points);
+        Spend(qint64(path.constData()->subPaths.size()) * 4 + path.constData()->points);
         path.detach();
     }
-    return *path.data();
+    // Not shared now: no copy to make.
+    return *const_cast<PsPath*>(path.constData());
 }
 
 void EPSTranslator::ClearPath()

@@ -323,6 +323,8 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Asks the progress callback; false when it says stop.
+    bool PollProgress();
     bool Push(double value);
     bool PushBoolean(bool value);
     bool PushOperand(const PsOperand& value);
@@ -347,6 +349,8 @@ private:
     // The dictionary that holds the name, innermost first; -1 when none.
     int FindDictionary(const QByteArray& name);
     void SpendLookup(qsizetype dictionariesSearched);
+    // Dictionaries a lookup may search for nothing.
+    static constexpr qsizetype FreeLookups = 8;
     void Define(int dictionary, const QByteArray& name, PsOperand value);
     // Whether a procedure body names only built-in operators.
     bool IsPlain(const QByteArray& body);
