@@ -858,8 +858,10 @@ size_t AllocatedBytes()
 
 // When an import ends, what its program made is freed, arrays that hold
 // themselves (which no count of references frees) among them: a loop that
-// makes them until the work limit stops it, imported ten times over, leaves
-// no more behind than imported once.
+// makes them until the work limit stops it, imported again and again,
+// leaves no more behind than imported once. (Each import runs to the work
+// limit, 5 to 15 s on the sanitizer build under load: four show the growth
+// that ten do, 75 MB an import.)
 TEST_F(EpsImport, ArraysThatHoldThemselvesAreFreedWithTheImport)
 {
     const QByteArray file = Eps("%%BoundingBox: 0 0 300 300\n",
@@ -870,7 +872,7 @@ TEST_F(EpsImport, ArraysThatHoldThemselvesAreFreedWithTheImport)
     // like).
     constexpr size_t Slack = 4 << 20;
     size_t afterFirst = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 4; ++i) {
         {
             const ImportResult r = ImportAs(QStringLiteral("eps"), file);
             ASSERT_EQ(r.Paths().size(), 1) << i;
