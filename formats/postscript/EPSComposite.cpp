@@ -173,22 +173,6 @@ bool WriteMatrix(PsOperand& o, const Affine& m)
     return true;
 }
 
-PsOperand NewArray(std::vector<PsOperand> elements)
-{
-    PsOperand o;
-    o.kind = PsOperand::Array;
-    o.array = std::make_shared<std::vector<PsOperand>>(std::move(elements));
-    return o;
-}
-
-PsOperand MatrixOperand(const Affine& m)
-{
-    std::vector<PsOperand> elements(6);
-    PsOperand o = NewArray(std::move(elements));
-    WriteMatrix(o, m);
-    return o;
-}
-
 // The system dictionary (index 1) stands for the built-in operators and
 // holds no entries of its own.
 bool HoldsEntries(int dictionary)
@@ -208,6 +192,74 @@ double ParseNumber(const QByteArray& text)
 bool EPSTranslator::IsCompositeOperator(const QByteArray& name)
 {
     return Composites().contains(name);
+}
+
+PsArrayElements::PsArrayElements(std::vector<PsOperand>&& elements)
+    : std::vector<PsOperand>(std::move(elements))
+{
+}
+
+PsArrayElements::~PsArrayElements()
+{
+    // Freeing the elements frees the arrays they held last, which come
+    // back here while the first are being freed: their elements wait in
+    // the list and are freed by the outermost call, one array after the
+    // other.
+    if (empty()) return;
+    thread_local std::vector<std::vector<PsOperand>> pending;
+    thread_local bool freeing = false;
+    pending.push_back(std::move(static_cast<std::vector<PsOperand>&>(*this)));
+    if (freeing) return;
+    freeing = true;
+    while (!pending.empty()) {
+        const std::vector<PsOperand> next = std::move(pending.back());
+        pending.pop_back();
+    }
+    if (pending.capacity() > 1024) pending.shrink_to_fit();
+    freeing = false;
+}
+
+PsOperand EPSTranslator::NewArray(std::vector<PsOperand> elements)
+{
+    if (arraysMade.size() >= arraysPruneAt) {
+        std::erase_if(arraysMade, [](const std::weak_ptr<std::vector<PsOperand>>& a) { return a.expired(); });
+        arraysPruneAt = std::max<size_t>(4096, 2 * arraysMade.size());
+    }
+    PsOperand o;
+    o.kind = PsOperand::Array;
+    o.array = std::make_shared<PsArrayElements>(std::move(elements));
+    arraysMade.push_back(o.array);
+    return o;
+}
+
+PsOperand EPSTranslator::NewMatrix(const Affine& m)
+{
+    PsOperand o = NewArray(std::vector<PsOperand>(6));
+    WriteMatrix(o, m);
+    return o;
+}
+
+void EPSTranslator::ReleaseObjects()
+{
+    operands.clear();
+    states.clear();
+    path.reset();
+    dictionaries.assign(2, {});
+    dictionaryStack = { 0 };
+    retired.clear();
+    procedureDictionaries.clear();
+    plainBodies.clear();
+    // What is left are arrays that hold one another, or themselves: their
+    // elements go, and with them the last references to each.
+    for (const std::weak_ptr<std::vector<PsOperand>>& made : arraysMade) {
+        if (const std::shared_ptr<std::vector<PsOperand>> array = made.lock()) {
+            std::vector<PsOperand> elements;
+            elements.swap(*array);
+        }
+    }
+    arraysMade.clear();
+    arraysMade.shrink_to_fit();
+    arraysPruneAt = 4096;
 }
 
 bool EPSTranslator::RunLoopBody(const PsOperand& body)
@@ -263,7 +315,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         PsOperand font = newDictionary();
         if (font.kind != PsOperand::Dictionary) return font;
         Dictionary& entries = dictionaries[size_t(font.dict)];
-        entries.insert("FontMatrix", MatrixOperand(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
+        entries.insert("FontMatrix", NewMatrix(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
         std::vector<PsOperand> box(4);
         const double corners[4] = { 0, -200, 1000, 800 };
         for (int i = 0; i < 4; ++i)
@@ -290,7 +342,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (n < 1 || at(0).kind != PsOperand::Array) break;
         const PsOperand array = at(0);
         const qsizetype k = qsizetype(array.array->size());
-        if (n < k + 1) break;
+        if (n < k + 1 || !Spend(k)) break;
         for (qsizetype i = 0; i < k; ++i)
             (*array.array)[size_t(i)] = operands[n - 1 - k + i];
         drop(k + 1);
@@ -326,7 +378,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::Matrix:
-        PushOperand(MatrixOperand(Affine()));
+        PushOperand(NewMatrix(Affine()));
         break;
     case Composite::CurrentMatrix:
     case Composite::DefaultMatrix:
@@ -337,7 +389,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
             : found.value() == Composite::DefaultMatrix            ? DefaultMatrix
                                                                    : Affine();
         if (n >= 1 && WriteMatrix(at(0), m)) break;
-        PushOperand(MatrixOperand(m));
+        PushOperand(NewMatrix(m));
         break;
     }
     case Composite::InitMatrix:
@@ -405,8 +457,8 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::Save: {
-        // What restore needs here is the graphics state: the path and
-        // the dictionaries are not rolled back.
+        // What restore needs here is the graphics state, the path among
+        // it: the dictionaries are not rolled back.
         PsOperand o;
         o.kind = PsOperand::Save;
         o.number = double(states.size());
@@ -457,7 +509,10 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (n < 2 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         const PsOperand over = at(1);
+        // The copy of what it walks is spent by its size; a body that ends
+        // the walk early (exit) would make it cost nothing otherwise.
         if (over.kind == PsOperand::Array) {
+            if (!Spend(qint64(over.array->size()) / 8)) break;
             drop(2);
             // The body may change the array: its elements as they were.
             const std::vector<PsOperand> elements = *over.array;
@@ -466,6 +521,9 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
                 if (!RunLoopBody(body)) break;
             }
         } else if (over.kind == PsOperand::Dictionary && HoldsEntries(over.dict)) {
+            // Shared until the body changes the dictionary, which copies
+            // it.
+            if (!Spend(dictionaries[size_t(over.dict)].size())) break;
             drop(2);
             const Dictionary entries = dictionaries[size_t(over.dict)];
             for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
@@ -492,15 +550,18 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (loopDepth > 0) exiting = true;
         break;
     case Composite::Stopped: {
-        // The procedure runs; errors, which would stop it, are not raised
-        // here.
+        // The procedure runs; an error it raises (a mark missing) ends it
+        // there and gives true, as in PostScript. The bounds of the import
+        // are no errors of the program: they end it whole.
         if (n < 1 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         drop(1);
+        ++stoppedDepth;
         ExecuteValue(body, false);
-        PsOperand no;
-        no.kind = PsOperand::Boolean;
-        PushOperand(no);
+        --stoppedDepth;
+        const bool caught = errorRaised;
+        if (caught) errorRaised = stopped = false;
+        PushBoolean(caught);
         break;
     }
     case Composite::Quit:
@@ -578,21 +639,20 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     case Composite::InitGraphics:
         ctm = DefaultMatrix;
         colour = QColor(0, 0, 0, 255);
-        path.clear();
-        hasCurrentPoint = false;
+        ClearPath();
         break;
     case Composite::ClipPath:
         // The clip is the page, which this import does not have: the path
         // it would give is not drawn.
-        path.clear();
-        hasCurrentPoint = false;
+        ClearPath();
         break;
     case Composite::PathBBox: {
         // The box of the path in device space, given back through the
         // matrix of now: its corners' box when that matrix turns.
         double box[4] = { 0, 0, 0, 0 };
         bool any = false;
-        for (const PsSubPath& sub : path)
+        if (!Spend(path ? path.constData()->points / 16 : 0)) break;
+        for (const PsSubPath& sub : Path())
             for (const DPoint2& p : sub.points) {
                 if (!any) {
                     box[0] = box[2] = p.x;

@@ -381,6 +381,18 @@ void EPSTranslator::NoteMissing(const QByteArray& name)
     missing.insert(QByteArray(name.constData(), name.size()));
 }
 
+bool EPSTranslator::PollProgress()
+{
+    // Asked by the work done, not by the tokens of the file: a loop at the
+    // top level may run for as long as the limit lets it, and the user may
+    // stop it meanwhile.
+    nextProgress = work + ProgressInterval;
+    const qint64 done = progressEnd > 0 ? progressPosition * 1000 / progressEnd : 0;
+    if (ReportProgress(int32_t(done), 1000)) return true;
+    cancelled = stopped = true;
+    return false;
+}
+
 bool EPSTranslator::Spend(qint64 units)
 {
     if (stopped) return false;
@@ -397,7 +409,7 @@ bool EPSTranslator::Spend(qint64 units)
         qDebug() << "EPSTranslator: the program runs too long; stopped";
         return false;
     }
-    return true;
+    return work < nextProgress || PollProgress();
 }
 
 void EPSTranslator::ReachDepthLimit(int limit)
@@ -460,22 +472,37 @@ QList<double> EPSTranslator::Operands() const
     return numbers;
 }
 
-int EPSTranslator::FindDictionary(const QByteArray& name) const
+void EPSTranslator::SpendLookup(qsizetype dictionariesSearched)
+{
+    // Prologs look names up in a few dictionaries; a program that begins
+    // hundreds makes every name cost as many lookups.
+    if (dictionariesSearched > FreeLookups) Spend(dictionariesSearched / FreeLookups);
+}
+
+int EPSTranslator::FindDictionary(const QByteArray& name)
 {
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
         const int d = dictionaryStack[i];
-        if (dictionaries[size_t(d)].contains(name)) return d;
+        if (dictionaries[size_t(d)].contains(name)) {
+            if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
+            return d;
+        }
     }
+    if (dictionaryStack.size() > FreeLookups) SpendLookup(dictionaryStack.size());
     return -1;
 }
 
-const PsOperand* EPSTranslator::Lookup(const QByteArray& name) const
+const PsOperand* EPSTranslator::Lookup(const QByteArray& name)
 {
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
         const Dictionary& dictionary = dictionaries[size_t(dictionaryStack[i])];
         auto found = dictionary.constFind(name);
-        if (found != dictionary.constEnd()) return &found.value();
+        if (found != dictionary.constEnd()) {
+            if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
+            return &found.value();
+        }
     }
+    if (dictionaryStack.size() > FreeLookups) SpendLookup(dictionaryStack.size());
     return nullptr;
 }
 
@@ -583,6 +610,12 @@ void EPSTranslator::RunArray(const PsOperand& array, int depth)
     // run, everything else is pushed, procedures and executable arrays
     // among them. The copy keeps them as they were should the body change
     // the array.
+    constexpr qint64 ElementsPerStep = 8;
+    if (qint64(array.array->size()) >= ElementsPerStep
+        && !Spend(qint64(array.array->size()) / ElementsPerStep)) {
+        callDepth = savedCallDepth;
+        return;
+    }
     const std::vector<PsOperand> elements = *array.array;
     for (const PsOperand& e : elements) {
         if (pageEnded || exiting || !Spend(1)) break;
@@ -618,7 +651,11 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     }
     // The program's own text: what it may spend grows with its length.
     const bool topLevel = runDepth == 0;
-    if (topLevel) programLength += length;
+    if (topLevel) {
+        programLength += length;
+        progressPosition = 0;
+        progressEnd = length;
+    }
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
@@ -628,16 +665,19 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     end = length;
     callDepth = depth;
     QByteArray token;
-    qint64 tokens = 0;
     while (position < end && !pageEnded && !exiting && Spend(1)) {
         // Procedures run within one token of the file's own text, which
         // measures the progress.
-        if (topLevel && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
-            cancelled = stopped = true;
-            break;
-        }
+        if (topLevel) progressPosition = position;
+        const qint64 tokenStart = position;
         const int kind = NextToken(token);
         if (kind == EndToken) break;
+        // A long token (a string, a procedure body, a comment before it)
+        // is read byte by byte, again each time a procedure that holds it
+        // runs.
+        constexpr qint64 LongToken = 64;
+        constexpr qint64 BytesPerStep = 8;
+        if (position - tokenStart >= LongToken && !Spend((position - tokenStart) / BytesPerStep)) break;
         PsOperand value;
         switch (kind) {
         case NumberToken: {
@@ -677,10 +717,11 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         case DictCloseToken: {
             // The pairs above the mark make a dictionary; anything that is
             // no name followed by its value is dropped.
-            qsizetype mark = operands.size() - 1;
-            while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
-                --mark;
-            if (mark < 0) break;
+            const qsizetype mark = FindMark();
+            if (mark < 0) {
+                RaiseUnmatchedMark();
+                break;
+            }
             Dictionary made;
             for (qsizetype i = mark + 1; i + 1 < operands.size(); ++i) {
                 if (!IsText(operands[i])) continue;
@@ -688,7 +729,6 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
                 if (definedNames.size() < MaxDefinedNames) definedNames.insert(operands[i].text);
                 ++i;
             }
-            if (!Spend(operands.size() - mark)) break;
             operands.resize(mark);
             if (qsizetype(dictionaries.size()) < MaxDictionaries) {
                 dictionaries.push_back(std::move(made));
@@ -704,13 +744,12 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             break;
         case ArrayCloseToken: {
             // The operands above the mark become the array's elements.
-            qsizetype mark = operands.size() - 1;
-            while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
-                --mark;
-            if (mark < 0 || !Spend(operands.size() - mark)) break;
-            value.kind = PsOperand::Array;
-            value.array
-                = std::make_shared<std::vector<PsOperand>>(operands.begin() + mark + 1, operands.end());
+            const qsizetype mark = FindMark();
+            if (mark < 0) {
+                RaiseUnmatchedMark();
+                break;
+            }
+            value = NewArray(std::vector<PsOperand>(operands.begin() + mark + 1, operands.end()));
             operands.resize(mark);
             PushOperand(value);
             break;
@@ -740,12 +779,27 @@ void EPSTranslator::EndPiece(qsizetype operandCount)
     operands.resize(operands.size() - std::min(operandCount, operands.size()));
 }
 
-void EPSTranslator::PopToMark()
+qsizetype EPSTranslator::FindMark()
 {
     qsizetype mark = operands.size() - 1;
     while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
         --mark;
-    if (mark >= 0) operands.resize(mark);
+    // What was scanned is spent, found or not: a mark missing under a deep
+    // stack costs the whole stack each time.
+    if (!Spend(operands.size() - mark)) return -1;
+    return mark;
+}
+
+void EPSTranslator::RaiseUnmatchedMark()
+{
+    if (stopped) return;
+    stopped = true;
+    if (stoppedDepth > 0) {
+        errorRaised = true;
+        return;
+    }
+    unmatchedMarkReached = true;
+    qDebug() << "EPSTranslator: a \"]\" or \">>\" without its mark; stopped";
 }
 
 bool EPSTranslator::ExecuteOperator(const QByteArray& name)
@@ -843,8 +897,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::NewPath:
     case Op::Clip:
-        path.clear();
-        hasCurrentPoint = false;
+        ClearPath();
         break;
     case Op::Rect:
     case Op::RectFill:
@@ -854,10 +907,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         drop(4);
         // PDF's re adds to the path; rectfill and rectstroke paint one of
         // their own.
-        if (found.value() != Op::Rect) {
-            path.clear();
-            hasCurrentPoint = false;
-        }
+        if (found.value() != Op::Rect) ClearPath();
         MoveTo(x, y);
         LineTo(x + w, y);
         LineTo(x + w, y + h);
@@ -916,16 +966,20 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::GSave:
-        if (states.size() < MaxOperands) states.append(PsGraphicsState { colour, ctm, current });
+        if (states.size() < MaxOperands)
+            states.append(PsGraphicsState { colour, ctm, current, subPathStart, hasCurrentPoint, path });
         break;
     case Op::GRestore:
         textRun = false;
         if (states.isEmpty()) break;
         {
-            const PsGraphicsState s = states.takeLast();
+            PsGraphicsState s = states.takeLast();
             colour = s.colour;
             ctm = s.ctm;
             current = s.current;
+            subPathStart = s.subPathStart;
+            hasCurrentPoint = s.hasCurrentPoint;
+            path = std::move(s.path);
         }
         break;
     case Op::Translate:
@@ -1064,7 +1118,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         drop(1);
         if (!(count >= 1.0) || count > double(operands.size())) break;
         const qsizetype k = qsizetype(count);
-        if (operands.size() + k > MaxOperands) break;
+        if (operands.size() + k > MaxOperands || !Spend(k)) break;
         const qsizetype from = operands.size() - k;
         for (qsizetype i = 0; i < k; ++i) {
             const PsOperand copy = operands[from + i];
@@ -1078,6 +1132,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         drop(2);
         if (!(count >= 1.0) || count > double(operands.size()) || !std::isfinite(shift)) break;
         const qsizetype k = qsizetype(count);
+        if (!Spend(k)) break;
         // Positive shifts move elements towards the top.
         qsizetype j = qsizetype(std::fmod(std::trunc(shift), double(k)));
         if (j < 0) j += k;
@@ -1103,14 +1158,17 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Mark:
         PushOperand(dictionaryOperand(PsOperand::Mark, -1));
         break;
-    case Op::ClearToMark:
-        PopToMark();
+    case Op::ClearToMark: {
+        // Without a mark, nothing: the mark of a Type 1 font's
+        // "cleartomark" is pushed by its encrypted part, which does not run
+        // here.
+        const qsizetype mark = FindMark();
+        if (mark >= 0) operands.resize(mark);
         break;
+    }
     case Op::CountToMark: {
-        qsizetype k = 0;
-        while (k < n && at(k).kind != PsOperand::Mark)
-            ++k;
-        if (k < n) Push(double(k));
+        const qsizetype mark = FindMark();
+        if (mark >= 0) Push(double(n - 1 - mark));
         break;
     }
     case Op::Add:
@@ -1348,6 +1406,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             // put), which a body kept as text does not take. The body that
             // runs gets one of its own, the same each time it runs.
             operands.removeLast();
+            if (!Spend(runDepth > 0 ? end / 8 : 0)) break;
             const QByteArray body = runDepth > 0 ? QByteArray(text, qsizetype(end)) : QByteArray();
             auto found = procedureDictionaries.constFind(body);
             if (found != procedureDictionaries.constEnd()) {
@@ -1460,7 +1519,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         qsizetype k = 0;
         while (k < n && (at(k).kind == PsOperand::String || at(k).IsNumber()))
             ++k;
-        EndPiece(k);
+        if (Spend(k)) EndPiece(k);
         break;
     }
     }

@@ -14,6 +14,8 @@ namespace {
 constexpr double DegToRad = 0.01745329238474369;
 constexpr double Pi = 3.14159265358979323846;
 
+const std::vector<PsSubPath> NoSubPaths;
+
 } // namespace
 
 PsMatrix PsMatrix::Then(const PsMatrix& q) const
@@ -44,6 +46,31 @@ Point2 EPSTranslator::CurrentPoint() const
     return ToUser(current, user) ? user.ToPoint2() : Point2();
 }
 
+const std::vector<PsSubPath>& EPSTranslator::Path() const
+{
+    return path ? path->subPaths : NoSubPaths;
+}
+
+PsPath& EPSTranslator::EditPath()
+{
+    if (!path) {
+        path = QSharedDataPointer<PsPath>(new PsPath);
+    } else if (path.constData()->ref.loadRelaxed() != 1) {
+        // A graphics state keeps the path as it was. The copy is spent by
+        // what it allocates, as the points were when they were added.
+        Spend(qint64(path.constData()->subPaths.size()) * 4 + path.constData()->points);
+        path.detach();
+    }
+    // Not shared now: no copy to make.
+    return *const_cast<PsPath*>(path.constData());
+}
+
+void EPSTranslator::ClearPath()
+{
+    path.reset();
+    hasCurrentPoint = false;
+}
+
 void EPSTranslator::MoveTo(double x, double y)
 {
     DeviceMoveTo(ctm.Map(x, y));
@@ -62,12 +89,27 @@ void EPSTranslator::CurveTo(double x1, double y1, double x2, double y2, double x
 void EPSTranslator::DeviceMoveTo(const DPoint2& p)
 {
     if (!Spend(1)) return;
+    PsPath& edited = EditPath();
+    if (stopped) return;
     PsSubPath sub;
     sub.points.push_back(p);
     sub.kinds.push_back(0);
-    path.push_back(std::move(sub));
+    edited.subPaths.push_back(std::move(sub));
+    edited.points += 1;
     current = subPathStart = p;
     hasCurrentPoint = true;
+}
+
+PsSubPath* EPSTranslator::ExtendSubPath(int points)
+{
+    if (Path().empty()) DeviceMoveTo(current);
+    if (Path().empty() || !Spend(points)) return nullptr;
+    PsPath& edited = EditPath();
+    if (stopped) return nullptr;
+    edited.points += points;
+    PsSubPath& sub = edited.subPaths.back();
+    sub.painted = false;
+    return &sub;
 }
 
 void EPSTranslator::DeviceLineTo(const DPoint2& p)
@@ -76,30 +118,36 @@ void EPSTranslator::DeviceLineTo(const DPoint2& p)
         DeviceMoveTo(p);
         return;
     }
-    if (path.empty()) DeviceMoveTo(current);
-    if (path.empty() || !Spend(1)) return;
-    path.back().points.push_back(p);
-    path.back().kinds.push_back(1);
+    PsSubPath* sub = ExtendSubPath(1);
+    if (!sub) return;
+    sub->points.push_back(p);
+    sub->kinds.push_back(1);
     current = p;
 }
 
 void EPSTranslator::DeviceCurveTo(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3)
 {
     if (!hasCurrentPoint) DeviceMoveTo(p1);
-    if (path.empty()) DeviceMoveTo(current);
-    if (path.empty() || !Spend(3)) return;
-    PsSubPath& sub = path.back();
-    sub.points.push_back(p1);
-    sub.points.push_back(p2);
-    sub.points.push_back(p3);
-    sub.kinds.push_back(2);
+    PsSubPath* sub = ExtendSubPath(3);
+    if (!sub) return;
+    sub->points.push_back(p1);
+    sub->points.push_back(p2);
+    sub->points.push_back(p3);
+    sub->kinds.push_back(2);
     current = p3;
 }
 
 void EPSTranslator::ClosePath()
 {
-    if (path.empty()) return;
-    path.back().closed = true;
+    if (Path().empty()) return;
+    if (!Path().back().closed) {
+        PsPath& edited = EditPath();
+        if (stopped) return;
+        PsSubPath& sub = edited.subPaths.back();
+        sub.closed = true;
+        // Closing what came in open changes it; what a fill closed stays.
+        if (!sub.paintedClosed) sub.painted = false;
+    }
     current = subPathStart;
 }
 
@@ -149,12 +197,14 @@ Point2 EPSTranslator::Map(const DPoint2& p) const
 
 void EPSTranslator::PaintPath(bool fill)
 {
-    std::vector<PsSubPath> painted;
-    painted.swap(path);
+    // Painting ends the path; a graphics state may still hold it.
+    const QSharedDataPointer<PsPath> painted = std::move(path);
     hasCurrentPoint = false;
     textRun = false;
-    if (!result) return;
-    for (const PsSubPath& sub : painted) {
+    if (!result || !painted) return;
+    for (const PsSubPath& sub : painted->subPaths) {
+        if (sub.painted) continue;
+        sub.painted = true;
         if (sub.kinds.empty() || !Spend(64)) continue;
         auto shape = std::make_unique<PathShape>();
         QList<Vert>& verts = shape->Verts.list;
@@ -199,6 +249,7 @@ void EPSTranslator::PaintPath(bool fill)
                 if (endVertex == int(verts.size()) - 1) verts.removeLast();
             }
         }
+        sub.paintedClosed = prims.last().p1 == 0;
         layerMap.AddShape(colour, shape.get());
         result->AddChild(shape.release(), false);
     }

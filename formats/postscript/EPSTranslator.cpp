@@ -46,18 +46,15 @@ uint32_t ReadLe32(const char* p)
 } // namespace
 
 EPSTranslator::EPSTranslator() = default;
-EPSTranslator::~EPSTranslator() = default;
+
+EPSTranslator::~EPSTranslator()
+{
+    ReleaseObjects();
+}
 
 void EPSTranslator::Reset()
 {
-    operands.clear();
-    states.clear();
-    path.clear();
-    dictionaries.assign(2, {});
-    dictionaryStack = { 0 };
-    retired.clear();
-    procedureDictionaries.clear();
-    plainBodies.clear();
+    ReleaseObjects();
     textPieces = 0;
     textRun = false;
     missing.clear();
@@ -74,11 +71,17 @@ void EPSTranslator::Reset()
     workOutsideLoops = 0;
     programLength = 0;
     stopped = false;
+    errorRaised = false;
+    stoppedDepth = 0;
+    unmatchedMarkReached = false;
     workLimitReached = false;
     workLimit = MaxWork;
     depthLimitReached = 0;
     pageEnded = false;
     cancelled = false;
+    nextProgress = ProgressInterval;
+    progressPosition = 0;
+    progressEnd = 0;
 }
 
 Shape* EPSTranslator::Import(const char* data, size_t size)
@@ -141,7 +144,7 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
     result = group.get();
     RunProgram(text + position, end - position, 0);
     result = nullptr;
-    path.clear();
+    path.reset();
     if (cancelled) {
         layerMap = ImportLayerMap();
         return nullptr;
@@ -172,6 +175,11 @@ QString EPSTranslator::LeftOutText() const
             "The file was not read to its end: its program runs longer than an import may (%L1 steps), as a "
             "loop without end does. What it draws after that point is missing.")
                         .arg(workLimit));
+    if (unmatchedMarkReached)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file was not read to its end: its program closes an array or a dictionary it never opened "
+            "(a \"]\" or \">>\" without its \"[\" or \"<<\"), an error that ends a PostScript program. What "
+            "it draws after that point is missing."));
     if (depthLimitReached > 0)
         text.append(QCoreApplication::translate("ImportExport",
             "The file was not read to its end: its procedures run inside one another deeper than an import "

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QSharedData>
+#include <QSharedDataPointer>
 
 #include <memory>
 #include <vector>
@@ -39,6 +41,38 @@ struct PsSubPath
     std::vector<DPoint2> points;
     std::vector<int> kinds;
     bool closed = false;
+    // Painted since it last changed. A path that grestore brings back is
+    // the one painted inside gsave and grestore: filled there and stroked
+    // after, it comes in once. Shared by every graphics state that keeps
+    // the path, which is why painting may set it on a path it only reads.
+    mutable bool painted = false;
+    // What it came in as: closed (filled, or stroked round) or open.
+    mutable bool paintedClosed = false;
+};
+
+// The sub-paths of a path. The current path shares them with the graphics
+// states that gsave kept until one of them changes (copy on write), so
+// that saving a path of any length costs one reference.
+struct PsPath : QSharedData
+{
+    std::vector<PsSubPath> subPaths;
+    // The points of all sub-paths, which is what a copy costs.
+    qint64 points = 0;
+};
+
+struct PsOperand;
+
+// The elements of an array. An array may hold arrays a million deep (a list
+// a loop links): freeing one frees the arrays its elements held in turn, one
+// after the other, where a chain of destructors would run past the end of
+// the thread's stack.
+struct PsArrayElements : std::vector<PsOperand>
+{
+    using std::vector<PsOperand>::vector;
+    explicit PsArrayElements(std::vector<PsOperand>&& elements);
+    PsArrayElements(const PsArrayElements&) = delete;
+    PsArrayElements& operator=(const PsArrayElements&) = delete;
+    ~PsArrayElements();
 };
 
 // One operand. Numbers and booleans keep their value in number (booleans
@@ -48,8 +82,10 @@ struct PsSubPath
 // text the operator's name. A mark is what "[" and "<<" leave. An array
 // holds its elements; copies of it share them, as PostScript's composite
 // objects do, so that a matrix kept under a name and filled by currentmatrix
-// is the one setmatrix reads. A save keeps in number the depth of the
-// graphics-state stack that restore goes back to.
+// is the one setmatrix reads. Arrays are made by the interpreter, which
+// frees what they hold when its program ends, arrays that hold themselves
+// among them. A save keeps in number the depth of the graphics-state stack
+// that restore goes back to.
 //
 // Every operand is executable or literal, as in PostScript: procedures and
 // operators are executable and everything else literal until cvx or cvlit
@@ -96,12 +132,16 @@ struct PsOperand
     bool IsProcedure() const { return (kind == Procedure || kind == Array) && IsExecutable(); }
 };
 
-// What gsave keeps and grestore gives back; the path is not part of it.
+// What gsave keeps and grestore gives back: the colour, the matrix, and
+// the path with its current point, as PostScript keeps them.
 struct PsGraphicsState
 {
     QColor colour;
     PsMatrix ctm;
     DPoint2 current;
+    DPoint2 subPathStart;
+    bool hasCurrentPoint = false;
+    QSharedDataPointer<PsPath> path;
 };
 
 // Imports Encapsulated PostScript, and the first page of other PostScript
@@ -162,8 +202,14 @@ public:
     // what the program's own text spends when each of its tokens runs once;
     // a program that would run longer (a loop without end, procedures
     // calling themselves many times over) stops there, with what it drew
-    // so far.
+    // so far. Whatever walks a structure spends by what it walks: the
+    // operands scanned for a mark or copied, the elements of an array or a
+    // dictionary, the points of a path, the bytes of a long token, the
+    // dictionaries a name is looked up in.
     static constexpr qint64 MaxWork = 8'000'000;
+    // The work between two calls of the progress callback, which may stop
+    // the import: inside a loop as well as between the tokens of the file.
+    static constexpr qint64 ProgressInterval = 1 << 15;
     // What the text of a program may spend per byte outside loops, on top
     // of MaxWork: more than any drawing operator spends on the bytes that
     // run it (a move on its own, painted as a shape of its own, spends about
@@ -238,7 +284,7 @@ public:
     bool HasCurrentPoint() const { return hasCurrentPoint; }
     // The current point in the user space of now, as currentpoint gives it.
     Point2 CurrentPoint() const;
-    const std::vector<PsSubPath>& Path() const { return path; }
+    const std::vector<PsSubPath>& Path() const;
     bool HasBoundingBox() const { return hasBoundingBox; }
     bool IsAIFormat() const { return aiFormat; }
     // llx, lly, urx, ury in points as the header gives them.
@@ -277,6 +323,8 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Asks the progress callback; false when it says stop.
+    bool PollProgress();
     bool Push(double value);
     bool PushBoolean(bool value);
     bool PushOperand(const PsOperand& value);
@@ -296,9 +344,13 @@ private:
     void RunArray(const PsOperand& array, int depth);
     // Ends the program at a bound of nesting: the limit it reached.
     void ReachDepthLimit(int limit);
-    const PsOperand* Lookup(const QByteArray& name) const;
+    // Both spend by the dictionaries they look in.
+    const PsOperand* Lookup(const QByteArray& name);
     // The dictionary that holds the name, innermost first; -1 when none.
-    int FindDictionary(const QByteArray& name) const;
+    int FindDictionary(const QByteArray& name);
+    void SpendLookup(qsizetype dictionariesSearched);
+    // Dictionaries a lookup may search for nothing.
+    static constexpr qsizetype FreeLookups = 8;
     void Define(int dictionary, const QByteArray& name, PsOperand value);
     // Whether a procedure body names only built-in operators.
     bool IsPlain(const QByteArray& body);
@@ -306,7 +358,27 @@ private:
     // dictionary stack.
     void Retire(int dictionary);
     void EndPiece(qsizetype operandCount);
-    void PopToMark();
+    // The index of the topmost mark on the operand stack, -1 when there is
+    // none (or when the scan, which spends what it scans, ends the program).
+    qsizetype FindMark();
+    // A "]" or ">>" found no mark: an error that ends the program, as
+    // PostScript's unmatchedmark does, unless stopped catches it.
+    void RaiseUnmatchedMark();
+    // An array of the elements, which the interpreter frees at its end.
+    PsOperand NewArray(std::vector<PsOperand> elements);
+    PsOperand NewMatrix(const PsMatrix& m);
+    // Frees everything the program made: stacks, dictionaries, the path,
+    // and the elements of every array still held, which breaks the cycles
+    // of arrays that hold one another.
+    void ReleaseObjects();
+    // The current path to change: a copy when a graphics state still
+    // shares it, the copy spent by its size.
+    PsPath& EditPath();
+    // The last sub-path, changed by as many points as it is about to get
+    // (one made from the current point when there is none); null when the
+    // program has stopped.
+    PsSubPath* ExtendSubPath(int points);
+    void ClearPath();
     // The operators of arrays, matrices and loops; false when the name is
     // none of them.
     bool ExecuteCompositeOperator(const QByteArray& name);
@@ -336,7 +408,12 @@ private:
     DPoint2 subPathStart;
     PsMatrix ctm = DefaultMatrix;
     QList<PsGraphicsState> states;
-    std::vector<PsSubPath> path;
+    // Null for the empty path.
+    QSharedDataPointer<PsPath> path;
+    // Every array the program made, so that its end can free the ones that
+    // hold one another; the freed ones are dropped as the list grows.
+    std::vector<std::weak_ptr<std::vector<PsOperand>>> arraysMade;
+    size_t arraysPruneAt = 4096;
     // Every dictionary the program made, by index; entry 0 is the user
     // dictionary at the bottom of the dictionary stack, which end never
     // removes, entry 1 the system dictionary, which stands for the built-in
@@ -357,6 +434,11 @@ private:
     qint64 workOutsideLoops = 0;
     qint64 programLength = 0;
     bool stopped = false;
+    // The program raised an error (a mark missing) that the innermost
+    // stopped catches; none did when it ends the program.
+    bool errorRaised = false;
+    int stoppedDepth = 0;
+    bool unmatchedMarkReached = false;
     // The work limit stopped the program before its end, at this many
     // steps.
     bool workLimitReached = false;
@@ -364,6 +446,11 @@ private:
     // A bound of nesting stopped it: MaxProcedureDepth or MaxNesting; 0 when
     // none did.
     int depthLimitReached = 0;
+    // When the progress callback is asked next, and where the top level of
+    // the program has got to.
+    qint64 nextProgress = ProgressInterval;
+    qint64 progressPosition = 0;
+    qint64 progressEnd = 0;
     // The program called showpage: the first page is complete.
     bool pageEnded = false;
     // The progress callback said stop.

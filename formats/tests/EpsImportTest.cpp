@@ -19,6 +19,15 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_ADDRESS_SANITIZER 1
+// The sanitizer's allocator statistics (its header is not among g++'s).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#define QM_ADDRESS_SANITIZER 0
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr float Pt = 25.4f / 72.0f;
@@ -520,6 +529,112 @@ TEST_F(EpsImport, PointsKeepTheMatrixOfTheirTime)
     }
 }
 
+// a2ps's page header and border: the header's background is stroked from
+// the title's corner inside gsave and grestore, and its box drawn from the
+// corner that grestore gives back.
+const char* const A2psHeader
+    = "/c-show { dup stringwidth pop 2 div neg 0 rmoveto show } bind def\n"
+      "/cfshow { exch dup stringwidth pop 3 2 roll 2 copy gt\n"
+      "  { exch div currentfont exch scalefont setfont } { pop pop } ifelse c-show } bind def\n"
+      "/title {\n"
+      "  x v get y v get moveto\n"
+      "  gsave 0 th 2 div neg rmoveto th setlinewidth 0.95 setgray pw 0 rlineto stroke grestore\n"
+      "  gsave 0.7 setlinewidth pw 0 rlineto 0 th neg rlineto pw neg 0 rlineto closepath stroke grestore\n"
+      "  x v get y v get th sub 1 add moveto\n"
+      "  fHelvetica fnfs 0.8 mul scalefont setfont\n"
+      "  gsave dup stringwidth pop fnfs 0.8 mul add exch fnfs 0.8 mul hm rmoveto show grestore\n"
+      "  exch\n"
+      "  gsave dup stringwidth pop fnfs 0.8 mul add exch dup pw exch stringwidth pop fnfs 0.8 mul add sub\n"
+      "    hm rmoveto show grestore\n"
+      "  gsave pw 3 1 roll 3 copy sub add 2 div hm rmoveto add sub fnfs 0.8 mul sub fnfs 0.8 mul sub\n"
+      "    fHelvetica-Bold fnfs scalefont setfont cfshow grestore\n"
+      "} bind def\n"
+      "/border { gsave 0 setgray x v get y v get moveto 0.7 setlinewidth\n"
+      "  pw 0 rlineto 0 ph neg rlineto pw neg 0 rlineto closepath stroke grestore } bind def\n"
+      "/fHelvetica /Helvetica findfont def /fHelvetica-Bold /Helvetica-Bold findfont def\n"
+      "/llx 24 def /lly 24 def /th 20 def /fnfs 15 def /hm fnfs 0.25 mul def /cw 6.719901 def\n"
+      "/pw cw 81.4 mul def /ph 747.029046 th add def /v 0 def /x [ 0 ] def /y [ ph ] def\n"
+      "gsave llx lly 12 add translate (text.txt) (Page 1/4) (Jan 01, 27 19:17) title border grestore\n"
+      "showpage\n";
+
+// The current path and its current point are part of the graphics state:
+// grestore gives back the path gsave saw, to be drawn on or painted again,
+// as Ghostscript does (the paths it paints, in points). A path painted
+// inside gsave and grestore and painted again unchanged after it (filled,
+// then stroked) comes in once; a sub-path added or changed after comes in
+// as Ghostscript paints it.
+TEST_F(EpsImport, GraphicsStatesKeepThePathAsGhostscriptDoes)
+{
+    struct Painted
+    {
+        double x0, y0, x1, y1;
+        bool closed;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        QList<Painted> paths;
+    };
+    const Case cases[] = {
+        { "a header's box drawn from the corner grestore gives back",
+            "newpath 20 100 moveto gsave 0 -10 rmoveto 200 0 rlineto stroke grestore gsave 200 0 rlineto 0 "
+            "-20 "
+            "rlineto -200 0 rlineto closepath stroke grestore\n",
+            { { 20, 90, 220, 90, false }, { 20, 80, 220, 100, true } } },
+        { "a line stroked inside gsave and drawn on after",
+            "newpath 20 20 moveto 100 20 lineto gsave 0.5 setgray stroke grestore 100 100 lineto stroke\n",
+            { { 20, 20, 100, 20, false }, { 20, 20, 100, 100, false } } },
+        { "a2ps's header and border", A2psHeader,
+            { { 24, 793.027, 571, 793.027, false }, { 24, 783.027, 571, 803.027, true },
+                { 24, 36, 571, 803.027, true } } },
+        { "filled inside gsave, then stroked",
+            "newpath 10 10 moveto 50 10 lineto 50 50 lineto closepath gsave 1 0 0 setrgbcolor fill grestore "
+            "0 "
+            "setgray stroke\n",
+            { { 10, 10, 50, 50, true } } },
+        { "a sub-path added after the stroke inside gsave",
+            "newpath 10 10 moveto 60 10 lineto gsave stroke grestore 10 30 moveto 60 40 lineto stroke\n",
+            { { 10, 10, 60, 10, false }, { 10, 30, 60, 40, false } } },
+        { "closed after it was stroked open",
+            "newpath 0 0 moveto 40 0 lineto 40 40 lineto gsave stroke grestore closepath stroke\n",
+            { { 0, 0, 40, 40, false }, { 0, 0, 40, 40, true } } },
+        { "the current point back from under another matrix",
+            "newpath 10 10 moveto gsave 50 50 translate 0 0 moveto 5 5 lineto stroke grestore 20 0 rlineto "
+            "stroke\n",
+            { { 50, 50, 55, 55, false }, { 10, 10, 30, 10, false } } },
+        { "restore gives back the path of save",
+            "newpath 10 10 moveto save 100 100 lineto stroke restore 40 10 lineto stroke\n",
+            { { 10, 10, 100, 100, false }, { 10, 10, 40, 10, false } } },
+        { "states inside states",
+            "newpath 0 0 moveto gsave 10 0 lineto gsave 20 0 lineto stroke grestore 10 10 lineto stroke "
+            "grestore 0 10 lineto stroke\n",
+            { { 0, 0, 20, 0, false }, { 0, 0, 10, 10, false }, { 0, 0, 0, 10, false } } },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 600 850\n", c.body));
+        ASSERT_EQ(r.Paths().size(), c.paths.size()) << c.name;
+        for (qsizetype i = 0; i < c.paths.size(); ++i) {
+            const Painted& expected = c.paths[i];
+            PathShape* path = r.Paths()[i];
+            const Rect2 box = ExactBounds(path);
+            EXPECT_NEAR(box.x, expected.x0 * Pt, 0.01) << c.name << " " << i;
+            EXPECT_NEAR(box.y, expected.y0 * Pt, 0.01) << c.name << " " << i;
+            EXPECT_NEAR(box.Right(), expected.x1 * Pt, 0.01) << c.name << " " << i;
+            EXPECT_NEAR(box.Bottom(), expected.y1 * Pt, 0.01) << c.name << " " << i;
+            EXPECT_EQ(path->IsClosed(), expected.closed) << c.name << " " << i;
+        }
+        for (const RecordingReporter::Message& m : r.messages)
+            EXPECT_TRUE(m.text.contains(QStringLiteral("piece(s) of text")))
+                << c.name << ": " << m.text.toStdString();
+    }
+    // What came in once is the fill, on the fill's layer.
+    const ImportResult filled = ImportEps(Eps("", cases[3].body));
+    ASSERT_EQ(filled.Paths().size(), 1);
+    ASSERT_TRUE(filled.Paths()[0]->GetLayer());
+    EXPECT_EQ(filled.Paths()[0]->GetLayer()->colour.rgb(), QColor(255, 0, 0).rgb());
+}
+
 // Files of four producers that build their ellipses, circles and shapes
 // under a matrix they set back before stroking: the import's drawing is
 // Ghostscript's (its bounding-box device, with lines of no width), moved by
@@ -617,6 +732,157 @@ TEST_F(EpsImport, AProgramStoppedShortSaysSo)
         Eps("%%BoundingBox: 0 0 300 300\n", "0 0 moveto 1 1 1000 { dup lineto } for stroke\n"));
     EXPECT_EQ(fine.Paths().size(), 1);
     EXPECT_TRUE(fine.messages.isEmpty());
+}
+
+// A "]" or ">>" without its mark is an error that ends the program, as
+// Ghostscript ends it at the first (with unmatchedmark): the import keeps
+// what was drawn before and says the file was not read to its end, at once
+// however deep the stack it looked for the mark in. The stopped operator
+// catches the error, as in PostScript. Each program draws a line before
+// the fault and one after it.
+TEST_F(EpsImport, AMarkMissingEndsTheProgram)
+{
+    const QByteArray first = "newpath 0 0 moveto 10 0 lineto stroke\n";
+    const QByteArray last = "newpath 0 20 moveto 10 20 lineto stroke\n";
+    const QByteArray deepStack = "100000 { 0 } repeat\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        // Whether the fault ends the program.
+        bool ends;
+    };
+    const Case cases[] = {
+        { "] in a loop after a million operands", "1000000 { 0 } repeat { ] } loop\n", true },
+        { ">> in a loop after a million operands", "1000000 { 0 } repeat { >> } loop\n", true },
+        { "] run by a procedure in a loop", deepStack + "/p { ] } def { p } loop\n", true },
+        { "20,000 ] as plain text after a deep stack", deepStack + QByteArray("]\n").repeated(20000), true },
+        { "20,000 >> as plain text after a deep stack", deepStack + QByteArray(">>\n").repeated(20000),
+            true },
+        { "] caught by stopped", "{ 1 2 ] } stopped pop pop pop\n", false },
+        { ">> caught by stopped in a loop", deepStack + "3 { { >> } stopped pop } repeat\n", false },
+        // An embedded Type 1 font's cleartomark follows the encrypted part
+        // that pushed its mark, which is not run here: it clears nothing.
+        { "a font's cleartomark without its mark",
+            "currentfile eexec\nD9D66F633B846A989B9974B0179FC6CC\n" + QByteArray(64, '0') + "\ncleartomark\n",
+            false },
+    };
+    // Measured at 0.25 s at most on the release build (pushing the million
+    // operands), 2 s for all of them on the sanitizer build under load; a
+    // mark looked for in vain ran for hours.
+    constexpr qint64 BoundMs = 30'000;
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const ImportResult r = ImportAs(
+            QStringLiteral("eps"), Eps("%%BoundingBox: 0 0 300 300\n", first + c.body + '\n' + last));
+        EXPECT_LT(timer.elapsed(), BoundMs) << c.name;
+        ASSERT_EQ(r.Paths().size(), c.ends ? 1 : 2) << c.name;
+        EXPECT_NEAR(ExactBounds(r.Paths()[0]).y, 0, 0.01) << c.name << ": the line before the fault";
+        if (!c.ends) {
+            for (const RecordingReporter::Message& m : r.messages)
+                EXPECT_FALSE(m.text.startsWith(QStringLiteral("The file was not read to its end")))
+                    << c.name << ": " << m.text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].text,
+            QStringLiteral(
+                "The file was not read to its end: its program closes an array or a dictionary it "
+                "never opened (a \"]\" or \">>\" without its \"[\" or \"<<\"), an error that ends a "
+                "PostScript program. What it draws after that point is missing."))
+            << c.name;
+    }
+}
+
+// What walks a structure spends by what it walks: each of these loops
+// repeats a walk of a deep stack, a long path, a large dictionary, a long
+// token or a deep dictionary stack, and once ran for minutes. Each stops at
+// the work limit, with what it drew before.
+TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
+{
+    const QByteArray deepStack = "1000000 { 0 } repeat\n";
+    QByteArray entries = "/d << ";
+    for (int i = 0; i < 100000; ++i)
+        entries += "/n" + QByteArray::number(i) + " 0 ";
+    entries += ">> def\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        { "counttomark without a mark", deepStack + "{ counttomark } loop\n" },
+        { "cleartomark without a mark", deepStack + "{ cleartomark } loop\n" },
+        { "roll of the whole stack", deepStack + "{ 1000000 1 roll } loop\n" },
+        { "copy of half the stack", "500000 { 0 } repeat { 500000 copy 500000 { pop } repeat } loop\n" },
+        { "pathbbox of a long path",
+            "newpath 0 0 moveto 1 1 1000000 { dup lineto } for { pathbbox pop pop pop pop } loop\n" },
+        { "a long path shared with gsave, changed",
+            "newpath 0 0 moveto 1 1 500000 { dup lineto } for { gsave 1 1 lineto grestore } loop\n" },
+        { "forall over a large dictionary its body changes",
+            entries + "{ d { pop pop d /x 1 put exit } forall } loop\n" },
+        { "a long string in a procedure", "/s { (" + QByteArray(100000, 'x') + ") pop } def { s } loop\n" },
+        { "a long procedure inside a procedure", "{ { " + QByteArray(100000, ' ') + "} pop } loop\n" },
+        { "a name looked up in a thousand dictionaries",
+            "/d 1 dict def d /q 1 put 1000 { d begin } repeat { zz } loop\n" },
+    };
+    // Measured at 0.06 to 0.64 s each on the release build, 17 s for all of
+    // them on the sanitizer build under load.
+    constexpr qint64 BoundMs = 60'000;
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const ImportResult r = ImportAs(QStringLiteral("eps"),
+            Eps("%%BoundingBox: 0 0 300 300\n", "newpath 0 0 moveto 10 0 lineto stroke\n" + c.body));
+        EXPECT_LT(timer.elapsed(), BoundMs) << c.name;
+        EXPECT_EQ(r.Paths().size(), 1) << c.name;
+        ASSERT_FALSE(r.messages.isEmpty()) << c.name;
+        EXPECT_TRUE(
+            r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end: its program "
+                                                         "runs longer than an import may")))
+            << c.name << ": " << r.messages[0].text.toStdString();
+    }
+}
+
+// The bytes the process holds in its heap now.
+size_t AllocatedBytes()
+{
+#if QM_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// When an import ends, what its program made is freed, arrays that hold
+// themselves (which no count of references frees) among them: a loop that
+// makes them until the work limit stops it, imported again and again,
+// leaves no more behind than imported once. (Each import runs to the work
+// limit, 5 to 15 s on the sanitizer build under load: four show the growth
+// that ten do, 75 MB an import.)
+TEST_F(EpsImport, ArraysThatHoldThemselvesAreFreedWithTheImport)
+{
+    const QByteArray file = Eps("%%BoundingBox: 0 0 300 300\n",
+        "newpath 0 0 moveto 10 0 lineto stroke\n{ /a 1 array def a 0 a put } loop\n"
+        "newpath 0 200 moveto 10 200 lineto stroke\n");
+    // One import made some 70 MB of them before the limit; what may stay
+    // is the import's own small state (the layer table's entries and the
+    // like).
+    constexpr size_t Slack = 4 << 20;
+    size_t afterFirst = 0;
+    for (int i = 0; i < 4; ++i) {
+        {
+            const ImportResult r = ImportAs(QStringLiteral("eps"), file);
+            ASSERT_EQ(r.Paths().size(), 1) << i;
+            ASSERT_EQ(r.messages.size(), 1) << i;
+        }
+        const size_t now = AllocatedBytes();
+        if (i == 0) afterFirst = now;
+        ASSERT_LT(now, afterFirst + Slack)
+            << "import " << i + 1 << " left " << (now - afterFirst) << " bytes";
+    }
 }
 
 // Executable arrays and procedures nested deep, each program against the

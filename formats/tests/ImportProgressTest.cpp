@@ -93,4 +93,26 @@ TEST(ImportProgress, PostScriptIllustratorAndPdfReportAndCancel)
     }
 }
 
+// A PostScript program that is one loop at the top level asks the callback
+// while the loop runs, and stops there when it says so.
+TEST(ImportProgress, PostScriptLoopsAskAndCancel)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const QByteArray file = "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n0 0 moveto 10 10 lineto stroke\n"
+                            "1 1 100000000 { pop newpath 0 0 moveto 10 10 lineto stroke } for\n";
+    EPSTranslator eps;
+    int asked = 0;
+    eps.setProgressCallback([&](int32_t done, int32_t total) {
+        ++asked;
+        EXPECT_GE(done, 0);
+        EXPECT_LE(done, total);
+        return asked < 3;
+    });
+    const ImportResult r = ImportWith(eps, file);
+    EXPECT_EQ(asked, 3) << "asked while the loop ran, and not after it said stop";
+    EXPECT_FALSE(r.shape);
+    EXPECT_TRUE(r.messages.isEmpty());
+}
+
 } // namespace

@@ -354,8 +354,18 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
     }
     {
         PsRun r("3 4 moveto gsave newpath grestore");
-        EXPECT_FALSE(r.eps.HasCurrentPoint()) << "the flag is not part of the saved state";
-        ExpectPoint(r.eps.CurrentPoint(), 3, 4, "the coordinates are");
+        EXPECT_TRUE(r.eps.HasCurrentPoint()) << "the current point is part of the saved state";
+        ExpectPoint(r.eps.CurrentPoint(), 3, 4, "its coordinates");
+        ASSERT_EQ(r.eps.Path().size(), 1) << "and so is the path";
+    }
+    {
+        // The path a state keeps is the one gsave saw, however the current
+        // path changes after it.
+        PsRun r("0 0 moveto 10 0 lineto gsave 20 0 lineto 5 5 moveto grestore 0 10 lineto");
+        ASSERT_EQ(r.eps.Path().size(), 1);
+        ASSERT_EQ(r.eps.Path()[0].points.size(), 3);
+        ExpectPoint(r.eps.Path()[0].points[2].ToPoint2() / float(EPSTranslator::DeviceResolution), 0, 10,
+            "drawn on from the point gsave saw");
     }
     {
         // The rectangle procedure of cairo's prolog, which needs roll.
@@ -423,6 +433,42 @@ TEST(PostScriptInterpreter, ArraysAndMatrices)
     EXPECT_TRUE(r.eps.OperandStack().isEmpty());
     EXPECT_EQ(r.Paths().size(), 1);
     EXPECT_EQ(Stack("[1 2] type /arraytype eq null type /nulltype eq"), QList<double>({ 1, 1 }));
+}
+
+// The interpreter frees every array its program made when it is done:
+// when the next import resets it or when it goes. Arrays that hold
+// themselves or one another are among them, which counting references
+// never frees, and so are arrays nested half a million deep, which freed
+// one inside the other would run past the end of the stack. Each program
+// leaves an array on the stack.
+TEST(PostScriptInterpreter, ArraysAreFreedWithTheirProgram)
+{
+    const QByteArray nested = QByteArray("[ ").repeated(100000) + QByteArray("] ").repeated(100000);
+    const QByteArray programs[] = {
+        "/a 1 array def a 0 a put a",
+        "/a 1 array def /b [ a ] def a 0 b put a",
+        // A dictionary that holds itself and an array that holds it.
+        "/d 2 dict def d /d d put /a 1 array def a 0 d put d /a a put a",
+        "/a 6 array def a 0 a put a 1 matrix put a 2 get 0 a put a cvx /a exch def /a load",
+        "/a null def 500000 { [ a ] /a exch def } repeat a",
+        nested,
+    };
+    for (const QByteArray& program : programs) {
+        for (const bool reset : { true, false }) {
+            std::weak_ptr<std::vector<PsOperand>> left;
+            {
+                PsRun r(program.constData());
+                ASSERT_FALSE(r.eps.OperandStack().isEmpty()) << program.left(60).constData();
+                ASSERT_EQ(r.eps.OperandStack().last().kind, PsOperand::Array) << program.left(60).constData();
+                left = r.eps.OperandStack().last().array;
+                if (reset) {
+                    r.eps.Reset();
+                    EXPECT_TRUE(left.expired()) << program.left(60).constData() << " after a reset";
+                }
+            }
+            EXPECT_TRUE(left.expired()) << program.left(60).constData();
+        }
+    }
 }
 
 TEST(PostScriptInterpreter, LoopsRunTheirBodies)
