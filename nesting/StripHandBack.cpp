@@ -1,18 +1,17 @@
 #include "nesting/StripHandBack.h"
 
 #include "core/FloatRounding.h"
+#include "nesting/ContactRelaxation.h"
 #include "nesting/ContourHelpers.h"
+#include "nesting/PlacedOutline.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
-#include "nesting/SharedArea.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -26,113 +25,6 @@ using FullNest::Path64;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// The float nearest v on the given side (up: not below v).
-double ToFloat(double v, bool up)
-{
-    const double nearest = RoundToFloat(v);
-    if (up && nearest < v) return double(std::nextafter(float(nearest), float(Infinity)));
-    if (!up && nearest > v) return double(std::nextafter(float(nearest), -float(Infinity)));
-    return nearest;
-}
-
-struct Placed
-{
-    std::vector<std::array<double, 2>> points;
-    double minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-    int finest = INT_MAX; // the exponent of the lowest bit any coordinate has set
-};
-
-// The exponent of the lowest bit set in v, which is not 0.
-int LowestBit(double v)
-{
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(v), &exponent); // in [0.5, 1)
-    const auto mantissa = std::uint64_t(std::ldexp(fraction, 53));
-    return exponent - 53 + std::countr_zero(mantissa);
-}
-
-// The cosine and sine of the turn, exact for quarter turns: their rounding
-// would put a copy against the strip's edge a hair outside it.
-void Turn(float degrees, double& c, double& s)
-{
-    const double r = std::fmod(double(degrees), 360.0);
-    const double quarter = std::fmod(r + 360.0, 360.0) / 90.0;
-    if (quarter == std::floor(quarter)) {
-        constexpr double cosines[4] = { 1, 0, -1, 0 };
-        constexpr double sines[4] = { 0, 1, 0, -1 };
-        const int k = int(quarter) % 4;
-        c = cosines[k];
-        s = sines[k];
-        return;
-    }
-    c = std::cos(r * std::numbers::pi / 180.0);
-    s = std::sin(r * std::numbers::pi / 180.0);
-}
-
-Placed Map(const ItemInput& item, const PlacedCopy& p)
-{
-    Placed out;
-    double c = 1, s = 0;
-    Turn(p.rotation, c, s);
-    out.points.reserve(item.points.size());
-    for (const auto& [px, py] : item.points) {
-        const double x = double(px) * c - double(py) * s + p.x;
-        const double y = double(px) * s + double(py) * c + p.y;
-        out.points.push_back({ x, y });
-        out.minX = std::min(out.minX, x), out.maxX = std::max(out.maxX, x);
-        out.minY = std::min(out.minY, y), out.maxY = std::max(out.maxY, y);
-        if (x != 0) out.finest = std::min(out.finest, LowestBit(x));
-        if (y != 0) out.finest = std::min(out.finest, LowestBit(y));
-    }
-    return out;
-}
-
-// Whether the two copies share any area, however thin, decided exactly on
-// the doubles their outlines map to: at a power-of-two scale every one of
-// them is an integer there (a sum of floats, or of float products by an exact
-// quarter turn, ends within a few dozen bits), and scaling by a power of two
-// rounds nothing. Only where that would pass the exact reach (outlines turned
-// by other angles, whose doubles run to their last bit) the coordinates far
-// below the layout's reach are rounded, finer than the turn itself is known.
-bool Share(const Placed& a, const Placed& b)
-{
-    if (b.minX >= a.maxX || a.minX >= b.maxX || b.minY >= a.maxY || a.minY >= b.maxY) return false;
-    const double reach = std::max(
-        { std::fabs(a.minX), std::fabs(a.maxX), std::fabs(a.minY), std::fabs(a.maxY), std::fabs(b.minX),
-            std::fabs(b.maxX), std::fabs(b.minY), std::fabs(b.maxY), std::numeric_limits<double>::min() });
-    const int room = FullNest::SharedAreaBits - 1 - (std::ilogb(reach) + 1);
-    const int scale = std::min(-std::min(a.finest, b.finest), room);
-    const auto ring = [scale](const Placed& p) {
-        Path64 out;
-        out.reserve(p.points.size());
-        for (const auto& [x, y] : p.points)
-            out.push_back({ std::llround(std::ldexp(x, scale)), std::llround(std::ldexp(y, scale)) });
-        return out;
-    };
-    return FullNest::RingsShareArea(ring(a), ring(b));
-}
-
-// The pairs of copies that share any area (Share), each once, the copy
-// further left first.
-std::vector<std::pair<int, int>> SharingPairs(const std::vector<Placed>& placed)
-{
-    std::vector<int> byLeft(placed.size());
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        byLeft[i] = int(i);
-    std::sort(byLeft.begin(), byLeft.end(),
-        [&](int a, int b) { return placed[std::size_t(a)].minX < placed[std::size_t(b)].minX; });
-    std::vector<std::pair<int, int>> out;
-    for (std::size_t u = 0; u < byLeft.size(); ++u) {
-        const Placed& a = placed[std::size_t(byLeft[u])];
-        for (std::size_t v = u + 1; v < byLeft.size(); ++v) {
-            const Placed& b = placed[std::size_t(byLeft[v])];
-            if (b.minX >= a.maxX) break;
-            if (Share(a, b)) out.emplace_back(byLeft[u], byLeft[v]);
-        }
-    }
-    return out;
-}
-
 // Exact enough: integer rings at a power-of-two scale that keeps the layout's
 // reach within 2^40 units.
 struct Grid
@@ -142,7 +34,7 @@ struct Grid
     {
     }
 
-    Contours Ring(const Placed& p) const
+    Contours Ring(const PlacedOutline& p) const
     {
         Path64 ring;
         ring.reserve(p.points.size());
@@ -170,7 +62,7 @@ struct Overlap
     std::vector<double> depthsY;
 };
 
-double Perimeter(const Placed& p)
+double Perimeter(const PlacedOutline& p)
 {
     double length = 0;
     for (std::size_t i = 0, n = p.points.size(); i < n; ++i) {
@@ -182,9 +74,12 @@ double Perimeter(const Placed& p)
 }
 
 // Pairs whose outlines, on the grid, share more than a sliver of two grid
-// units: what the moves below part.
-std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid)
+// units: what the moves below part. Stops early, late set, once the steady
+// clock passed deadline.
+std::vector<Overlap> Overlaps(
+    const std::vector<PlacedOutline>& placed, const Grid& grid, std::int64_t deadline, bool& late)
 {
+    late = false;
     std::vector<int> byLeft(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i)
         byLeft[i] = int(i);
@@ -197,11 +92,15 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
     };
     std::vector<Overlap> out;
     for (std::size_t u = 0; u < byLeft.size(); ++u) {
-        const Placed& a = placed[std::size_t(byLeft[u])];
+        const PlacedOutline& a = placed[std::size_t(byLeft[u])];
         for (std::size_t v = u + 1; v < byLeft.size(); ++v) {
-            const Placed& b = placed[std::size_t(byLeft[v])];
+            const PlacedOutline& b = placed[std::size_t(byLeft[v])];
             if (b.minX >= a.maxX) break;
             if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
+            if (FullNest::SteadyNanoseconds() > deadline) {
+                late = true;
+                return out;
+            }
             const Contours shared = FullNest::ClipContours(ring(byLeft[u]), 1, ring(byLeft[v]));
             const double area = std::fabs(FullNest::ContoursArea(shared));
             const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
@@ -230,10 +129,10 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
     return out;
 }
 
-double Reach(float height, const std::vector<Placed>& placed)
+double Reach(float height, const std::vector<PlacedOutline>& placed)
 {
     double reach = double(height);
-    for (const Placed& p : placed)
+    for (const PlacedOutline& p : placed)
         reach
             = std::max({ reach, std::fabs(p.minX), std::fabs(p.maxX), std::fabs(p.minY), std::fabs(p.maxY) });
     return reach;
@@ -250,7 +149,7 @@ void Shift(PlacedCopy& p, double dx, double dy)
 void Contain(float height, const ItemInput& item, PlacedCopy& p)
 {
     for (int k = 0; k < 8; ++k) {
-        const Placed at = Map(item, p);
+        const PlacedOutline at = MapOutline(item, p);
         double dx = 0, dy = 0;
         if (at.minX < 0) dx = -at.minX;
         if (at.minY < 0)
@@ -273,7 +172,7 @@ void Columns(float height, const std::vector<ItemInput>& items, double step, Sol
         if (only && !(*only)[i]) continue;
         PlacedCopy& p = s.placements[i];
         p.x = p.y = 0;
-        const Placed at = Map(items[std::size_t(p.itemId)], p);
+        const PlacedOutline at = MapOutline(items[std::size_t(p.itemId)], p);
         const double w = at.maxX - at.minX, h = at.maxY - at.minY;
         if (y > 0 && y + h + gap > double(height)) {
             column += widest + gap;
@@ -288,36 +187,11 @@ void Columns(float height, const std::vector<ItemInput>& items, double step, Sol
     }
 }
 
-std::vector<Placed> MapAll(const std::vector<ItemInput>& items, const Solution& s)
-{
-    std::vector<Placed> placed;
-    placed.reserve(s.placements.size());
-    for (const PlacedCopy& p : s.placements)
-        placed.push_back(Map(items[std::size_t(p.itemId)], p));
-    return placed;
-}
-
-void Measure(float height, const std::vector<ItemInput>& items, Solution& s)
-{
-    double right = 0, area = 0;
-    for (const PlacedCopy& p : s.placements) {
-        right = std::max(right, Map(items[std::size_t(p.itemId)], p).maxX);
-        const auto& pts = items[std::size_t(p.itemId)].points;
-        double twice = 0;
-        for (std::size_t i = 0, n = pts.size(); i < n; ++i)
-            twice += double(pts[i][0]) * pts[(i + 1) % n][1] - double(pts[(i + 1) % n][0]) * pts[i][1];
-        area += std::fabs(twice) / 2;
-    }
-    s.stripWidth = ToFloat(right, true);
-    const double used = s.stripWidth * double(height);
-    s.density = used > 0 ? std::min(1.0, area / used) : 0.0;
-}
-
 // The shortest move of the copy, along an axis or a diagonal and no longer
 // than limit, after which it shares no more than a sliver with the other
 // and still lies in the strip; false when there is none.
-bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double height, double limit,
-    const Overlap& shared, double& dx, double& dy)
+bool Escape(const PlacedOutline& mover, const PlacedOutline& other, const Grid& grid, double height,
+    double limit, const Overlap& shared, double& dx, double& dy)
 {
     const Contours ring = grid.Ring(mover), against = grid.Ring(other);
     const double sliver = 2.0 * std::max(Perimeter(mover), Perimeter(other)) * grid.scale;
@@ -373,26 +247,18 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     return best < Infinity;
 }
 
-// The float step at v: the gap to the next float further from 0.
-double FloatStepAt(double v)
-{
-    const float f = float(std::fabs(v));
-    return double(std::nextafter(f, float(Infinity))) - double(f);
-}
-
 // The placements a nudge of the copy along (ux, uy) tries, nearest first:
-// the next float on each axis that moves, then ever longer moves, each
-// rounded to float away from where the copy is, up to limit.
-std::vector<PlacedCopy> Nudges(const PlacedCopy& p, int ux, int uy, double limit)
+// the next float on each axis that moves by at least the finest step, then
+// ever longer moves, each rounded to float away from where the copy is, up
+// to limit.
+std::vector<PlacedCopy> Nudges(const PlacedCopy& p, int ux, int uy, double limit, double finest)
 {
-    double unit = 0;
+    double unit = finest;
     if (ux != 0) unit = std::max(unit, FloatStepAt(p.x));
     if (uy != 0) unit = std::max(unit, FloatStepAt(p.y));
     limit = std::max(limit, 8 * unit);
-    const auto along = [](double v, int u, double d) {
-        if (u == 0) return v;
-        const double to = ToFloat(v + u * d, u > 0);
-        return to != v ? to : double(std::nextafter(float(v), u > 0 ? float(Infinity) : -float(Infinity)));
+    const auto along = [unit](double v, int u, double d) {
+        return u == 0 ? v : ToFloat(v + u * std::max(d, unit), u > 0);
     };
     std::vector<PlacedCopy> out;
     for (double d = 0; d <= limit; d = d < 4 * unit ? d + unit : d * 1.5) {
@@ -412,32 +278,35 @@ std::vector<PlacedCopy> Nudges(const PlacedCopy& p, int ux, int uy, double limit
 // pair, the nudge that clears one of every other copy nearest serves; where
 // none does, one that clears it of some: a row of copies that touch passes
 // the push on. Every nudge leaves fewer pairs sharing area, so it ends.
-// The number of nudges, or -1 when copies still share area.
-int Part(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+// The number of nudges, or -1 when copies still share area or the steady
+// clock passed deadline.
+int Part(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
 {
-    std::vector<Placed> placed = MapAll(items, s);
-    const auto sharing = [&](std::size_t i, const Placed& at, int enough) {
+    std::vector<PlacedOutline> placed = MapOutlines(items, s);
+    const double finest = FinestStep(Reach(height, placed));
+    const auto sharing = [&](std::size_t i, const PlacedOutline& at, int enough) {
         int count = 0;
         for (std::size_t j = 0; j < placed.size() && count < enough; ++j)
-            if (j != i && Share(at, placed[j])) ++count;
+            if (j != i && ShareArea(at, placed[j])) ++count;
         return count;
     };
     constexpr int directions[8][2]
         = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
     const double limit = 32 * step;
-    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
     for (int nudges = 0;;) {
-        const std::vector<std::pair<int, int>> pairs = SharingPairs(placed);
+        bool late = false;
+        const std::vector<std::pair<int, int>> pairs = SharingPairs(placed, deadline, &late);
+        if (late) return -1;
         if (pairs.empty()) return nudges;
         const int before = nudges;
         for (const auto& [a, b] : pairs) {
             if (FullNest::SteadyNanoseconds() > deadline) return -1;
-            if (!Share(placed[std::size_t(a)], placed[std::size_t(b)])) continue;
+            if (!ShareArea(placed[std::size_t(a)], placed[std::size_t(b)])) continue;
             struct Nudge
             {
                 std::size_t copy;
                 PlacedCopy to;
-                Placed at;
+                PlacedOutline at;
                 int left; // copies it still shares area with
                 double length;
             };
@@ -447,10 +316,10 @@ int Part(float height, const std::vector<ItemInput>& items, double step, Solutio
                 const ItemInput& item = items[std::size_t(p.itemId)];
                 const int now = sharing(i, placed[i], INT_MAX);
                 for (const auto& [ux, uy] : directions)
-                    for (const PlacedCopy& q : Nudges(p, ux, uy, limit)) {
+                    for (const PlacedCopy& q : Nudges(p, ux, uy, limit, finest)) {
                         const double length = std::hypot(q.x - p.x, q.y - p.y);
                         if (best && best->left == 0 && length >= best->length) break;
-                        Placed at = Map(item, q);
+                        PlacedOutline at = MapOutline(item, q);
                         // Further along the copy only leaves the strip more.
                         if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) break;
                         const int left = sharing(i, at, best ? std::min(now, best->left + 1) : now);
@@ -473,10 +342,11 @@ int Part(float height, const std::vector<ItemInput>& items, double step, Solutio
 
 // The copies in the order of their left edges, each pushed right until it
 // is clear of those before it, which stay put: it always ends clear, the
-// strip longer by the pushes. The number of pushes.
-int Sweep(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+// strip longer by the pushes. The number of pushes, or -1 once the steady
+// clock passed deadline.
+int Sweep(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
 {
-    std::vector<Placed> placed = MapAll(items, s);
+    std::vector<PlacedOutline> placed = MapOutlines(items, s);
     std::vector<int> order(placed.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -485,15 +355,16 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
     std::vector<int> done;
     int pushes = 0;
     for (const int i : order) {
+        if (FullNest::SteadyNanoseconds() > deadline) return -1;
         PlacedCopy& p = s.placements[std::size_t(i)];
         const ItemInput& item = items[std::size_t(p.itemId)];
         bool clear = false;
         for (int round = 0; round < 16 && !clear; ++round) {
-            const Placed at = Map(item, p);
+            const PlacedOutline at = MapOutline(item, p);
             double push = 0;
             for (const int j : done) {
-                const Placed& other = placed[std::size_t(j)];
-                if (!Share(at, other)) continue;
+                const PlacedOutline& other = placed[std::size_t(j)];
+                if (!ShareArea(at, other)) continue;
                 // Past the other's right edge it is clear. The first clear
                 // push of a doubling series from the float step, then halved
                 // down to it: a push through the other (an outline
@@ -502,7 +373,7 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
                 const auto over = [&](double d) {
                     PlacedCopy q = p;
                     Shift(q, d, 0);
-                    return Share(Map(item, q), other);
+                    return ShareArea(MapOutline(item, q), other);
                 };
                 double hi = std::min(far, step);
                 while (hi < far && over(hi))
@@ -525,25 +396,28 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
             double right = 0;
             for (const int j : done)
                 right = std::max(right, placed[std::size_t(j)].maxX);
-            const Placed at = Map(item, p);
+            const PlacedOutline at = MapOutline(item, p);
             Shift(p, right - at.minX + 4 * step + 1e-6, 0);
             ++pushes;
         }
-        placed[std::size_t(i)] = Map(item, p);
+        placed[std::size_t(i)] = MapOutline(item, p);
         done.push_back(i);
     }
-    Measure(height, items, s);
+    MeasureStrip(height, items, s);
     return pushes;
 }
 
 // Takes the fewest copies out that leave the others clear of one another
 // and of the strip's edges (greedily, the copy over the most others first)
 // and stands them in columns right of the rest. The count taken out, or -1
-// when the result is still not feasible.
-int Evict(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+// when the result is still not feasible or the steady clock passed deadline
+// while the pairs were found.
+int Evict(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
 {
-    const std::vector<Placed> placed = MapAll(items, s);
-    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
+    const std::vector<PlacedOutline> placed = MapOutlines(items, s);
+    bool late = false;
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed, deadline, &late);
+    if (late) return -1;
     const std::size_t n = placed.size();
     std::vector<bool> out(n, false);
     for (std::size_t i = 0; i < n; ++i)
@@ -579,7 +453,7 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, Soluti
             right = std::max(right, placed[i].maxX);
     }
     Columns(height, items, step, s, right, &out);
-    Measure(height, items, s);
+    MeasureStrip(height, items, s);
     return LayoutFault(height, items, s).empty() ? taken : -1;
 }
 
@@ -588,43 +462,46 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, Soluti
 // or that the search let overlap by its fit tolerance), each copy involved
 // takes the float nearest where the search left it, up to a few float steps
 // away on either axis, that clears it of every other copy inside the strip.
-// The number of copies that took another float.
-int Snap(float height, const std::vector<ItemInput>& items, Solution& s)
+// The number of copies that took another float; the copies left when the
+// steady clock passes deadline keep their nearest floats.
+int Snap(float height, const std::vector<ItemInput>& items, std::int64_t deadline, Solution& s)
 {
     const std::vector<PlacedCopy> exact = s.placements;
+    const double finest = FinestStep(Reach(height, MapOutlines(items, s)));
     for (PlacedCopy& p : s.placements) {
-        p.x = RoundToFloat(p.x);
-        p.y = RoundToFloat(p.y);
+        p.x = Coarsened(RoundToFloat(p.x), finest);
+        p.y = Coarsened(RoundToFloat(p.y), finest);
         Contain(height, items[std::size_t(p.itemId)], p);
     }
-    std::vector<Placed> placed = MapAll(items, s);
-    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
+    std::vector<PlacedOutline> placed = MapOutlines(items, s);
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed, deadline);
     if (overlaps.empty()) return 0;
     std::vector<bool> involved(placed.size(), false);
     for (const auto& [a, b] : overlaps)
         involved[std::size_t(a)] = involved[std::size_t(b)] = true;
-    const auto clear = [&](std::size_t i, const Placed& at) {
+    const auto clear = [&](std::size_t i, const PlacedOutline& at) {
         if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) return false;
         for (std::size_t j = 0; j < placed.size(); ++j)
-            if (j != i && Share(at, placed[j])) return false;
+            if (j != i && ShareArea(at, placed[j])) return false;
         return true;
     };
     int changed = 0;
-    for (std::size_t i = 0; i < placed.size(); ++i) {
+    for (std::size_t i = 0; i < placed.size() && FullNest::SteadyNanoseconds() <= deadline; ++i) {
         // Another copy's new float may have cleared this one already.
         if (!involved[i] || clear(i, placed[i])) continue;
         // The floats around where the search left it, a couple of steps
-        // each way on each axis, nearest first.
+        // each way on each axis (no finer than the finest step), nearest
+        // first.
         const PlacedCopy now = s.placements[i];
         std::vector<PlacedCopy> candidates;
-        const auto around = [](double v) {
-            float down = float(ToFloat(v, false)), up = float(ToFloat(v, true));
+        const auto around = [finest](double v) {
+            double down = Coarsened(ToFloat(v, false), finest), up = Coarsened(ToFloat(v, true), finest);
             std::vector<double> out;
             for (int k = 0; k < 3; ++k) {
-                out.push_back(double(down));
-                out.push_back(double(up));
-                down = std::nextafter(down, -float(Infinity));
-                up = std::nextafter(up, float(Infinity));
+                out.push_back(down);
+                out.push_back(up);
+                down = ToFloat(down - std::max(FloatStepAt(down), finest), false);
+                up = ToFloat(up + std::max(FloatStepAt(up), finest), true);
             }
             std::sort(out.begin(), out.end());
             out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -642,7 +519,8 @@ int Snap(float height, const std::vector<ItemInput>& items, Solution& s)
         std::stable_sort(candidates.begin(), candidates.end(),
             [&](const PlacedCopy& a, const PlacedCopy& b) { return distance(a) < distance(b); });
         for (const PlacedCopy& q : candidates) {
-            const Placed at = Map(items[std::size_t(q.itemId)], q);
+            if (FullNest::SteadyNanoseconds() > deadline) break;
+            const PlacedOutline at = MapOutline(items[std::size_t(q.itemId)], q);
             if (!clear(i, at)) continue;
             s.placements[i] = q;
             placed[i] = at;
@@ -659,7 +537,7 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 {
     for (const PlacedCopy& p : s.placements)
         if (p.itemId >= items.size()) return "a placement names no item";
-    const std::vector<Placed> placed = MapAll(items, s);
+    const std::vector<PlacedOutline> placed = MapOutlines(items, s);
     for (std::size_t i = 0; i < placed.size(); ++i)
         if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
             || placed[i].maxX > s.stripWidth)
@@ -677,19 +555,24 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
     return {};
 }
 
-int SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+namespace {
+
+// Moves one pair at a time from the nearest floats, for overlaps too deep
+// for the moves of RelaxContacts (a layout not the search's, copies piled
+// on one another). Each round parts every overlapping pair once; a move may
+// make a new overlap, which the next round parts. The pushes, the copies
+// taken out and the columns come after them.
+int Mend(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
 {
     int moves = 0;
-    Snap(height, items, s);
     const Solution rounded = s;
-    // Each round parts every overlapping pair once; a move may make a new
-    // overlap, which the next round parts.
-    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
     bool settled = false;
     std::vector<bool> movedBefore(s.placements.size(), false);
     for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
-        std::vector<Placed> placed = MapAll(items, s);
-        const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+        std::vector<PlacedOutline> placed = MapOutlines(items, s);
+        bool late = false;
+        const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)), deadline, late);
+        if (late) break;
         if (overlaps.empty()) {
             settled = true;
             break;
@@ -697,8 +580,9 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         const Grid grid(Reach(height, placed));
         std::vector<bool> moved(placed.size(), false);
         for (const Overlap& o : overlaps) {
-            const Placed& a = placed[std::size_t(o.a)];
-            const Placed& b = placed[std::size_t(o.b)];
+            if (FullNest::SteadyNanoseconds() > deadline) break;
+            const PlacedOutline& a = placed[std::size_t(o.a)];
+            const PlacedOutline& b = placed[std::size_t(o.b)];
             // Whichever of the two has the shorter move that clears the other
             // makes it: a part in a pocket just as wide moves back to
             // touching rather than out of the pocket. Failing both, the one
@@ -738,17 +622,17 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
     if (settled) {
         // What the moves leave may still share area in slivers too thin for
         // their grid to show.
-        const int nudges = Part(height, items, step, s);
+        const int nudges = Part(height, items, step, deadline, s);
         settled = nudges >= 0;
         moves += std::max(nudges, 0);
-        Measure(height, items, s);
+        MeasureStrip(height, items, s);
     }
     if (settled && LayoutFault(height, items, s).empty()) {
         // A move may carry a copy far along the strip; pushing the copies
         // right in turn from where the moves began may cost less.
         Solution swept = rounded;
-        const int pushes = Sweep(height, items, step, swept);
-        if (swept.stripWidth < s.stripWidth && LayoutFault(height, items, swept).empty()) {
+        const int pushes = Sweep(height, items, step, deadline, swept);
+        if (pushes >= 0 && swept.stripWidth < s.stripWidth && LayoutFault(height, items, swept).empty()) {
             s = std::move(swept);
             return pushes;
         }
@@ -762,12 +646,12 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
     // none is clear.
     std::vector<std::pair<Solution, int>> tries;
     tries.emplace_back(rounded, 0);
-    tries.back().second = Sweep(height, items, step, tries.back().first);
-    if (!LayoutFault(height, items, tries.back().first).empty()) tries.pop_back();
+    tries.back().second = Sweep(height, items, step, deadline, tries.back().first);
+    if (tries.back().second < 0 || !LayoutFault(height, items, tries.back().first).empty()) tries.pop_back();
     tries.emplace_back(rounded, 0);
-    tries.back().second = Evict(height, items, step, tries.back().first);
+    tries.back().second = Evict(height, items, step, deadline, tries.back().first);
     tries.emplace_back(s, 0);
-    tries.back().second = Evict(height, items, step, tries.back().first);
+    tries.back().second = Evict(height, items, step, deadline, tries.back().first);
     if (tries.back().second >= 0) tries.back().second += moves;
     const std::pair<Solution, int>* best = nullptr;
     for (const auto& t : tries)
@@ -778,8 +662,34 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         return made;
     }
     Columns(height, items, step, s);
-    Measure(height, items, s);
+    MeasureStrip(height, items, s);
     return -1;
+}
+
+} // namespace
+
+int SettleLayout(
+    float height, const std::vector<ItemInput>& items, double step, Solution& s, std::int64_t deadline)
+{
+    if (deadline == 0) deadline = FullNest::SteadyNanoseconds() + 2000000000;
+    const Solution exact = s;
+    const double right = s.stripWidth > 0 && std::isfinite(s.stripWidth) ? s.stripWidth : Infinity;
+    Snap(height, items, deadline, s);
+    MeasureStrip(height, items, s);
+    if (LayoutFault(height, items, s).empty()) return 0;
+    // Moves about as long as the overlaps are deep, every copy at once:
+    // within the strip as long as the search left it, else with its end
+    // free (the moves then lengthen it by about what they part).
+    for (const double end : { right, Infinity }) {
+        Solution relaxed = exact;
+        const int moved = RelaxContacts(height, items, end, deadline, relaxed);
+        if (moved < 0) continue;
+        MeasureStrip(height, items, relaxed);
+        if (!LayoutFault(height, items, relaxed).empty()) continue;
+        s = std::move(relaxed);
+        return moved;
+    }
+    return Mend(height, items, step, deadline, s);
 }
 
 } // namespace StripOpt

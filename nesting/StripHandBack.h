@@ -7,6 +7,7 @@
 
 #include "nesting/StripOptimizer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace StripOpt {
@@ -20,15 +21,21 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 
 // Puts the placements on the float grid (the nearest float, or where that
 // makes a copy share any area with another, the nearest of the floats a few
-// steps around it that clears it), moves
-// copies that leave the strip back in and copies that still overlap apart
-// (by the overlap, rounded outward), and copies that still share a sliver
-// a few float steps apart; when that
-// does not settle the layout, the fewest copies that clear it stand in
-// columns of their boxes right of the rest, and only when even that fails
-// every copy does. The strip width (rounded up to float) and density
+// steps around it that clears it). Where copies still share area or leave
+// the strip, they move apart from where the placements put them by about
+// as much as they overlap, every copy at once (RelaxContacts): inside the
+// strip as long as solution's width, else with the strip's end free. Only
+// where the overlaps are too deep for that, or those moves fail, copies
+// move one pair at a time (by the overlap, rounded outward, then by a few
+// float steps), are pushed right in turn past their neighbours, or the
+// fewest copies that clear it stand in columns of their boxes right of the
+// rest, the shortest clear strip of those serving, and only when even that
+// fails every copy does. The strip width (rounded up to float) and density
 // follow. Returns the number of moves made (a copy taken out counts as
-// one), or -1 when the columns of every copy had to serve.
-int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution);
+// one), or -1 when the columns of every copy had to serve. Past deadline on
+// the steady clock (0: two seconds from the call) the moves, pushes and
+// copies taken out give up, which leaves the columns.
+int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution,
+    std::int64_t deadline = 0);
 
 } // namespace StripOpt

@@ -15,14 +15,15 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace StripOpt {
 
@@ -297,7 +298,8 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
     return s;
 }
 
-// What the workers share: the best layout, the reports waiting for the
+// What the workers share: the best layout (each one a new version, with
+// the phase that found it), the failed attempts not yet reported to the
 // calling thread, and the first fault.
 struct Shared
 {
@@ -306,7 +308,9 @@ struct Shared
     Layout best;
     std::int64_t bestWidth = 0;
     std::int64_t bestFoundAt = 0;
-    std::deque<std::pair<Solution, Phase>> reports;
+    std::uint64_t bestVersion = 0;
+    Phase bestPhase = Explore;
+    int failedAttempts = 0;
     int running = 0; // workers still searching
     std::exception_ptr fault;
     std::atomic<bool> faulted { false }; // ends the other workers too
@@ -383,7 +387,7 @@ public:
             } else if (!stop()) {
                 ++shared.failuresInARow;
                 ratio = std::max(0.001, ratio * 0.8);
-                if (reporting) Post(ExploreInfeasible);
+                if (reporting) PostFailure();
             }
         }
     }
@@ -522,17 +526,16 @@ private:
         shared.best = std::move(layout);
         shared.bestWidth = width;
         shared.bestFoundAt = FullNest::SteadyNanoseconds();
-        if (reporting) {
-            shared.reports.emplace_back(ToSolution(m, shared.best, shared.bestFoundAt), phase);
-            shared.wake.notify_all();
-        }
+        ++shared.bestVersion;
+        shared.bestPhase = phase;
+        if (reporting) shared.wake.notify_all();
         return true;
     }
 
-    void Post(Phase phase)
+    void PostFailure()
     {
         std::lock_guard guard(shared.lock);
-        shared.reports.emplace_back(ToSolution(m, shared.best, shared.bestFoundAt), phase);
+        ++shared.failedAttempts;
         shared.wake.notify_all();
     }
 
@@ -578,7 +581,7 @@ public:
             times->threads = count;
             times->stackedCopies = stacked;
         }
-        if (report) report(ToSolution(m, shared.best, shared.bestFoundAt), Explore);
+        if (report) HandBack();
         // Worker seeds come from the run's generator, so one seed gives one
         // set of worker generators.
         std::vector<std::unique_ptr<Worker>> workers;
@@ -602,23 +605,33 @@ public:
         }
         if (shared.best.placements.size() != m.problem.items.size())
             throw StripError("internal: the final layout misses copies");
-        Solution final = ToSolution(m, shared.best, shared.bestFoundAt, exact != nullptr);
-        if (times) times->searchDensity = final.density;
-        const std::int64_t settling = FullNest::SteadyNanoseconds();
-        const int moves = exact ? SettleLayout(float(m.heightMm), *exact, handBackStep, final) : 0;
+        if (times) times->searchDensity = ToSolution(m, shared.best, shared.bestFoundAt, true).density;
+        // The best layout, settled, unless it already was; with reports, never
+        // longer than the last one reported, which serves where it would be.
+        Settled final;
+        if (handed && handed->version == shared.bestVersion) {
+            final = *handed;
+        } else {
+            const bool fallback = handed.has_value();
+            const std::int64_t budget = fallback && stop() ? 200 * Millisecond : 2000 * Millisecond;
+            final = Settle(shared.best, shared.bestFoundAt, FullNest::SteadyNanoseconds() + budget);
+            if (fallback && (!final.clean || final.solution.stripWidth > handed->solution.stripWidth))
+                final = *handed;
+        }
         if (times) {
-            times->settleNs = FullNest::SteadyNanoseconds() - settling;
-            times->settleMoves = moves;
+            times->settleNs = final.ns;
+            times->settleMoves = final.moves;
         }
         // Checked in every build on the very placements handed back: a
         // rounding step that a compiler dropped, or a mend that fell short,
         // must not hand the caller copies over one another or off the strip.
         if (exact) {
-            if (const std::string fault = LayoutFault(float(m.heightMm), *exact, final); !fault.empty())
+            if (const std::string fault = LayoutFault(float(m.heightMm), *exact, final.solution);
+                !fault.empty())
                 throw StripError("internal: the final layout fails its check: " + fault);
         }
-        if (report) report(final, Final);
-        return final;
+        if (report) report(final.solution, Final);
+        return final.solution;
     }
 
     // Set before Go: the exact outlines the final layout is checked on.
@@ -661,14 +674,24 @@ private:
                 break;
             }
         }
+        // Each new best layout is settled here and reported when it is no
+        // longer than the last one reported; each failed attempt reports
+        // the last one again. After a stop only the final layout is settled.
         std::unique_lock guard(shared.lock);
         for (;;) {
-            while (!shared.reports.empty()) {
-                auto [solution, code] = std::move(shared.reports.front());
-                shared.reports.pop_front();
+            if (report && shared.bestVersion != tried && !stop()) {
                 guard.unlock();
-                if (report) report(solution, code);
+                HandBack();
                 guard.lock();
+                continue;
+            }
+            if (report && shared.failedAttempts > 0) {
+                const int failed = std::exchange(shared.failedAttempts, 0);
+                guard.unlock();
+                for (int k = 0; k < failed && handed; ++k)
+                    report(handed->solution, ExploreInfeasible);
+                guard.lock();
+                continue;
             }
             if (shared.running == 0) break;
             shared.wake.wait(guard);
@@ -684,6 +707,56 @@ private:
         shared.best = std::move(layout);
         shared.bestWidth = RightEdge(m, shared.best);
         shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        ++shared.bestVersion;
+        shared.bestPhase = Explore;
+    }
+
+    // A layout put on the float grid and mended where the exact outlines
+    // overlap or leave the strip, and what that took.
+    struct Settled
+    {
+        Solution solution;
+        int moves = 0;
+        std::int64_t ns = 0;
+        bool clean = true;
+        std::uint64_t version = 0; // of the best layout it was settled from
+    };
+
+    Settled Settle(const Layout& layout, std::int64_t foundAt, std::int64_t deadline) const
+    {
+        Settled out;
+        out.solution = ToSolution(m, layout, foundAt, exact != nullptr);
+        if (!exact) return out;
+        const std::int64_t t0 = FullNest::SteadyNanoseconds();
+        out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline);
+        out.ns = FullNest::SteadyNanoseconds() - t0;
+        out.clean = LayoutFault(float(m.heightMm), *exact, out.solution).empty();
+        return out;
+    }
+
+    // Settles the shared best layout and reports it with the phase that
+    // found it, where it comes out clean and no longer than the last layout
+    // reported (settling a shorter layout can leave it a hair longer).
+    void HandBack()
+    {
+        Layout layout;
+        std::int64_t foundAt = 0;
+        Phase phase = Explore;
+        {
+            std::lock_guard guard(shared.lock);
+            layout = shared.best;
+            foundAt = shared.bestFoundAt;
+            tried = shared.bestVersion;
+            phase = shared.bestPhase;
+        }
+        // The first layout must come back whole; later ones may give up
+        // early, the one before serving on.
+        const std::int64_t budget = handed ? 250 * Millisecond : 2000 * Millisecond;
+        Settled settled = Settle(layout, foundAt, FullNest::SteadyNanoseconds() + budget);
+        if (!settled.clean || (handed && settled.solution.stripWidth > handed->solution.stripWidth)) return;
+        settled.version = tried;
+        handed = std::move(settled);
+        report(handed->solution, phase);
     }
 
     // Every copy, largest first, each at its best position in a strip long
@@ -777,6 +850,8 @@ private:
     int strip = -1;
     std::int64_t start = 0;
     int stacked = 0;
+    std::uint64_t tried = 0; // the version of the best layout settled last
+    std::optional<Settled> handed; // the last layout reported
 };
 
 } // namespace

@@ -12,9 +12,9 @@
 //
 // The search works on the outlines (past a few dozen points simplified
 // outward), so that parts that fit together exactly stay together; the
-// final layout is put on the float grid of the single precision the
-// interface hands back, checked there on the exact outlines, and mended
-// only where it is not feasible there.
+// layouts it hands back are put on the float grid of the single precision
+// the interface hands back, checked there on the exact outlines, and
+// mended only where they are not feasible there.
 //
 // Rejected input throws StripError with the texts the interface maps to the
 // user's words.
@@ -122,7 +122,7 @@ struct PhaseTimes
     int compressAttempts = 0;
     int compressSuccesses = 0;
     int stackedCopies = 0; // copies the first layout stacked for want of time
-    std::int64_t settleNs = 0; // the final check on the exact outlines
+    std::int64_t settleNs = 0; // the final check on the exact outlines of the layout handed back
     double searchDensity = 0; // the search's best layout before the final check
     int settleMoves = 0; // copies it moved apart; -1: it fell back to columns
 };
@@ -135,13 +135,18 @@ int WorkerCount(int threads);
 // The best layout once both phases ended or the stop flag was seen; report
 // (may be empty) gets every layout as listed by Phase, Final last, always on
 // the calling thread and one at a time. Explore carries the first layout,
-// Separate each shorter one the exploration's separation step reaches,
-// ExploreInfeasible the best layout after an attempt that failed; every
-// report but the failed attempts' is free of overlaps and no longer than the
-// one before it. Placements come back at float precision; the final layout
-// is feasible for the exact outlines at that precision, checked so in every
-// build (LayoutFault), and a layout that fails the check throws an internal
-// StripError rather than coming back.
+// Separate and Compress the shorter ones the exploration's separation step
+// and the compression reach, ExploreInfeasible the last of those again
+// after an attempt that failed. Each is put on the float grid and mended as
+// the final layout is (SettleLayout), the calling thread settling the
+// newest best layout whenever it is free, and reported only when it comes
+// out no longer than the one reported before it; the final layout is the
+// best one settled so, or where that would be longer than the last one
+// reported, that one. Placements come back at float precision; every
+// report and the final layout are feasible for the exact outlines at that
+// precision, the final one checked so in every build (LayoutFault), and a
+// layout that fails the check throws an internal StripError rather than
+// coming back.
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times = nullptr);
 

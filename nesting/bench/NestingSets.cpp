@@ -54,6 +54,26 @@ QString NestingSetsFolder()
     return QDir(QStringLiteral(QM_SOURCE_DIR "/../shared/nesting-sets")).absolutePath();
 }
 
+QString NestingCasesFolder()
+{
+    const QByteArray env = qgetenv("QM_NESTING_CASES");
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    return QDir(QStringLiteral(QM_SOURCE_DIR "/../shared/cases")).absolutePath();
+}
+
+std::vector<NestingInstance> LoadStripInstances(const QString& folder)
+{
+    std::vector<NestingInstance> out;
+    const QStringList files = QDir(folder).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        NestingInstance instance;
+        if (LoadPublishedInstance(
+                folder, QFileInfo(file).completeBaseName().toStdString(), 10000, instance, nullptr))
+            out.push_back(std::move(instance));
+    }
+    return out;
+}
+
 bool LoadPublishedInstance(
     const QString& folder, const std::string& name, double scale, NestingInstance& out, QString* error)
 {

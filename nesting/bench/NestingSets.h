@@ -49,6 +49,15 @@ const std::vector<std::string>& PublishedInstanceNames();
 // $QM_NESTING_SETS when set, else ../shared/nesting-sets beside the source tree.
 QString NestingSetsFolder();
 
+// $QM_NESTING_CASES when set, else ../shared/cases beside the source tree:
+// the files of faults found from outside, strip instances among them in the
+// published sets' form.
+QString NestingCasesFolder();
+
+// The strip instances among the folder's JSON files (others are passed
+// over), by file name.
+std::vector<NestingInstance> LoadStripInstances(const QString& folder);
+
 // Reads "<folder>/<name>.json": "strip_height", "items" with "demand",
 // "allowed_orientations" and "shape" "data" points (a closing repeat of the first
 // point is dropped). Coordinates times scale, rounded. False with a reason when the

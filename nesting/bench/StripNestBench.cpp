@@ -18,6 +18,9 @@
 // without a published best: density, phase times, the copies the first layout
 // stacked for want of time, the final check's time and the wall time past the
 // budget.
+// StripNestCase/<instance>: the strip instances among the fault cases
+// (NestingCasesFolder: a jigsaw board whose dovetails the hand-back once tore
+// apart) the same way.
 //
 // The instances are read from $QM_NESTING_SETS or ../shared/nesting-sets; an
 // absent file is skipped and named.
@@ -305,6 +308,10 @@ int main(int argc, char** argv)
     for (const NestingInstance& instance : MakeWorkSet())
         Once(benchmark::RegisterBenchmark(
             ("StripNestWork/" + instance.name + "/s:" + std::to_string(seconds)).c_str(),
+            [instance, seconds](benchmark::State& s) { ReportPublished(s, instance, seconds); }));
+    for (const NestingInstance& instance : LoadStripInstances(NestingCasesFolder()))
+        Once(benchmark::RegisterBenchmark(
+            ("StripNestCase/" + instance.name + "/s:" + std::to_string(seconds)).c_str(),
             [instance, seconds](benchmark::State& s) { ReportPublished(s, instance, seconds); }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

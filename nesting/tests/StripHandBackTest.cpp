@@ -11,14 +11,18 @@
 
 #include "NestingTestShapes.h"
 #include "PartsNearTwentyThousand.h"
+#include "StripLayoutCases.h"
 #include "geometry/tests/ClipperOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,17 @@ std::string SharedAreaFault(const std::vector<ItemInput>& items, const Solution&
     return {};
 }
 
+// A coordinate no placement of the caller's holds: a float step taken at 0,
+// far below what the sums with the outline's own floats keep.
+std::string DenormalFault(const Solution& s)
+{
+    for (std::size_t i = 0; i < s.placements.size(); ++i)
+        for (const double v : { s.placements[i].x, s.placements[i].y })
+            if (std::fpclassify(v) == FP_SUBNORMAL || std::fpclassify(float(v)) == FP_SUBNORMAL)
+                return "copy " + std::to_string(i) + " at " + At(s.placements[i]);
+    return {};
+}
+
 StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
 {
     StripOpt::Settings s;
@@ -316,6 +331,7 @@ TEST(StripHandBack, RunsHandBackCopiesThatShareNoAreaAtAnyReach)
             ASSERT_EQ(final.placements.size(), c.copies) << what;
             EXPECT_TRUE(IsFloat(final.stripWidth)) << what;
             EXPECT_EQ(SharedAreaFault(items, final, c.height), "") << what;
+            EXPECT_EQ(DenormalFault(final), "") << what;
         }
     }
 }
@@ -372,6 +388,159 @@ TEST(StripHandBack, TheCheckRefusesAnySharedAreaAndSettlingPartsItByFloatSteps)
                 << c.what << ": copy " << i;
         }
     }
+}
+
+// The float step at the far edge of a layout of the items, as the optimiser
+// takes it: where the outlines reach, plus a strip at half their density.
+double FarStep(float height, const std::vector<ItemInput>& items)
+{
+    double reach = 0, area = 0, widest = 0;
+    for (const ItemInput& item : items) {
+        double lo = 1e30, hi = -1e30, twice = 0;
+        for (std::size_t k = 0, n = item.points.size(); k < n; ++k) {
+            const auto& p = item.points[k];
+            const auto& q = item.points[(k + 1) % n];
+            reach = std::max({ reach, std::fabs(double(p[0])), std::fabs(double(p[1])) });
+            lo = std::min(lo, double(p[0])), hi = std::max(hi, double(p[0]));
+            twice += double(p[0]) * q[1] - double(q[0]) * p[1];
+        }
+        widest = std::max(widest, hi - lo);
+        area += std::fabs(twice) / 2 * double(item.demand);
+    }
+    const float far = float(reach + std::max(double(height), 2 * area / double(height) + widest));
+    return double(std::nextafter(far, 1e30f)) - double(far);
+}
+
+// Every copy moved by up to two float steps each way on each axis, as the
+// seed draws them.
+Solution Shaken(Solution s, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const auto shake = [&](double v) {
+        float f = float(v);
+        for (int k = int(random() % 5) - 2; k != 0; k += k > 0 ? -1 : 1)
+            f = std::nextafter(f, k > 0 ? 1e30f : -1e30f);
+        return double(f);
+    };
+    for (PlacedCopy& p : s.placements) {
+        p.x = shake(p.x);
+        p.y = shake(p.y);
+    }
+    return s;
+}
+
+// Copies a denormal off 0 (where a float step taken at 0 puts them) come
+// back at 0: the sums of such a placement with the outline's floats drop
+// it, so the check would pass a placement other than the one handed back.
+TEST(StripHandBack, CopiesADenormalOffZeroComeBackAtZero)
+{
+    const std::vector<ItemInput> items { Square(1) };
+    const double tiny = double(std::numeric_limits<float>::denorm_min());
+    Solution s;
+    s.placements = { { 0, 0.0f, tiny, 0.0 }, { 0, 0.0f, 1.0, 3 * tiny }, { 0, 0.0f, 2.0, 0.0 } };
+    s.stripWidth = 3;
+    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s), 0);
+    EXPECT_EQ(DenormalFault(s), "");
+    EXPECT_EQ(s.placements[0].x, 0.0);
+    EXPECT_EQ(s.placements[1].y, 0.0);
+    EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "");
+}
+
+// The search's layouts as they reach the hand-back: the jigsaw board with
+// its dovetails a little off their sockets (interlocked, no copy can move
+// on its own), and finished layouts of two published instances with every
+// copy a float step or two off, as rounding leaves copies in rows and
+// stacks that touch. Settled, each comes back sharing no area, on the float
+// grid without denormals, and no more than 0.1 % longer: pushing copies
+// right past their neighbours or standing them in columns made the board
+// 834 long and shirts up to 86.
+TEST(StripHandBack, SettlingTheSearchsLayoutsKeepsTheirLength)
+{
+    struct Case
+    {
+        const char* what;
+        striplayouts::Case layout;
+        std::uint32_t shake; // 0: as it is
+    } cases[] = {
+        { "the jigsaw board as the search packed it", striplayouts::JigsawSearchBest(), 0 },
+        { "shirts, shaken by seed 1", striplayouts::ShirtsFinished(), 1 },
+        { "shirts, shaken by seed 2", striplayouts::ShirtsFinished(), 2 },
+        { "shirts, shaken by seed 18", striplayouts::ShirtsFinished(), 18 },
+        { "fu, shaken by seed 1", striplayouts::FuFinished(), 1 },
+        { "fu, shaken by seed 2", striplayouts::FuFinished(), 2 },
+    };
+    for (const Case& c : cases) {
+        const float height = c.layout.height;
+        const std::vector<ItemInput>& items = c.layout.items;
+        if (c.shake) {
+            ASSERT_EQ(SharedAreaFault(items, c.layout.layout, height), "") << c.what << ": finished";
+        }
+        Solution s = c.shake ? Shaken(c.layout.layout, c.shake) : c.layout.layout;
+        const double before = c.layout.layout.stripWidth;
+        EXPECT_GE(StripOpt::SettleLayout(height, items, FarStep(height, items), s), 0) << c.what;
+        EXPECT_EQ(SharedAreaFault(items, s, height), "") << c.what;
+        EXPECT_EQ(StripOpt::LayoutFault(height, items, s), "") << c.what;
+        EXPECT_LE(s.stripWidth, before * 1.001) << c.what;
+        EXPECT_EQ(DenormalFault(s), "") << c.what;
+    }
+}
+
+// Whole runs on the jigsaw board (a layout of density 1 exists): every
+// layout reported and the final one share no area and hold no denormal,
+// none is longer than the one before, and the final one is as dense as the
+// search's best to 0.1 point (the pushes past neighbours handed back 49 to
+// 69 % of what the search packed at 83 to 88 %).
+TEST(StripHandBack, RunsHandBackWhatTheSearchPacked)
+{
+    const striplayouts::Case board = striplayouts::JigsawSearchBest();
+    for (const std::uint64_t seed : { 3, 8 }) {
+        std::vector<std::pair<Solution, StripOpt::Phase>> reports;
+        StripOpt::PhaseTimes times;
+        const Solution final = StripOpt::Optimise(
+            board.height, board.items, Budget(1.5, 0.5, seed),
+            [&](const Solution& s, StripOpt::Phase phase) { reports.emplace_back(s, phase); }, &times);
+        const std::string what = "seed " + std::to_string(seed);
+        ASSERT_FALSE(reports.empty()) << what;
+        EXPECT_EQ(reports.back().second, StripOpt::Final) << what;
+        double last = 1e30;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const auto& [s, phase] = reports[i];
+            EXPECT_EQ(SharedAreaFault(board.items, s, board.height), "") << what << ", report " << i;
+            EXPECT_EQ(DenormalFault(s), "") << what << ", report " << i;
+            if (phase == StripOpt::ExploreInfeasible) continue;
+            EXPECT_LE(s.stripWidth, last) << what << ", report " << i << " phase " << phase;
+            last = s.stripWidth;
+        }
+        EXPECT_EQ(final.stripWidth, reports.back().first.stripWidth) << what;
+        EXPECT_GE(final.density, times.searchDensity - 0.001) << what;
+    }
+}
+
+// Copies piled on one another, outlines of hundreds of points: small moves
+// cannot part them, and what serves then (pushing copies past the others,
+// taking copies out) ends by the deadline, the copies in columns, rather
+// than running on for seconds.
+TEST(StripHandBack, SettlingAPileEndsByItsDeadline)
+{
+    ItemInput gear;
+    for (int k = 0; k < 400; ++k) {
+        const double a = 2 * M_PI * k / 400, r = k % 2 ? 9.5 : 10;
+        gear.points.push_back({ float(10 + r * std::cos(a)), float(10 + r * std::sin(a)) });
+    }
+    const std::vector<ItemInput> items { gear };
+    Solution s;
+    for (int k = 0; k < 60; ++k)
+        s.placements.push_back({ 0, 0.0f, 0.25 * (k % 4), 0.5 * (k % 3) });
+    s.stripWidth = 21;
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (began + std::chrono::milliseconds(300)).time_since_epoch())
+                              .count();
+    StripOpt::SettleLayout(40.0f, items, std::ldexp(1.0, -16), s, deadline);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(StripOpt::LayoutFault(40.0f, items, s), "");
+    EXPECT_EQ(s.placements.size(), 60u);
+    EXPECT_LT(took, 2.0);
 }
 
 } // namespace
