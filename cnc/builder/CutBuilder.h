@@ -209,6 +209,12 @@ public:
     // with fromTop) to targetZ; currentZ follows.
     void RampEntryAlongPath(PathShape& path, const OP_INFO& info, const Cut_Cnc& op, ToolpathWriter& writer,
         float& currentZ, float rampStartZ, float targetZ, bool fromTop);
+    // Rings are made before any of their points is written, and a fine
+    // stepover can fill memory with them alone: every vertex of a ring
+    // becomes a toolpath point, so the rings made so far must fit the
+    // operation's budget. Counts the rings from `from` on into vertices;
+    // false, and the budget refused, once they do not fit.
+    static bool RingsFit(OP_INFO& info, const QList<PathShape*>& rings, qsizetype& from, qsizetype& vertices);
     // Polls the build's cancel and remembers a yes; also true once the
     // operation being generated has spent its point budget.
     bool CancelRequested();
