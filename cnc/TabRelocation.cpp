@@ -1,5 +1,6 @@
 #include "cnc/TabRelocation.h"
 
+#include "core/TaskFailure.h"
 #include "geometry/PathRTree.h"
 #include "shapes/PathShape.h"
 
@@ -188,13 +189,15 @@ bool correctIndex(int a, float d, const QList<Shape*>& sources, const QList<Shap
     };
 
     QSemaphore done;
+    TaskFailure failure;
     QThreadPool* pool = QThreadPool::globalInstance();
     for (int k = 0; k < n; ++k)
         pool->start([&, k]() {
-            task(k);
+            failure.Run([&] { task(k); });
             done.release();
         });
     done.acquire(n);
+    failure.Rethrow();
     return success;
 }
 

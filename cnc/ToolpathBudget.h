@@ -19,6 +19,11 @@ public:
     // About 0.4 GB of toolpath in the builder and a little over 1 GB more
     // once previewed: far beyond any job a machine finishes in a shift.
     static constexpr qsizetype DefaultLimit = 10'000'000;
+    // What a whole job may hold: the preview, the simulation and the G-code
+    // of a job take its operations together, so six operations each within
+    // their own budget would still need six times the memory. The same
+    // bound keeps a job's preview near the 1.5 GB of one full operation.
+    static constexpr qsizetype JobLimit = DefaultLimit;
 
     // Takes room for n points; false, and spent from then on, when they
     // would not fit or the build was cancelled.

@@ -1,6 +1,7 @@
 #include "geometry/IntersectionChecker.h"
 
 #include "core/LineIntersections.h"
+#include "core/TaskFailure.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
@@ -75,16 +76,20 @@ void IntersectionChecker::Run(int workers)
 
     const int n = std::max(1, workers);
     std::vector<PointSet> self(n), cross(n);
+    TaskFailure failure;
     {
         // joined in start order when the block ends, also if starting one fails
         std::vector<std::jthread> threads;
         threads.reserve(n - 1);
         for (int k = 1; k < n; ++k)
-            threads.emplace_back([&, k]() { CheckRows(k, n, grid, self[k], cross[k]); });
-        CheckRows(0, n, grid, self[0], cross[0]);
+            threads.emplace_back(
+                [&, k]() { failure.Run([&] { CheckRows(k, n, grid, self[k], cross[k]); }); });
+        failure.Run([&] { CheckRows(0, n, grid, self[0], cross[0]); });
         for (std::jthread& t : threads)
             t.join();
     }
+    // What a worker ran out of memory for ends the check on this thread.
+    failure.Rethrow();
 
     for (int k = 0; k < n; ++k) {
         selfPoints.insert(self[k].begin(), self[k].end());

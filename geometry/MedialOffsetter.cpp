@@ -94,7 +94,7 @@ void MedialOffsetter::Clear()
     shapes.clear();
 }
 
-void MedialOffsetter::BuildPathTree()
+void MedialOffsetter::BuildPathTree(ProgressReporter* reporter)
 {
     delete pathTree;
     pathTree = new PathTree;
@@ -107,7 +107,7 @@ void MedialOffsetter::BuildPathTree()
     list.reserve(shapes.size());
     for (PathShape* s : shapes)
         list.append(s);
-    pathTree->Build(list, false, nullptr, 0, 0);
+    pathTree->Build(list, false, reporter, 0, 0);
 }
 
 void MedialOffsetter::CollectShapes(QList<Shape*>& out, unsigned char order) const

@@ -52,7 +52,9 @@ public:
     bool AddCenterPaths(double a, double b, double c);
     // Deletes the tree and forgets the shapes; the axis stays for more passes.
     void Clear();
-    void BuildPathTree();
+    // The containment tree over the shapes; a cancel through progress
+    // leaves it part built.
+    void BuildPathTree(ProgressReporter* progress = nullptr);
     // order 0: parents before children; 1: children first; anything else: nothing.
     void CollectShapes(QList<Shape*>& out, unsigned char order) const;
 

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +45,9 @@ EdgeTest TestEdge(const QList<Point2>& poly, qsizetype i, const Point2& p)
 }
 
 constexpr double Near = 1e-4;
+
+// The nodes next in size that are tried as a parent before the grid is asked.
+constexpr qsizetype NearestInSize = 8;
 
 // The edges of a polygon filed by horizontal bands of equal height: a point
 // or a segment meets only the edges of the bands it lies in, so that the
@@ -283,6 +287,15 @@ void PathTree::Build(const QList<Shape*>& shapes, bool excludeMarked, ProgressRe
 
     std::sort(sorted.begin(), sorted.end(),
         [](const Node* a, const Node* b) { return std::fabs(a->area) < std::fabs(b->area); });
+    // Where each node stands in the order of size.
+    std::vector<qsizetype> rank(size_t(nodes.size()), -1);
+    for (qsizetype pos = 0; pos < sorted.size(); ++pos)
+        rank[size_t(sorted[pos]->index)] = pos;
+    const auto contains = [&](Node* c, Node* n) {
+        if (excludeMarked && (c->path->TreeFlags & PathShape::TreeMarker)) return false;
+        const bool quickable = (c->flags & Node::QuickTestable) && (n->flags & Node::QuickTestable);
+        return quickable ? ContainsLinePath(*c->path, *n->path, quickTest) : c->path->ContainsShape(*n->path);
+    };
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     QSet<Shape*> near;
@@ -295,27 +308,41 @@ void PathTree::Build(const QList<Shape*>& shapes, bool excludeMarked, ProgressRe
                 progressMin + int(double(pos) / double(sorted.size()) * (progressMax - progressMin)));
             if (progress->WasCanceled()) return;
         }
-        grid.QueryContaining(n->shape->GetBounds(), near);
-        near.remove(n->shape);
-        candidates.clear();
         const float own = std::fabs(n->area);
-        for (Shape* s : near) {
-            Node* c = byShape.value(s);
-            if (c && std::fabs(c->area) > own) candidates.append(c);
+        const Rect2 bounds = n->shape->GetBounds();
+        // The parent is the smallest outline around a node, and nested rings
+        // (a pocket's offsets) find it among the next few in size: tried
+        // first, those spare the query that would return every larger ring
+        // and make the tree quadratic in them.
+        Node* parent = nullptr;
+        const qsizetype tried = std::min(sorted.size(), pos + 1 + NearestInSize);
+        for (qsizetype j = pos + 1; j < tried && !parent; ++j) {
+            Node* c = sorted[j];
+            if (!(std::fabs(c->area) > own) || !filed.contains(c->shape)) continue;
+            if (c->shape->GetBounds().ContainsRect(bounds) && contains(c, n)) parent = c;
         }
-        std::sort(candidates.begin(), candidates.end(),
-            [](const Node* a, const Node* b) { return std::fabs(a->area) < std::fabs(b->area); });
-        for (Node* c : candidates) {
-            if (excludeMarked && (c->path->TreeFlags & PathShape::TreeMarker)) continue;
-            const bool quickable = (c->flags & Node::QuickTestable) && (n->flags & Node::QuickTestable);
-            const bool inside = quickable ? ContainsLinePath(*c->path, *n->path, quickTest)
-                                          : c->path->ContainsShape(*n->path);
-            if (!inside) continue;
-            n->parent = c;
-            c->children.append(n);
-            if (!filed.contains(n->shape)) grid.Insert(n->shape);
-            break;
+        if (!parent) {
+            grid.QueryContaining(bounds, near);
+            near.remove(n->shape);
+            candidates.clear();
+            for (Shape* s : near) {
+                Node* c = byShape.value(s);
+                // Those tried already failed, or cannot hold the node.
+                if (c && std::fabs(c->area) > own && rank[size_t(c->index)] >= tried) candidates.append(c);
+            }
+            std::sort(candidates.begin(), candidates.end(),
+                [](const Node* a, const Node* b) { return std::fabs(a->area) < std::fabs(b->area); });
+            for (Node* c : std::as_const(candidates)) {
+                if (contains(c, n)) {
+                    parent = c;
+                    break;
+                }
+            }
         }
+        if (!parent) continue;
+        n->parent = parent;
+        parent->children.append(n);
+        if (!filed.contains(n->shape)) grid.Insert(n->shape);
     }
 
     for (Node* n : nodes) {
@@ -328,21 +355,28 @@ void PathTree::Build(const QList<Shape*>& shapes, bool excludeMarked, ProgressRe
     if (verbose && ms >= 1) qDebug().noquote() << "PathTree build:" << ms;
 }
 
-void PathTree::AssignDepths(Node* node)
+void PathTree::AssignDepths(Node* root)
 {
-    for (Node* child : node->children) {
-        child->depth = node->depth + 1;
-        if (child->path && writePathFlags) {
-            bool odd = child->depth & 1;
-            bool hole = odd;
-            for (Node* a = node; a; a = a->parent)
-                if (!(a->flags & Node::Closed)) hole = !hole;
-            uint8_t f = child->path->TreeFlags & uint8_t(~(PathShape::TreeOddDepth | PathShape::TreeInside));
-            if (odd) f |= PathShape::TreeOddDepth;
-            if (hole) f |= PathShape::TreeInside;
-            child->path->TreeFlags = f;
+    // Nested rings stand tens of thousands deep: a stack of its own, and
+    // the parity of the open outlines above each node carried down instead
+    // of counted up to the root again for every ring.
+    std::vector<std::pair<Node*, bool>> stack { { root, !(root->flags & Node::Closed) } };
+    while (!stack.empty()) {
+        const auto [node, openAbove] = stack.back();
+        stack.pop_back();
+        for (Node* child : node->children) {
+            child->depth = node->depth + 1;
+            if (child->path && writePathFlags) {
+                const bool odd = child->depth & 1;
+                const bool hole = odd != openAbove;
+                uint8_t f
+                    = child->path->TreeFlags & uint8_t(~(PathShape::TreeOddDepth | PathShape::TreeInside));
+                if (odd) f |= PathShape::TreeOddDepth;
+                if (hole) f |= PathShape::TreeInside;
+                child->path->TreeFlags = f;
+            }
+            stack.push_back({ child, openAbove != !(child->flags & Node::Closed) });
         }
-        AssignDepths(child);
     }
 }
 

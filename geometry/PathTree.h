@@ -52,7 +52,7 @@ public:
     QHash<Shape*, Node*> byShape;
 
 private:
-    void AssignDepths(Node* node);
+    void AssignDepths(Node* root);
 };
 
 // The line-only containment test: the inner bounds inside the outer ones, up to

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -317,6 +318,28 @@ void JobDispatcher::EstimateTime(CutBuilder& builder, const Point2& origin)
 bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
     int originKind, CutBuilder* callerBuilder)
 {
+    try {
+        return BuildAndOutput(shapes, bounds, request, originKind, callerBuilder);
+    } catch (const std::bad_alloc&) {
+        // The job's memory goes back before the box needs some; what the
+        // operations keep of their toolpaths stays within the job's bound.
+        gcode = QByteArray();
+        gcodeLines = QStringList();
+        operationStarts.clear();
+        startFromHere = StartFromHere();
+        if (callerBuilder) callerBuilder->Reset();
+        SetGenerating(false);
+        DebugLine(QStringLiteral("Job stopped: out of memory"));
+        Critical(tr("Not enough memory"),
+            tr("There was not enough memory for this job, so it was stopped. Nothing of the project was "
+               "lost.\nA larger stepover, step or depth per pass makes an operation's toolpaths smaller."));
+        return false;
+    }
+}
+
+bool JobDispatcher::BuildAndOutput(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
+    int originKind, CutBuilder* callerBuilder)
+{
     Q_UNUSED(originKind);
     Protocol* protocol = theApp.protocol;
     if (!protocol || !theApp.currentDevice) {
@@ -478,9 +501,25 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
             gcode.clear();
             QElapsedTimer timer;
             timer.start();
-            if (holdInput) holdInput(true);
-            const bool generated = protocol->GenerateCuts(*builder, settings, gcode, mode == JOB_SAVE);
-            if (holdInput) holdInput(false);
+            // Let back also when the writing runs out of memory.
+            struct InputHold
+            {
+                const std::function<void(bool)>& hold;
+                explicit InputHold(const std::function<void(bool)>& h)
+                    : hold(h)
+                {
+                    if (hold) hold(true);
+                }
+                ~InputHold()
+                {
+                    if (hold) hold(false);
+                }
+            };
+            bool generated = false;
+            {
+                const InputHold held(holdInput);
+                generated = protocol->GenerateCuts(*builder, settings, gcode, mode == JOB_SAVE);
+            }
             if (!generated) {
                 startFromHere = StartFromHere();
                 return false;

@@ -184,6 +184,9 @@ private:
     bool OutputBounds(Shape* shape, Rect2& bounds) const;
     void FillJobSettings(JobSettings& settings, const Point2& origin, float startZ) const;
     void EstimateTime(CutBuilder& builder, const Point2& origin);
+    // GenerateJob's road; throws what an allocation throws.
+    bool BuildAndOutput(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+        CutBuilder* builder);
     bool OutputStart();
     bool OutputSend();
     bool OutputSink(JobSink* sink);

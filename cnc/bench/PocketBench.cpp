@@ -1,10 +1,10 @@
 // Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
 // mill at 40 % stepover, three depth levels: the offset method (rings from
 // the medial axis) and the raster method, and the rest pocket the same mill
-// leaves after a 20 mm one. Besides the points of the toolpaths, how many of
-// the points inside a level's cut lie within a micrometre of the chord
-// between their neighbours: points that carry no shape and only lengthen the
-// program.
+// leaves after a 20 mm one; and a large part at a fine stepover. Besides the
+// points of the toolpaths, how many of the points inside a level's cut lie
+// within a micrometre of the chord between their neighbours: points that
+// carry no shape and only lengthen the program.
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/ToolKind.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -63,21 +64,9 @@ void CountInnerPoints(const Toolpath& t, qsizetype& inner, qsizetype& onChord, d
 
 // Times `generate` over fresh copies of the layout and reports the points of
 // the toolpaths of the last run.
-template<typename Generate> void RunPocket(benchmark::State& state, Cut_Pocket& op, Generate generate)
+template<typename Generate>
+void TimePocket(benchmark::State& state, Cut_Pocket& op, const QList<Shape*>& layout, Generate generate)
 {
-    const QList<Shape*> layout = Layout();
-    op.ToolDef.type = ToolKind_EndMill;
-    op.ToolDef.diameter = 6.0f;
-    op.stepOver = 2.4f;
-    op.pocketMethod = int(state.range(0));
-    op.outlinePass = 2;
-    op.startDepth = 0.0f;
-    op.finalDepth = 6.0f;
-    op.passDepth = 2.0f;
-    op.cutEntryType = 0;
-    op.feedRate = 20.0f;
-    op.plungeRate = 5.0f;
-    op.spindleSpeed = 18000.0f;
     qsizetype points = 0, paths = 0, inner = 0, onChord = 0;
     double cut = 0;
     for (auto _ : state) {
@@ -106,12 +95,31 @@ template<typename Generate> void RunPocket(benchmark::State& state, Cut_Pocket& 
         info.reset();
         state.ResumeTiming();
     }
-    qDeleteAll(layout);
     state.counters["toolpaths"] = double(paths);
     state.counters["toolpath_points"] = double(points);
     state.counters["inner_points"] = double(inner);
     state.counters["inner_on_chord"] = double(onChord);
     state.counters["cut_mm"] = cut;
+}
+
+// The layout with a 6 mm mill at 40 % stepover in three levels.
+template<typename Generate> void RunPocket(benchmark::State& state, Cut_Pocket& op, Generate generate)
+{
+    const QList<Shape*> layout = Layout();
+    op.ToolDef.type = ToolKind_EndMill;
+    op.ToolDef.diameter = 6.0f;
+    op.stepOver = 2.4f;
+    op.pocketMethod = int(state.range(0));
+    op.outlinePass = 2;
+    op.startDepth = 0.0f;
+    op.finalDepth = 6.0f;
+    op.passDepth = 2.0f;
+    op.cutEntryType = 0;
+    op.feedRate = 20.0f;
+    op.plungeRate = 5.0f;
+    op.spindleSpeed = 18000.0f;
+    TimePocket(state, op, layout, generate);
+    qDeleteAll(layout);
 }
 
 void BM_Pocket(benchmark::State& state)
@@ -132,7 +140,38 @@ void BM_RestPocket(benchmark::State& state)
     });
 }
 
+// A 600 by 400 mm part cleared by offset rings of a 3 mm mill in one level,
+// the stepover in micrometres: tens of thousands of nested rings, whose tree
+// and chains must not grow with their square.
+void BM_FineStepoverPocket(benchmark::State& state)
+{
+    Cut_Pocket op;
+    op.ToolDef.type = ToolKind_EndMill;
+    op.ToolDef.diameter = 3.0f;
+    op.stepOver = float(state.range(0)) / 1000.0f;
+    op.pocketMethod = 0;
+    op.startDepth = 0.0f;
+    op.finalDepth = 1.0f;
+    op.passDepth = 1.0f;
+    op.cutEntryType = 0;
+    op.feedRate = 20.0f;
+    op.plungeRate = 5.0f;
+    op.spindleSpeed = 18000.0f;
+    const std::unique_ptr<PathShape> part(Polygon({ { 0, 0 }, { 600, 0 }, { 600, 400 }, { 0, 400 } }));
+    TimePocket(state, op, { part.get() }, [](CutBuilder& builder, const std::shared_ptr<OP_INFO>& info) {
+        builder.GeneratePocketOp(info, false, nullptr);
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_FineStepoverPocket)
+    ->ArgName("stepover_um")
+    ->Arg(100)
+    ->Arg(30)
+    ->Arg(15)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_Pocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestPocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -110,6 +110,8 @@ int CutBuilder::StepCount(float depth, float step)
 {
     const float q = depth / step;
     if (!std::isfinite(q) || q <= 0.0f) return 0;
+    // A step a file made a hair thin counts more steps than an int holds.
+    if (q >= float(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     return int(std::ceil(q));
 }
 

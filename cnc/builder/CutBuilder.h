@@ -32,6 +32,7 @@ class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class Cut_Cnc;
+class Cut_Drill;
 class Cut_Profile;
 class MinNode;
 class PathShape;
@@ -100,6 +101,18 @@ public:
     // depth and back to its start for the other half.
     void RampAlongPath(PathShape* path, const OP_INFO& info, const Cut_Cnc& op, int pass,
         ToolpathWriter& writer, float& currentLevel, float target, float zOffset);
+
+    // How a drill goes down into each hole: the depth below the start, the
+    // step of each peck (the whole depth in one plunge) and the bottom below
+    // the stock top; not valid when a countersink's depth cannot be told.
+    struct DrillDepths
+    {
+        float depth = 0.0f;
+        float step = 0.0f;
+        float bottom = 0.0f;
+        bool valid = true;
+    };
+    static DrillDepths DrillDepthsOf(const Cut_Drill& op);
 
     // The generators, one per operation kind; each appends toolpaths to its
     // record and reports through the operation's messages.
@@ -196,6 +209,12 @@ public:
     // with fromTop) to targetZ; currentZ follows.
     void RampEntryAlongPath(PathShape& path, const OP_INFO& info, const Cut_Cnc& op, ToolpathWriter& writer,
         float& currentZ, float rampStartZ, float targetZ, bool fromTop);
+    // Rings are made before any of their points is written, and a fine
+    // stepover can fill memory with them alone: every vertex of a ring
+    // becomes a toolpath point, so the rings made so far must fit the
+    // operation's budget. Counts the rings from `from` on into vertices;
+    // false, and the budget refused, once they do not fit.
+    static bool RingsFit(OP_INFO& info, const QList<PathShape*>& rings, qsizetype& from, qsizetype& vertices);
     // Polls the build's cancel and remembers a yes; also true once the
     // operation being generated has spent its point budget.
     bool CancelRequested();
@@ -213,6 +232,15 @@ public:
     // The error of an operation whose output would not fit: its name and
     // the settings that make it so large.
     QString OutputSizeMessage(const OP_INFO& info) const;
+    // The points an operation's toolpaths hold.
+    static qsizetype PointsOf(const OP_INFO& info);
+    // A job whose operations would not fit together: the error goes to
+    // refused and to every operation that takes a good part of the job, each
+    // naming its own settings. estimates are the low estimates of the
+    // operations not generated.
+    void AddJobSizeErrors(const OP_INFO& refused, const QHash<const OP_INFO*, qsizetype>& estimates) const;
+    // The error of an operation whose generator ran out of memory.
+    QString OutOfMemoryMessage(const OP_INFO& info) const;
 
     // Path preparation of the profile family.
     // Deletes the open paths of the working list; warns (once) when there were any.
@@ -244,8 +272,10 @@ public:
     // them. Off only to compare against the single run.
     bool groupDisjointOffsets = true;
     unsigned options = 0;
-    // The points each operation's toolpaths may hold within Build.
+    // The points each operation's toolpaths may hold within Build, and all
+    // of a job's operations together.
     qsizetype pointLimit = ToolpathBudget::DefaultLimit;
+    qsizetype jobPointLimit = ToolpathBudget::JobLimit;
     bool troubleshooterOffered = true;
     bool cancelled = false;
     bool troubleshootRequested = false;
@@ -288,6 +318,15 @@ public:
     static inline DepthMapBitmapMaker makeDepthMapBitmap = nullptr;
 
 private:
+    // Build's steps; a failed allocation ends the job there, never the program.
+    void BuildJob(CutRegistry* registry, const Point2& origin, CNCProjectSetup* setup,
+        const QJsonObject* deviceSettings, CutBuildReporter* reporter);
+    // Gives an operation's toolpaths and their memory back.
+    static void DropToolpaths(OP_INFO& info);
+    // The settings that decide how many points an operation makes, as
+    // "its Stepover (now 1.5 mm)".
+    QStringList SizeSettings(const OP_INFO& info) const;
+
     // Number of down steps of depth in steps of step. A depth of nothing
     // (0/0) or a step that cannot divide it gives no steps rather than an
     // undefined count.

@@ -11,6 +11,10 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
+
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -23,9 +27,37 @@ bool SameHeights(const OP_INFO& a, const OP_INFO& b)
         && a.liftHeight == b.liftHeight && a.stockTopZ == b.stockTopZ;
 }
 
+qsizetype SaturatingSum(qsizetype a, qsizetype b)
+{
+    return b > std::numeric_limits<qsizetype>::max() - a ? std::numeric_limits<qsizetype>::max() : a + b;
+}
+
 } // namespace
 
 void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSetup* setup,
+    const QJsonObject* deviceSettings, CutBuildReporter* reporterIn)
+{
+    try {
+        BuildJob(registry, origin, setup, deviceSettings, reporterIn);
+    } catch (const std::bad_alloc&) {
+        // Outside a generator (array copies, working paths, the messages):
+        // the job ends with what memory it held given back.
+        activeBudget = nullptr;
+        previousGroup = nullptr;
+        for (const std::shared_ptr<OP_INFO>& info : std::as_const(results))
+            if (!info->committed) DropToolpaths(*info);
+        if (progress) progress->Finish();
+        progress = nullptr;
+        cancelled = true;
+        if (reporter)
+            reporter->ShowCritical(tr("Error while generating cuts"),
+                tr("There was not enough memory to build the toolpaths of this job, so the job was "
+                   "stopped. Nothing of the project was lost."));
+        reporter = nullptr;
+    }
+}
+
+void CutBuilder::BuildJob(CutRegistry* registry, const Point2& origin, CNCProjectSetup* setup,
     const QJsonObject* deviceSettings, CutBuildReporter* reporterIn)
 {
     DeleteArrayCopies();
@@ -101,6 +133,25 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
     progress = reporter;
     if (progress) progress->Start(ProgressPerOperation * toGenerate);
 
+    // The job is held to its bound as a whole: what it holds already (results
+    // reused from the last build, then each one made) and a low estimate of
+    // every operation still to make. Estimated up front, a job that cannot
+    // fit stops at its first operation, before anything is generated.
+    QHash<const OP_INFO*, qsizetype> estimates;
+    qsizetype held = 0, pending = 0;
+    for (const std::shared_ptr<OP_INFO>& info : std::as_const(results)) {
+        if (!info->operation->doOutput) continue;
+        if (info->committed) {
+            held += PointsOf(*info);
+            continue;
+        }
+        for (Shape* s : std::as_const(info->shapes))
+            FlattenShape(s, info->workingShapes, s->UsedBy);
+        const qsizetype estimate = EstimatedPoints(*info);
+        estimates.insert(info.get(), estimate);
+        pending = SaturatingSum(pending, estimate);
+    }
+
     int generated = 0;
     for (const std::shared_ptr<OP_INFO>& info : std::as_const(results)) {
         CutSetting* op = info->operation;
@@ -113,27 +164,44 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
         for (Shape* s : std::as_const(info->shapes))
             if (!jobShapes.contains(s)) jobShapes.append(s);
         if (info->committed) continue;
-        for (Shape* s : std::as_const(info->shapes))
-            FlattenShape(s, info->workingShapes, s->UsedBy);
 
         progressBase = ProgressPerOperation * generated;
         if (progress) {
             progress->SetValue(progressBase);
             progress->SetLabel(tr("Computing operation paths..."));
         }
+        const qsizetype estimate = estimates.value(info.get());
+        pending -= estimate;
+        // What the job leaves this operation once the low estimates of the
+        // ones after it are set aside.
+        const qsizetype taken = SaturatingSum(held, pending);
+        const qsizetype room = taken < jobPointLimit ? jobPointLimit - taken : 0;
         ToolpathBudget& budget = info->budget;
         budget.Reset();
-        budget.SetLimit(pointLimit);
+        budget.SetLimit(std::min(pointLimit, room));
+        bool outOfMemory = false;
         // Refused up front when even a low estimate cannot fit: nothing is
         // generated only to be thrown away.
-        if (EstimatedPoints(*info) > budget.Limit()) {
+        if (estimate > budget.Limit()) {
             budget.Refuse();
         } else {
             budget.SetCancelCheck([this] { return CancelRequested(); });
             activeBudget = &budget;
-            Generate(info);
+            try {
+                Generate(info);
+            } catch (const std::bad_alloc&) {
+                // The job ends here; the program and the project go on.
+                outOfMemory = true;
+            }
+            previousGroup = nullptr;
             activeBudget = nullptr;
             budget.SetCancelCheck(nullptr);
+        }
+        if (outOfMemory) {
+            DropToolpaths(*info);
+            AddOperationError(op->messages, OutOfMemoryMessage(*info));
+            errorFound = true;
+            continue;
         }
         // A generator may have seen the cancel already.
         cancelled = cancelled || budget.Cancelled() || (progress && progress->WasCanceled());
@@ -141,14 +209,17 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
         if (budget.Exceeded()) {
             // What was made is a fragment of the operation; the memory goes
             // back at once and the build ends with the error.
-            info->toolpaths.clear();
-            info->toolpaths.squeeze();
-            AddOperationError(op->messages, OutputSizeMessage(*info));
+            DropToolpaths(*info);
+            if (estimate > pointLimit || budget.Limit() == pointLimit)
+                AddOperationError(op->messages, OutputSizeMessage(*info));
+            else
+                AddJobSizeErrors(*info, estimates);
             errorFound = true;
             continue;
         }
         PrependRetract(setup->SafeHeight, *info);
         CommitResult(info);
+        held += PointsOf(*info);
         ++generated;
     }
 

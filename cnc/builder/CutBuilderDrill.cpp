@@ -46,6 +46,41 @@ QList<Point2> OrderHoles(QList<Point2> remaining)
 
 } // namespace
 
+CutBuilder::DrillDepths CutBuilder::DrillDepthsOf(const Cut_Drill& op)
+{
+    const cncToolDef& tool = op.ToolDef;
+    const float tipDepth = cncToolDef::DepthWithTip(tool, op.finalDepth, op.useBitTip);
+    DrillDepths out;
+    out.depth = tipDepth - op.startDepth;
+    out.bottom = tipDepth;
+    switch (op.drillEntryType) {
+    case Entry_Plunge:
+        out.step = out.depth;
+        break;
+    case Entry_Countersink: {
+        const float half = tool.includedAngle * 0.5f;
+        const bool pointed = tool.type == ToolKind_VBit || tool.type == ToolKind_Drill;
+        if (!pointed || op.holeDiameter > tool.diameter || !(half > 0.0f && half < 90.0f)) {
+            out.valid = false;
+            break;
+        }
+        out.bottom = op.holeDiameter * 0.5f / std::tan(half * 0.017453292f) + op.startDepth;
+        out.depth = out.bottom - op.startDepth;
+        out.step = out.depth;
+        break;
+    }
+    case Entry_Spot:
+        out.bottom = op.startDepth + 0.5f;
+        out.depth = 0.5f;
+        out.step = 0.5f;
+        break;
+    default:
+        out.step = op.passDepth;
+        break;
+    }
+    return out;
+}
+
 void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
 {
     if (!info) return;
@@ -61,38 +96,15 @@ void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
     if (centres.isEmpty()) return;
     const QList<Point2> holes = OrderHoles(centres);
 
-    const cncToolDef tool = op->ToolDef;
-    const float tipDepth = cncToolDef::DepthWithTip(tool, op->finalDepth, op->useBitTip);
-    float depth = tipDepth - op->startDepth;
-    float step = 0.0f;
-    float bottom = tipDepth;
-    switch (op->drillEntryType) {
-    case Entry_Plunge:
-        step = depth;
-        break;
-    case Entry_Countersink: {
-        const float half = tool.includedAngle * 0.5f;
-        const bool pointed = tool.type == ToolKind_VBit || tool.type == ToolKind_Drill;
-        if (!pointed || op->holeDiameter > tool.diameter || !(half > 0.0f && half < 90.0f)) {
-            AddOperationWarning(
-                op->messages, tr("failed because the countersink depth could not be calculated."));
-            return;
-        }
-        bottom = op->holeDiameter * 0.5f / std::tan(half * 0.017453292f) + op->startDepth;
-        depth = bottom - op->startDepth;
-        step = depth;
-        break;
+    const DrillDepths depths = DrillDepthsOf(*op);
+    if (!depths.valid) {
+        AddOperationWarning(
+            op->messages, tr("failed because the countersink depth could not be calculated."));
+        return;
     }
-    case Entry_Spot:
-        bottom = op->startDepth + 0.5f;
-        depth = 0.5f;
-        step = 0.5f;
-        break;
-    default:
-        step = op->passDepth;
-        break;
-    }
-    const int steps = StepCount(depth, step);
+    const float step = depths.step;
+    const float bottom = depths.bottom;
+    const int steps = StepCount(depths.depth, step);
 
     const float top = info->stockTopZ;
     const float floor = top - bottom;
@@ -106,6 +118,7 @@ void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
     writer.AddPoint();
 
     for (const Point2& hole : holes) {
+        if (writer.Stopped()) break;
         writer.vert.x = hole.x;
         writer.vert.y = hole.y;
         writer.vert.z = info->retractZ;
@@ -117,7 +130,7 @@ void CutBuilder::GenerateDrillOp(std::shared_ptr<OP_INFO> info)
         writer.vert.feed = op->plungeRate;
         writer.AddPoint();
 
-        for (int i = 1; i <= steps; ++i) {
+        for (int i = 1; i <= steps && !writer.Stopped(); ++i) {
             float z = top - op->startDepth - float(i) * step;
             if (floor > z) z = floor;
             writer.vert.z = z;

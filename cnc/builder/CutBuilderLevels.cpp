@@ -178,13 +178,39 @@ void CutBuilder::ChainRings(PathTree& rings, std::vector<PassGroup>& out, double
         s = e;
     }
 
+    // Each chain starts at the first ring of the greatest depth left and
+    // climbs to the ring around it once that has no ring inside it left.
+    // The depths lie in ascending runs of order; rings leave only, so a
+    // cursor per run and a count of each ring's children left find the next
+    // head and the next ring of a chain without searching what is left: a
+    // fine stepover gives tens of thousands of rings.
+    std::vector<qsizetype> runStart, runCursor;
+    for (qsizetype k = 0; k < order.size(); ++k)
+        if (k == 0 || order[k]->depth != order[k - 1]->depth) runStart.push_back(k);
+    runCursor = runStart;
+    runStart.push_back(order.size());
+    QHash<const PathTree::Node*, qsizetype> position;
+    QHash<const PathTree::Node*, qsizetype> childrenLeft;
+    position.reserve(order.size());
+    childrenLeft.reserve(order.size());
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        position.insert(order[k], k);
+        childrenLeft.insert(order[k], order[k]->children.size());
+    }
+    std::vector<char> taken(size_t(order.size()), 0);
+    qsizetype lastRun = qsizetype(runCursor.size()) - 1;
+
     bool firstRing = true;
     Point2 previousEnd;
-    while (!order.isEmpty()) {
-        qsizetype headAt = 0;
-        for (qsizetype k = 1; k < order.size(); ++k)
-            if (order[k]->depth > order[headAt]->depth) headAt = k;
-        PathTree::Node* node = order[headAt];
+    while (lastRun >= 0) {
+        qsizetype& cursor = runCursor[size_t(lastRun)];
+        while (cursor < runStart[size_t(lastRun) + 1] && taken[size_t(cursor)])
+            ++cursor;
+        if (cursor == runStart[size_t(lastRun) + 1]) {
+            --lastRun;
+            continue;
+        }
+        PathTree::Node* node = order[cursor];
         PassGroup* current = nullptr;
         while (node) {
             PathTree::Node* parent = node->parent;
@@ -225,11 +251,14 @@ void CutBuilder::ChainRings(PathTree& rings, std::vector<PassGroup>& out, double
                 }
                 current->paths.append(path);
             }
-            order.removeOne(node);
-            rings.RemoveNode(node);
-            node = parent && parent->children.isEmpty() ? parent : nullptr;
+            taken[size_t(position.value(node))] = 1;
+            const auto left = parent ? childrenLeft.find(parent) : childrenLeft.end();
+            if (left != childrenLeft.end()) --*left;
+            node = left != childrenLeft.end() && *left == 0 ? parent : nullptr;
         }
     }
+    // The tree is consumed: its rings went to the pass groups.
+    rings.Reset();
 
     if (!innermostFirst) {
         std::reverse(out.begin() + std::ptrdiff_t(firstNew), out.end());

@@ -29,6 +29,8 @@ constexpr float CollinearTolerance = 0.001f;
 // repeat, or a rounding apart. Leaving out a point farther on may cut the
 // corner it makes, into the wall.
 constexpr float RingPointTolerance = 1e-10f;
+// Rings walked between two looks at the build's cancel.
+constexpr int RingsBetweenCancelChecks = 16;
 
 // One region's rings, chained into pass groups once for every level.
 struct RegionPasses
@@ -38,6 +40,15 @@ struct RegionPasses
 };
 
 } // namespace
+
+bool CutBuilder::RingsFit(OP_INFO& info, const QList<PathShape*>& rings, qsizetype& from, qsizetype& vertices)
+{
+    for (; from < rings.size(); ++from)
+        vertices += rings[from]->verts().size();
+    if (info.budget.Fits(vertices)) return true;
+    info.budget.Refuse();
+    return false;
+}
 
 void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, ClearedArea* cleared)
 {
@@ -50,6 +61,7 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
 
     BuilderProgress reporter(*this);
     std::vector<RegionPasses> processed;
+    qsizetype ringVertices = 0;
     const int N = int(tree.regions.size());
     for (int i = 0; i < N; ++i) {
         ShapePathTree::Region* region = tree.regions[i];
@@ -89,9 +101,21 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
         }
 
         if (progress) progress->SetValue(K + a);
+        bool stopped = false;
+        qsizetype counted = 0;
         for (int p = 0;; ++p) {
+            // A fine stepover makes rings by the ten thousand.
+            if (p % RingsBetweenCancelChecks == 0 && CancelRequested()) {
+                stopped = true;
+                break;
+            }
             const double distance = double(p) * double(stepOver);
-            if (!offsetter.AddOffsetPass(distance, double(stepOver), double(R))) break;
+            const bool more = offsetter.AddOffsetPass(distance, double(stepOver), double(R));
+            if (!RingsFit(info, offsetter.shapes, counted, ringVertices)) {
+                stopped = true;
+                break;
+            }
+            if (!more) break;
             if (m < distance) {
                 qDebug() << "Offset output more than expected passes";
                 break;
@@ -99,8 +123,13 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
             // Without a stepover every further ring would be the first again.
             if (!(stepOver > 0.0f)) break;
         }
-        if (R < stepOver) offsetter.AddCenterPaths(0.0, double(stepOver), double(R));
-        offsetter.BuildPathTree();
+        if (!stopped && R < stepOver) offsetter.AddCenterPaths(0.0, double(stepOver), double(R));
+        BuilderProgress cancelOnly(*this, true);
+        if (!stopped) offsetter.BuildPathTree(&cancelOnly);
+        if (stopped || CancelRequested()) {
+            qDeleteAll(offsetter.shapes);
+            return;
+        }
         if (progress) progress->SetValue(K + (step * 3) / 4);
 
         RegionPasses entry;

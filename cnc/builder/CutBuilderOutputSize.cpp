@@ -1,5 +1,6 @@
 #include "cnc/builder/CutBuilder.h"
 
+#include "cnc/Cut_Drill.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_VCarve.h"
@@ -114,6 +115,14 @@ qsizetype CutBuilder::EstimatedPoints(const OP_INFO& info) const
         // Loops are cut short at corners, links and narrow places; the wider
         // margin keeps the estimate below what the loops make.
         margin = 0.25;
+    } else if (const auto* drill = dynamic_cast<const Cut_Drill*>(op); drill && type == OpType_Drill) {
+        // Every hole goes down and up again at every peck.
+        const DrillDepths depths = DrillDepthsOf(*drill);
+        double holes = 0.0;
+        for (const Shape* s : info.workingShapes)
+            if (s) holes += 1.0;
+        if (depths.valid)
+            points = std::max(points, holes * 2.0 * double(StepCount(depths.depth, depths.step)));
     } else if (IsPocketLike(type) || IsOneOf(type, { OpType_Relief, OpType_Roughing })) {
         const auto* pocket = dynamic_cast<const Cut_Pocket*>(op);
         if (pocket && pocket->stepOver > 0.0f && length > 0.0) {
@@ -128,30 +137,96 @@ qsizetype CutBuilder::EstimatedPoints(const OP_INFO& info) const
                                                                    : qsizetype(points);
 }
 
-QString CutBuilder::OutputSizeMessage(const OP_INFO& info) const
+QStringList CutBuilder::SizeSettings(const OP_INFO& info) const
 {
     const auto* op = dynamic_cast<const Cut_Cnc*>(info.operation);
     QStringList settings;
-    if (op) {
-        if (Trochoidal(op)) {
-            settings.append(tr("its Trochoidal Step Size (now %1)").arg(LengthText(TrochoidStepOf(op))));
-        } else if (const auto* vcarve = dynamic_cast<const Cut_VCarve*>(op)) {
-            settings.append(tr("its Stepover (now %1)").arg(LengthText(vcarve->stepOver)));
-            if (vcarve->useFinishStepover)
-                settings.append(tr("its Finish Stepover (now %1)").arg(LengthText(vcarve->finishStepOver)));
-        } else if (const auto* pocket = dynamic_cast<const Cut_Pocket*>(op)) {
-            settings.append(tr("its Stepover (now %1)").arg(LengthText(pocket->stepOver)));
-        }
-        if (DepthLevelCount(info) > 1)
-            settings.append(tr("its Depth Per Pass (now %1)").arg(LengthText(op->passDepth)));
+    if (!op) return settings;
+    const auto* pocket = dynamic_cast<const Cut_Pocket*>(op);
+    if (Trochoidal(op)) {
+        settings.append(tr("its Trochoidal Step Size (now %1)").arg(LengthText(TrochoidStepOf(op))));
+        // The loops' centres run in rings a stepover apart.
+        if (pocket) settings.append(tr("its Stepover (now %1)").arg(LengthText(pocket->stepOver)));
+    } else if (const auto* vcarve = dynamic_cast<const Cut_VCarve*>(op)) {
+        settings.append(tr("its Stepover (now %1)").arg(LengthText(vcarve->stepOver)));
+        if (vcarve->useFinishStepover)
+            settings.append(tr("its Finish Stepover (now %1)").arg(LengthText(vcarve->finishStepOver)));
+    } else if (pocket) {
+        settings.append(tr("its Stepover (now %1)").arg(LengthText(pocket->stepOver)));
+    } else if (const auto* drill = dynamic_cast<const Cut_Drill*>(op); drill && drill->drillEntryType == 1) {
+        settings.append(tr("its Peck Depth (now %1)").arg(LengthText(op->passDepth)));
     }
+    if (DepthLevelCount(info) > 1)
+        settings.append(tr("its Depth Per Pass (now %1)").arg(LengthText(op->passDepth)));
+    return settings;
+}
+
+QString CutBuilder::OutputSizeMessage(const OP_INFO& info) const
+{
     const QString name = info.operation ? info.operation->name : QString();
     const int number = info.operation ? info.operation->buildIndex + 1 : 0;
     QString text = tr("The operation '%1' (#%2) would make more than %3 toolpath points, more than a build "
                       "can hold")
                        .arg(name)
                        .arg(number)
-                       .arg(info.budget.Limit());
+                       .arg(pointLimit);
+    const QStringList settings = SizeSettings(info);
+    if (!settings.isEmpty()) text += tr("<br>%1%1 - raise %2").arg(warningIndent, settings.join(tr(" or ")));
+    return text;
+}
+
+qsizetype CutBuilder::PointsOf(const OP_INFO& info)
+{
+    qsizetype points = 0;
+    for (const Toolpath& path : info.toolpaths)
+        points += path.verts.size();
+    return points;
+}
+
+void CutBuilder::DropToolpaths(OP_INFO& info)
+{
+    info.toolpaths.clear();
+    info.toolpaths.squeeze();
+}
+
+void CutBuilder::AddJobSizeErrors(
+    const OP_INFO& refused, const QHash<const OP_INFO*, qsizetype>& estimates) const
+{
+    // Operations of a few points each are not worth naming beside the
+    // ones that fill the job.
+    const qsizetype worthNaming = jobPointLimit / 100;
+    for (const std::shared_ptr<OP_INFO>& info : results) {
+        CutSetting* op = info->operation;
+        if (!op || !op->doOutput) continue;
+        const qsizetype points
+            = info->committed ? PointsOf(*info) : estimates.value(info.get(), PointsOf(*info));
+        if (info.get() != &refused && points < worthNaming) continue;
+        QString text = tr("The operations of this job would make more than %1 toolpath points together, more "
+                          "than a job can hold; '%2' (#%3) makes at least %4 of them")
+                           .arg(jobPointLimit)
+                           .arg(op->name)
+                           .arg(op->buildIndex + 1)
+                           .arg(points);
+        const QStringList settings = SizeSettings(*info);
+        if (settings.isEmpty())
+            text += tr("<br>%1%1 - leave it out of the job").arg(warningIndent);
+        else
+            text += tr("<br>%1%1 - raise %2, or leave it out of the job")
+                        .arg(warningIndent, settings.join(tr(" or ")));
+        AddOperationError(op->messages, text);
+    }
+}
+
+QString CutBuilder::OutOfMemoryMessage(const OP_INFO& info) const
+{
+    const QString name = info.operation ? info.operation->name : QString();
+    const int number = info.operation ? info.operation->buildIndex + 1 : 0;
+    QString text
+        = tr("There was not enough memory for the toolpaths of the operation '%1' (#%2); the job was "
+             "stopped")
+              .arg(name)
+              .arg(number);
+    const QStringList settings = SizeSettings(info);
     if (!settings.isEmpty()) text += tr("<br>%1%1 - raise %2").arg(warningIndent, settings.join(tr(" or ")));
     return text;
 }

@@ -11,6 +11,7 @@
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/ReliefArea.h"
 #include "cnc/builder/RoughingLevels.h"
+#include "core/TaskFailure.h"
 #include "geometry/BitmapTracer.h"
 #include "geometry/PathTree.h"
 #include "geometry/ScanlineHatch.h"
@@ -193,10 +194,13 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         };
         int threads = reliefThreads > 0 ? reliefThreads : QThread::idealThreadCount() / 2;
         if (threads < 2) threads = 1;
+        TaskFailure failure;
         QThreadPool pool;
         pool.setMaxThreadCount(threads);
         for (int t = 0; t < std::min(threads, N); ++t)
-            pool.start(QRunnable::create(job));
+            pool.start(QRunnable::create([&] {
+                if (!failure.Run(job)) stop.store(true);
+            }));
         QElapsedTimer timer;
         timer.start();
         bool polling = true;
@@ -208,6 +212,11 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
                 stop.store(true);
                 polling = false;
             }
+        }
+        if (failure.Failed()) {
+            for (PassData& pass : passes)
+                qDeleteAll(pass.traced);
+            failure.Rethrow();
         }
     }
     auto dropTraced = [&] {

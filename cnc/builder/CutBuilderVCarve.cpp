@@ -222,6 +222,7 @@ void CutBuilder::BuildDepthPassOffsets(OP_INFO& info, Cut_VCarve& cut, MedialOff
         }
     }
     qDebug() << "Max offset:" << L << "Max passes:" << N;
+    qsizetype ringVertices = 0;
 
     const auto report = [&](double step) {
         if (!progress) return false;
@@ -280,9 +281,14 @@ void CutBuilder::BuildDepthPassOffsets(OP_INFO& info, Cut_VCarve& cut, MedialOff
 
         int k = 1;
         if (R > 0.0f && !ringsOnly) {
+            qsizetype counted = medial.shapes.size();
             for (;; ++k) {
                 const double U = double(offset) + double(k) * R;
                 const bool ok = medial.AddOffsetPass(U, double(R), double(S));
+                if (!RingsFit(info, medial.shapes, counted, ringVertices)) {
+                    drop(regionRings);
+                    return;
+                }
                 if (ok && L > 0.0 && U > L) {
                     qWarning() << "VCarve: offset" << U << "exceeds max radius" << L
                                << "- stopping stepover loop";
@@ -298,7 +304,12 @@ void CutBuilder::BuildDepthPassOffsets(OP_INFO& info, Cut_VCarve& cut, MedialOff
             qDebug() << "Built" << k - 1 << "offsets for depth pass" << t;
         }
 
-        medial.BuildPathTree();
+        BuilderProgress cancelOnly(*this, true);
+        medial.BuildPathTree(progress ? &cancelOnly : nullptr);
+        if (report(t - 1 + 0.75)) {
+            drop(regionRings);
+            return;
+        }
         std::vector<PassGroup> groups;
         Region bounds;
         bounds.shapes = QList<Shape*>(regionRings.begin(), regionRings.end());

@@ -320,6 +320,7 @@ void CutBuilder::BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>
 
     BuilderProgress reporter(*this);
     int done = 0;
+    qsizetype ringVertices = 0;
     for (Region* region : std::as_const(tree.regions)) {
         if (withProgress && CancelRequested()) return;
         const int weight = std::max(1, PrimCount(region->shapes));
@@ -340,11 +341,31 @@ void CutBuilder::BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>
         }
         int k = includeBoundary ? 0 : 1;
         // Rings stop once they find no room; the count only guards a broken axis.
-        while (k < 100000 && medial.AddOffsetPass(double(k) * stepover, double(stepover), radius))
+        // A fine stepover makes rings by the ten thousand: the cancel is
+        // heard between them.
+        bool stopped = false;
+        qsizetype counted = 0;
+        while (k < 100000) {
+            const bool more = medial.AddOffsetPass(double(k) * stepover, double(stepover), radius);
+            if (!RingsFit(info, medial.shapes, counted, ringVertices)) {
+                stopped = true;
+                break;
+            }
+            if (!more) break;
             ++k;
+            if (k % 16 == 0 && CancelRequested()) {
+                stopped = true;
+                break;
+            }
+        }
         // Centre paths count their levels from the boundary, the nearest the centre may come.
-        if (endMill) medial.AddCenterPaths(0.0, double(stepover), radius);
-        medial.BuildPathTree();
+        if (!stopped && endMill) medial.AddCenterPaths(0.0, double(stepover), radius);
+        BuilderProgress cancelOnly(*this, true);
+        if (!stopped) medial.BuildPathTree(&cancelOnly);
+        if (stopped || CancelRequested()) {
+            qDeleteAll(medial.shapes);
+            return;
+        }
         std::vector<PassGroup> groups;
         if (medial.pathTree) ChainRings(*medial.pathTree, groups, double(stepover), linkRegion, true);
         DropUntaken(medial, groups, nullptr);

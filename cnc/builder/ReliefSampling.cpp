@@ -1,6 +1,7 @@
 #include "cnc/builder/ReliefSampling.h"
 
 #include "cnc/sim/DepthBuffer.h"
+#include "core/TaskFailure.h"
 #include "shapes/PathShape.h"
 
 #include <QElapsedTimer>
@@ -243,11 +244,14 @@ bool ReliefSampler::Sample(const PathShape& path, std::vector<float>& out, const
         }
     };
 
+    TaskFailure failure;
     QThreadPool pool;
     pool.setMaxThreadCount(m_threads);
     const int runners = int(std::min(size_t(m_threads), chunks.size()));
     for (int r = 0; r < runners; ++r)
-        pool.start(QRunnable::create(work));
+        pool.start(QRunnable::create([&] {
+            if (!failure.Run(work)) cancel.store(true);
+        }));
     QElapsedTimer timer;
     timer.start();
     bool polling = bool(poll);
@@ -259,5 +263,6 @@ bool ReliefSampler::Sample(const PathShape& path, std::vector<float>& out, const
             polling = false;
         }
     }
+    failure.Rethrow();
     return !cancel.load();
 }

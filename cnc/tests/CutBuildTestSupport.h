@@ -8,6 +8,7 @@
 #include "core/CutRegistry.h"
 #include "shapes/PathShape.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,26 @@ struct FakeReporter : CutBuildReporter
     bool twoButtonAnswer = true;
 };
 
+// Clicks Cancel a while after the build started and notes when.
+struct CancellingReporter : FakeReporter
+{
+    void Start(int max) override
+    {
+        FakeReporter::Start(max);
+        clock.start();
+    }
+    bool WasCanceled() override
+    {
+        ++cancelPolls;
+        if (clickedAt < 0 && clock.isValid() && clock.elapsed() >= clickAfter) clickedAt = clock.elapsed();
+        return clickedAt >= 0;
+    }
+
+    QElapsedTimer clock;
+    qint64 clickAfter = 300;
+    qint64 clickedAt = -1;
+};
+
 inline PathShape* MakePolygon(const QList<Point2>& corners)
 {
     auto* path = new PathShape;
@@ -91,14 +112,19 @@ inline PathShape* MakeRect(float x, float y, float w, float h)
     return MakePolygon({ { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } });
 }
 
-inline PathShape* MakeCircle(float cx, float cy, float r, int sides = 32)
+inline PathShape* MakeEllipse(float cx, float cy, float rx, float ry, int sides)
 {
     QList<Point2> corners;
     for (int i = 0; i < sides; ++i) {
         const double a = 2 * M_PI * i / sides;
-        corners.append({ float(cx + r * std::cos(a)), float(cy + r * std::sin(a)) });
+        corners.append({ float(cx + rx * std::cos(a)), float(cy + ry * std::sin(a)) });
     }
     return MakePolygon(corners);
+}
+
+inline PathShape* MakeCircle(float cx, float cy, float r, int sides = 32)
+{
+    return MakeEllipse(cx, cy, r, r, sides);
 }
 
 // A registry, a setup and a builder whose generators are replaced by one

@@ -24,26 +24,6 @@ qsizetype PointCount(const OP_INFO& info)
     return points;
 }
 
-// Clicks Cancel a while after the build started and notes when.
-struct CancellingReporter : FakeReporter
-{
-    void Start(int max) override
-    {
-        FakeReporter::Start(max);
-        clock.start();
-    }
-    bool WasCanceled() override
-    {
-        ++cancelPolls;
-        if (clickedAt < 0 && clock.isValid() && clock.elapsed() >= clickAfter) clickedAt = clock.elapsed();
-        return clickedAt >= 0;
-    }
-
-    QElapsedTimer clock;
-    qint64 clickAfter = 300;
-    qint64 clickedAt = -1;
-};
-
 // The 60 by 40 mm pocket of a 3 mm end mill, 3 mm deep, cleared with loops
 // of 1 mm.
 class ToolpathBound : public ::testing::Test
@@ -148,7 +128,9 @@ TEST_F(ToolpathBound, TrochoidalPocketSettingsBuildWithinTheBoundOrStopWithTheMe
         { 0.5f, 1.0f, true, nullptr },
         { 0.5f, 0.2f, true, nullptr },
         { 0.1f, 1.0f, true, nullptr },
-        { 0.1f, 0.2f, false, "Trochoidal Step Size (now 0.1 mm) or its Depth Per Pass (now 0.2 mm)" },
+        { 0.1f, 0.2f, false,
+            "Trochoidal Step Size (now 0.1 mm) or its Stepover (now 0.5 mm) or its Depth Per Pass (now 0.2 "
+            "mm)" },
         // Below the form's range, as a file or a library can hold it.
         { 0.01f, 1.0f, false, "Trochoidal Step Size of 0.01 mm" },
         { 0.01f, 0.2f, false, "Trochoidal Step Size of 0.01 mm" },

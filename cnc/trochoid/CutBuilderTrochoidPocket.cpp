@@ -135,6 +135,8 @@ private:
     int levels = 0;
     float step = 0.0f;
     float previousZ = 0.0f;
+    // The vertices of the centre rings of every region so far.
+    qsizetype ringVertices = 0;
 };
 
 void TrochoidPocketRun::OutlinePass(const QList<PathShape*>& m, const QList<TrochoidRow>& outlineRows,
@@ -326,9 +328,20 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
     }
     if (builder.progress) builder.progress->SetValue(base + (2 * share) / 3 + share * k);
     const float clears = T.toolRadius + T.loopRadius;
+    qsizetype counted = 0;
     for (int r = 0;; ++r) {
+        // A fine stepover makes rings by the ten thousand.
+        if (r % 16 == 0 && Stopped()) {
+            qDeleteAll(offsetter.shapes);
+            return false;
+        }
         const double distance = double(op.stepOver) * r;
-        if (!offsetter.AddOffsetPass(distance, double(op.stepOver), double(clears))) break;
+        const bool more = offsetter.AddOffsetPass(distance, double(op.stepOver), double(clears));
+        if (!CutBuilder::RingsFit(info, offsetter.shapes, counted, ringVertices)) {
+            qDeleteAll(offsetter.shapes);
+            return false;
+        }
+        if (!more) break;
         if (distance > maximum) {
             qDebug() << "Offset output more than expected passes";
             break;
@@ -336,7 +349,12 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
         if (!(op.stepOver > 0.0f)) break;
     }
     if (op.stepOver > clears) offsetter.AddCenterPaths(0.0, double(op.stepOver), double(clears));
-    offsetter.BuildPathTree();
+    BuilderProgress cancelOnly(builder, true);
+    offsetter.BuildPathTree(&cancelOnly);
+    if (Stopped()) {
+        qDeleteAll(offsetter.shapes);
+        return false;
+    }
     if (builder.progress) builder.progress->SetValue(base + share * k + (3 * share) / 4);
     std::vector<PassGroup> groups;
     const QList<PathShape*> made = offsetter.shapes;

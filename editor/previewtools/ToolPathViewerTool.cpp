@@ -109,6 +109,10 @@ void ToolPathViewerTool::Paint(QPainter* painter, const QTransform& sceneToWidge
         PaintBanner(painter, tr("Generating toolpath preview..."));
         return;
     }
+    if (record->outOfMemory.load()) {
+        PaintBanner(painter, tr("Not enough memory to show this operation's toolpath"));
+        return;
+    }
     PaintBanner(painter, tr("Toolpath Preview Enabled"));
     const Preferences& prefs = ToolPrefs();
     PaintRecord(painter, *record, sceneToWidget, PixelSize(), prefs.DarkBackground, prefs.Antialiasing);

@@ -51,6 +51,8 @@ public:
         QList<QPointF> startPoints;
         QList<TOOLPATH_RUN> runs;
         std::atomic<bool> ready { false };
+        // The worker ran out of memory and left the record empty.
+        std::atomic<bool> outOfMemory { false };
         std::unique_ptr<QThread> thread;
         // Kept for the worker and as the cache's key.
         std::shared_ptr<OP_INFO> result;

@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QPainterPathStroker>
 #include <QSet>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <new>
 #include <numbers>
 
 namespace {
@@ -36,11 +38,24 @@ size_t qHash(const PointKey& key, size_t seed = 0)
 void ToolPathViewerTool::ComputeSequence(
     TOOLPATH& record, const OP_INFO& result, const cncToolDef& tool, float radius, bool variableDepth)
 {
-    ExtractRuns(record, result, tool);
-    if (variableDepth)
-        BuildVariableWidthOffsets(record);
-    else
-        BuildConstantWidthOffsets(record, radius);
+    // Anything leaving this thread would end the program: a record that
+    // ran out of memory is shown as such instead.
+    try {
+        ExtractRuns(record, result, tool);
+        if (variableDepth)
+            BuildVariableWidthOffsets(record);
+        else
+            BuildConstantWidthOffsets(record, radius);
+    } catch (const std::bad_alloc&) {
+        record.outOfMemory.store(true);
+    } catch (const QUnhandledException&) {
+        // What a simplifying task threw, passed on by its future.
+        record.outOfMemory.store(true);
+    }
+    if (record.outOfMemory.load()) {
+        record.runs = QList<TOOLPATH_RUN>();
+        record.startPoints = QList<QPointF>();
+    }
     record.ready.store(true, std::memory_order_seq_cst);
     postLaserEvent(LE_REDRAW);
 }

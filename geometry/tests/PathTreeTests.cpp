@@ -280,6 +280,87 @@ TEST(PathTree, CancelledBuildLeavesDepthZero)
     }
 }
 
+// The parent of every node is the smallest outline around it that the
+// containment test accepts: rings nested a thousand deep, islands beside one
+// another and within each other, copies side by side, open paths among
+// them, and outlines the test turns down for crossing the notch of another.
+TEST(PathTree, EveryParentIsTheSmallestOutlineAroundItsNode)
+{
+    PathSet s;
+    for (int i = 0; i < 1000; ++i)
+        s.Square(-float(i) * 0.01f, -float(i) * 0.01f, 1.0f + float(i) * 0.02f);
+    QRandomGenerator random(17);
+    for (int i = 0; i < 300; ++i) {
+        const float x = float(random.bounded(200.0)) - 100.0f, y = float(random.bounded(200.0)) + 30.0f;
+        const float side = 0.5f + float(random.bounded(20.0));
+        if (i % 7 == 3)
+            s.Polyline({ Point2(x, y), Point2(x + side, y), Point2(x + side, y + side) }, false);
+        else
+            s.Square(x, y, side, i % 2 == 1);
+    }
+    s.Polyline({ Point2(-120, 20), Point2(120, 20), Point2(120, 260), Point2(10, 260), Point2(10, 100),
+                   Point2(-10, 100), Point2(-10, 260), Point2(-120, 260) },
+        true);
+    for (bool includeOpen : { false, true }) {
+        SCOPED_TRACE(includeOpen ? "open paths hold others" : "open paths hold nothing");
+        PathTree tree;
+        tree.writePathFlags = true;
+        tree.includeOpen = includeOpen;
+        tree.Build(s.list, false, nullptr, 0, 0);
+        ASSERT_EQ(tree.nodes.size(), s.list.size());
+        for (PathTree::Node* n : tree.nodes) {
+            const float own = std::fabs(n->area);
+            PathTree::Node* expected = nullptr;
+            for (PathTree::Node* c : tree.nodes) {
+                if (c == n || !(std::fabs(c->area) > own)) continue;
+                if (!(c->flags & PathTree::Node::Closed) && !includeOpen) continue;
+                if (c->path->verts().size() <= 2) continue;
+                if (expected && std::fabs(c->area) >= std::fabs(expected->area)) continue;
+                if (ContainsLinePath(*c->path, *n->path, false)) expected = c;
+            }
+            ASSERT_EQ(n->parent, expected) << "node " << n->index;
+            EXPECT_EQ(n->depth, n->parent ? n->parent->depth + 1 : 0) << "node " << n->index;
+        }
+    }
+}
+
+// Rings of a fine stepover stand tens of thousands deep: every one finds
+// its parent, and the depths and the hole parity reach the innermost.
+TEST(PathTree, RingsNestedTensOfThousandsDeep)
+{
+    constexpr int rings = 30000;
+    PathSet s;
+    // Every hundredth ring open, so that the parity of the holes changes.
+    for (int i = 0; i < rings; ++i) {
+        const float x0 = -float(i) * 0.003f, x1 = 1.0f + float(i) * 0.003f;
+        if (i % 100 == 50)
+            s.Polyline(
+                { Point2(x0, x0), Point2(x1, x0), Point2(x1, x1), Point2(x0, x1), Point2(x0, x0 + 0.001f) },
+                false);
+        else
+            s.Square(x0, x0, x1 - x0);
+    }
+    PathTree tree;
+    tree.writePathFlags = true;
+    tree.includeOpen = true;
+    tree.quickTest = true;
+    tree.Build(s.list, false, nullptr, 0, 0);
+    int open = 0;
+    for (int i = rings - 1; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        const PathTree::Node* n = tree.nodes[i];
+        ASSERT_EQ(n->parent, i + 1 < rings ? tree.nodes[i + 1] : nullptr);
+        ASSERT_EQ(n->depth, rings - 1 - i);
+        const bool odd = n->depth & 1;
+        // A closed ring is a hole when the closed rings around it and itself
+        // are even in number: the open ones above it change sides.
+        const bool hole = n->depth > 0 && (odd != (open % 2 == 1));
+        ASSERT_EQ((n->path->TreeFlags & Odd) != 0, odd);
+        ASSERT_EQ((n->path->TreeFlags & Hole) != 0, hole);
+        if (!(n->flags & PathTree::Node::Closed)) ++open;
+    }
+}
+
 TEST(PathTree, ContainsLinePathQuickAndFull)
 {
     PathSet s;

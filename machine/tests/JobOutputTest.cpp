@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -209,6 +211,55 @@ TEST_F(JobOutputTest, AStartWhileTheGCodeViewShowsAJobReusesItsBuffer)
     // The view itself always generates afresh.
     EXPECT_TRUE(Run(JOB_GCODE_VIEW));
     EXPECT_EQ(protocol.generateCalls, 2);
+}
+
+// A failed allocation anywhere on the job's road ends that job with a
+// message: the input held while the G-code is written is let back, the
+// generating flag clears, the buffers go, and the next job runs.
+TEST_F(JobOutputTest, AnAllocationThatFailsOnTheJobsRoadEndsOnlyThatJob)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+    };
+    const Case cases[] = {
+        { "writing the G-code of a save", JOB_SAVE },
+        { "opening the preview", JOB_PREVIEW },
+        { "loading the control layout's simulation", JOB_GCODE_VIEW },
+    };
+    int held = 0;
+    jobs.holdInput = [&](bool on) { held += on ? 1 : -1; };
+    chosen = { folder.filePath(QStringLiteral("out.nc")) };
+    int failing = 0;
+    const auto failAt = [&](int mode) {
+        if (failing == mode) throw std::bad_alloc();
+    };
+    protocol.onGenerate = [&] { failAt(JOB_SAVE); };
+    jobs.runPreview = [&](CutBuilder&, const Point2&, bool) {
+        failAt(JOB_PREVIEW);
+        return JobDispatcher::PreviewAnswer {};
+    };
+    jobs.loadSimulation = [&](CutBuilder&, const Point2&) { failAt(JOB_GCODE_VIEW); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        failing = c.mode;
+        EXPECT_FALSE(Run(c.mode));
+        EXPECT_EQ(held, 0) << "the input is let back";
+        EXPECT_FALSE(jobs.Generating());
+        EXPECT_TRUE(jobs.gcode.isEmpty());
+        EXPECT_TRUE(builder.results.isEmpty()) << "the job's toolpaths are given back";
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].kind, QStringLiteral("critical"));
+        EXPECT_EQ(prompts[0].title, QStringLiteral("Not enough memory"));
+
+        // Nothing of the failure stays behind.
+        failing = 0;
+        prompts.clear();
+        EXPECT_TRUE(Run(c.mode));
+        EXPECT_TRUE(prompts.isEmpty());
+    }
 }
 
 TEST(JobTextTest, LinesSplitAtLineFeedsWithProgressEveryTenThousandBytes)

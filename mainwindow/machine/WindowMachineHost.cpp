@@ -89,6 +89,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <new>
+
 namespace {
 
 // What the window asks of a protocol beyond its class's own queries: the G-code
@@ -715,8 +717,20 @@ void WindowMachineHost::ControlModeJobView(bool entering)
     view->Start(window.ui->listOperations);
     // An empty project has nothing to list (and nothing to tell the user).
     if (!theApp.cutRegistry || theApp.cutRegistry->Cuts().isEmpty()) return;
-    if (!Session().Road().Dispatcher().RequestJob(JOB_GCODE_VIEW, nullptr)) return;
-    view->BuildCoordinateBuffer();
+    JobDispatcher& jobs = Session().Road().Dispatcher();
+    if (!jobs.RequestJob(JOB_GCODE_VIEW, nullptr)) return;
+    try {
+        view->BuildCoordinateBuffer();
+    } catch (const std::bad_alloc&) {
+        // The G-code list stays; only the view of its moves is given up.
+        view->coordinates = QList<GCodeCoordinate>();
+        view->executableLines = QList<int>();
+        if (jobs.showCritical)
+            jobs.showCritical(MainWindow::tr("Not enough memory"),
+                MainWindow::tr(
+                    "There was not enough memory to show the moves of this job beside its G-code."));
+        return;
+    }
     qInfo().noquote() << QStringLiteral("Control Mode ready in %1 msecs").arg(timer.elapsed());
 }
 

@@ -148,6 +148,10 @@ void SimulationWidget::SetJob(CutBuilder* job, const Point3& start, bool resetVi
     jobBounds = builder ? builder->GetPathBounds() : QRectF();
     redrawPending = true;
     SetCurrentTick(maxTicks);
+    // Made here rather than at the first paint: the moves are what a large
+    // job fills memory with, and an allocation that fails must reach the
+    // caller, not the event loop.
+    BuildMoves();
 
     if (resetView || !boundsKnown) {
         // A job along one line still has a centre; only no extent at all is empty.
