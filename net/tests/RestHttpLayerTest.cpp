@@ -1104,6 +1104,7 @@ TEST(RestHttpLayer, APairedClientsStopIsAnsweredThroughOneConnectionOnEachOfMany
         { "64 reconnecting addresses, cap 64, head 500 ms late", 64, true, 500 },
         { "64 reconnecting addresses, cap 8, head 200 ms late", 8, true, 200 },
         { "64 reconnecting addresses, cap 8, head 500 ms late", 8, true, 500 },
+        { "64 reconnecting addresses, cap 8, head 2 s late", 8, true, 2000 },
     };
     const char* const client = "127.0.1.1";
     const QByteArray token = "Authorization: Bearer phone\r\n";

@@ -33,7 +33,7 @@ struct RestHttpLimits
     // first head has arrived, so that a crowd that reconnects as fast as it
     // can cannot push out the request a paired client has just begun to
     // send. A program on this computer may still give up its own.
-    int headGraceMs = 1000;
+    int headGraceMs = 10000;
     // A kept-alive connection that starts no new request closes after this,
     // and so does one whose client takes none of its answers for this long.
     int idleTimeoutMs = 30000;
