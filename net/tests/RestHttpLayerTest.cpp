@@ -733,8 +733,9 @@ namespace {
 const QHostAddress DualStackAny(QHostAddress::Any);
 
 // One cap for every peer, and time-outs far beyond the test: only the cap
-// makes the server give a connection up. A new connection is spared for
-// the usual time while its first head may come, unless told otherwise.
+// makes the server give a connection up. A paired client's new connection
+// is spared for its head time while its first head may come, unless told
+// otherwise.
 std::function<void(RestHttpLimits&)> OnlyTheCapMakesRoom(int cap, int graceMs = RestHttpLimits().headGraceMs)
 {
     return [cap, graceMs](RestHttpLimits& limits) {
@@ -1009,7 +1010,8 @@ TEST(RestHttpLayer, APairedClientsNewConnectionIsSparedUntilItsHeadComesOrItsTim
             EXPECT_EQ(newcomer(), 200);
         } else {
             EXPECT_TRUE(WaitFor([&] { return newcomer() == 200; }));
-            // A coarse timer may fire 5 % early; this clock is not one.
+            // The server reads the time as each newcomer comes, not from a
+            // timer that may fire early.
             EXPECT_GE(since.elapsed(), graceMs);
         }
         EXPECT_TRUE(fresh.closedWithin(5000));
