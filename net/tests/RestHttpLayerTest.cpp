@@ -30,8 +30,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 // A RestHttpServer on 127.0.0.1 (or the address given) with a few routes:
 // "/" answers the page, POST "/echo" the length of its body, "/hold" stays
 // unanswered until the test releases it, "/count" answers how many requests
-// have run with it; every other path answers "ok". "Authorization: Bearer phone" is the one
-// valid token.
+// have run with it, "/events" opens an event stream that stays open; every
+// other path answers "ok". "Authorization: Bearer phone" is the one valid
+// token.
 class LayerServer
 {
 public:
@@ -68,6 +69,7 @@ public:
     {
         call([this] {
             held.clear();
+            streams.clear();
             http.reset();
             anchor.moveToThread(QCoreApplication::instance()->thread());
         });
@@ -143,7 +145,11 @@ private:
                     RestResponse(QByteArrayLiteral("text/plain"), QByteArray::number(runs.load())));
             else if (path == u"/hold")
                 held.push_back(std::move(responder));
-            else
+            else if (path == u"/events") {
+                responder.beginStream(200, { { "Content-Type", "text/event-stream" } });
+                responder.writeChunk(":connected\n\n");
+                streams.push_back(std::move(responder));
+            } else
                 responder.write(RestResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("ok")));
         };
         return admission;
@@ -153,6 +159,7 @@ private:
     QObject anchor; // lives on the thread; the server is created there
     std::unique_ptr<RestHttpServer> http;
     std::vector<RestResponder> held;
+    std::vector<RestResponder> streams;
     bool listening = false;
 };
 
@@ -726,15 +733,18 @@ namespace {
 const QHostAddress DualStackAny(QHostAddress::Any);
 
 // One cap for every peer, and time-outs far beyond the test: only the cap
-// makes the server give a connection up.
-std::function<void(RestHttpLimits&)> OnlyTheCapMakesRoom(int cap)
+// makes the server give a connection up. A paired client's new connection
+// is spared for its head time while its first head may come, unless told
+// otherwise.
+std::function<void(RestHttpLimits&)> OnlyTheCapMakesRoom(int cap, int graceMs = RestHttpLimits().headGraceMs)
 {
-    return [cap](RestHttpLimits& limits) {
+    return [cap, graceMs](RestHttpLimits& limits) {
         limits.maxConnections = cap;
         limits.maxConnectionsPerPeer = cap;
         limits.maxConnectionsPerLocalPeer = cap;
         limits.headTimeoutMs = 120000;
         limits.idleTimeoutMs = 120000;
+        limits.headGraceMs = graceMs;
     };
 }
 
@@ -903,18 +913,31 @@ TEST(RestHttpLayer, AFullServerTakesItsRoomFromTheAddressThatHoldsTheMost)
             { { "127.0.0.4", Silent }, { "127.0.0.2", Held }, { "127.0.0.2", Held }, { "127.0.0.2", Held },
                 { "127.0.0.3", Silent }, { "127.0.0.3", Silent } },
             "127.0.0.5", 4 },
-        { "the address that holds the most by its authenticated requests gives its other one",
+        { "authenticated requests do not count for their address: the one with more without a token gives",
             { { "127.0.0.3", Silent }, { "127.0.0.3", Silent }, { "127.0.0.2", Held }, { "127.0.0.2", Held },
                 { "127.0.0.2", Silent } },
-            "127.0.0.5", 4 },
+            "127.0.0.5", 0 },
+        { "nor against a newcomer of their address",
+            { { "127.0.0.3", Silent }, { "127.0.0.4", Silent }, { "127.0.0.2", Held },
+                { "127.0.0.2", Held } },
+            "127.0.0.2", 0 },
         { "nothing but authenticated requests",
             { { "127.0.0.2", Held }, { "127.0.0.2", Held }, { "127.0.0.3", Held } }, "127.0.0.5", -1 },
+        { "a new connection of an address that serves authenticated requests is spared: the next",
+            { { "127.0.0.2", Held }, { "127.0.0.2", Silent }, { "127.0.0.3", Silent } }, "127.0.0.4", 2 },
+        { "nor for a newcomer of its own address",
+            { { "127.0.0.2", Held }, { "127.0.0.2", Silent }, { "127.0.0.3", Silent } }, "127.0.0.2", 2 },
+        { "refused when nothing else could make room",
+            { { "127.0.0.2", Held }, { "127.0.0.2", Silent }, { "127.0.0.3", Held } }, "127.0.0.4", -1 },
+        { "a program on this computer gives up its own all the same",
+            { { "127.0.0.1", Held }, { "127.0.0.1", Silent }, { "127.0.0.3", Held } }, "127.0.0.1", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int cap = int(c.holders.size());
-        LayerServer server(
-            OnlyTheCapMakesRoom(cap), c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
+        // The silent holders wait for their first head all along.
+        LayerServer server(OnlyTheCapMakesRoom(cap, 120000),
+            c.mapped ? DualStackAny : QHostAddress(QHostAddress::LocalHost));
         server.onlyFirstLoopbackIsLocal();
         std::vector<std::unique_ptr<RawClient>> holders;
         int held = 0;
@@ -952,6 +975,49 @@ TEST(RestHttpLayer, AFullServerTakesItsRoomFromTheAddressThatHoldsTheMost)
                 EXPECT_EQ(BodyOf(holders.at(i)->response()), "released");
             }
         }
+    }
+}
+
+TEST(RestHttpLayer, APairedClientsNewConnectionIsSparedUntilItsHeadComesOrItsTimeIsUp)
+{
+    // A full server: a paired client's request that runs on, its new
+    // connection whose head has not come, and a request of another address
+    // that runs on. Newcomers of a third address are refused until the new
+    // connection has sent its head or has waited out its time.
+    const int graceMs = 400;
+    for (const bool headComes : { true, false }) {
+        SCOPED_TRACE(headComes ? "the head comes" : "the time is up");
+        LayerServer server(OnlyTheCapMakesRoom(3, graceMs));
+        server.onlyFirstLoopbackIsLocal();
+        RawClient paired(server.port(), "127.0.0.2");
+        ASSERT_TRUE(paired.send(HeldByThePhone()));
+        ASSERT_TRUE(WaitFor([&] { return server.heldCount() == 1; }));
+        QElapsedTimer since;
+        since.start();
+        RawClient fresh(server.port(), "127.0.0.2");
+        RawClient other(server.port(), "127.0.0.3");
+        ASSERT_TRUE(other.send(HeldByThePhone()));
+        ASSERT_TRUE(WaitFor([&] { return server.connections() == 3 && server.heldCount() == 2; }));
+        const auto newcomer = [&] {
+            RawClient client(server.port(), "127.0.0.4");
+            return client.send(Get("/")) ? StatusOf(client.response(10000)) : 0;
+        };
+        EXPECT_EQ(newcomer(), 503);
+        EXPECT_FALSE(fresh.closedWithin(1));
+        if (headComes) {
+            ASSERT_TRUE(fresh.send(Get("/")));
+            EXPECT_EQ(StatusOf(fresh.response()), 200);
+            EXPECT_EQ(newcomer(), 200);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return newcomer() == 200; }));
+            // The server reads the time as each newcomer comes, not from a
+            // timer that may fire early.
+            EXPECT_GE(since.elapsed(), graceMs);
+        }
+        EXPECT_TRUE(fresh.closedWithin(5000));
+        EXPECT_FALSE(paired.closedWithin(1));
+        EXPECT_FALSE(other.closedWithin(1));
+        server.release();
     }
 }
 
@@ -1015,5 +1081,86 @@ TEST(RestHttpLayer, AClientWhoseRequestComesLateIsServedThroughAReconnectingFloo
         server.release();
         for (auto& client : authenticated)
             EXPECT_EQ(BodyOf(client->response()), "released");
+    }
+}
+
+TEST(RestHttpLayer, APairedClientsStopIsAnsweredThroughOneConnectionOnEachOfManyAddresses)
+{
+    // A paired client holds its event stream and a kept-alive poll, both
+    // authenticated; every other address holds one connection that sends
+    // nothing, and with churn reconnects at once whenever it is closed or
+    // refused. Each Stop of the client comes on a new connection, its head
+    // some time after the connect.
+    struct Case
+    {
+        const char* name;
+        int cap;
+        bool reconnecting;
+        int delayMs; // from the connect to the head
+    };
+    const QList<Case> cases {
+        { "62 silent addresses, cap 64", 64, false, 0 },
+        { "62 silent addresses, cap 8", 8, false, 0 },
+        { "62 silent addresses, cap 8, head 500 ms late", 8, false, 500 },
+        { "64 reconnecting addresses, cap 64, head 200 ms late", 64, true, 200 },
+        { "64 reconnecting addresses, cap 64, head 500 ms late", 64, true, 500 },
+        { "64 reconnecting addresses, cap 8, head 200 ms late", 8, true, 200 },
+        { "64 reconnecting addresses, cap 8, head 500 ms late", 8, true, 500 },
+        { "64 reconnecting addresses, cap 8, head 2 s late", 8, true, 2000 },
+    };
+    const char* const client = "127.0.1.1";
+    const QByteArray token = "Authorization: Bearer phone\r\n";
+    const QByteArray stop
+        = "POST /api/job/stop HTTP/1.1\r\nHost: 127.0.0.1\r\n" + token + "Content-Length: 0\r\n\r\n";
+    const int tries = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerServer server(OnlyTheCapMakesRoom(c.cap));
+        server.onlyFirstLoopbackIsLocal();
+        RawClient stream(server.port(), client);
+        ASSERT_TRUE(stream.send(Get("/events", token)));
+        QByteArray opened;
+        ASSERT_TRUE(WaitFor([&] { return (opened += stream.read(50)).contains(":connected"); }));
+        RawClient poll(server.port(), client);
+        ASSERT_TRUE(poll.send(Get("/count", token)));
+        ASSERT_EQ(StatusOf(poll.response()), 200);
+
+        QList<QByteArray> crowd;
+        for (int i = 0; i < (c.reconnecting ? 64 : 62); ++i)
+            crowd.push_back("127.0.0." + QByteArray::number(i + 2));
+        std::vector<std::unique_ptr<RawClient>> silent;
+        Flood flood(server.port(), c.reconnecting ? crowd : QList<QByteArray>(), 1, {}, 2000000, 60000);
+        if (c.reconnecting) {
+            flood.start();
+            ASSERT_TRUE(WaitFor([&] { return server.connections() == c.cap && flood.connects > 4 * c.cap; }));
+        } else {
+            for (const QByteArray& from : crowd)
+                silent.push_back(std::make_unique<RawClient>(server.port(), from.constData()));
+            ASSERT_TRUE(WaitFor([&] { return server.connections() == c.cap; }));
+        }
+
+        for (int i = 0; i < tries; ++i) {
+            SCOPED_TRACE(i);
+            RawClient stopping(server.port(), client);
+            ASSERT_TRUE(stopping.connected);
+            const int before = flood.connects;
+            if (c.delayMs > 0) QThread::msleep(c.delayMs);
+            ASSERT_TRUE(stopping.send(stop));
+            const QByteArray answer = stopping.response(10000);
+            EXPECT_EQ(StatusOf(answer), 200);
+            EXPECT_EQ(BodyOf(answer), "ok");
+            if (c.reconnecting) {
+                // The crowd went on connecting all the while, several times
+                // as often as the server has room.
+                EXPECT_FALSE(flood.spent());
+                EXPECT_GT(flood.connects - before, 4 * c.cap);
+            }
+            EXPECT_LE(server.connections(), c.cap);
+        }
+        // Neither the stream nor the kept-alive poll was given up.
+        EXPECT_FALSE(stream.closedWithin(1));
+        ASSERT_TRUE(poll.send(Get("/count", token)));
+        EXPECT_EQ(StatusOf(poll.response()), 200);
+        flood.stop();
     }
 }

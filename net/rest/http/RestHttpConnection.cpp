@@ -55,9 +55,10 @@ bool ConnectionHas(const RestRequest& request, const char* option)
 
 } // namespace
 
-RestHttpConnection::RestHttpConnection(RestSocket* socket, RestHttpServer& server)
+RestHttpConnection::RestHttpConnection(RestSocket* socket, RestHttpServer& server, RestPeerLoad& load)
     : QObject(&server)
     , server(server)
+    , load(load)
     , tcp(socket)
     , peerAddress(RestPeerAddress(socket->peerAddress()))
     , peerText(peerAddress.toString())
@@ -70,6 +71,8 @@ RestHttpConnection::RestHttpConnection(RestSocket* socket, RestHttpServer& serve
     });
     connect(tcp, &RestSocket::bytesWritten, this, &RestHttpConnection::written);
     waitingSinceMs = QDeadlineTimer::current().deadline();
+    ++load.connections;
+    updateLoad();
     restartClock(server.limits.headTimeoutMs);
     QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
 }
@@ -80,7 +83,28 @@ RestHttpConnection::~RestHttpConnection()
     // (deleteLater not yet run): it touches the server no more.
     if (state == State::Closed) return;
     abandon();
+    enter(State::Closed);
     server.forget(this);
+}
+
+void RestHttpConnection::enter(State next)
+{
+    state = next;
+    updateLoad();
+}
+
+void RestHttpConnection::updateLoad()
+{
+    // As mayMakeRoom, but without the part that asks the kernel: a
+    // connection whose last request was authenticated never weighs.
+    const bool open = state != State::Closed;
+    const bool weighs = activeCredential.isEmpty()
+        && (state == State::ReadingHead || state == State::ReadingBody || state == State::Lingering);
+    const bool serves = open && !activeCredential.isEmpty();
+    load.weighing += int(weighs) - int(weighing);
+    load.authenticated += int(serves) - int(authenticated);
+    weighing = weighs;
+    authenticated = serves;
 }
 
 void RestHttpConnection::restartClock(int ms)
@@ -290,7 +314,7 @@ void RestHttpConnection::admit()
     if (body && request.minor >= 1
         && request.value(QByteArrayLiteral("Expect")).compare("100-continue", Qt::CaseInsensitive) == 0)
         tcp->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
-    state = State::ReadingBody;
+    enter(State::ReadingBody);
     // A body without a valid token has what is left of its head's time;
     // only an authenticated one may arrive as slowly as it stays below the
     // stall time.
@@ -318,7 +342,7 @@ bool RestHttpConnection::readBody()
             if (got <= 0) {
                 if (tcp->inputEnded()) {
                     abandon();
-                    state = State::Handling;
+                    enter(State::Handling);
                     refuse(Error(RestStatus::BadRequest, QStringLiteral("Request body not completed")), true);
                 }
                 return false;
@@ -369,7 +393,7 @@ void RestHttpConnection::finishBody()
         admission.bodyFile.reset();
     }
     clock.stop();
-    state = State::Handling;
+    enter(State::Handling);
     const auto run = std::move(admission.run);
     admission = RestAdmission();
     run(request, RestResponder(this));
@@ -377,7 +401,7 @@ void RestHttpConnection::finishBody()
 
 void RestHttpConnection::refuse(const RestResponse& response, bool bodyUnread)
 {
-    state = State::Handling;
+    enter(State::Handling);
     const bool keep = keepAlive && !bodyUnread;
     keepAlive = keep;
     respond(response);
@@ -396,7 +420,7 @@ void RestHttpConnection::respond(const RestResponse& response)
 
 void RestHttpConnection::answered()
 {
-    state = State::ReadingHead;
+    enter(State::ReadingHead);
     headStarted = false;
     firstRequest = false;
     waitingSinceMs = QDeadlineTimer::current().deadline();
@@ -432,7 +456,7 @@ void RestHttpConnection::beginStream(int status, const QList<QPair<QByteArray, Q
         head += name + ": " + value + "\r\n";
     head += "Transfer-Encoding: chunked\r\n\r\n";
     tcp->write(head);
-    state = State::Streaming;
+    enter(State::Streaming);
     clock.stop();
     // Reading tells when the client leaves.
     updateReading();
@@ -469,7 +493,7 @@ void RestHttpConnection::close()
 void RestHttpConnection::linger()
 {
     if (state != State::Lingering) {
-        state = State::Lingering;
+        enter(State::Lingering);
         buffer.clear();
         finSent = false;
         // Until the answer is out, the client must take some of it this often.
@@ -504,7 +528,7 @@ void RestHttpConnection::abandon()
 void RestHttpConnection::shutdown()
 {
     if (state == State::Closed) return;
-    state = State::Closed;
+    enter(State::Closed);
     clock.stop();
     nextTurn.stop();
     // Off the counts at once: the caps see the slot free before the object goes.
@@ -540,7 +564,7 @@ void RestHttpConnection::timerEvent(QTimerEvent* event)
         break;
     case State::ReadingBody:
         abandon();
-        state = State::Handling;
+        enter(State::Handling);
         refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request body not completed in time")), true);
         break;
     case State::Lingering:

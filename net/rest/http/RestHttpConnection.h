@@ -13,6 +13,7 @@
 
 class RestHttpServer;
 class RestResponse;
+struct RestPeerLoad;
 class RestSocket;
 
 // One client connection of a RestHttpServer: reads request heads, lets the
@@ -30,14 +31,15 @@ class RestHttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    // Takes the socket over.
-    RestHttpConnection(RestSocket* socket, RestHttpServer& server);
+    // Takes the socket over; counts itself in the load of its address.
+    RestHttpConnection(RestSocket* socket, RestHttpServer& server, RestPeerLoad& load);
     ~RestHttpConnection() override;
 
     const QHostAddress& peer() const { return peerAddress; }
     // The peer as the server counts its connections (its text, made once:
     // a full server weighs every connection's peer on each newcomer).
     const QString& peerKey() const { return peerText; }
+    const RestPeerLoad& peerLoad() const { return load; }
     // The client has not gone (it may have ended its input).
     bool isConnected() const;
     // What waits to be sent to the client.
@@ -58,7 +60,16 @@ public:
     // (milliseconds of a monotonic clock): since it came or its last
     // kept-alive answer was written.
     bool mayMakeRoom() const;
+    // A valid token authenticated its last request, and it is still open.
+    bool servesAuthenticated() const { return authenticated; }
     qint64 waitingSince() const { return waitingSinceMs; }
+    // Nothing of it has been answered and its first head has not arrived,
+    // though it came less than graceMs before now (on the clock of
+    // waitingSince).
+    bool awaitsFirstHead(qint64 now, int graceMs) const
+    {
+        return state == State::ReadingHead && firstRequest && now - waitingSinceMs < graceMs;
+    }
 
     // Ends the connection now (a stream with its last chunk).
     void close();
@@ -82,6 +93,10 @@ private:
         Lingering, // answered and closing; input is dropped
         Closed,
     };
+
+    // Every change of state goes through here: the address's load follows.
+    void enter(State next);
+    void updateLoad();
 
     void readMore();
     // More waits unsent than the limit allows: no further request is read.
@@ -111,6 +126,10 @@ private:
     bool takingAnswers() const;
 
     RestHttpServer& server;
+    RestPeerLoad& load;
+    // What this connection adds to the load now.
+    bool weighing = false;
+    bool authenticated = false;
     RestSocket* tcp;
     QHostAddress peerAddress;
     QString peerText;

@@ -14,10 +14,11 @@ struct RestHttpLimits
     // connection that serves no authenticated request and has waited longest
     // (for a request, for the rest of one, or for its client to take the
     // last answer), so that a few slow clients cannot lock the others out; a
-    // full server takes it from the address that holds the most connections,
-    // so that a crowd that reconnects cannot push out a client of an address
-    // that holds few, and refuses a client elsewhere whose address holds
-    // more than every address that could make room.
+    // full server takes it from the address that holds the most connections
+    // without a valid token (those that serve authenticated requests do not
+    // count), so that a crowd that reconnects cannot push out a client of an
+    // address that holds few, and refuses a client elsewhere whose address
+    // holds more of them than every address that could make room.
     int maxConnections = 64;
     int maxConnectionsPerPeer = 16;
     int maxConnectionsPerLocalPeer = 48;
@@ -26,6 +27,13 @@ struct RestHttpLimits
     // head carried a valid token, its body too: a client that trickles bytes
     // cannot make its request last.
     int headTimeoutMs = 10000;
+    // A new connection of an address that serves authenticated requests
+    // (a paired client's event stream or poll) is not closed to make room
+    // until this long after it came (within its head time) or until its
+    // first head has arrived, so that a crowd that reconnects as fast as it
+    // can cannot push out the request a paired client has just begun to
+    // send. A program on this computer may still give up its own.
+    int headGraceMs = 10000;
     // A kept-alive connection that starts no new request closes after this,
     // and so does one whose client takes none of its answers for this long.
     int idleTimeoutMs = 30000;

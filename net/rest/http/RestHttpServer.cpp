@@ -4,7 +4,13 @@
 #include "net/rest/http/RestRequest.h"
 #include "net/rest/http/RestSocket.h"
 
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace {
 
@@ -12,23 +18,14 @@ const QByteArray TooManyConnections = QByteArrayLiteral(
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: 32\r\n"
     "Connection: close\r\n\r\n{\"error\":\"Too many connections\"}");
 
-// Hands each accepted descriptor over as it is: the connections run on
-// sockets of their own, which keep writing after the client's input ended.
-class Listener : public QTcpServer
-{
-public:
-    Listener(std::function<void(qintptr)> take, QObject* parent)
-        : QTcpServer(parent)
-        , take(std::move(take))
-    {
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override { take(descriptor); }
-
-private:
-    std::function<void(qintptr)> take;
-};
+// The kernel holds no more than its own limit of these.
+constexpr int ListenBacklog = 1024;
+// What one turn of the event loop accepts at most: a crowd that reconnects
+// as fast as it is let go would otherwise keep the listener busy while the
+// open connections wait to be read.
+constexpr int AcceptsPerTurn = 16;
+// How long accepting rests while the process has no descriptor to spare.
+constexpr int OutOfDescriptorsRestMs = 100;
 
 } // namespace
 
@@ -48,14 +45,49 @@ RestHttpServer::~RestHttpServer()
 
 bool RestHttpServer::listen(const QHostAddress& address, quint16 port, QString* reason)
 {
-    auto* tcp = new Listener([this](qintptr descriptor) { take(descriptor); }, this);
+    auto* tcp = new QTcpServer(this);
+    // A crowd that reconnects the moment it is let go keeps the kernel's
+    // queue of handshakes full; past the queue's length the kernel drops the
+    // next client's handshake or its first bytes, which come again only a
+    // second or more later.
+    tcp->setListenBacklogSize(ListenBacklog);
     if (!tcp->listen(address, port)) {
         if (reason) *reason = tcp->errorString();
         delete tcp;
         return false;
     }
+    // Accepted here, a few a turn: the server's own loop accepts until the
+    // kernel's queue is empty, which such a crowd refills as fast.
+    tcp->pauseAccepting();
+    accepting = new QSocketNotifier(tcp->socketDescriptor(), QSocketNotifier::Read, tcp);
+    connect(accepting, &QSocketNotifier::activated, this, &RestHttpServer::acceptSome);
     listener = tcp;
     return true;
+}
+
+void RestHttpServer::acceptSome()
+{
+    const int descriptor = int(listener->socketDescriptor());
+    for (int taken = 0; taken < AcceptsPerTurn;) {
+        // The connections run on sockets of their own, which keep writing
+        // after the client's input ended.
+        const int accepted = ::accept4(descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (accepted >= 0) {
+            ++taken;
+            take(accepted);
+            continue;
+        }
+        // A client that gave up while it waited in the queue.
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Its queue stays readable: rest rather than spin until some
+            // connection hands its descriptor back.
+            accepting->setEnabled(false);
+            QTimer::singleShot(
+                OutOfDescriptorsRestMs, accepting, [notifier = accepting] { notifier->setEnabled(true); });
+        }
+        return;
+    }
 }
 
 bool RestHttpServer::isListening() const
@@ -70,6 +102,9 @@ quint16 RestHttpServer::port() const
 
 void RestHttpServer::stopListening()
 {
+    // Before its descriptor closes.
+    delete accepting;
+    accepting = nullptr;
     if (listener) listener->close();
 }
 
@@ -91,7 +126,8 @@ void RestHttpServer::closeConnectionsOf(const QString& credential)
 
 int RestHttpServer::connectionCount(const QHostAddress& peer) const
 {
-    return perPeer.value(RestPeerAddress(peer).toString());
+    const auto found = peers.find(RestPeerAddress(peer).toString());
+    return found == peers.end() ? 0 : found->second.connections;
 }
 
 qint64 RestHttpServer::unsentBytes() const
@@ -121,21 +157,34 @@ RestHttpConnection* RestHttpServer::longestWaiting(const QString& peer) const
 
 RestHttpConnection* RestHttpServer::roomFor(const QString& peer, bool local) const
 {
-    // Addresses are weighed by every connection they hold, authenticated
-    // ones too, but only one that may make room is taken: an address whose
-    // connections all serve authenticated requests leaves it to the next.
+    // Addresses are weighed by their connections without a valid token,
+    // those that could make room, as their loads count them: a paired client
+    // whose event stream and polls hold connections is no crowd for that.
     // One pass: under a flood this runs for every connect.
-    const int own = perPeer.value(peer);
+    const auto found = peers.find(peer);
+    const RestPeerLoad* ownLoad = found == peers.end() ? nullptr : &found->second;
+    const int own = ownLoad ? ownLoad->weighing : 0;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    const int grace = std::min(limits.headGraceMs, limits.headTimeoutMs);
     RestHttpConnection* ownOldest = nullptr;
     RestHttpConnection* other = nullptr; // of the others that hold the most, the oldest
     int othersMost = 0;
     for (RestHttpConnection* connection : connections) {
         if (!connection->mayMakeRoom()) continue;
-        if (connection->peerKey() == peer) {
+        const RestPeerLoad& load = connection->peerLoad();
+        const bool mine = &load == ownLoad;
+        // A paired client's new connection is spared while its head may
+        // still come: a crowd that reconnects as fast as it can pushes out
+        // its own connections, not the Stop the client has just begun. A
+        // program on this computer still gives up its own.
+        if (load.authenticated > 0 && connection->awaitsFirstHead(now, grace) && !(mine && local)) continue;
+        if (mine) {
             if (!ownOldest || connection->waitingSince() < ownOldest->waitingSince()) ownOldest = connection;
             continue;
         }
-        const int held = perPeer.value(connection->peerKey());
+        // One whose last request was authenticated counts for nobody: it
+        // goes after every other, whatever its address holds besides.
+        const int held = connection->servesAuthenticated() ? 0 : load.weighing;
         if (!other || held > othersMost
             || (held == othersMost && connection->waitingSince() < other->waitingSince())) {
             other = connection;
@@ -149,6 +198,7 @@ RestHttpConnection* RestHttpServer::roomFor(const QString& peer, bool local) con
     // and there its connection that has waited longest makes room.
     if (own > othersMost) return local ? ownOldest : nullptr;
     if (othersMost > own || !ownOldest) return other;
+    if (!other) return ownOldest;
     // Between addresses that hold as many, the connection that has waited
     // longest goes, the newcomer's own among them: an address that holds as
     // many as the most is not spared for being the one that came.
@@ -165,10 +215,14 @@ void RestHttpServer::take(qintptr descriptor)
     const QString peer = address.toString();
     const bool local = isLocalPeer ? isLocalPeer(address) : address.isLoopback();
     const int peerCap = local ? limits.maxConnectionsPerLocalPeer : limits.maxConnectionsPerPeer;
+    const auto held = [this, &peer] {
+        const auto found = peers.find(peer);
+        return found == peers.end() ? 0 : found->second.connections;
+    };
     // Every program on this computer comes from the same address: at the cap
     // a busy one's connection that has waited longest makes room, so that
     // its idle or slow connections cannot keep the others out.
-    if (local && perPeer.value(peer) >= peerCap) {
+    if (local && held() >= peerCap) {
         if (RestHttpConnection* idle = longestWaiting(peer)) idle->close();
     }
     // A full server makes room at the cost of the address that holds the
@@ -178,16 +232,16 @@ void RestHttpServer::take(qintptr descriptor)
     // the answers slowly cannot keep a client of another address out, and
     // none of them can make an authenticated upload give way. Crowds that
     // reconnect as fast as they can thus push out each other's connections,
-    // never the one connection of a client whose request is slow to arrive.
-    if (connections.size() >= limits.maxConnections && perPeer.value(peer) < peerCap) {
+    // never the one connection of a client whose request is slow to arrive,
+    // nor a new one of a paired client.
+    if (connections.size() >= limits.maxConnections && held() < peerCap) {
         if (RestHttpConnection* idle = roomFor(peer, local)) idle->close();
     }
-    if (connections.size() >= limits.maxConnections || perPeer.value(peer) >= peerCap) {
+    if (connections.size() >= limits.maxConnections || held() >= peerCap) {
         refuse(socket);
         return;
     }
-    ++perPeer[peer];
-    connections.append(new RestHttpConnection(socket, *this));
+    connections.append(new RestHttpConnection(socket, *this, peers[peer]));
 }
 
 void RestHttpServer::refuse(RestSocket* socket)
@@ -202,6 +256,7 @@ void RestHttpServer::refuse(RestSocket* socket)
 void RestHttpServer::forget(RestHttpConnection* connection)
 {
     if (!connections.removeOne(connection)) return;
-    const QString& peer = connection->peerKey();
-    if (--perPeer[peer] <= 0) perPeer.remove(peer);
+    // Its load holds nothing of it but the connection itself by now.
+    const auto found = peers.find(connection->peerKey());
+    if (found != peers.end() && --found->second.connections <= 0) peers.erase(found);
 }
