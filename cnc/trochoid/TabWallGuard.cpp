@@ -144,10 +144,11 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
     double free = 0.0;
     for (qsizetype k = 1; k < V.size() && first < 0; ++k) {
         if (poll && poll->Cancelled(k)) return false;
-        if (!near(V[k - 1], V[k]))
-            free = std::max(0.0, free - length(V[k - 1], V[k]));
-        else if (sample(V[k - 1], V[k], free))
+        if (!near(V[k - 1], V[k])) {
+            if (free > 0.0) free = std::max(0.0, free - length(V[k - 1], V[k]));
+        } else if (sample(V[k - 1], V[k], free)) {
             first = k;
+        }
     }
     if (first < 0) return false;
 
@@ -167,7 +168,7 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
         const ToolpathVert& a = V[k - 1];
         const ToolpathVert& b = V[k];
         if (!near(a, b)) {
-            free = std::max(0.0, free - length(a, b));
+            if (free > 0.0) free = std::max(0.0, free - length(a, b));
             nodes.append({ b, false });
             continue;
         }
