@@ -53,6 +53,16 @@ void TabWallGuard::AddTab(const QList<Point2>& edge, const QList<double>& reach)
 double TabWallGuard::Clearance(double px, double py) const
 {
     double clearance = 1e300;
+    // Points within their reach end the search: that is all a lift needs.
+    const auto measure = [&](const Tab& t, const Run& run) {
+        for (qsizetype i = run.first; i < run.end; ++i) {
+            const double dx = px - t.edge[i].x, dy = py - t.edge[i].y;
+            const double d2 = dx * dx + dy * dy, within = clearance + t.reach[i];
+            if (within > 0.0 && d2 >= within * within) continue;
+            clearance = std::min(clearance, std::sqrt(d2) - t.reach[i]);
+        }
+        return clearance < 0.0;
+    };
     for (const Tab& t : tabs) {
         // Outside a tab's box it lies at least as far as the box.
         const double bx = std::max({ t.x0 - px, 0.0, px - t.x1 }),
@@ -61,18 +71,22 @@ double TabWallGuard::Clearance(double px, double py) const
             clearance = std::min(clearance, std::sqrt(bx * bx + by * by));
             continue;
         }
-        for (const Run& run : t.runs) {
-            const double cx = px - run.x, cy = py - run.y;
-            // No point of the run comes nearer than this.
-            const double least = std::sqrt(cx * cx + cy * cy) - run.radius - run.reach;
-            if (least >= clearance) continue;
-            for (qsizetype i = run.first; i < run.end; ++i) {
-                const double dx = px - t.edge[i].x, dy = py - t.edge[i].y;
-                clearance = std::min(clearance, std::sqrt(dx * dx + dy * dy) - t.reach[i]);
+        // No point of a run comes nearer than its circle and greatest reach
+        // allow; the nearest run is measured first, so that the others are
+        // mostly passed over.
+        const auto least
+            = [&](const Run& run) { return std::hypot(px - run.x, py - run.y) - run.radius - run.reach; };
+        const Run* nearest = nullptr;
+        double nearestLeast = 1e300;
+        for (const Run& run : t.runs)
+            if (const double l = least(run); l < nearestLeast) {
+                nearestLeast = l;
+                nearest = &run;
             }
-            // Within one point's reach: that is all a lift needs to know.
-            if (clearance < 0.0) return clearance;
-        }
+        if (!nearest || nearestLeast >= clearance) continue;
+        if (measure(t, *nearest)) return clearance;
+        for (const Run& run : t.runs)
+            if (&run != nearest && least(run) < clearance && measure(t, run)) return clearance;
     }
     return clearance;
 }
@@ -137,6 +151,22 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
         }
         return cuts;
     };
+    // Runs of moves whose box meets no tab's box are passed over whole.
+    constexpr qsizetype Block = 32;
+    const auto clearBlock = [&](qsizetype k) {
+        if (k + Block > V.size()) return false;
+        float x0 = V[k - 1].x, y0 = V[k - 1].y, x1 = x0, y1 = y0;
+        for (qsizetype q = k - 1; q < k + Block; ++q) {
+            if (!Given(V[q])) return false;
+            x0 = std::min(x0, V[q].x);
+            y0 = std::min(y0, V[q].y);
+            x1 = std::max(x1, V[q].x);
+            y1 = std::max(y1, V[q].y);
+        }
+        for (const Tab& t : tabs)
+            if (x1 >= t.x0 && x0 <= t.x1 && y1 >= t.y0 && y0 <= t.y1) return false;
+        return true;
+    };
     // Most toolpaths come nowhere near a tab below its top: they are looked
     // over before any is rebuilt, and the moves before the first that cuts
     // into one are kept as they are.
@@ -144,6 +174,12 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
     double free = 0.0;
     for (qsizetype k = 1; k < V.size() && first < 0; ++k) {
         if (poll && poll->Cancelled(k)) return false;
+        if (k % Block == 1 && clearBlock(k)) {
+            // The clear distance counts from where it was measured.
+            free = 0.0;
+            k += Block - 1;
+            continue;
+        }
         if (!near(V[k - 1], V[k])) {
             if (free > 0.0) free = std::max(0.0, free - length(V[k - 1], V[k]));
         } else if (sample(V[k - 1], V[k], free)) {
@@ -165,6 +201,13 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
     free = 0.0;
     for (qsizetype k = first; k < V.size(); ++k) {
         if (poll && poll->Cancelled(k)) return false;
+        if (clearBlock(k)) {
+            for (qsizetype q = k; q < k + Block; ++q)
+                nodes.append({ V[q], false });
+            free = 0.0;
+            k += Block - 1;
+            continue;
+        }
         const ToolpathVert& a = V[k - 1];
         const ToolpathVert& b = V[k];
         if (!near(a, b)) {
