@@ -2,7 +2,8 @@
 // 0.5 mm, two depth levels: a pocket of 120 by 80 mm round six islands (the
 // offset and the raster method), an outside profile of the same outline
 // with its islands as holes, and that profile with four tabs on the outline
-// of each tab type, entered by spiral.
+// of each tab type, entered by spiral; a narrow rectangle's inside profile
+// with tabs.
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
@@ -49,6 +50,15 @@ template<typename Op> void Setup(Op& op)
     op.trochoidDiameter = 2.0f;
     op.trochoidStepSize = 0.5f;
     op.halfCircle = true;
+}
+
+// Tabs a millimetre thick.
+void WithTabs(Cut_Profile& op, float size, int type)
+{
+    op.tabs.enabled = true;
+    op.tabs.size = size;
+    op.tabs.thickness = 1.0f;
+    op.tabs.tabType = type;
 }
 
 // Runs the generator over copies of the layout, which it then deletes, and
@@ -120,14 +130,33 @@ void BM_TrochoidalProfileTabs(benchmark::State& state)
     op.stockToLeave = 0.0f;
     op.cutEntryType = 2;
     op.rampAngle = 10.0f;
-    op.tabs.enabled = true;
-    op.tabs.size = 6.0f;
-    op.tabs.thickness = 1.0f;
-    op.tabs.tabType = int(state.range(0));
+    WithTabs(op, 6.0f, int(state.range(0)));
     const QList<Point2> tabs { { 30, 0 }, { 120, 50 }, { 70, 80 }, { 0, 20 } };
     Measure(
         state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); },
         &tabs);
+}
+
+// The inside profile of a 70.26 by 10.92 mm rectangle with a 6.2 mm end
+// mill and loops of 6.12 mm advancing 0.76 mm, 2.73 mm deep in three
+// passes, two 9.04 mm tabs of each tab type: no loop fits across it.
+void BM_TrochoidalProfileNarrowTabs(benchmark::State& state)
+{
+    Cut_Profile op;
+    Setup(op);
+    op.whichSide = 1;
+    op.stockToLeave = 0.0f;
+    op.ToolDef.diameter = 6.2f;
+    op.trochoidDiameter = 6.12f;
+    op.trochoidStepSize = 0.76f;
+    op.finalDepth = 2.73f;
+    op.passDepth = 0.91f;
+    WithTabs(op, 9.04f, int(state.range(0)));
+    const QList<Point2> tabs { { -17.5f, -5.461314f }, { 17.5f, 5.461314f } };
+    Measure(state, op,
+        [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); }, &tabs,
+        { Polygon({ { -35.128914f, -5.461314f }, { 35.128914f, -5.461314f }, { 35.128914f, 5.461314f },
+            { -35.128914f, 5.461314f } }) });
 }
 
 // The 60 by 40 mm pocket of a 3 mm end mill, 3 mm deep, loops of 1 mm: the
@@ -177,3 +206,10 @@ BENCHMARK(BM_TrochoidalProfileTabs)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_TrochoidalProfileNarrowTabs)
+    ->ArgName("tab_type")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);

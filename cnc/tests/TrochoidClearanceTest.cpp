@@ -432,16 +432,36 @@ TEST(TrochoidClearance, RandomPocketsKeepTheRadiusAndLeaveNoMoreThanTheStepOver)
 namespace {
 
 // The moves of a build that run at a level (feed moves and plunges alike),
-// bucketed so the nearest of them to a point is found within a cap.
+// or the parts of them below it, bucketed so the nearest of them to a point
+// is found within a cap.
 class MovesAtLevel
 {
 public:
-    MovesAtLevel(const OP_INFO& info, float z, double cap)
+    enum Reach
+    {
+        AtOrBelow,
+        Below
+    };
+
+    MovesAtLevel(const OP_INFO& info, float z, double cap, Reach reach = AtOrBelow)
         : cap(cap)
     {
-        for (const Move& m : CuttingMoves(info))
-            if (m.from.z <= z + 1e-4f && m.to.z <= z + 1e-4f)
-                segs.append({ m.from.x, m.from.y, m.to.x, m.to.y });
+        const double below = double(z) - 1e-4;
+        for (const Move& m : CuttingMoves(info)) {
+            if (reach == AtOrBelow) {
+                if (m.from.z <= z + 1e-4f && m.to.z <= z + 1e-4f)
+                    segs.append({ m.from.x, m.from.y, m.to.x, m.to.y });
+                continue;
+            }
+            const double za = m.from.z, zb = m.to.z;
+            if (za >= below && zb >= below) continue;
+            // The stretch of a sloping move below the level.
+            double t0 = 0.0, t1 = 1.0;
+            if (za >= below) t0 = (za - below) / (za - zb);
+            if (zb >= below) t1 = (below - za) / (zb - za);
+            const double dx = double(m.to.x) - m.from.x, dy = double(m.to.y) - m.from.y;
+            segs.append({ m.from.x + t0 * dx, m.from.y + t0 * dy, m.from.x + t1 * dx, m.from.y + t1 * dy });
+        }
         for (int i = 0; i < segs.size(); ++i) {
             const Seg& s = segs[i];
             for (long long cx = Cell(std::min(s.ax, s.bx)); cx <= Cell(std::max(s.ax, s.bx)); ++cx)
@@ -737,7 +757,248 @@ double WorstWallMissBesideTabs(const Part& part, const OP_INFO& plain, const OP_
     return worst;
 }
 
+// Positions along the rings of a part, as distances from each ring's first
+// corner.
+class RingWalk
+{
+public:
+    explicit RingWalk(const Part& part)
+        : part(part)
+    {
+        for (const Polygon& ring : part.rings) {
+            QList<double> at { 0.0 };
+            for (const Seg& e : ring.Edges())
+                at.append(at.last() + std::hypot(e.bx - e.ax, e.by - e.ay));
+            starts.append(at);
+        }
+    }
+
+    struct Pos
+    {
+        int ring = 0;
+        double along = 0.0;
+    };
+
+    // The position of the edge nearest p.
+    Pos Foot(const Point2& p) const
+    {
+        Pos best;
+        double nearest = 1e30;
+        for (int q = 0; q < part.rings.size(); ++q) {
+            const QList<Seg> edges = part.rings[q].Edges();
+            for (int e = 0; e < edges.size(); ++e) {
+                const Seg& s = edges[e];
+                const double len = starts[q][e + 1] - starts[q][e];
+                const double t = len > 0
+                    ? std::clamp(
+                        ((p.x - s.ax) * (s.bx - s.ax) + (p.y - s.ay) * (s.by - s.ay)) / (len * len), 0.0, 1.0)
+                    : 0.0;
+                const double d
+                    = std::hypot(p.x - (s.ax + t * (s.bx - s.ax)), p.y - (s.ay + t * (s.by - s.ay)));
+                if (d < nearest) {
+                    nearest = d;
+                    best = { q, starts[q][e] + t * len };
+                }
+            }
+        }
+        return best;
+    }
+    double Length(int ring) const { return starts[ring].last(); }
+    Point2 At(const Pos& p) const
+    {
+        const QList<double>& at = starts[p.ring];
+        const double along = std::fmod(std::fmod(p.along, Length(p.ring)) + Length(p.ring), Length(p.ring));
+        const qsizetype e = std::clamp<qsizetype>(
+            std::upper_bound(at.begin(), at.end(), along) - at.begin() - 1, 0, at.size() - 2);
+        const Seg s = part.rings[p.ring].Edges()[e];
+        const double len = at[e + 1] - at[e];
+        const double t = len > 0 ? (along - at[e]) / len : 0.0;
+        return Point2(float(s.ax + t * (s.bx - s.ax)), float(s.ay + t * (s.by - s.ay)));
+    }
+    // How far apart two positions on one ring lie along it, the shorter way.
+    double Apart(const Pos& a, const Pos& b) const
+    {
+        if (a.ring != b.ring) return 1e30;
+        const double d = std::fabs(a.along - b.along);
+        return std::min(d, Length(a.ring) - d);
+    }
+
+private:
+    const Part& part;
+    QList<QList<double>> starts;
+};
+
+// Samples of the edge this far apart along it.
+constexpr double EdgeSpacing = 0.02;
+// A tab's wall stands where no move below the tab's top passes within the
+// tool's radius and this: the plain profile keeps it there.
+constexpr double StandsBeyond = 0.1;
+// And the trochoidal profile keeps it where its moves stay this far beyond
+// the radius from it.
+constexpr double KeptBeyond = 0.03;
+
+float TabTop(const Cut_Profile& op)
+{
+    const float z0 = -op.startDepth, zf = -op.finalDepth;
+    return op.tabs.tabType == 0 || op.tabs.thickness >= z0 - zf ? z0 : zf + op.tabs.thickness;
+}
+
+// A tab's wall, the part's edge within half the tab's length of it, as the
+// two profiles leave it below the tab's top: how much of it the plain
+// profile keeps standing, how much of that the trochoidal one cuts, and
+// how near the trochoidal tool comes to it there.
+struct TabWallFigure
+{
+    double standing = 0.0;
+    double cut = 0.0;
+    double nearest = 1e30;
+};
+
+TabWallFigure TabWallAsLeft(const RingWalk& walk, const MovesAtLevel& plainBelow,
+    const MovesAtLevel& trochoidalBelow, const Point2& tab, double tabLength, double radius)
+{
+    TabWallFigure out;
+    const RingWalk::Pos foot = walk.Foot(tab);
+    const int steps = int(std::floor(tabLength / 2.0 / EdgeSpacing));
+    for (int k = -steps; k <= steps; ++k) {
+        const Point2 p = walk.At({ foot.ring, foot.along + k * EdgeSpacing });
+        if (plainBelow.Nearest(p.x, p.y) < radius + StandsBeyond) continue;
+        out.standing += EdgeSpacing;
+        const double d = trochoidalBelow.Nearest(p.x, p.y) - radius;
+        out.nearest = std::min(out.nearest, d);
+        if (d < KeptBeyond) out.cut += EdgeSpacing;
+    }
+    return out;
+}
+
+// How much farther than the radius the edge the plain tool reaches at the
+// final depth lies from every trochoidal move there, at worst, leaving out
+// each tab's own stretch: within `skip` along the edge of it.
+double WallMissBeyondTabs(const RingWalk& walk, const Part& part, const MovesAtLevel& plainReach,
+    const MovesAtLevel& reach, double radius, const QList<Point2>& tabs, double skip, QString& where)
+{
+    QList<RingWalk::Pos> feet;
+    for (const Point2& t : tabs)
+        feet.append(walk.Foot(t));
+    double worst = 0.0;
+    for (int q = 0; q < part.rings.size(); ++q)
+        for (double along = 0.0; along < walk.Length(q); along += EdgeSpacing) {
+            const RingWalk::Pos at { q, along };
+            bool own = false;
+            for (const RingWalk::Pos& f : feet)
+                own = own || walk.Apart(f, at) <= skip;
+            const Point2 p = walk.At(at);
+            if (own || plainReach.Nearest(p.x, p.y) > radius + 2e-3) continue;
+            if (const double miss = reach.Nearest(p.x, p.y) - radius; miss > worst) {
+                worst = miss;
+                where = QString("(%1, %2)").arg(p.x).arg(p.y);
+            }
+        }
+    return worst;
+}
+
+bool DroppedOverlappedTabs(const Cut_Profile& op)
+{
+    for (const QString& w : op.messages.warnings)
+        if (w.contains(QStringLiteral("overlapped tab"))) return true;
+    return false;
+}
+
 } // namespace
+
+// Parts a little wider than the mill, where the loops no longer fit across
+// them: the 70.26 x 10.92 mm rectangle whose two tabs of every type the
+// loops cut away over their whole length (with loops of 0.99 and 0.77 mill,
+// beyond half its width with the mill), two rooms joined by a passage 1.2
+// mills wide with tabs on both its walls, and a narrow L with tabs near its
+// corners. For every tab type and entry: every tab's wall the plain profile
+// keeps standing below the tab's top, the trochoidal one keeps too, along
+// its whole length, and deletes none of these tabs; no move goes below the
+// final depth or nearer the part than the radius; and beyond the tabs the
+// walls are cut as well as without tabs.
+TEST(TrochoidClearance, NarrowPartsKeepTheTabsThePlainProfileKeeps)
+{
+    const QList<Polygon> rectangle
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-tabs-narrow-rectangle.txt"));
+    ASSERT_EQ(rectangle.size(), 1);
+    const float mill = 6.2f, tabLength = 9.04f;
+    const float y = rectangle[0].pts[2].y;
+    const Polygon rooms { { Point2(0, 0), Point2(30, 0), Point2(30, 8.28f), Point2(48, 8.28f), Point2(48, 0),
+        Point2(78, 0), Point2(78, 24), Point2(48, 24), Point2(48, 15.72f), Point2(30, 15.72f), Point2(30, 24),
+        Point2(0, 24) } };
+    const Polygon ell { { Point2(0, 0), Point2(60, 0), Point2(60, 11), Point2(11, 11), Point2(11, 40),
+        Point2(0, 40) } };
+    struct Case
+    {
+        const char* name;
+        Part part;
+        QList<Point2> tabs;
+        int side;
+        float loops;
+    };
+    const Case cases[] = {
+        { "rectangle", Part { rectangle }, { Point2(-17.5f, -y), Point2(17.5f, y) }, 1, 0.99f * mill },
+        { "rectangle", Part { rectangle }, { Point2(-17.5f, -y), Point2(17.5f, y) }, 1, 0.77f * mill },
+        { "passage", Part { { rooms } }, { Point2(39, 8.28f), Point2(36, 15.72f), Point2(15, 0) }, 1,
+            0.99f * mill },
+        { "L", Part { { ell } }, { Point2(6, 0), Point2(60, 5.5f), Point2(11, 16), Point2(4, 40) }, 1,
+            0.99f * mill },
+    };
+    for (const Case& c : cases) {
+        const RingWalk walk(c.part);
+        for (const int entry : { 0, 1, 2, 3 }) {
+            const Loops loops { c.loops, 0.76f, true, entry };
+            const auto setUp = [&](Cut_Profile& op) {
+                op.cutEntryType = entry;
+                op.finalDepth = 2.73f;
+                op.passDepth = 0.91f;
+                op.tabs.size = tabLength;
+                op.tabs.thickness = 1.0f;
+            };
+            auto bare = MakeProfile(c.side, mill, loops);
+            setUp(*bare);
+            const auto bareInfo = BuildWithTabs(*bare, c.part, c.tabs);
+            for (const int type : { 0, 1, 2 }) {
+                SCOPED_TRACE(testing::Message()
+                    << c.name << " loops " << c.loops << " entry " << entry << " tab type " << type);
+                auto plain = MakeProfile(c.side, mill, loops);
+                plain->useTrochoidal = false;
+                setUp(*plain);
+                plain->tabs.enabled = true;
+                plain->tabs.tabType = type;
+                const auto plainInfo = BuildWithTabs(*plain, c.part, c.tabs);
+                auto op = MakeProfile(c.side, mill, loops);
+                setUp(*op);
+                op->tabs.enabled = true;
+                op->tabs.tabType = type;
+                const auto info = BuildWithTabs(*op, c.part, c.tabs);
+                EXPECT_FALSE(DroppedOverlappedTabs(*op)) << op->messages.warnings.join(' ').toStdString();
+
+                const float top = TabTop(*op), finalZ = -op->finalDepth;
+                const MovesAtLevel plainBelow(*plainInfo, top, mill / 2.0 + 1.0, MovesAtLevel::Below);
+                const MovesAtLevel below(*info, top, mill / 2.0 + 1.0, MovesAtLevel::Below);
+                for (const Point2& tab : c.tabs) {
+                    const TabWallFigure f
+                        = TabWallAsLeft(walk, plainBelow, below, tab, tabLength, mill / 2.0);
+                    EXPECT_GT(f.standing, 0.0) << "tab at " << tab.x << ", " << tab.y;
+                    EXPECT_EQ(f.cut, 0.0) << "of " << f.standing << " mm of the wall of the tab at " << tab.x
+                                          << ", " << tab.y << "; nearest " << f.nearest;
+                }
+                QString where;
+                EXPECT_GE(Lowest(*info, where), finalZ - 1e-4) << where.toStdString();
+                const Worst w = ProfileIntrusion(*info, c.part, c.side, mill / 2.0);
+                EXPECT_LE(w.intrusion, Clearance) << w.where.toStdString();
+                const double skip = 0.5 * tabLength + mill / 2.0 + c.loops / 2.0;
+                const MovesAtLevel plainReach(*plainInfo, finalZ, mill / 2.0 + 1.0);
+                const double missBare = WallMissBeyondTabs(walk, c.part, plainReach,
+                    MovesAtLevel(*bareInfo, finalZ, mill / 2.0 + 2.0), mill / 2.0, c.tabs, skip, where);
+                const double miss = WallMissBeyondTabs(walk, c.part, plainReach,
+                    MovesAtLevel(*info, finalZ, mill / 2.0 + 2.0), mill / 2.0, c.tabs, skip, where);
+                EXPECT_LE(miss, missBare + 0.005) << "at " << where.toStdString();
+            }
+        }
+    }
+}
 
 // The 40 x 20 mm rectangle whose spiral entry over tabs kept descending past
 // the final depth, and whose loops left wall far from any tab: inside and
@@ -752,6 +1013,7 @@ TEST(TrochoidClearance, TabsKeepTheFinalDepthAndThePlainProfilesWalls)
         = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-tabs-rectangle.txt"));
     ASSERT_EQ(drawn.size(), 1);
     const Part part { drawn };
+    const RingWalk walk(part);
     const float mill = 6.0f, tabLength = 6.0f;
     const QList<Point2> four { Point2(11.1f, 0), Point2(40, 1.1f), Point2(28.9f, 20), Point2(0, 18.9f) };
     struct Setting
@@ -803,6 +1065,18 @@ TEST(TrochoidClearance, TabsKeepTheFinalDepthAndThePlainProfilesWalls)
                                 nearestTab = std::min(nearestTab, PointSegment(tab.x, tab.y, seg));
                         }
                         EXPECT_GE(nearestTab, mill / 2.0 - Clearance);
+                        // And along their length, where the plain profile
+                        // keeps them standing.
+                        const MovesAtLevel plainBelow(
+                            *plainInfo, tabTop, mill / 2.0 + 1.0, MovesAtLevel::Below);
+                        const MovesAtLevel below(*info, tabTop, mill / 2.0 + 1.0, MovesAtLevel::Below);
+                        for (const Point2& tab : tabs) {
+                            const TabWallFigure f
+                                = TabWallAsLeft(walk, plainBelow, below, tab, tabLength, mill / 2.0);
+                            EXPECT_TRUE(f.cut == 0.0 || DroppedOverlappedTabs(*op))
+                                << f.cut << " of " << f.standing << " mm of the wall of the tab at " << tab.x
+                                << ", " << tab.y;
+                        }
                         const double miss = WorstWallMissBesideTabs(
                             part, *plainInfo, *info, finalZ, mill / 2.0, tabs, skip, where);
                         EXPECT_LE(miss, scallop + 0.005)
@@ -814,33 +1088,69 @@ TEST(TrochoidClearance, TabsKeepTheFinalDepthAndThePlainProfilesWalls)
     }
 }
 
-// Not run with the suite: random lobed outlines with holes and 3 or 4 tabs
-// on the outline, every tab type and entry, for the figures of how deep and
-// how far from the walls the loops go beside tabs.
+namespace {
+
+// A part a little wider than the mill for the sweep, turned at random: a
+// slot, two rooms joined by a passage, or an L.
+Part NarrowPart(std::mt19937& rng, double mill)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    QList<QPointF> pts;
+    const int kind = int(u(rng) * 3);
+    if (kind == 0) {
+        const double w = mill * (1.05 + u(rng) * 1.6), l = 30.0 + u(rng) * 50.0;
+        pts = { { 0, 0 }, { l, 0 }, { l, w }, { 0, w } };
+    } else if (kind == 1) {
+        const double a = 15.0 + u(rng) * 20.0, h = 15.0 + u(rng) * 15.0;
+        const double w = mill * (1.05 + u(rng) * 1.0), l = 8.0 + u(rng) * 17.0;
+        const double y0 = (h - w) / 2.0, y1 = (h + w) / 2.0;
+        pts = { { 0, 0 }, { a, 0 }, { a, y0 }, { a + l, y0 }, { a + l, 0 }, { 2 * a + l, 0 },
+            { 2 * a + l, h }, { a + l, h }, { a + l, y1 }, { a, y1 }, { a, h }, { 0, h } };
+    } else {
+        const double w = mill * (1.1 + u(rng) * 1.5), l = 25.0 + u(rng) * 35.0, k = 25.0 + u(rng) * 35.0;
+        pts = { { 0, 0 }, { l, 0 }, { l, w }, { w, w }, { w, k }, { 0, k } };
+    }
+    const double turn = u(rng) * 2.0 * M_PI, c = std::cos(turn), s = std::sin(turn);
+    Polygon ring;
+    for (const QPointF& p : pts)
+        ring.pts.append(Point2(float(p.x() * c - p.y() * s), float(p.x() * s + p.y() * c)));
+    return Part { { ring } };
+}
+
+} // namespace
+
+// Not run with the suite: random lobed outlines with holes and narrow parts
+// (slots, passages between rooms, L shapes a little wider than the mill)
+// with 2 to 6 tabs anywhere on the outline, near corners too, every tab
+// type and entry, for the figures of how deep and how far from the walls
+// the loops go beside tabs, and of how much of a tab's wall that the plain
+// profile keeps standing the trochoidal one cuts (with or without a warning
+// that it deleted overlapped tabs).
 TEST(TrochoidClearance, DISABLED_RandomProfilesWithTabsKeepDepthTabsAndWalls)
 {
     int cases = 0, deep = 0, cutTab = 0, missed = 0, intruding = 0;
+    int cutWall[3] = {}, unwarned[3] = {};
     const int count = qEnvironmentVariableIntValue("QM_SWEEP_CASES") > 0
         ? qEnvironmentVariableIntValue("QM_SWEEP_CASES")
         : 60;
+    const int only = qEnvironmentVariableIntValue("QM_SWEEP_SEED");
     for (int seed = 1; seed <= count; ++seed) {
+        if (only > 0 && seed != only) continue;
         std::mt19937 rng(9000 + unsigned(seed));
-        const Part part = RandomPart(rng);
         std::uniform_real_distribution<double> u(0.0, 1.0);
+        const bool narrow = seed % 3 != 0;
         const float mill = float(2.0 + u(rng) * 4.0);
-        Loops loops { float(mill * (0.3 + u(rng) * 0.6)), 0.0f, u(rng) < 0.5, int(u(rng) * 4) };
+        const Part part = narrow ? NarrowPart(rng, mill) : RandomPart(rng);
+        Loops loops { float(mill * (0.3 + u(rng) * 0.69)), 0.0f, u(rng) < 0.5, int(u(rng) * 4) };
         loops.step = loops.diameter * float(0.15 + u(rng) * 0.35);
         const int side = u(rng) < 0.5 ? 1 : 2;
         const int type = int(u(rng) * 3);
-        const int tabCount = u(rng) < 0.5 ? 3 : 4;
-        const float tabLength = float(2.0 + u(rng) * 4.0);
-        const Polygon& outline = part.rings.first();
+        const int tabCount = 2 + int(u(rng) * 5);
+        const float tabLength = float(2.0 + u(rng) * 4.0 * (narrow ? 2.0 : 1.0));
+        const RingWalk walk(part);
         QList<Point2> tabs;
-        for (int t = 0; t < tabCount; ++t) {
-            const qsizetype e = qsizetype(u(rng) * double(outline.pts.size())) % outline.pts.size();
-            const Point2 a = outline.pts[e], b = outline.pts[(e + 1) % outline.pts.size()];
-            tabs.append(Point2::Lerp(a, b, float(0.2 + 0.6 * u(rng))));
-        }
+        for (int t = 0; t < tabCount; ++t)
+            tabs.append(walk.At({ 0, u(rng) * walk.Length(0) }));
         const auto setUp = [&](Cut_Profile& op) {
             op.cutDirection = seed % 2;
             op.passDepth = op.finalDepth / float(1 + seed % 3);
@@ -872,21 +1182,35 @@ TEST(TrochoidClearance, DISABLED_RandomProfilesWithTabsKeepDepthTabsAndWalls)
             part, *plainInfo, *info, -op->finalDepth, mill / 2.0, tabs, skip, missWhere);
         const double scallop = StraightWallScallop(mill, loops);
         const Worst w = ProfileIntrusion(*info, part, side, mill / 2.0);
+        const float top = TabTop(*op);
+        const MovesAtLevel plainBelow(*plainInfo, top, mill / 2.0 + 1.0, MovesAtLevel::Below);
+        const MovesAtLevel below(*info, top, mill / 2.0 + 1.0, MovesAtLevel::Below);
+        double wallCut = 0.0;
+        for (const Point2& tab : tabs)
+            wallCut
+                = std::max(wallCut, TabWallAsLeft(walk, plainBelow, below, tab, tabLength, mill / 2.0).cut);
+        const bool warned = DroppedOverlappedTabs(*op);
         const bool bad = lowest < -op->finalDepth - 1e-4 || nearestTab < mill / 2.0 - Clearance
-            || miss > scallop + 0.005 || w.intrusion > Clearance;
+            || miss > scallop + 0.005 || w.intrusion > Clearance || (wallCut > 0.1 && !warned);
         deep += lowest < -op->finalDepth - 1e-4;
         cutTab += nearestTab < mill / 2.0 - Clearance;
         missed += miss > scallop + 0.005;
         intruding += w.intrusion > Clearance;
+        if (wallCut > 0.1) {
+            ++cutWall[side];
+            if (!warned) ++unwarned[side];
+        }
         if (bad)
-            std::printf("seed %d side %d type %d entry %d tabs %d length %.2f mill %.2f loops %.2f step %.2f "
-                        "half %d: lowest %.4f at %s, tab distance %.4f, miss %.4f (scallop %.4f) at %s, "
-                        "intrusion %.6f\n",
-                seed, side, type, loops.entry, tabCount, tabLength, mill, loops.diameter, loops.step,
-                int(loops.halfCircle), lowest, qPrintable(where), nearestTab, miss, scallop,
-                qPrintable(missWhere), w.intrusion);
+            std::printf(
+                "seed %d %s side %d type %d entry %d tabs %d length %.2f mill %.2f loops %.2f step %.2f "
+                "half %d: lowest %.4f at %s, tab distance %.4f, miss %.4f (scallop %.4f) at %s, "
+                "intrusion %.6f, tab wall cut %.2f%s\n",
+                seed, narrow ? "narrow" : "lobed", side, type, loops.entry, tabCount, tabLength, mill,
+                loops.diameter, loops.step, int(loops.halfCircle), lowest, qPrintable(where), nearestTab,
+                miss, scallop, qPrintable(missWhere), w.intrusion, wallCut, warned ? " (warned)" : "");
     }
-    std::printf(
-        "%d cases: %d below the final depth, %d cut into a tab, %d leave wall, %d inside the radius\n", cases,
-        deep, cutTab, missed, intruding);
+    std::printf("%d cases: %d below the final depth, %d cut into a tab, %d leave wall, %d inside the radius; "
+                "%d inside and %d outside profiles cut over 0.1 mm of a tab's wall the plain profile keeps, "
+                "%d and %d of them with no warning\n",
+        cases, deep, cutTab, missed, intruding, cutWall[1], cutWall[2], unwarned[1], unwarned[2]);
 }

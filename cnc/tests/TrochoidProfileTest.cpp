@@ -4,8 +4,11 @@
 #include "cnc/trochoid/TrochoidState.h"
 #include "shapes/PathShape.h"
 
+#include "CutBuildTestSupport.h"
 #include "GeneratorTestPaths.h"
 #include "TrochoidTestSupport.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +77,7 @@ protected:
     }
     void TearDown() override { Trochoid() = TrochoidState {}; }
 
-    std::shared_ptr<OP_INFO> Build(const QList<Shape*>& paths)
+    std::shared_ptr<OP_INFO> Info(const QList<Shape*>& paths)
     {
         auto info = std::make_shared<OP_INFO>();
         info->operation = op.get();
@@ -84,6 +87,11 @@ protected:
         info->safeZ = 20.0f;
         info->liftHeight = 1.0f;
         info->workingShapes = paths;
+        return info;
+    }
+    std::shared_ptr<OP_INFO> Build(const QList<Shape*>& paths)
+    {
+        auto info = Info(paths);
         builder.GenerateTrochoidalProfileOp(info);
         return info;
     }
@@ -255,3 +263,77 @@ TEST_F(TrochoidProfile, InsideContourNarrowerThanALoopIsClearedAsARegion)
 }
 
 } // namespace
+
+namespace {
+
+// Clicks Cancel a while after the build started.
+struct ClickingCancel : FakeReporter
+{
+    bool WasCanceled() override { return clock.isValid() && clock.elapsed() >= clickAfter; }
+
+    QElapsedTimer clock;
+    qint64 clickAfter = 0;
+};
+
+} // namespace
+
+// A profile of a wavy outline with six holes and a dozen tabs, loops a
+// tenth of a millimetre apart: after its loops the generator confines
+// them, keeps them off the tabs and looks for walls they missed, all
+// without writing a point. Wherever Cancel comes, early or late, the
+// generator returns within a small part of what the whole build takes.
+TEST_F(TrochoidProfile, CancelIsAnsweredPromptlyInEveryStage)
+{
+    op->whichSide = 1;
+    op->ToolDef.diameter = 3.0f;
+    op->finalDepth = 3.0f;
+    op->passDepth = 1.0f;
+    op->trochoidStepSize = 0.1f;
+    op->tabs.enabled = true;
+    op->tabs.size = 5.0f;
+    op->tabs.thickness = 1.0f;
+    op->tabs.tabType = 1;
+    const auto shapes = [] {
+        QList<Point2> outline;
+        const int n = 1500;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n, r = 120.0 + 15.0 * std::sin(7.0 * a);
+            outline.append(Point2(float(r * std::cos(a)), float(0.7 * r * std::sin(a))));
+        }
+        QList<Shape*> out { MakePolyline(outline, true) };
+        QList<Point2> tabs;
+        for (int t = 0; t < 12; ++t)
+            tabs.append(outline[t * n / 12]);
+        out.first()->SetTabs(tabs, true);
+        for (int h = 0; h < 6; ++h) {
+            QList<Point2> hole;
+            for (int k = 0; k < 40; ++k) {
+                const double a = 2.0 * M_PI * k / 40;
+                hole.append(Point2(float(-75.0 + 30.0 * h + 8.0 * std::cos(a)), float(8.0 * std::sin(a))));
+            }
+            out.append(MakePolyline(hole, true));
+        }
+        return out;
+    };
+    const auto run = [&](qint64 clickAfter) {
+        ClickingCancel cancel;
+        cancel.clickAfter = clickAfter;
+        builder.cancelled = false;
+        builder.progress = &cancel;
+        auto info = Info(shapes());
+        info->budget.SetCancelCheck([&] { return builder.CancelRequested(); });
+        cancel.clock.start();
+        builder.GenerateTrochoidalProfileOp(info);
+        builder.progress = nullptr;
+        Trochoid() = TrochoidState {};
+        return cancel.clock.elapsed();
+    };
+    const qint64 whole = std::min(run(1'000'000), run(1'000'000));
+    ASSERT_GT(whole, 50);
+    for (const double at : { 0.25, 0.5, 0.7, 0.85, 0.95 }) {
+        const qint64 click = qint64(at * double(whole));
+        const qint64 returned = run(click);
+        SCOPED_TRACE(testing::Message() << "Cancel at " << click << " ms of " << whole);
+        EXPECT_LT(returned - click, 60 + whole / 8);
+    }
+}

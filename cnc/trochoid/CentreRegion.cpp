@@ -1,6 +1,7 @@
 #include "cnc/trochoid/CentreRegion.h"
 
 #include "cnc/Toolpath.h"
+#include "cnc/trochoid/CancelPoll.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
@@ -316,7 +317,8 @@ double CentreRegion::Walk(const Hit& from, const Hit& to, std::vector<Point2>* p
     return ahead ? forward : backward;
 }
 
-void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk) const
+void CentreRegion::Confine(
+    Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk, CancelPoll* poll) const
 {
     if (rings.empty() || path.verts.size() < 2) return;
     // The writer strings every toolpath as one chain of moves.
@@ -350,6 +352,7 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
         bool strays = false, known = false;
         qsizetype retry = 0;
         for (qsizetype k = 1; k < V.size() && !strays; ++k) {
+            if (poll && poll->Cancelled(k)) return;
             if (known && k >= retry) {
                 if (clearBlock(k)) {
                     k += Block - 1;
@@ -429,6 +432,7 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     };
 
     for (qsizetype k = firstStray; k < V.size(); ++k) {
+        if (poll && poll->Cancelled(k)) return;
         if (known && !outside && k >= retry) {
             if (clearBlock(k)) {
                 out.append(V.constBegin() + k, V.constBegin() + k + Block);

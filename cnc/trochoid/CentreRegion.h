@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CancelPoll;
 class PathShape;
 struct Toolpath;
 
@@ -31,8 +32,9 @@ public:
     // boundary from where they leave to where they come back; where that
     // boundary walk would be longer than maxWalk, or they come back across
     // another boundary, the tool lifts to liftZ over the gap and plunges
-    // back at plungeFeed.
-    void Confine(Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk) const;
+    // back at plungeFeed. On a cancel the toolpath is left as it was.
+    void Confine(Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk,
+        CancelPoll* poll = nullptr) const;
 
     // How far outside the walls the boundary lies: points on a wall, as the
     // layer traces them, lie inside it beyond float rounding, and it stays

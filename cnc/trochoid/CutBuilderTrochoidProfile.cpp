@@ -7,7 +7,9 @@
 #include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/ProfilePasses.h"
+#include "cnc/trochoid/CancelPoll.h"
 #include "cnc/trochoid/CentreRegion.h"
+#include "cnc/trochoid/TabWallGuard.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidProfile.h"
@@ -19,6 +21,8 @@
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -292,18 +296,156 @@ bool EnclosesAnother(const PathShape& wall, const QList<PathShape*>& walls)
     return false;
 }
 
+// How far along the wall, from its first vertex, its point nearest p lies.
+double AlongWall(const PathShape& wall, const Point2& p)
+{
+    double along = 0.0, at = 0.0;
+    float best = 3.4e38f;
+    for (const Prim& prim : wall.prims()) {
+        const Point2 a = wall.verts()[prim.p0].pos, b = wall.verts()[prim.p1].pos;
+        const double length = std::sqrt(double((b - a).LengthSquared()));
+        if (const float d = PointSegmentDistance(p, a, b); d < best) {
+            best = d;
+            const double t = length > 0.0 ? double((p - a).Dot(b - a)) / (length * length) : 0.0;
+            at = along + std::clamp(t, 0.0, 1.0) * length;
+        }
+        along += length;
+    }
+    return at;
+}
+
+// Points of a closed wall by their distance along it from its first vertex.
+class WallWalk
+{
+public:
+    explicit WallWalk(const PathShape& wall)
+        : wall(wall)
+    {
+        starts.reserve(wall.prims().size() + 1);
+        starts.append(0.0);
+        for (const Prim& prim : wall.prims())
+            starts.append(starts.last()
+                + std::sqrt(double((wall.verts()[prim.p1].pos - wall.verts()[prim.p0].pos).LengthSquared())));
+    }
+
+    double Length() const { return starts.last(); }
+
+    // The point at the distance, taken round the wall, and the direction of
+    // its primitive there.
+    Point2 At(double along, Point2& direction) const
+    {
+        const double length = Length();
+        if (!(length > 0.0)) return Point2();
+        along = std::fmod(std::fmod(along, length) + length, length);
+        const qsizetype i = std::clamp<qsizetype>(
+            std::upper_bound(starts.begin(), starts.end(), along) - starts.begin() - 1, 0, starts.size() - 2);
+        const Prim& prim = wall.prims()[i];
+        const Point2 a = wall.verts()[prim.p0].pos, b = wall.verts()[prim.p1].pos;
+        const double l = starts[i + 1] - starts[i];
+        direction = l > 0.0 ? (b - a) / float(l) : Point2(1.0f, 0.0f);
+        return Point2::Lerp(a, b, l > 0.0 ? float(std::clamp((along - starts[i]) / l, 0.0, 1.0)) : 0.0f);
+    }
+
+private:
+    const PathShape& wall;
+    QList<double> starts;
+};
+
+// Whether a wall is no longer than a tab and the tool: the plain passes
+// lift over all of it, or over part of it with their warning.
+bool IsTooShortForTabs(const PathShape& wall, const Cut_Profile& op)
+{
+    return wall.GetLength(nullptr) <= double(op.tabs.size) + double(op.ToolDef.diameter);
+}
+
+// Leaves each wall the tabs the plain profile cuts on it: it thins the
+// tabs that would cut into each other along the walls as they are ordered.
+// A wall too short for its tabs to stand apart keeps them all, to be cut as
+// the plain profile cuts it. Returns how many tabs went.
+int KeepPlainTabs(CutBuilder& builder, const Cut_Profile& op, const QList<PathShape*>& walls)
+{
+    QHash<Shape*, QList<float>> table;
+    builder.CollectTabPositions(op, QList<Shape*>(walls.begin(), walls.end()), table);
+    int thinned = 0;
+    for (PathShape* W : walls) {
+        const qsizetype count = W->GetTabs(false).size();
+        if (count == 0 || IsTooShortForTabs(*W, op)) continue;
+        QList<Point2> kept;
+        const WallWalk walk(*W);
+        for (const float a : table.value(W)) {
+            Point2 direction;
+            kept.append(walk.At(a, direction));
+        }
+        thinned += int(count - kept.size());
+        if (kept.size() != count) W->SetTabs(kept, true);
+    }
+    return thinned;
+}
+
+// The tabs the profile keeps on each wall, as distances along it from its
+// first vertex: the wall's tabs but the ones the loops deleted as
+// overlapped. The others, and those the walls lost before (`thinned`),
+// would have cut into another tab; one warning counts them all.
+QHash<const PathShape*, QList<float>> HeldTabs(const QList<PathShape*>& walls, int thinned, Cut_Profile& op)
+{
+    const TrochoidState& T = Trochoid();
+    struct WallTab
+    {
+        const PathShape* wall;
+        Point2 at;
+        bool kept;
+    };
+    QList<WallTab> onWalls;
+    for (PathShape* W : walls) {
+        if (IsTooShortForTabs(*W, op)) continue;
+        const Matrix2 world = W->GetWorldTransform();
+        for (const Point2& local : W->GetTabs(false))
+            onWalls.append({ W, world.Map(local), true });
+    }
+    for (const Point2& p : T.droppedTabs) {
+        qsizetype nearest = -1;
+        for (qsizetype i = 0; i < onWalls.size(); ++i)
+            if (nearest < 0
+                || (onWalls[i].at - p).LengthSquared() < (onWalls[nearest].at - p).LengthSquared())
+                nearest = i;
+        if (nearest >= 0) onWalls[nearest].kept = false;
+    }
+    QHash<const PathShape*, QList<float>> held;
+    int deleted = thinned;
+    for (const WallTab& t : std::as_const(onWalls)) {
+        if (t.kept)
+            held[t.wall].append(float(AlongWall(*t.wall, t.at)));
+        else
+            ++deleted;
+    }
+    for (QList<float>& along : held)
+        std::sort(along.begin(), along.end());
+    const QString text = QCoreApplication::translate("CutBuilder", "Deleted %1 overlapped tab.");
+    const QStringList parts = text.split(QStringLiteral("%1"));
+    if (parts.size() == 2) {
+        const QRegularExpression counted(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(parts[0]) + QStringLiteral("\\d+")
+                + QRegularExpression::escape(parts[1])));
+        op.messages.warnings.removeIf([&](const QString& w) { return counted.match(w).hasMatch(); });
+    }
+    if (deleted > 0) op.messages.warnings.append(text.arg(deleted));
+    return held;
+}
+
 // Every ring of the plain profile's path is cut: where the loops found no
 // room beside a wall (a head behind a neck, a lobe narrower than a loop) or
 // a clearing of theirs came short, the stretches of wall that no move at
 // the final depth reaches within the loops' scallop are cut as the plain
 // profile cuts them. A tab holds the part over its length, the tool and a
-// loop either side, measured on the part from where the tab was drawn
-// (drawnTabs); the loops lift over that and no more of it. Where they lift
-// over more (a tab moved onto a corner of the wall, a corner of the row
-// inside a tab's lift), the part beyond is cut as the plain profile cuts it.
+// loop either side, measured along its wall and, on the part, from where
+// the tab was drawn (drawnTabs); the loops lift over that and no more of
+// it. Where they lift over more (a tab moved onto a corner of the wall, a
+// corner of the row inside a tab's lift, the far wall of a passage beside
+// a tab), the part beyond is cut as the plain profile cuts it.
 void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, ToolpathWriter& writer,
     const QList<PathShape*>& walls, const QSet<PathShape*>& partOnLeft, double offset,
-    qsizetype firstToolpath, const QList<Point2>& drawnTabs)
+    qsizetype firstToolpath, const QList<Point2>& drawnTabs,
+    const QHash<const PathShape*, QList<float>>& heldTabs, CancelPoll& poll)
 {
     const TrochoidState& T = Trochoid();
     const double scallop = LoopScallop(T.loopRadius, T.stepSize, T.toolRadius, T.halfCircle);
@@ -311,11 +453,12 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
     // within the radius and the scallop; only the points it does not are
     // asked of the part itself (round the corners of the part, where the
     // loops reach it from the side).
-    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack);
+    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack, &poll);
     std::optional<BottomReach> farReach;
     const auto far = [&]() -> const BottomReach& {
         if (!farReach)
-            farReach.emplace(info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack);
+            farReach.emplace(
+                info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack, &poll);
         return *farReach;
     };
     const double spacing = std::clamp(0.25 * double(T.stepSize), 0.005, 0.05);
@@ -332,9 +475,14 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
     if (entry == EntryHelical) op.cutEntryType = EntryPlunge;
     const auto restoreEntry = qScopeGuard([&] { op.cutEntryType = entry; });
     for (PathShape* W : walls) {
-        if (builder.progress && builder.progress->WasCanceled()) return;
-        QList<Point2> tabPoints;
+        if (poll.Cancelled()) return;
         const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
+        struct Held
+        {
+            double along;
+            Point2 drawn;
+        };
+        QList<Held> held;
         if (wallTabs) {
             const Matrix2 world = W->GetWorldTransform();
             for (const Point2& local : W->GetTabs(false)) {
@@ -347,18 +495,24 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
                         best = sq;
                         drawn = d;
                     }
-                if (!tabPoints.contains(drawn)) tabPoints.append(drawn);
+                held.append({ AlongWall(*W, moved), drawn });
             }
         }
+        const double wallLength = W->GetLength(nullptr);
+        const double skipSq = skipRadius * skipRadius;
+        const auto skip = [&](double at, const Point2& part) {
+            for (const Held& h : std::as_const(held)) {
+                const double gap = std::fabs(at - h.along);
+                if (std::min(gap, wallLength - gap) <= skipRadius
+                    && double((part - h.drawn).LengthSquared()) <= skipSq)
+                    return true;
+            }
+            return false;
+        };
         const QList<WallStretch> stretches = UncoveredStretches(
-            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, tabPoints, skipRadius);
+            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, skip, &poll);
         if (stretches.isEmpty()) continue;
-        QList<float> wallTabPositions;
-        if (wallTabs) {
-            QHash<Shape*, QList<float>> table;
-            builder.CollectTabPositions(op, { W }, table);
-            wallTabPositions = table.value(W);
-        }
+        const QList<float> wallTabPositions = heldTabs.value(W);
         const double length = W->GetLength(nullptr);
         for (const WallStretch& s : stretches) {
             if (s.whole) {
@@ -385,6 +539,128 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
         }
     }
     writer.EndPath();
+}
+
+// The tabs the profile keeps (heldTabs), for the guard over every move
+// below their top. A tab holds the part's edge the plain tool touches from
+// the stretch of wall where it stays at the tab's top (along a ramp tab
+// only its top), and the tool keeps from each point of that edge what the
+// plain tool keeps from it below the top, up to the tool's width beyond the
+// wall: in front of the tab as far as the plain tool leaves standing where
+// it passes by another stretch of wall, towards its ends as far as it
+// keeps coming down from the top.
+TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathShape*, QList<float>>& heldTabs,
+    const QSet<PathShape*>& partOnLeft, const Cut_Profile& op, double offset, CancelPoll& poll)
+{
+    const TrochoidState& T = Trochoid();
+    TabWallGuard guard;
+    const double r = T.toolRadius, d = op.ToolDef.diameter, L = op.tabs.size;
+    // How far along the wall either way of a tab the plain tool stays at
+    // its top (a ramp tab as wide as the tool keeps a top as wide as the
+    // tool, a narrower one a peak).
+    const double topHalf = T.tabType == 2 ? (d < L ? 0.5 * d : 0.0) : 0.5 * (L + d) - 0.01;
+    // The walls and the edge are sampled as finely as the guard samples the
+    // moves. What it keeps lies short of where the plain tool passes by the
+    // margin, which the loops' touches of a wall do not come into.
+    constexpr double Spacing = TabWallGuard::Spacing, Margin = 0.05;
+    const double widest = offset + 2.0 * r;
+    struct WallTab
+    {
+        PathShape* wall;
+        double along;
+    };
+    QList<WallTab> onWalls;
+    for (PathShape* W : walls)
+        for (const float along : heldTabs.value(W))
+            onWalls.append({ W, double(along) });
+    for (const WallTab& t : std::as_const(onWalls)) {
+        if (poll.Cancelled()) return guard;
+        const double own = t.along;
+        const WallWalk walk(*t.wall);
+        const double ownLength = walk.Length();
+        const float side = partOnLeft.contains(t.wall) ? 1.0f : -1.0f;
+        QList<Point2> edge;
+        const int half = int(std::floor(topHalf / Spacing));
+        for (int k = -half; k <= half; ++k) {
+            Point2 direction;
+            const Point2 w = walk.At(own + double(k) * Spacing, direction);
+            edge.append(w + Point2(-direction.y, direction.x) * (side * float(offset)));
+        }
+        if (edge.isEmpty()) continue;
+        Rect2 box = Rect2::FromPoint(edge.first());
+        for (const Point2& p : std::as_const(edge))
+            box.AddPoint(p);
+        box.x -= float(widest);
+        box.y -= float(widest);
+        box.width += float(2.0 * widest);
+        box.height += float(2.0 * widest);
+        // Where the plain tool passes below the top: every wall but the
+        // stretch of this one it lifts over.
+        QList<double> nearestSq(edge.size(), widest * widest);
+        // Runs of the edge's points, each with a circle round them and the
+        // farthest any of them still is from the plain tool: a position no
+        // nearer than that to a run's circle brings none of them nearer.
+        struct Run
+        {
+            Point2 centre;
+            double radius = 0.0, farthestSq = 0.0;
+            qsizetype first = 0, end = 0;
+        };
+        QList<Run> runs;
+        for (qsizetype first = 0; first < edge.size(); first += 16) {
+            Run run;
+            run.first = first;
+            run.end = std::min(first + 16, edge.size());
+            for (qsizetype i = run.first; i < run.end; ++i)
+                run.centre += edge[i] / float(run.end - run.first);
+            for (qsizetype i = run.first; i < run.end; ++i)
+                run.radius = std::max(run.radius, double((edge[i] - run.centre).Length()));
+            run.farthestSq = widest * widest;
+            runs.append(run);
+        }
+        for (const PathShape* W : walls) {
+            double along = 0.0;
+            for (const Prim& prim : W->prims()) {
+                const Point2 a = W->verts()[prim.p0].pos, b = W->verts()[prim.p1].pos;
+                const double length = std::sqrt(double((b - a).LengthSquared()));
+                const double from = along;
+                along += length;
+                if (std::max(a.x, b.x) < box.x || std::min(a.x, b.x) > box.Right()
+                    || std::max(a.y, b.y) < box.y || std::min(a.y, b.y) > box.Bottom())
+                    continue;
+                const int steps = std::max(1, int(std::ceil(length / Spacing)));
+                for (int k = 0; k <= steps; ++k) {
+                    const double f = double(k) / double(steps);
+                    if (W == t.wall) {
+                        const double gap = std::fabs(from + f * length - own);
+                        if (std::min(gap, ownLength - gap) <= topHalf) continue;
+                    }
+                    const Point2 q = Point2::Lerp(a, b, float(f));
+                    if (!box.Contains(q)) continue;
+                    for (Run& run : runs) {
+                        const double least = double((q - run.centre).Length()) - run.radius;
+                        if (least > 0.0 && least * least >= run.farthestSq) continue;
+                        run.farthestSq = 0.0;
+                        for (qsizetype i = run.first; i < run.end; ++i) {
+                            nearestSq[i] = std::min(nearestSq[i], double((q - edge[i]).LengthSquared()));
+                            run.farthestSq = std::max(run.farthestSq, nearestSq[i]);
+                        }
+                    }
+                }
+            }
+        }
+        // Where the plain tool comes to the edge itself the tab holds
+        // nothing, and the tool centre never comes nearer the part anyway.
+        QList<Point2> standing;
+        QList<double> reach;
+        for (qsizetype i = 0; i < edge.size(); ++i)
+            if (const double keep = std::sqrt(nearestSq[i]) - Margin; keep > offset + 1e-3) {
+                standing.append(edge[i]);
+                reach.append(keep);
+            }
+        guard.AddTab(standing, reach);
+    }
+    return guard;
 }
 
 // Where every primitive of a closed row meets a tab span (a row of few long
@@ -660,6 +936,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     T.tabSpans.clear();
     T.islandSpans.clear();
     T.rows.clear();
+    T.droppedTabs.clear();
 
     const int side = op->whichSide;
     if (side != SideOn && side != SideInside && side != SideOutside) {
@@ -738,6 +1015,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (sourceTabs)
             RelocateTabs(op->messages.warnings, wallDistance, KeepRelocatedTabs, sources, wallShapes, tags);
     }
+
     QList<Point2> drawnTabs;
     if (sourceTabs)
         for (Shape* s : sources) {
@@ -793,6 +1071,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
 
     const qsizetype firstToolpath = info->toolpaths.size();
     walls = OrderedPaths(*this, walls);
+    const int thinnedTabs = sourceTabs && tabsOn ? KeepPlainTabs(*this, *op, walls) : 0;
     QSet<PathShape*> partOnLeft;
     for (qsizetype wi = 0; wi < walls.size(); ++wi) {
         if (progress && progress->WasCanceled()) break;
@@ -801,6 +1080,26 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         const bool hole = holeWalls.contains(W);
         const int wallSide = hole ? (side == SideInside ? SideOutside : SideInside) : side;
         T.side = wallSide;
+        const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
+        if (wallTabs && IsTooShortForTabs(*W, *op)) {
+            // Its tabs hold all of it or, where the plain passes come down
+            // beside them with their warning, part of it: it is cut as the
+            // plain profile cuts it, and no loop runs there.
+            QHash<Shape*, QList<float>> tabTable;
+            CollectTabPositions(*op, { W }, tabTable);
+            QList<float> tabs = tabTable.value(W);
+            float area = W->SignedArea(nullptr);
+            if (side == SideOutside) area = -area;
+            if ((area > 0.0f && op->cutDirection == 1) || (area < 0.0f && op->cutDirection == 0)) {
+                W->ReverseDirection();
+                tabs = ProfilePasses::Mirrored(tabs, float(W->GetLength(nullptr)));
+            }
+            if ((W->SignedArea(nullptr) > 0.0f) == (wallSide == SideOutside)) partOnLeft.insert(W);
+            ProfilePasses plain(*this, *info, *op, writer);
+            plain.Cut(*W, tabs, cutter.firstRow, lastWall);
+            cutter.firstRow = false;
+            continue;
+        }
         // Every wall is cut as a counter-clockwise path with its side; the
         // rows of a hole's wall turn with it.
         if (W->SignedArea(nullptr) < 0.0f) W->ReverseDirection();
@@ -808,7 +1107,6 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (hole)
             for (PathShape* row : std::as_const(wallRows))
                 row->ReverseDirection();
-        const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
         const bool reversed = wallSide == SideInside ? op->cutDirection == 1 : op->cutDirection == 0;
         if (reversed) {
             W->ReverseDirection();
@@ -879,11 +1177,16 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
             wallTrees.insert(W, wallTree);
             RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, noTags, &map,
                 &wallTrees);
+            // A tab no row passes within a loop's reach (in a passage too
+            // narrow for loops) gets no span on a row far off, where it
+            // would lift loops over nothing and crowd the tabs there: the
+            // guard keeps it.
+            const float reach = 2.0f * T.loopRadius + 0.01f;
             for (int k = 0; k < wallRows.size(); ++k) {
                 QList<TabRecord> relocated;
                 const QList<TabRecord> pairs = map.value(k);
-                for (qsizetype q = 0; q < pairs.size(); q += 2)
-                    relocated.append(pairs[q]);
+                for (qsizetype q = 0; q + 1 < pairs.size(); q += 2)
+                    if (pairs[q + 1].value <= reach) relocated.append(pairs[q]);
                 PathRTreeHolder rowTree;
                 BuildTabSpans(rowDistance, k, &relocated, rowTree);
             }
@@ -912,11 +1215,28 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     // own wall in view; where a move of either strays past a wall it follows
     // the wall instead.
     const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
-    for (qsizetype i = firstToolpath; i < info->toolpaths.size(); ++i)
-        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
-    if (!(progress && progress->WasCanceled()))
-        CutWallsLoopsMissed(
-            *this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance), firstToolpath, drawnTabs);
+    // What follows writes no points, so the writers do not ask about Cancel.
+    CancelPoll poll([&] { return ShouldStop(*info); });
+    for (qsizetype i = firstToolpath; i < info->toolpaths.size() && !poll.Cancelled(); ++i)
+        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk, &poll);
+    // The tabs hold the part below their top whichever way a move came to
+    // them; what the lifted moves no longer reach of the walls is then cut
+    // as the plain profile cuts it, and that too keeps off the tabs.
+    const QHash<const PathShape*, QList<float>> heldTabs
+        = sourceTabs && tabsOn ? HeldTabs(walls, thinnedTabs, *op) : QHash<const PathShape*, QList<float>>();
+    const TabWallGuard guard = sourceTabs && T.tabTopZ > T.bottomZ && !poll.Cancelled()
+        ? GuardTabs(walls, heldTabs, partOnLeft, *op, std::fabs(wallDistance), poll)
+        : TabWallGuard();
+    const auto guardFrom = [&](qsizetype first) {
+        for (qsizetype i = first; i < info->toolpaths.size() && !guard.IsEmpty() && !poll.Cancelled(); ++i)
+            guard.Lift(info->toolpaths[i], T.tabTopZ, op->plungeRate, &poll);
+    };
+    guardFrom(firstToolpath);
+    const qsizetype plainFrom = info->toolpaths.size();
+    if (!poll.Cancelled())
+        CutWallsLoopsMissed(*this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance),
+            firstToolpath, drawnTabs, heldTabs, poll);
+    guardFrom(plainFrom);
     // A wall that other walls' rows serve cuts nothing; when it came last,
     // the tool still leaves at the safe height.
     if (info->toolpaths.size() > firstToolpath) {
@@ -932,4 +1252,5 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     info->workingShapes = made;
     T.cornerSpans.clear();
     T.tabSpans.clear();
+    T.droppedTabs.clear();
 }

@@ -273,13 +273,21 @@ bool PassRun::Tab(const TrochoidEvent& event, qsizetype& index, const QList<Troc
         const float z0 = writer.vert.z;
         float Y = T.clearZ + T.loopRadius - z0;
         float l = o;
-        bool flatTop = false;
+        bool flatTop = false, loopsOnTop = false;
         if (U > Y) {
             l = o * Y / U;
             o -= l;
             flatTop = true;
         } else {
             Y = T.tabTopZ - z0;
+            // The loops climb at the tab's slope and keep to its top until
+            // they come down at that slope: wherever the plain tool stays at
+            // the top of a ramp tab, so do they.
+            if (S > 0.0f && Y < S * o) {
+                l = Y / S;
+                o -= l;
+                flatTop = loopsOnTop = true;
+            }
         }
         const float p0 = float(seg) + frac;
         AdvanceRowPos(*R, l, seg, frac);
@@ -289,6 +297,7 @@ bool PassRun::Tab(const TrochoidEvent& event, qsizetype& index, const QList<Troc
         DistributeZ(Y, first, VertexCount(), true);
         if (flatTop) {
             AdvanceRowPos(*R, 2.0f * o, seg, frac);
+            if (loopsOnTop) LoopsAlong(p1, float(seg) + frac);
             point = PointAt(seg, frac);
             direction = R->segmentDirections[seg];
             startAngle = NormalAngle(direction);

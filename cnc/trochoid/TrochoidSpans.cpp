@@ -1,5 +1,6 @@
 #include "cnc/trochoid/TrochoidSpans.h"
 
+#include "cnc/trochoid/TrochoidProfile.h"
 #include "shapes/PathShape.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,10 @@ void CheckTabSpanConflicts(QStringList& warnings, const QList<int>* corners, int
         for (PathSpan& t : tabs)
             t.corner %= 2;
     }
+    const float half = 0.5f * T.tabLength + T.toolRadius + T.loopRadius;
+    for (const PathSpan& t : std::as_const(tabs))
+        if (t.next == Deleted && t.row >= 0 && t.row < T.rows.size() && T.rows[t.row].path)
+            T.droppedTabs.append(WalkRow(T.rows[t.row], t.startSegment, t.startFraction, half, true).point);
     RemoveMarked(tabs);
     bool cornerConflict = false;
     for (PathSpan& t : tabs) {

@@ -103,6 +103,9 @@ struct TrochoidState
     bool reverseLoops = false;
     QList<PathSpan> cornerSpans;
     QList<PathSpan> tabSpans;
+    // Profile only: where on their rows lay the tabs whose spans were
+    // deleted as overlapped, for the whole operation.
+    QList<Point2> droppedTabs;
     QList<QList<PathSpan>> islandSpans;
     QList<TrochoidRow> rows;
 

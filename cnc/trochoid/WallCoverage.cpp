@@ -1,6 +1,7 @@
 #include "cnc/trochoid/WallCoverage.h"
 
 #include "cnc/Toolpath.h"
+#include "cnc/trochoid/CancelPoll.h"
 #include "cnc/trochoid/TrochoidState.h"
 #include "shapes/PathShape.h"
 
@@ -26,13 +27,16 @@ double SegmentDistanceSq(double px, double py, double ax, double ay, double bx, 
 
 } // namespace
 
-BottomReach::BottomReach(const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reachIn)
+BottomReach::BottomReach(
+    const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reachIn, CancelPoll* poll)
     : reach(reachIn)
 {
     const float top = bottomZ + 1e-4f;
+    qsizetype turn = 0;
     for (qsizetype i = std::max<qsizetype>(first, 0); i < paths.size(); ++i) {
         const Toolpath& path = paths[i];
         for (const auto& line : path.lines) {
+            if (poll && poll->Cancelled(++turn)) break;
             if (line.first < 0 || line.second < 0 || line.first >= path.verts.size()
                 || line.second >= path.verts.size())
                 continue;
@@ -107,7 +111,7 @@ bool BottomReach::Reaches(const Point2& p) const
 
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
     const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
-    double join, const QList<Point2>& skip, double skipRadius)
+    double join, const std::function<bool(double, const Point2&)>& skip, CancelPoll* poll)
 {
     QList<WallStretch> out;
     const QList<Prim>& P = wall.prims();
@@ -117,12 +121,6 @@ QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool
     for (int i = 0; i < n; ++i)
         if (P[i].type != Prim::Line || P[i].p1 != P[(i + 1) % n].p0) return out;
 
-    const double skipSq = skipRadius * skipRadius;
-    const auto skipped = [&](const Point2& p) {
-        for (const Point2& s : skip)
-            if (double((p - s).LengthSquared()) <= skipSq) return true;
-        return false;
-    };
     // Runs of samples no move reaches, as distances along the wall.
     QList<WallStretch> runs;
     bool inRun = false;
@@ -138,11 +136,12 @@ QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool
             normal = Point2(float(-double(b.y - a.y) * s), float(double(b.x - a.x) * s));
         }
         for (int k = 0; k < steps; ++k) {
+            if (poll && poll->Cancelled(k)) return {};
             const double t = double(k) / double(steps);
             const Point2 p = Point2::Lerp(a, b, float(t));
             const double at = along + t * length;
-            const bool uncovered
-                = length > 0.0 && !skipped(p + normal) && !near.Reaches(p) && !far().Reaches(p + normal);
+            const bool uncovered = length > 0.0 && !(skip && skip(at, p + normal)) && !near.Reaches(p)
+                && !far().Reaches(p + normal);
             if (uncovered && !inRun) runs.append({ at, at });
             if (uncovered) runs.last().to = at;
             inRun = uncovered;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CancelPoll;
 class PathShape;
 struct Toolpath;
 
@@ -21,8 +22,9 @@ class BottomReach
 public:
     // The moves of paths[first..] whose ends both lie at or below bottomZ
     // (within float rounding), fed or not; reach is the greatest distance
-    // asked about.
-    BottomReach(const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reach);
+    // asked about. On a cancel it holds the moves looked at so far.
+    BottomReach(const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reach,
+        CancelPoll* poll = nullptr);
 
     // Whether a move at the bottom passes within the reach of p.
     bool Reaches(const Point2& p) const;
@@ -58,11 +60,12 @@ struct WallStretch
 // count as reached without asking `far`, which is made only when one does
 // not. Sampled every `spacing`, each stretch grown by `grow` at both ends
 // and joined to the next where the gap between them is shorter than `join`.
-// Wall points whose part point lies within `skipRadius` of a point of
-// `skip` (the part's tabs) are not asked about.
+// Wall points that `skip` holds, by their distance along the wall and their
+// part point (beside the wall's tabs), are not asked about. None on a
+// cancel.
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
     const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
-    double join, const QList<Point2>& skip, double skipRadius);
+    double join, const std::function<bool(double, const Point2&)>& skip, CancelPoll* poll = nullptr);
 
 // The open path along the wall over the stretch, the wall's direction kept.
 PathShape* WallPiece(const PathShape& wall, const WallStretch& stretch);
