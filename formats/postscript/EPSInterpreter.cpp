@@ -342,6 +342,8 @@ bool Equal(const PsOperand& a, const PsOperand& b)
         return a.dict == b.dict;
     case PsOperand::Array:
         return a.array == b.array;
+    case PsOperand::File:
+        return a.dict == b.dict;
     case PsOperand::Mark:
     case PsOperand::Null:
         return true;
@@ -363,7 +365,7 @@ bool AsInteger(double v, qint64& out)
 
 bool EPSTranslator::IsBuiltIn(const QByteArray& name)
 {
-    return Operators().contains(name) || IsCompositeOperator(name);
+    return Operators().contains(name) || IsCompositeOperator(name) || IsFileOperator(name);
 }
 
 void EPSTranslator::NoteMissing(const QByteArray& name)
@@ -572,6 +574,9 @@ void EPSTranslator::ExecuteValue(const PsOperand& given, bool called)
     case PsOperand::String:
     case PsOperand::Array:
         break;
+    case PsOperand::File:
+        RunFile(given.dict);
+        return;
     default:
         PushOperand(given);
         return;
@@ -638,7 +643,7 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
     auto found = retired.constFind(name);
     if (found != retired.constEnd())
         ExecuteValue(found.value(), true);
-    else
+    else if (!ExecuteInlineImageOperator(name))
         NoteMissing(name);
 }
 
@@ -655,6 +660,9 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         programLength += length;
         progressPosition = 0;
         progressEnd = length;
+        fileText = body;
+        fileEnd = length;
+        filePosition = 0;
     }
     const char* savedText = text;
     const qint64 savedPosition = position;
@@ -688,7 +696,27 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             break;
         }
         case NameToken:
-            ExecuteName(token);
+            if (topLevel) {
+                // What the operator reads of the file (an image's data, the
+                // lines a prolog reads itself) starts after the white-space
+                // character that ends its name, CR LF as one; the program
+                // goes on after what it read.
+                filePosition = position;
+                if (filePosition < end) {
+                    const char c = text[filePosition];
+                    if (c == '\r') {
+                        ++filePosition;
+                        if (filePosition < end && text[filePosition] == '\n') ++filePosition;
+                    } else if (c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0') {
+                        ++filePosition;
+                    }
+                }
+                const qint64 reading = filePosition;
+                ExecuteName(token);
+                if (filePosition != reading) position = std::max(position, filePosition);
+            } else {
+                ExecuteName(token);
+            }
             break;
         case LiteralNameToken:
         case StringToken:
@@ -1355,6 +1383,14 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
                 value = elements[size_t(index)];
                 have = true;
             }
+        } else if (IsKind(1, PsOperand::String) && at(0).IsNumber()) {
+            // A byte of a string, as a number.
+            const QByteArray& bytes = at(1).text;
+            const double index = at(0).number;
+            if (index >= 0 && index < double(bytes.size())) {
+                value.number = static_cast<unsigned char>(bytes[qsizetype(index)]);
+                have = true;
+            }
         } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
             const int d = at(1).dict;
             const QByteArray& key = at(0).text;
@@ -1485,6 +1521,9 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             break;
         case PsOperand::Save:
             type = "savetype";
+            break;
+        case PsOperand::File:
+            type = "filetype";
             break;
         }
         at(0) = PsOperand();
