@@ -805,33 +805,11 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         const qint64 tokenStart = position;
         const int kind = NextToken(token);
         PsOperand value;
-        switch (kind) {
-        case NumberToken: {
-            bool ok = false;
-            double v = token.toDouble(&ok);
-            if (!ok) ok = RadixNumber(token, v);
-            value.number = ok && std::isfinite(v) ? v : 0.0;
-            break;
-        }
-        case LiteralNameToken:
-        case StringToken:
-        case ProcedureToken:
-            value.kind = kind == LiteralNameToken ? PsOperand::Name
-                : kind == StringToken             ? PsOperand::String
-                                                  : PsOperand::Procedure;
-            value.text = QByteArray(token.constData(), token.size());
-            break;
-        default:
-            // Names, and the brackets, which run as names do.
-            value.kind = PsOperand::Name;
-            value.text = QByteArray(token.constData(), token.size());
-            value.attribute = PsOperand::ExecutableAttribute;
-            break;
-        }
-        // One white-space character after the token is part of it.
-        if (kind != EndToken && position < end && IsWhite(static_cast<unsigned char>(text[position])))
-            ++position;
-        const qint64 after = position;
+        if (kind == NumberToken)
+            value.number = NumberValue(token);
+        else
+            value = TextOperand(kind, token);
+        const qint64 after = kind != EndToken ? PastDelimiter(position) : position;
         text = savedText;
         position = savedPosition;
         end = savedEnd;

@@ -647,6 +647,41 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
         NoteMissing(name);
 }
 
+double EPSTranslator::NumberValue(const QByteArray& token)
+{
+    bool ok = false;
+    double v = token.toDouble(&ok);
+    if (!ok) ok = RadixNumber(token, v);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+PsOperand EPSTranslator::TextOperand(int kind, const QByteArray& token)
+{
+    // Tokens point into the text they were read from: what is kept is
+    // copied.
+    PsOperand value;
+    value.kind = kind == LiteralNameToken ? PsOperand::Name
+        : kind == StringToken             ? PsOperand::String
+        : kind == ProcedureToken          ? PsOperand::Procedure
+                                          : PsOperand::Name;
+    value.text = QByteArray(token.constData(), token.size());
+    // Names and brackets run as names do.
+    if (kind == NameToken || kind == ArrayOpenToken || kind == ArrayCloseToken || kind == DictOpenToken
+        || kind == DictCloseToken)
+        value.attribute = PsOperand::ExecutableAttribute;
+    return value;
+}
+
+qint64 EPSTranslator::PastDelimiter(qint64 at) const
+{
+    // One white-space character ends a token and goes with it, CR LF as
+    // one.
+    if (at >= end) return at;
+    const char c = text[at];
+    if (c == '\r') return at + 1 < end && text[at + 1] == '\n' ? at + 2 : at + 1;
+    return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0' ? at + 1 : at;
+}
+
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
 {
     if (stopped || pageEnded) return;
@@ -688,29 +723,16 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         if (position - tokenStart >= LongToken && !Spend((position - tokenStart) / BytesPerStep)) break;
         PsOperand value;
         switch (kind) {
-        case NumberToken: {
-            bool ok = false;
-            double v = token.toDouble(&ok);
-            if (!ok) ok = RadixNumber(token, v);
-            Push(ok && std::isfinite(v) ? v : 0.0);
+        case NumberToken:
+            Push(NumberValue(token));
             break;
-        }
         case NameToken:
             if (topLevel) {
                 // What the operator reads of the file (an image's data, the
                 // lines a prolog reads itself) starts after the white-space
-                // character that ends its name, CR LF as one; the program
-                // goes on after what it read.
-                filePosition = position;
-                if (filePosition < end) {
-                    const char c = text[filePosition];
-                    if (c == '\r') {
-                        ++filePosition;
-                        if (filePosition < end && text[filePosition] == '\n') ++filePosition;
-                    } else if (c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0') {
-                        ++filePosition;
-                    }
-                }
+                // character that ends its name; the program goes on after
+                // what it read.
+                filePosition = PastDelimiter(position);
                 const qint64 reading = filePosition;
                 ExecuteName(token);
                 if (filePosition != reading) position = std::max(position, filePosition);
@@ -721,13 +743,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         case LiteralNameToken:
         case StringToken:
         case ProcedureToken:
-            // Tokens point into the text they were read from: what is kept
-            // is copied.
-            value.kind = kind == LiteralNameToken ? PsOperand::Name
-                : kind == StringToken             ? PsOperand::String
-                                                  : PsOperand::Procedure;
-            value.text = QByteArray(token.constData(), token.size());
-            PushOperand(value);
+            PushOperand(TextOperand(kind, token));
             break;
         case ImmediateNameToken:
             if (const PsOperand* definition = Lookup(token)) {

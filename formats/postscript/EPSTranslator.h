@@ -218,10 +218,9 @@ struct PsGraphicsState
 // (currentfile, the reading operators and the filters), so that the
 // program goes on after it; text is skipped (counted, for the warning),
 // clipping paths discarded: drawing programs' prologs define their
-// operators as procedures of these, which is all the interpreter needs. A name the program runs that is none of these
-// and that it never defined is an operator the interpreter lacks: the import
-// names it in a warning, since what it would have drawn or placed may be
-// missing. It never runs anything from outside the file.
+// operators as procedures of these, which is all the interpreter needs. A name the program runs that is none
+// of these and that it never defined is an operator the interpreter lacks: the import names it in a warning,
+// since what it would have drawn or placed may be missing. It never runs anything from outside the file.
 class EPSTranslator : public Translator
 {
 public:
@@ -320,6 +319,14 @@ public:
     // The value of a radix number (base#digits, base 2 to 36, the digits
     // making at most 32 bits); false when the token is none.
     static bool RadixNumber(const QByteArray& token, double& value);
+    // The value of a number token, 0 for one that does not convert.
+    static double NumberValue(const QByteArray& token);
+    // The operand of any other token: a literal name, a string, a
+    // procedure, or an executable name (a name, a bracket).
+    static PsOperand TextOperand(int kind, const QByteArray& token);
+    // Past the white-space character that ends a token at at in the text
+    // being read.
+    qint64 PastDelimiter(qint64 at) const;
     // Past the string that starts after its "(" at from; its text, the
     // escapes decoded, goes to decoded when given.
     qint64 SkipString(qint64 from, QByteArray* decoded) const;
