@@ -124,6 +124,22 @@ qint64 ImageBytes(double width, double height, double bits, double components)
 
 } // namespace
 
+bool EPSTranslator::StringElement(PsOperand& value) const
+{
+    // A byte of a string, as a number.
+    const PsOperand& index = operands[operands.size() - 1];
+    const QByteArray& bytes = operands[operands.size() - 2].text;
+    if (!index.IsNumber() || !(index.number >= 0 && index.number < double(bytes.size()))) return false;
+    value = PsOperand();
+    value.number = static_cast<unsigned char>(bytes[qsizetype(index.number)]);
+    return true;
+}
+
+QByteArray EPSTranslator::FileType()
+{
+    return QByteArrayLiteral("filetype");
+}
+
 bool EPSTranslator::IsFileOperator(const QByteArray& name)
 {
     return FileOperators().contains(name);

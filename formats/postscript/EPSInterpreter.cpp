@@ -647,14 +647,6 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
         NoteMissing(name);
 }
 
-double EPSTranslator::NumberValue(const QByteArray& token)
-{
-    bool ok = false;
-    double v = token.toDouble(&ok);
-    if (!ok) ok = RadixNumber(token, v);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 PsOperand EPSTranslator::TextOperand(int kind, const QByteArray& token)
 {
     // Tokens point into the text they were read from: what is kept is
@@ -670,16 +662,6 @@ PsOperand EPSTranslator::TextOperand(int kind, const QByteArray& token)
         || kind == DictCloseToken)
         value.attribute = PsOperand::ExecutableAttribute;
     return value;
-}
-
-qint64 EPSTranslator::PastDelimiter(qint64 at) const
-{
-    // One white-space character ends a token and goes with it, CR LF as
-    // one.
-    if (at >= end) return at;
-    const char c = text[at];
-    if (c == '\r') return at + 1 < end && text[at + 1] == '\n' ? at + 2 : at + 1;
-    return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0' ? at + 1 : at;
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
@@ -1399,14 +1381,8 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
                 value = elements[size_t(index)];
                 have = true;
             }
-        } else if (IsKind(1, PsOperand::String) && at(0).IsNumber()) {
-            // A byte of a string, as a number.
-            const QByteArray& bytes = at(1).text;
-            const double index = at(0).number;
-            if (index >= 0 && index < double(bytes.size())) {
-                value.number = static_cast<unsigned char>(bytes[qsizetype(index)]);
-                have = true;
-            }
+        } else if (IsKind(1, PsOperand::String)) {
+            have = StringElement(value);
         } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
             const int d = at(1).dict;
             const QByteArray& key = at(0).text;
@@ -1539,7 +1515,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             type = "savetype";
             break;
         case PsOperand::File:
-            type = "filetype";
+            type = FileType();
             break;
         }
         at(0) = PsOperand();

@@ -12,6 +12,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -319,14 +320,28 @@ public:
     // The value of a radix number (base#digits, base 2 to 36, the digits
     // making at most 32 bits); false when the token is none.
     static bool RadixNumber(const QByteArray& token, double& value);
-    // The value of a number token, 0 for one that does not convert.
-    static double NumberValue(const QByteArray& token);
+    // The value of a number token, 0 for one that does not convert. Inline:
+    // the program's every number goes through it.
+    static double NumberValue(const QByteArray& token)
+    {
+        bool ok = false;
+        double v = token.toDouble(&ok);
+        if (!ok) ok = RadixNumber(token, v);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
     // The operand of any other token: a literal name, a string, a
     // procedure, or an executable name (a name, a bracket).
     static PsOperand TextOperand(int kind, const QByteArray& token);
     // Past the white-space character that ends a token at at in the text
-    // being read.
-    qint64 PastDelimiter(qint64 at) const;
+    // being read, CR LF as one. Inline: the program's every name at the
+    // top level goes through it.
+    qint64 PastDelimiter(qint64 at) const
+    {
+        if (at >= end) return at;
+        const char c = text[at];
+        if (c == '\r') return at + 1 < end && text[at + 1] == '\n' ? at + 2 : at + 1;
+        return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0' ? at + 1 : at;
+    }
     // Past the string that starts after its "(" at from; its text, the
     // escapes decoded, goes to decoded when given.
     qint64 SkipString(qint64 from, QByteArray* decoded) const;
@@ -448,6 +463,12 @@ private:
     static bool IsFileOperator(const QByteArray& name);
     // PDF's inline-image operators, for names the program left undefined.
     bool ExecuteInlineImageOperator(const QByteArray& name);
+    // get of a string's byte, the string and the index the top two
+    // operands; false when the index is none of the string's. Out of the
+    // way of the operators every program runs, as is the name of a file's
+    // type.
+    bool StringElement(PsOperand& value) const;
+    static QByteArray FileType();
     // A file operand of the store's entry, a new one for kind (the inert
     // file past the bounds of the store or of a chain of filters).
     PsOperand FileOperand(int index) const;
@@ -498,28 +519,6 @@ private:
     const char* text = nullptr;
     qint64 position = 0;
     qint64 end = 0;
-    // The program's own text, the file currentfile reads, and the position
-    // its reads have reached: after the token that runs, and past what the
-    // token's operators read. The top level goes on from there.
-    const char* fileText = nullptr;
-    qint64 fileEnd = 0;
-    qint64 filePosition = 0;
-    // The binary data section a comment last announced (%%BeginData,
-    // %%BeginBinary), in the program's text; empty when none did.
-    qint64 sectionStart = 0;
-    qint64 sectionEnd = 0;
-    // It claims more than the file holds.
-    bool sectionCutShort = false;
-    // Every file the program made, by index; entry 0 is the program's own
-    // text, entry 1 the inert file.
-    std::vector<PsFile> files;
-    static constexpr qsizetype MaxFiles = 1 << 16;
-    static constexpr int MaxFilterDepth = 32;
-    // Data the program reads (an image's, a stream's) ran into the end of
-    // its text.
-    bool dataCutShort = false;
-    // Part of the program came through a filter, and was not run.
-    bool programInFilter = false;
     // How many bodies run inside one another at the moment (0 at the top
     // level), and how many of them are calls.
     int runDepth = 0;
@@ -596,4 +595,28 @@ private:
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;
     bool aiFormat = false;
+
+    // Kept after the state every token touches, which stays together.
+    // The program's own text, the file currentfile reads, and the position
+    // its reads have reached: after the token that runs, and past what the
+    // token's operators read. The top level goes on from there.
+    const char* fileText = nullptr;
+    qint64 fileEnd = 0;
+    qint64 filePosition = 0;
+    // The binary data section a comment last announced (%%BeginData,
+    // %%BeginBinary), in the program's text; empty when none did.
+    qint64 sectionStart = 0;
+    qint64 sectionEnd = 0;
+    // It claims more than the file holds.
+    bool sectionCutShort = false;
+    // Every file the program made, by index; entry 0 is the program's own
+    // text, entry 1 the inert file.
+    std::vector<PsFile> files;
+    static constexpr qsizetype MaxFiles = 1 << 16;
+    static constexpr int MaxFilterDepth = 32;
+    // Data the program reads (an image's, a stream's) ran into the end of
+    // its text.
+    bool dataCutShort = false;
+    // Part of the program came through a filter, and was not run.
+    bool programInFilter = false;
 };
