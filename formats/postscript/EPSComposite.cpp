@@ -17,6 +17,9 @@ enum class Composite
     AStore,
     ALoad,
     Length,
+    GetInterval,
+    PutInterval,
+    Undef,
     Matrix,
     CurrentMatrix,
     DefaultMatrix,
@@ -65,6 +68,9 @@ const QHash<QByteArray, Composite>& Composites()
         { "astore", Composite::AStore },
         { "aload", Composite::ALoad },
         { "length", Composite::Length },
+        { "getinterval", Composite::GetInterval },
+        { "putinterval", Composite::PutInterval },
+        { "undef", Composite::Undef },
         { "matrix", Composite::Matrix },
         { "currentmatrix", Composite::CurrentMatrix },
         { "defaultmatrix", Composite::DefaultMatrix },
@@ -283,6 +289,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
 {
     const auto found = Composites().constFind(name);
     if (found == Composites().constEnd()) {
+        if (ExecuteFileOperator(name)) return true;
         const auto silent = SilentOperators().constFind(name);
         if (silent == SilentOperators().constEnd()) return false;
         if (operands.size() >= silent.value()) operands.resize(operands.size() - silent.value());
@@ -377,6 +384,39 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         pushNumber(length);
         break;
     }
+    case Composite::GetInterval: {
+        // A copy of the part: strings and arrays made of it are not shared
+        // with the whole here, which only what reads them back would see.
+        if (n < 3 || !at(0).IsNumber() || !at(1).IsNumber()) break;
+        const PsOperand& whole = at(2);
+        const double index = at(1).number, count = at(0).number;
+        const double size = whole.kind == PsOperand::String ? double(whole.text.size())
+            : whole.kind == PsOperand::Array                ? double(whole.array->size())
+                                                            : -1.0;
+        if (!(index >= 0 && count >= 0 && index + count <= size) || !Spend(qint64(count) / 16)) break;
+        PsOperand part;
+        if (whole.kind == PsOperand::String) {
+            part.kind = PsOperand::String;
+            part.text = whole.text.mid(qsizetype(index), qsizetype(count));
+        } else {
+            part = NewArray(std::vector<PsOperand>(
+                whole.array->begin() + qsizetype(index), whole.array->begin() + qsizetype(index + count)));
+        }
+        part.attribute = whole.attribute;
+        drop(3);
+        PushOperand(part);
+        break;
+    }
+    case Composite::PutInterval:
+        if (n >= 3) drop(3);
+        break;
+    case Composite::Undef:
+        if (n < 2 || at(1).kind != PsOperand::Dictionary || !HoldsEntries(at(1).dict)
+            || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String))
+            break;
+        dictionaries[size_t(at(1).dict)].remove(at(0).text);
+        drop(2);
+        break;
     case Composite::Matrix:
         PushOperand(NewMatrix(Affine()));
         break;

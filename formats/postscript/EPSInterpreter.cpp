@@ -342,6 +342,8 @@ bool Equal(const PsOperand& a, const PsOperand& b)
         return a.dict == b.dict;
     case PsOperand::Array:
         return a.array == b.array;
+    case PsOperand::File:
+        return a.dict == b.dict;
     case PsOperand::Mark:
     case PsOperand::Null:
         return true;
@@ -363,7 +365,7 @@ bool AsInteger(double v, qint64& out)
 
 bool EPSTranslator::IsBuiltIn(const QByteArray& name)
 {
-    return Operators().contains(name) || IsCompositeOperator(name);
+    return Operators().contains(name) || IsCompositeOperator(name) || IsFileOperator(name);
 }
 
 void EPSTranslator::NoteMissing(const QByteArray& name)
@@ -572,6 +574,9 @@ void EPSTranslator::ExecuteValue(const PsOperand& given, bool called)
     case PsOperand::String:
     case PsOperand::Array:
         break;
+    case PsOperand::File:
+        RunFile(given.dict);
+        return;
     default:
         PushOperand(given);
         return;
@@ -638,8 +643,25 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
     auto found = retired.constFind(name);
     if (found != retired.constEnd())
         ExecuteValue(found.value(), true);
-    else
+    else if (!ExecuteInlineImageOperator(name))
         NoteMissing(name);
+}
+
+PsOperand EPSTranslator::TextOperand(int kind, const QByteArray& token)
+{
+    // Tokens point into the text they were read from: what is kept is
+    // copied.
+    PsOperand value;
+    value.kind = kind == LiteralNameToken ? PsOperand::Name
+        : kind == StringToken             ? PsOperand::String
+        : kind == ProcedureToken          ? PsOperand::Procedure
+                                          : PsOperand::Name;
+    value.text = QByteArray(token.constData(), token.size());
+    // Names and brackets run as names do.
+    if (kind == NameToken || kind == ArrayOpenToken || kind == ArrayCloseToken || kind == DictOpenToken
+        || kind == DictCloseToken)
+        value.attribute = PsOperand::ExecutableAttribute;
+    return value;
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
@@ -655,6 +677,9 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         programLength += length;
         progressPosition = 0;
         progressEnd = length;
+        fileText = body;
+        fileEnd = length;
+        filePosition = 0;
     }
     const char* savedText = text;
     const qint64 savedPosition = position;
@@ -680,26 +705,27 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         if (position - tokenStart >= LongToken && !Spend((position - tokenStart) / BytesPerStep)) break;
         PsOperand value;
         switch (kind) {
-        case NumberToken: {
-            bool ok = false;
-            double v = token.toDouble(&ok);
-            if (!ok) ok = RadixNumber(token, v);
-            Push(ok && std::isfinite(v) ? v : 0.0);
+        case NumberToken:
+            Push(NumberValue(token));
             break;
-        }
         case NameToken:
-            ExecuteName(token);
+            if (topLevel) {
+                // What the operator reads of the file (an image's data, the
+                // lines a prolog reads itself) starts after the white-space
+                // character that ends its name; the program goes on after
+                // what it read.
+                filePosition = PastDelimiter(position);
+                const qint64 reading = filePosition;
+                ExecuteName(token);
+                if (filePosition != reading) position = std::max(position, filePosition);
+            } else {
+                ExecuteName(token);
+            }
             break;
         case LiteralNameToken:
         case StringToken:
         case ProcedureToken:
-            // Tokens point into the text they were read from: what is kept
-            // is copied.
-            value.kind = kind == LiteralNameToken ? PsOperand::Name
-                : kind == StringToken             ? PsOperand::String
-                                                  : PsOperand::Procedure;
-            value.text = QByteArray(token.constData(), token.size());
-            PushOperand(value);
+            PushOperand(TextOperand(kind, token));
             break;
         case ImmediateNameToken:
             if (const PsOperand* definition = Lookup(token)) {
@@ -1355,6 +1381,8 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
                 value = elements[size_t(index)];
                 have = true;
             }
+        } else if (IsKind(1, PsOperand::String)) {
+            have = StringElement(value);
         } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
             const int d = at(1).dict;
             const QByteArray& key = at(0).text;
@@ -1485,6 +1513,9 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             break;
         case PsOperand::Save:
             type = "savetype";
+            break;
+        case PsOperand::File:
+            type = FileType();
             break;
         }
         at(0) = PsOperand();

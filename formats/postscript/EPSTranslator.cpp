@@ -45,7 +45,10 @@ uint32_t ReadLe32(const char* p)
 
 } // namespace
 
-EPSTranslator::EPSTranslator() = default;
+EPSTranslator::EPSTranslator()
+{
+    Reset();
+}
 
 EPSTranslator::~EPSTranslator()
 {
@@ -82,6 +85,15 @@ void EPSTranslator::Reset()
     nextProgress = ProgressInterval;
     progressPosition = 0;
     progressEnd = 0;
+    fileText = nullptr;
+    fileEnd = filePosition = 0;
+    sectionStart = sectionEnd = 0;
+    sectionCutShort = false;
+    dataCutShort = false;
+    programInFilter = false;
+    files.assign(2, PsFile());
+    files[0].kind = PsFile::Program;
+    files[1].ended = true;
 }
 
 Shape* EPSTranslator::Import(const char* data, size_t size)
@@ -180,6 +192,15 @@ QString EPSTranslator::LeftOutText() const
             "The file was not read to its end: its program closes an array or a dictionary it never opened "
             "(a \"]\" or \">>\" without its \"[\" or \"<<\"), an error that ends a PostScript program. What "
             "it draws after that point is missing."));
+    if (dataCutShort)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file ends inside data its program reads (an image's, a font's), whose end it never reaches: "
+            "the file is cut short, and what it would draw after that point is missing."));
+    if (programInFilter)
+        text.append(QCoreApplication::translate("ImportExport",
+            "Part of the file's program is written through a filter (compressed, as a tracer's smaller "
+            "files are), which this import does not run: what that part draws is missing. Save the file "
+            "uncompressed to import it whole."));
     if (depthLimitReached > 0)
         text.append(QCoreApplication::translate("ImportExport",
             "The file was not read to its end: its procedures run inside one another deeper than an import "
@@ -400,6 +421,9 @@ int EPSTranslator::NextToken(QByteArray& out)
                 out = QByteArray(text + from, position - from);
                 return EndToken;
             }
+            // The comments that announce binary data in the file's own text.
+            if (text == fileText && position - from > 12 && text[from + 1] == '%' && text[from + 2] == 'B')
+                NoteDataSection(from, position);
             continue;
         }
         if (c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {

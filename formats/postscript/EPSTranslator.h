@@ -12,6 +12,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,7 @@ struct PsArrayElements : std::vector<PsOperand>
 };
 
 // One operand. Numbers and booleans keep their value in number (booleans
-// 1 or 0), a dictionary its index in the interpreter's dictionary store,
+// 1 or 0), a dictionary or a file its index in the interpreter's store,
 // names, strings and procedure bodies their text; an operator is a built-in
 // operator taken as a value (by load, or by a name written with "//"), its
 // text the operator's name. A mark is what "[" and "<<" leave. An array
@@ -107,6 +108,7 @@ struct PsOperand
         Array,
         Null,
         Save,
+        File,
     };
     Kind kind = Number;
     double number = 0.0;
@@ -130,6 +132,58 @@ struct PsOperand
     }
     // What if, ifelse and the loops run: an executable procedure or array.
     bool IsProcedure() const { return (kind == Procedure || kind == Array) && IsExecutable(); }
+};
+
+// A file the program reads: its own text (currentfile), a string, or a
+// filter that decodes what another of them gives. Only the decoders whose
+// data is text (hexadecimal, ASCII85) and the run lengths are decoded;
+// the data of the others (Flate, DCT, LZW and the rest) is only passed
+// over, to where it ends.
+struct PsFile
+{
+    enum Kind : quint8
+    {
+        // The program's own text.
+        Program,
+        // A string's bytes (data, from at).
+        String,
+        AsciiHex,
+        Ascii85,
+        RunLength,
+        // The source up to an end marker (passed count times first), or
+        // count bytes when there is no marker.
+        SubFile,
+        Flate,
+        Dct,
+        // A decoder whose data is passed over to the end of its source, or
+        // in the program's text to the end of the binary section it lies in.
+        Opaque,
+        // What gives nothing: a filter of a procedure's data, an encoder,
+        // a filter past the bounds.
+        Inert,
+    };
+    Kind kind = Inert;
+    // The file a filter reads; -1 for none.
+    int source = -1;
+    // Filters between this one and the program's text, this one among them.
+    int depth = 1;
+    // Read to its end of data, or closed.
+    bool ended = false;
+    // The program's text ended before the end of data was found.
+    bool cutShort = false;
+    // A string's bytes, or decoded bytes not yet read (ASCII85 decodes four
+    // at a time), read from at.
+    QByteArray data;
+    qint64 at = 0;
+    QByteArray marker;
+    qint64 count = 0;
+    // SubFile over the program's text: where its data ends in the text
+    // (-1 until it is looked for).
+    qint64 stop = -1;
+    // RunLength: bytes left of the run being read; repeat is the byte a
+    // repeated run gives, -1 for a literal run.
+    int run = 0;
+    int repeat = -1;
 };
 
 // What gsave keeps and grestore gives back: the colour, the matrix, and
@@ -160,13 +214,14 @@ struct PsGraphicsState
 // ends, to begin it again from a procedure that reads the page from the
 // file itself, which this interpreter does not follow: a name found nowhere
 // else runs the procedure such a dictionary gave it, when that procedure is
-// made only of operators the interpreter knows. Images and text are skipped
-// (the text is counted, for the warning), clipping paths discarded: drawing
-// programs' prologs define their operators as procedures of these, which is
-// all the interpreter needs. A name the program runs that is none of these
-// and that it never defined is an operator the interpreter lacks: the import
-// names it in a warning, since what it would have drawn or placed may be
-// missing. It never runs anything from outside the file.
+// made only of operators the interpreter knows. Images draw nothing, but
+// read their data from the program's own text as PostScript reads it
+// (currentfile, the reading operators and the filters), so that the
+// program goes on after it; text is skipped (counted, for the warning),
+// clipping paths discarded: drawing programs' prologs define their
+// operators as procedures of these, which is all the interpreter needs. A name the program runs that is none
+// of these and that it never defined is an operator the interpreter lacks: the import names it in a warning,
+// since what it would have drawn or placed may be missing. It never runs anything from outside the file.
 class EPSTranslator : public Translator
 {
 public:
@@ -265,6 +320,28 @@ public:
     // The value of a radix number (base#digits, base 2 to 36, the digits
     // making at most 32 bits); false when the token is none.
     static bool RadixNumber(const QByteArray& token, double& value);
+    // The value of a number token, 0 for one that does not convert. Inline:
+    // the program's every number goes through it.
+    static double NumberValue(const QByteArray& token)
+    {
+        bool ok = false;
+        double v = token.toDouble(&ok);
+        if (!ok) ok = RadixNumber(token, v);
+        return ok && std::isfinite(v) ? v : 0.0;
+    }
+    // The operand of any other token: a literal name, a string, a
+    // procedure, or an executable name (a name, a bracket).
+    static PsOperand TextOperand(int kind, const QByteArray& token);
+    // Past the white-space character that ends a token at at in the text
+    // being read, CR LF as one. Inline: the program's every name at the
+    // top level goes through it.
+    qint64 PastDelimiter(qint64 at) const
+    {
+        if (at >= end) return at;
+        const char c = text[at];
+        if (c == '\r') return at + 1 < end && text[at + 1] == '\n' ? at + 2 : at + 1;
+        return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\0' ? at + 1 : at;
+    }
     // Past the string that starts after its "(" at from; its text, the
     // escapes decoded, goes to decoded when given.
     qint64 SkipString(qint64 from, QByteArray* decoded) const;
@@ -379,6 +456,53 @@ private:
     // program has stopped.
     PsSubPath* ExtendSubPath(int points);
     void ClearPath();
+    // The operators that read files, the program's own text among them,
+    // and the image operators, which read their data from one; false when
+    // the name is none of them.
+    bool ExecuteFileOperator(const QByteArray& name);
+    static bool IsFileOperator(const QByteArray& name);
+    // PDF's inline-image operators, for names the program left undefined.
+    bool ExecuteInlineImageOperator(const QByteArray& name);
+    // get of a string's byte, the string and the index the top two
+    // operands; false when the index is none of the string's. Out of the
+    // way of the operators every program runs, as is the name of a file's
+    // type.
+    bool StringElement(PsOperand& value) const;
+    static QByteArray FileType();
+    // A file operand of the store's entry, a new one for kind (the inert
+    // file past the bounds of the store or of a chain of filters).
+    PsOperand FileOperand(int index) const;
+    int NewFile(PsFile::Kind kind, int source);
+    // The next byte a file gives, -1 at its end.
+    int FileByte(int file);
+    // Reads the file to its end of data: what image and flushfile leave of
+    // a filter. Run lengths straight from the program's text end once
+    // wanted bytes (when not negative) are decoded, should no end of data
+    // follow.
+    void FileToEnd(int file, qint64 wanted = -1);
+    // Moves the program's read position past count bytes of its text, at
+    // most to its end, spending by what was passed.
+    void SkipProgram(qint64 count);
+    // Spends as the program's own text spends, inside loops too.
+    bool SpendText(qint64 units);
+    // Passes over data of a decoder's kind in the program's text, to its end
+    // of data; false when the text ends first.
+    bool PassOver(PsFile::Kind kind, qint64 wanted);
+    // Reads what an image's data source gives: count bytes, or the whole of
+    // a filter; false once the program has stopped.
+    bool ReadImageData(const PsOperand& source, qint64 count);
+    bool ReadImageSources(const QList<PsOperand>& sources, qint64 perSource);
+    // The image operators of each form, after their operands were taken.
+    void RunImage(const QList<PsOperand>& sources, double width, double height, double bits, int components);
+    bool RunImageDictionary(int dictionary, bool mask);
+    // PDF's inline image, whose data follows ID up to EI.
+    void RunInlineImage();
+    // Runs a file as a program: only the program's own text runs.
+    void RunFile(int file);
+    // Passes over an encrypted part (of a Type 1 font) to its end.
+    void SkipEncrypted();
+    // Notes a binary section of the program's text a comment announces.
+    void NoteDataSection(qint64 commentStart, qint64 commentEnd);
     // The operators of arrays, matrices and loops; false when the name is
     // none of them.
     bool ExecuteCompositeOperator(const QByteArray& name);
@@ -471,4 +595,28 @@ private:
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;
     bool aiFormat = false;
+
+    // Kept after the state every token touches, which stays together.
+    // The program's own text, the file currentfile reads, and the position
+    // its reads have reached: after the token that runs, and past what the
+    // token's operators read. The top level goes on from there.
+    const char* fileText = nullptr;
+    qint64 fileEnd = 0;
+    qint64 filePosition = 0;
+    // The binary data section a comment last announced (%%BeginData,
+    // %%BeginBinary), in the program's text; empty when none did.
+    qint64 sectionStart = 0;
+    qint64 sectionEnd = 0;
+    // It claims more than the file holds.
+    bool sectionCutShort = false;
+    // Every file the program made, by index; entry 0 is the program's own
+    // text, entry 1 the inert file.
+    std::vector<PsFile> files;
+    static constexpr qsizetype MaxFiles = 1 << 16;
+    static constexpr int MaxFilterDepth = 32;
+    // Data the program reads (an image's, a stream's) ran into the end of
+    // its text.
+    bool dataCutShort = false;
+    // Part of the program came through a filter, and was not run.
+    bool programInFilter = false;
 };

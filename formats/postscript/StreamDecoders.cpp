@@ -117,6 +117,92 @@ void DecodeRunLength(QByteArray& data)
     data = out;
 }
 
+qint64 ZlibStreamLength(const char* data, size_t size, qint64 limit, qint64* decoded, bool* tooLarge)
+{
+    if (decoded) *decoded = 0;
+    if (tooLarge) *tooLarge = false;
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK) return -1;
+    constexpr size_t Step = 16384;
+    auto buffer = std::make_unique<char[]>(Step);
+    const char* next = data;
+    size_t left = size;
+    qint64 produced = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.avail_in == 0) {
+            if (left == 0) break;
+            const size_t chunk = std::min<size_t>(left, 1u << 30);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+            stream.avail_in = uInt(chunk);
+            next += chunk;
+            left -= chunk;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer.get());
+        stream.avail_out = uInt(Step);
+        result = inflate(&stream, Z_NO_FLUSH);
+        produced += qint64(Step - stream.avail_out);
+        if (produced > limit) {
+            if (tooLarge) *tooLarge = true;
+            result = Z_MEM_ERROR;
+        }
+        // Input left but nothing made of it: a stream that cannot go on.
+        if (result == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) result = Z_OK;
+    }
+    const qint64 length = result == Z_STREAM_END ? qint64(stream.total_in) : -1;
+    inflateEnd(&stream);
+    if (decoded) *decoded = produced;
+    return length;
+}
+
+qint64 RunLengthLength(const char* data, size_t size, qint64 wanted)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(data);
+    size_t at = 0;
+    qint64 decoded = 0;
+    while (at < size) {
+        const int length = u[at];
+        if (length == 128) return qint64(at) + 1;
+        if (wanted >= 0 && decoded >= wanted) return qint64(at);
+        if (length < 128) {
+            at += size_t(length) + 2;
+            decoded += length + 1;
+        } else {
+            at += 2;
+            decoded += 257 - length;
+        }
+    }
+    // The last run read whole ends the data when it gave what was wanted.
+    return at == size && wanted >= 0 && decoded >= wanted ? qint64(size) : -1;
+}
+
+qint64 JpegLength(const char* data, size_t size)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(data);
+    if (size < 2 || u[0] != 0xFF || u[1] != 0xD8) return -1;
+    size_t at = 2;
+    while (at + 1 < size) {
+        if (u[at] != 0xFF) return -1;
+        // Fill bytes may come before a marker.
+        while (at + 1 < size && u[at + 1] == 0xFF)
+            ++at;
+        if (at + 1 >= size) break;
+        const int marker = u[at + 1];
+        at += 2;
+        if (marker == 0xD9) return qint64(at);
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+        if (at + 1 >= size) break;
+        at += size_t(u[at]) << 8 | u[at + 1];
+        if (marker != 0xDA) continue;
+        // The coded data after a scan's header: a 0xFF in it is followed by
+        // 0 (a stuffed byte) or a restart marker; any other ends it.
+        while (
+            at + 1 < size && !(u[at] == 0xFF && u[at + 1] != 0 && !(u[at + 1] >= 0xD0 && u[at + 1] <= 0xD7)))
+            ++at;
+    }
+    return -1;
+}
+
 namespace {
 
 struct DctxFree

@@ -24,6 +24,20 @@ bool InflateZlib(
 void DecodeAscii85(QByteArray& data);
 void DecodeRunLength(QByteArray& data);
 
+// Where binary data of a kind ends, for a reader that passes over it: the
+// bytes from data that it takes, its end-of-data marker among them, or -1
+// when it does not end within size.
+// A zlib stream; decoded (when given) gets the bytes it decodes to, and
+// decoding beyond limit gives -1 with tooLarge set.
+qint64 ZlibStreamLength(
+    const char* data, size_t size, qint64 limit, qint64* decoded = nullptr, bool* tooLarge = nullptr);
+// RunLength data, to its end-of-data byte (128); it ends before a run that
+// would begin once wanted bytes (when not negative) are decoded, which the
+// end-of-data byte may not follow.
+qint64 RunLengthLength(const char* data, size_t size, qint64 wanted);
+// A JPEG image, from its start marker to its end marker.
+qint64 JpegLength(const char* data, size_t size);
+
 // Zstandard frames decoded in two passes, so the result is allocated once at
 // its final size. False with an empty output on an empty input, a library
 // error, a truncated frame or output beyond limit; outSize may already hold

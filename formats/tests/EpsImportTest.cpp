@@ -46,6 +46,12 @@ ImportResult ImportEps(const QByteArray& bytes)
     return ImportWith(eps, bytes);
 }
 
+// A literal's bytes, NULs among them.
+template<size_t N> QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 QByteArray Eps(const QByteArray& header, const QByteArray& body)
 {
     return "%!PS-Adobe-3.0 EPSF-3.0\n" + header + "%%EndComments\n" + body;
@@ -796,6 +802,268 @@ TEST_F(EpsImport, AMarkMissingEndsTheProgram)
     }
 }
 
+// An image's data lies in the program's text right after the operator
+// that reads it, and is no program: it holds "]", "{", "(" and "%", which
+// read as program text end the program or swallow what follows. Each
+// fixture draws a line, an image in one of the forms producers write
+// (through a procedure that reads the text, a dictionary whose data source
+// is the text through filters, bytes in a binary section, a reader of the
+// program's own), and a path after it; the images draw nothing and the
+// path comes in where Ghostscript paints it (its box, in points), with no
+// warning.
+TEST_F(EpsImport, ImagesReadTheirDataAndTheProgramGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        double box[4];
+    };
+    const Case cases[] = {
+        { "image, procedure reading hexadecimal",
+            Bytes("/picstr 4 string def 4 4 8 [4 0 0 4 0 0] { currentfile picstr readhexstring pop } image\n"
+                  "5d7b2825297d5b3c\n"
+                  "5d7b2825297d5b3c\n"
+                  "newpath 20 30 moveto 60 35 lineto 40 90 lineto closepath fill\n"),
+            { 20, 30, 60, 90 } },
+        { "image, procedure reading bytes",
+            Bytes("/picstr 8 string def 4 4 8 [4 0 0 4 0 0] { currentfile picstr readstring pop } image\n"
+                  "]{(%)}[<]{(%)}[<\n"
+                  "newpath 21 32 moveto 61 37 lineto 41 91 lineto closepath fill\n"),
+            { 21, 32, 61, 91 } },
+        { "imagemask, procedure reading hexadecimal",
+            Bytes("/ms 2 string def 4 4 true [4 0 0 4 0 0] { currentfile ms readhexstring pop } imagemask\n"
+                  "5d7b\n"
+                  "285d\n"
+                  "newpath 22 34 moveto 62 39 lineto 42 92 lineto closepath fill\n"),
+            { 22, 34, 62, 92 } },
+        { "colorimage, one procedure for three components",
+            Bytes(
+                "/cs 6 string def 2 2 8 [2 0 0 2 0 0] { currentfile cs readstring pop } false 3 colorimage\n"
+                "]{(%)}[<]{(%\n"
+                "newpath 23 36 moveto 63 41 lineto 43 93 lineto closepath fill\n"),
+            { 23, 36, 63, 93 } },
+        { "colorimage, a procedure for each component",
+            Bytes("/r 2 string def /g 2 string def /b 2 string def 2 2 8 [2 0 0 2 0 0]\n"
+                  "{ currentfile r readhexstring pop } { currentfile g readhexstring pop } { currentfile b "
+                  "readhexstring pop }\n"
+                  "true 3 colorimage\n"
+                  "5d7b 285d 2529 7d5b 3c5d 7b28\n"
+                  "newpath 24 38 moveto 64 43 lineto 44 94 lineto closepath fill\n"),
+            { 24, 38, 64, 94 } },
+        { "dictionary, ASCII85",
+            Bytes("/DeviceGray setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile /ASCII85Decode filter >> image\n"
+                  "7Dn?)WX%hs3XLD]l/[P(~>\n"
+                  "newpath 25 40 moveto 65 45 lineto 45 95 lineto closepath fill\n"),
+            { 25, 40, 65, 95 } },
+        { "dictionary, ASCII85 then Flate",
+            Bytes("/DeviceRGB setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1 0 1 0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile /ASCII85Decode filter /FlateDecode "
+                  "filter >> image\n"
+                  "GhN0P!71[Ef%,rUDY%.Y!=-<m,>*-'(#RBt&ZG[j]F.Le576UPYKci:?PDpR-=pp;54ccs3#B=~>\n"
+                  "newpath 26 42 moveto 66 47 lineto 46 96 lineto closepath fill\n"),
+            { 26, 42, 66, 96 } },
+        { "dictionary, hexadecimal",
+            Bytes("/DeviceGray setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile /ASCIIHexDecode filter >> image\n"
+                  "5d7b2825297d5b3c5d7b2825297d5b3c>\n"
+                  "newpath 27 44 moveto 67 49 lineto 47 97 lineto closepath fill\n"),
+            { 27, 44, 67, 97 } },
+        { "dictionary, ASCII85 then run lengths",
+            Bytes("/DeviceGray setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile /ASCII85Decode filter /RunLengthDecode "
+                  "filter >> image\n"
+                  "%mctp@\"=Z#l=Uf(,!]&D[t\"~>\n"
+                  "newpath 28 46 moveto 68 51 lineto 48 98 lineto closepath fill\n"),
+            { 28, 46, 68, 98 } },
+        { "dictionary, ASCII85 then DCT",
+            Bytes("/DeviceGray setcolorspace << /ImageType 1 /Width 8 /Height 8 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [8 0 0 8 0 0] /DataSource currentfile /ASCII85Decode filter /DCTDecode "
+                  "filter >> image\n"
+                  "s4IA0!\"_al8O`[\\!<<*#!!*'\"s4[N@!\"]MH%L`[U%Lim\\&J,Tm-lNp<()SbN,onBp1Hdi\\1H7<"
+                  "Y86enT6ruf93)FHh='oELBP0M'EHuM6G[+fmA,j=E$O?_<!!iT+&HMjL!#,D6zzz!!!!#s24mY&-)b4!sJZ)zz!!*-"
+                  "'\";)7H'L>&os4RGY!<E0#56,drnB$>_eE1&SUTBZE@Ot%_\"]@C&I&oK_s4I~>\n"
+                  "newpath 29 48 moveto 69 53 lineto 49 99 lineto closepath fill\n"),
+            { 29, 48, 69, 99 } },
+        { "dictionary, bytes straight from the file",
+            Bytes("/DeviceGray setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile >> image\n"
+                  "]{(%)}[<]{(%)}[<\n"
+                  "newpath 30 50 moveto 70 55 lineto 50 100 lineto closepath fill\n"),
+            { 30, 50, 70, 100 } },
+        { "Flate bytes in a binary section",
+            Bytes("%%BeginData: 201 Binary Bytes\n"
+                  "/DeviceGray setcolorspace << /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode "
+                  "[0 1]\n"
+                  "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile /FlateDecode filter >> image\n"
+                  "x\332\373]\333U\233\2766(a\306\257\230\276{\213\362\357\001\000Om\011\217\n"
+                  "%%EndData\n"
+                  "newpath 31 52 moveto 71 57 lineto 51 101 lineto closepath fill\n"),
+            { 31, 52, 71, 101 } },
+        { "bytes in a binary section, read by the prolog's procedure",
+            Bytes("/buf 16 string def /beginimage { 4 4 8 [4 0 0 4 0 0] { currentfile buf readstring pop } "
+                  "image } def\n"
+                  "%%BeginBinary: 28\n"
+                  "beginimage\n"
+                  "]{(%)}[<]{(%)}[<\n"
+                  "%%EndBinary\n"
+                  "newpath 32 54 moveto 72 59 lineto 52 102 lineto closepath fill\n"),
+            { 32, 54, 72, 102 } },
+        { "a filter kept under a name and flushed after the image",
+            Bytes("/f { fill } def /cairo_flush { cairo_a85 status { cairo_a85 flushfile } if } def\n"
+                  "/cairo_image { image cairo_flush } def\n"
+                  "/cairo_a85 currentfile /ASCII85Decode filter def\n"
+                  "/DeviceRGB setcolorspace <<\n"
+                  "  /ImageType 1\n"
+                  "  /Width 4\n"
+                  "  /Height 4\n"
+                  "  /BitsPerComponent 8\n"
+                  "  /Decode [ 0 1 0 1 0 1 ]\n"
+                  "  /DataSource cairo_a85 /FlateDecode filter\n"
+                  "  /ImageMatrix [ 4 0 0 -4 0 4 ]\n"
+                  ">>\n"
+                  "cairo_image\n"
+                  " GhN0P!71[Ef%,rUDY%.Y!=-<m,>*-'(#RBt&ZG[j]F.Le576UPYKci:?PDpR-=pp;54ccs3#B=~>\n"
+                  "newpath 33 56 moveto 73 61 lineto 53 103 lineto closepath fill\n"),
+            { 33, 56, 73, 103 } },
+        { "colorimage in a procedure run by exec",
+            Bytes("gsave 2 2 scale 2 2 8 [ 2 0 0 -2 0 2 ]\n"
+                  "{ currentfile /ASCII85Decode filter false 3\n"
+                  "colorimage } exec\n"
+                  "QXU_%]m(\\ED4Ni=\n"
+                  "~>\n"
+                  "grestore\n"
+                  "newpath 34 58 moveto 74 63 lineto 54 104 lineto closepath fill\n"),
+            { 34, 58, 74, 104 } },
+        { "parameters read by the prolog with readline and token",
+            Bytes(
+                "/DisplayImage { gsave /buffer 64 string def\n"
+                "  currentfile buffer readline pop token pop /columns exch def token pop /rows exch def pop\n"
+                "  currentfile buffer readline pop token pop /class exch def pop\n"
+                "  /DeviceGray setcolorspace << /ImageType 1 /Width columns /Height rows /BitsPerComponent 8 "
+                "/Decode [0 1]\n"
+                "  /ImageMatrix [columns 0 0 rows neg 0 rows] /DataSource currentfile /RunLengthDecode "
+                "filter >> image\n"
+                "  grestore } bind def\n"
+                "%%BeginData: 38 Binary Bytes\n"
+                "DisplayImage\n"
+                "4 4\n"
+                "0\n"
+                "\017]{(%)}[<]{(%)}[<\200\n"
+                "%%EndData\n"
+                "newpath 35 60 moveto 75 65 lineto 55 105 lineto closepath fill\n"),
+            { 35, 60, 75, 105 } },
+        { "a PDF inline image left to the program's own reader",
+            Bytes("/Ops 5 dict begin /BI { mark } bind def\n"
+                  "/ID { counttomark 2 idiv dup dict begin { def } repeat pop W H BPC [W 0 0 H 0 0] "
+                  "currentfile /ASCII85Decode filter image end } bind def\n"
+                  "/EI { } bind def currentdict end def\n"
+                  "/page { Ops begin currentfile cvx exec end } def page\n"
+                  "BI /W 4 /H 4 /BPC 8 /CS /G /F /A85 ID\n"
+                  "7Dn?)WX%hs3XLD]l/[P(~>\n"
+                  "EI\n"
+                  "newpath 36 62 moveto 76 67 lineto 56 106 lineto closepath fill\n"),
+            { 36, 62, 76, 106 } },
+        { "a font's encrypted part in bytes",
+            Bytes("currentfile eexec\n"
+                  "R\355A[\362\3664j\0035((S\326\374-\372]q\231\366\222\2616\204\342\206{b\021,\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "0000000000000000000000000000000000000000000000000000000000000000\n"
+                  "cleartomark\n"
+                  "newpath 37 64 moveto 77 69 lineto 57 107 lineto closepath fill\n"),
+            { 37, 64, 77, 107 } },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(
+            Eps("%%BoundingBox: 0 0 200 200\n", "newpath 10 10 moveto 50 10 lineto stroke\n" + c.body));
+        for (const RecordingReporter::Message& m : r.messages)
+            ADD_FAILURE() << c.name << ": " << m.text.toStdString();
+        EXPECT_EQ(r.Paths().size(), 2) << c.name;
+        if (r.Paths().size() != 2) continue;
+        const Rect2 line = ExactBounds(r.Paths()[0]);
+        EXPECT_NEAR(line.x, 10 * Pt, 0.01) << c.name;
+        EXPECT_NEAR(line.Right(), 50 * Pt, 0.01) << c.name;
+        const Rect2 box = ExactBounds(r.Paths()[1]);
+        EXPECT_NEAR(box.x, c.box[0] * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.y, c.box[1] * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.Right(), c.box[2] * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.Bottom(), c.box[3] * Pt, 0.01) << c.name;
+    }
+}
+
+// Data that never ends (no end-of-data marker, fewer bytes than the image
+// needs, a binary section longer than the file, a compressed stream that
+// breaks off) runs to the end of the file, as in Ghostscript, which stops
+// there too: the line before it comes in, and the warning says the file is
+// cut short. A program that closes or flushes its own text ends there, as
+// it means to, without a word; one whose drawing comes through a
+// compressed filter, which is not run, says what is missing.
+TEST_F(EpsImport, DataThatNeverEndsCutsTheFileShort)
+{
+    const QByteArray image = "<< /ImageType 1 /Width 4 /Height 4 /BitsPerComponent 8 /Decode [0 1] "
+                             "/ImageMatrix [4 0 0 4 0 0] /DataSource currentfile ";
+    const QByteArray after = "\nnewpath 20 30 moveto 60 35 lineto stroke\n";
+    const QString cutShort = QStringLiteral(
+        "The file ends inside data its program reads (an image's, a font's), whose end it never reaches: "
+        "the file is cut short, and what it would draw after that point is missing.");
+    const QString compressed = QStringLiteral(
+        "Part of the file's program is written through a filter (compressed, as a tracer's smaller files "
+        "are), which this import does not run: what that part draws is missing. Save the file uncompressed "
+        "to import it whole.");
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        QString message;
+    };
+    const Case cases[] = {
+        { "ASCII85 without its end", image + "/ASCII85Decode filter >> image\n](%[!](%[!" + after, cutShort },
+        { "a procedure that reads past the end",
+            "/s 4 string def 4 4 8 [4 0 0 4 0 0] { currentfile s readhexstring pop } image\n5d7b285d\n",
+            cutShort },
+        { "fewer bytes than the image needs",
+            QByteArray(image).replace("/Width 4", "/Width 40") + ">> image\n]{(%)}[<" + after, cutShort },
+        { "a binary section longer than the file",
+            "%%BeginData: 100000 Binary Bytes\n" + image + "/FlateDecode filter >> image\n]{(%)}[<" + after,
+            cutShort },
+        { "a compressed stream that breaks off",
+            image + "/FlateDecode filter >> image\n" + QByteArray::fromHex("78da2b2a4c") + after, cutShort },
+        { "the program's text closed", "currentfile closefile" + after, QString() },
+        { "the program's text flushed", "currentfile flushfile" + after, QString() },
+        { "a drawing through a compressed filter",
+            "currentfile /ASCII85Decode filter /FlateDecode filter cvx exec\n"
+            "GhU>6/MBXGa\\XZJ0EC.gr3Fh8Hj)l9\"#/$BbQDjC98`;H;n2ljGRa$~>"
+                + after,
+            compressed },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(
+            Eps("%%BoundingBox: 0 0 200 200\n", "newpath 10 10 moveto 50 10 lineto stroke\n" + c.body));
+        ASSERT_EQ(r.Paths().size(), c.message == compressed ? 2 : 1) << c.name;
+        EXPECT_NEAR(ExactBounds(r.Paths()[0]).y, 10 * Pt, 0.01) << c.name << ": the line before the data";
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].text, c.message) << c.name;
+    }
+}
+
 // What walks a structure spends by what it walks: each of these loops
 // repeats a walk of a deep stack, a long path, a large dictionary, a long
 // token or a deep dictionary stack, and once ran for minutes. Each stops at
@@ -827,6 +1095,13 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
         { "a long procedure inside a procedure", "{ { " + QByteArray(100000, ' ') + "} pop } loop\n" },
         { "a name looked up in a thousand dictionaries",
             "/d 1 dict def d /q 1 put 1000 { d begin } repeat { zz } loop\n" },
+        { "filters made without end", "{ currentfile /ASCII85Decode filter pop } loop\n" },
+        { "an image whose procedure reads nothing, a million pixels square",
+            "1000000 1000000 8 [1 0 0 1 0 0] { (x) } image\n" },
+        { "the program's text read at its end, again and again",
+            "{ currentfile 10 string readstring pop pop } loop\n" },
+        { "a byte at a time through thirty filters",
+            "currentfile 30 { /ASCIIHexDecode filter } repeat { dup read { pop } if } loop\n" },
     };
     // Measured at 0.06 to 0.64 s each on the release build, 17 s for all of
     // them on the sanitizer build under load.

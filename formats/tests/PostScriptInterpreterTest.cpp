@@ -524,10 +524,11 @@ TEST(PostScriptInterpreter, OperatorsItLacksAreNoted)
         // Defined names, operators loaded under other names and names only
         // asked for are no operators lacking.
         { "/p { 1 pop } def p /mv /moveto load def 1 2 mv /nosuch where pop", {} },
-        // Hexadecimal data the program would have read itself is no name.
+        // An image is no operator lacking (it draws nothing here), and the
+        // data it reads is no name.
         { "/picstr 4 string def 2 2 8 [2 0 0 2 0 0] { currentfile picstr readhexstring pop } image\n"
           "ffe0c0d0ffe0c0d0\n",
-            { "image" } },
+            {} },
         // Device settings draw nothing and are not asked for.
         { "<< /PageSize [ 595 842 ] /ImagingBBox null >> setpagedevice true setstrokeadjust", {} },
     };
@@ -601,6 +602,40 @@ TEST(PostScriptInterpreter, LevelGuardsAndLookups)
         EXPECT_EQ(r.Paths().size(), 1) << guard;
         EXPECT_EQ(r.eps.TextPieces(), 0) << guard;
     }
+}
+
+// A program reads its own text from where its reading operators run: after
+// the white-space character that ends their name. What they read is no
+// program, and the program goes on after it. Filters of the text and
+// strings read the same way. The stacks are Ghostscript's (their numbers
+// and booleans).
+TEST(PostScriptInterpreter, FilesReadTheProgramsOwnText)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        { "currentfile read\nApop", { 65 } },
+        { "currentfile 3 string readstring\n]{(pop length", { 3 } },
+        { "currentfile 20 string readline\n12 34\npop token pop exch token pop exch pop exch", { 34, 12 } },
+        { "currentfile 2 string readhexstring\n5d 7b\npop dup 0 get exch 1 get", { 93, 123 } },
+        // A filter ends at its end of data, whose marker goes with it.
+        { "currentfile /ASCII85Decode filter dup 12 string readstring\n](%[!](%[!~>\npop length exch status",
+            { 8, 0 } },
+        { "currentfile /ASCIIHexDecode filter dup 8 string readstring\n5d7b 2>\npop length exch status",
+            { 3, 0 } },
+        { "currentfile 0 (END) /SubFileDecode filter dup 20 string readstring\n]{(%END\npop length exch "
+          "status",
+            { 4, 0 } },
+        { "(  12 (a) 3.5 ) token pop exch token pop exch token pop exch token exch pop", { 12, 0 } },
+        { "(ab]c) 1 2 getinterval dup length exch 0 get", { 2, 98 } },
+        // Flushed, the program's own text has nothing left to run.
+        { "currentfile dup status exch flushfile\n1 2 3", { 1 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
 }
 
 TEST(PostScriptInterpreter, OperatorsOfEndedDictionaries)

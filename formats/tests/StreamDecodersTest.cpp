@@ -130,3 +130,53 @@ TEST(StreamDecoders, Zlib)
 }
 
 } // namespace
+
+// Where binary data ends when it is only passed over: its end-of-data
+// marker is part of it, the program's text after it is not, and data that
+// never ends within what is given gives -1.
+TEST(StreamDecoders, WhereBinaryDataEnds)
+{
+    const QByteArray after = "\nnewpath 0 0 moveto";
+    const QByteArray deflated = Zlib(QByteArray(5000, ']') + "{(%");
+    // Marker segments of a JPEG, the coded data of its scan with a stuffed
+    // byte and a restart marker in it.
+    const QByteArray jpeg = QByteArray::fromHex("ffd8"
+                                                "ffe000041234"
+                                                "ffda000801010000"
+                                                "3f00"
+                                                "12ff00ffd05d7b"
+                                                "ffd9");
+    struct Case
+    {
+        const char* name;
+        qint64 length;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        { "a zlib stream",
+            ZlibStreamLength((deflated + after).constData(), size_t(deflated.size() + after.size()), 1 << 20),
+            deflated.size() },
+        { "a zlib stream cut short",
+            ZlibStreamLength(deflated.constData(), size_t(deflated.size() - 3), 1 << 20), -1 },
+        { "a zlib stream decoding past the limit",
+            ZlibStreamLength(deflated.constData(), size_t(deflated.size()), 1000), -1 },
+        { "no zlib stream", ZlibStreamLength(after.constData(), size_t(after.size()), 1 << 20), -1 },
+        // A literal run of 3, a repeat of 4, the end of data.
+        { "run lengths to their end", RunLengthLength("\x02]{(\xfd%\x80\nnewpath", 18, -1), 7 },
+        { "run lengths without an end, as wanted", RunLengthLength("\x02]{(\xfd%\nnewpath", 17, 7), 6 },
+        { "run lengths without an end", RunLengthLength("\x02]{(\xfd%", 6, -1), -1 },
+        { "a JPEG image", JpegLength((jpeg + after).constData(), size_t(jpeg.size() + after.size())),
+            jpeg.size() },
+        { "a JPEG image without its end", JpegLength(jpeg.constData(), size_t(jpeg.size() - 2)), -1 },
+        { "no JPEG image", JpegLength(after.constData(), size_t(after.size())), -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.length, c.expected) << c.name;
+    qint64 decoded = 0;
+    bool tooLarge = false;
+    ZlibStreamLength(deflated.constData(), size_t(deflated.size()), 1 << 20, &decoded, &tooLarge);
+    EXPECT_EQ(decoded, 5003);
+    EXPECT_FALSE(tooLarge);
+    ZlibStreamLength(deflated.constData(), size_t(deflated.size()), 1000, &decoded, &tooLarge);
+    EXPECT_TRUE(tooLarge);
+}
