@@ -412,37 +412,24 @@ void EPSTranslator::FileToEnd(int index, qint64 wanted)
     }
     if (file.ended) return;
     const int source = file.source;
-    switch (file.kind) {
-    case PsFile::AsciiHex:
-    case PsFile::Ascii85:
-    case PsFile::RunLength:
-        if (source == 0) {
-            // Straight from the program's text: the end of data is found
-            // without decoding what comes before it.
-            const PsFile::Kind kind = file.kind;
-            const bool ended = PassOver(kind, wanted);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = !ended;
-            return;
-        }
-        break;
-    case PsFile::Flate:
-    case PsFile::Dct:
-    case PsFile::Opaque:
-        if (source == 0) {
-            const bool ended = PassOver(file.kind, -1);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = !ended;
-        } else if (source > 0) {
-            FileToEnd(source);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = files[size_t(source)].cutShort;
-        } else {
-            file.ended = true;
-        }
+    const bool decodedHere
+        = file.kind == PsFile::AsciiHex || file.kind == PsFile::Ascii85 || file.kind == PsFile::RunLength;
+    const bool notDecoded
+        = file.kind == PsFile::Flate || file.kind == PsFile::Dct || file.kind == PsFile::Opaque;
+    if ((decodedHere || notDecoded) && source == 0) {
+        // Straight from the program's text: the end of data is found
+        // without decoding what comes before it.
+        const bool ended = PassOver(file.kind, wanted);
+        files[size_t(index)].ended = true;
+        files[size_t(index)].cutShort = !ended;
         return;
-    default:
-        break;
+    }
+    if (notDecoded) {
+        // Through another filter: that one is read to its end.
+        if (source > 0) FileToEnd(source);
+        files[size_t(index)].ended = true;
+        files[size_t(index)].cutShort = source > 0 && files[size_t(source)].cutShort;
+        return;
     }
     // Byte by byte, spent by what it reads.
     constexpr qint64 BytesPerStep = 64;
