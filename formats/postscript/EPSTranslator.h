@@ -12,6 +12,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -400,6 +401,9 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Where Spend stops the program now: the fixed bound, and what the text
+    // outside loops spent within what its length allows.
+    qint64 WorkLimit() const { return MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength); }
     // Asks the progress callback; false when it says stop.
     bool PollProgress();
     bool Push(double value);
