@@ -220,9 +220,11 @@ struct PsGraphicsState
 // (currentfile, the reading operators and the filters), so that the
 // program goes on after it; text is skipped (counted, for the warning),
 // clipping paths discarded: drawing programs' prologs define their
-// operators as procedures of these, which is all the interpreter needs. A name the program runs that is none
-// of these and that it never defined is an operator the interpreter lacks: the import names it in a warning,
-// since what it would have drawn or placed may be missing. It never runs anything from outside the file.
+// operators as procedures of these, which is all the interpreter needs. A
+// name the program runs that is none of these and that it never defined is
+// an operator the interpreter lacks: the import names it in a warning, since
+// what it would have drawn or placed may be missing. It never runs anything
+// from outside the file.
 class EPSTranslator : public Translator
 {
 public:
