@@ -17,6 +17,12 @@
 
 namespace {
 
+// What reading spends: text (the program's own, a string's) a step for so
+// many bytes, as a procedure's tokens spend, and bytes a decoder gives a
+// step for so many more.
+constexpr qint64 TextBytesPerStep = 8;
+constexpr qint64 DataBytesPerStep = 64;
+
 enum class FileOp
 {
     CurrentFile,
@@ -171,7 +177,7 @@ void EPSTranslator::SkipProgram(qint64 count)
 {
     const qint64 passed = std::clamp<qint64>(count, 0, fileEnd - filePosition);
     filePosition += passed;
-    SpendText(passed / 8);
+    SpendText(passed / TextBytesPerStep);
 }
 
 bool EPSTranslator::SpendText(qint64 units)
@@ -211,12 +217,10 @@ bool EPSTranslator::PassOver(PsFile::Kind kind, qint64 wanted)
     case PsFile::Flate: {
         // What it decodes to is spent, so that a small stream that decodes
         // to much stops at the work limit.
-        constexpr qint64 BytesPerStep = 64;
-        const qint64 limit = MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength);
-        const qint64 budget = std::max<qint64>(limit - work, 0) * BytesPerStep + BytesPerStep;
+        const qint64 budget = std::max<qint64>(WorkLimit() - work, 0) * DataBytesPerStep + DataBytesPerStep;
         qint64 decoded = 0;
         length = ZlibStreamLength(at, size_t(left), std::min(budget, MaxDecodedSize), &decoded);
-        if (!Spend(decoded / BytesPerStep)) return true;
+        if (!Spend(decoded / DataBytesPerStep)) return true;
         break;
     }
     case PsFile::Dct:
@@ -380,7 +384,7 @@ int EPSTranslator::FileByte(int index)
                 }
                 file.stop = found >= 0 ? found : fileEnd;
                 if (found < 0) file.cutShort = true;
-                SpendText((file.stop - filePosition) / 8);
+                SpendText((file.stop - filePosition) / TextBytesPerStep);
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);
@@ -412,43 +416,29 @@ void EPSTranslator::FileToEnd(int index, qint64 wanted)
     }
     if (file.ended) return;
     const int source = file.source;
-    switch (file.kind) {
-    case PsFile::AsciiHex:
-    case PsFile::Ascii85:
-    case PsFile::RunLength:
-        if (source == 0) {
-            // Straight from the program's text: the end of data is found
-            // without decoding what comes before it.
-            const PsFile::Kind kind = file.kind;
-            const bool ended = PassOver(kind, wanted);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = !ended;
-            return;
-        }
-        break;
-    case PsFile::Flate:
-    case PsFile::Dct:
-    case PsFile::Opaque:
-        if (source == 0) {
-            const bool ended = PassOver(file.kind, -1);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = !ended;
-        } else if (source > 0) {
-            FileToEnd(source);
-            files[size_t(index)].ended = true;
-            files[size_t(index)].cutShort = files[size_t(source)].cutShort;
-        } else {
-            file.ended = true;
-        }
+    const bool decodedHere
+        = file.kind == PsFile::AsciiHex || file.kind == PsFile::Ascii85 || file.kind == PsFile::RunLength;
+    const bool notDecoded
+        = file.kind == PsFile::Flate || file.kind == PsFile::Dct || file.kind == PsFile::Opaque;
+    if ((decodedHere || notDecoded) && source == 0) {
+        // Straight from the program's text: the end of data is found
+        // without decoding what comes before it.
+        const bool ended = PassOver(file.kind, wanted);
+        files[size_t(index)].ended = true;
+        files[size_t(index)].cutShort = !ended;
         return;
-    default:
-        break;
+    }
+    if (notDecoded) {
+        // Through another filter: that one is read to its end.
+        if (source > 0) FileToEnd(source);
+        files[size_t(index)].ended = true;
+        files[size_t(index)].cutShort = source > 0 && files[size_t(source)].cutShort;
+        return;
     }
     // Byte by byte, spent by what it reads.
-    constexpr qint64 BytesPerStep = 64;
     qint64 read = 0;
     while (FileByte(index) >= 0)
-        if (++read % BytesPerStep == 0 && !Spend(1)) break;
+        if (++read % DataBytesPerStep == 0 && !Spend(1)) break;
 }
 
 bool EPSTranslator::ReadImageSources(const QList<PsOperand>& sources, qint64 perSource)
@@ -721,8 +711,8 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
     // from elsewhere, by the bytes it gave.
     auto spendRead = [this](qint64 fromPosition, qint64 bytes) {
         const qint64 fromText = filePosition - fromPosition;
-        SpendText(fromText / 8);
-        Spend(std::max<qint64>(bytes - fromText, 0) / 64);
+        SpendText(fromText / TextBytesPerStep);
+        Spend(std::max<qint64>(bytes - fromText, 0) / DataBytesPerStep);
     };
 
     switch (found.value()) {
@@ -829,7 +819,7 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         text = savedText;
         position = savedPosition;
         end = savedEnd;
-        if (!Spend((after - tokenStart) / 8)) break;
+        if (!Spend((after - tokenStart) / TextBytesPerStep)) break;
         drop(1);
         if (kind == EndToken) {
             if (fromFile) filePosition = fileEnd;

@@ -403,7 +403,7 @@ bool EPSTranslator::Spend(qint64 units)
     // file; only what it spends beyond WorkPerByte a byte, and the loops'
     // work, count against the fixed bound.
     if (loopDepth == 0) workOutsideLoops += units;
-    const qint64 limit = MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength);
+    const qint64 limit = WorkLimit();
     if (work > limit) {
         stopped = true;
         workLimitReached = true;

@@ -59,10 +59,9 @@ PsPath& EPSTranslator::EditPath()
         // A graphics state keeps the path as it was. The copy is spent by
         // what it allocates, as the points were when they were added.
         Spend(qint64(path.constData()->subPaths.size()) * 4 + path.constData()->points);
-        path.detach();
     }
-    // Not shared now: no copy to make.
-    return *const_cast<PsPath*>(path.constData());
+    // Copied here when a graphics state shares it.
+    return *path;
 }
 
 void EPSTranslator::ClearPath()

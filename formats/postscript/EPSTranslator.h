@@ -12,6 +12,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -219,9 +220,11 @@ struct PsGraphicsState
 // (currentfile, the reading operators and the filters), so that the
 // program goes on after it; text is skipped (counted, for the warning),
 // clipping paths discarded: drawing programs' prologs define their
-// operators as procedures of these, which is all the interpreter needs. A name the program runs that is none
-// of these and that it never defined is an operator the interpreter lacks: the import names it in a warning,
-// since what it would have drawn or placed may be missing. It never runs anything from outside the file.
+// operators as procedures of these, which is all the interpreter needs. A
+// name the program runs that is none of these and that it never defined is
+// an operator the interpreter lacks: the import names it in a warning, since
+// what it would have drawn or placed may be missing. It never runs anything
+// from outside the file.
 class EPSTranslator : public Translator
 {
 public:
@@ -400,6 +403,9 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Where Spend stops the program now: the fixed bound, and what the text
+    // outside loops spent within what its length allows.
+    qint64 WorkLimit() const { return MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength); }
     // Asks the progress callback; false when it says stop.
     bool PollProgress();
     bool Push(double value);

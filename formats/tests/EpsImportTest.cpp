@@ -584,9 +584,8 @@ TEST_F(EpsImport, GraphicsStatesKeepThePathAsGhostscriptDoes)
     };
     const Case cases[] = {
         { "a header's box drawn from the corner grestore gives back",
-            "newpath 20 100 moveto gsave 0 -10 rmoveto 200 0 rlineto stroke grestore gsave 200 0 rlineto 0 "
-            "-20 "
-            "rlineto -200 0 rlineto closepath stroke grestore\n",
+            "newpath 20 100 moveto gsave 0 -10 rmoveto 200 0 rlineto stroke grestore\n"
+            "gsave 200 0 rlineto 0 -20 rlineto -200 0 rlineto closepath stroke grestore\n",
             { { 20, 90, 220, 90, false }, { 20, 80, 220, 100, true } } },
         { "a line stroked inside gsave and drawn on after",
             "newpath 20 20 moveto 100 20 lineto gsave 0.5 setgray stroke grestore 100 100 lineto stroke\n",
@@ -595,9 +594,8 @@ TEST_F(EpsImport, GraphicsStatesKeepThePathAsGhostscriptDoes)
             { { 24, 793.027, 571, 793.027, false }, { 24, 783.027, 571, 803.027, true },
                 { 24, 36, 571, 803.027, true } } },
         { "filled inside gsave, then stroked",
-            "newpath 10 10 moveto 50 10 lineto 50 50 lineto closepath gsave 1 0 0 setrgbcolor fill grestore "
-            "0 "
-            "setgray stroke\n",
+            "newpath 10 10 moveto 50 10 lineto 50 50 lineto closepath gsave 1 0 0 setrgbcolor fill grestore\n"
+            "0 setgray stroke\n",
             { { 10, 10, 50, 50, true } } },
         { "a sub-path added after the stroke inside gsave",
             "newpath 10 10 moveto 60 10 lineto gsave stroke grestore 10 30 moveto 60 40 lineto stroke\n",
