@@ -7,6 +7,7 @@
 #include "nesting/LoopSimplifier.h"
 #include "nesting/NfpCache.h"
 #include "nesting/NoFitPolygon.h"
+#include "nesting/PlacedOutline.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
 #include "nesting/StripHandBack.h"
@@ -84,17 +85,6 @@ struct Model
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
 };
-
-double SignedArea(const std::vector<std::array<float, 2>>& pts)
-{
-    double a = 0;
-    for (std::size_t i = 0, n = pts.size(); i < n; ++i) {
-        const auto& p = pts[i];
-        const auto& q = pts[(i + 1) % n];
-        a += double(p[0]) * double(q[1]) - double(q[0]) * double(p[1]);
-    }
-    return a / 2;
-}
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
 // and hands back the items with their outlines cleaned: points closer than
