@@ -144,16 +144,24 @@ std::vector<std::pair<int, int>> SharingPairs(
     return out;
 }
 
+double SignedArea(const std::vector<std::array<float, 2>>& points)
+{
+    double twice = 0;
+    for (std::size_t i = 0, n = points.size(); i < n; ++i) {
+        const auto& p = points[i];
+        const auto& q = points[(i + 1) % n];
+        twice += double(p[0]) * double(q[1]) - double(q[0]) * double(p[1]);
+    }
+    return twice / 2;
+}
+
 void MeasureStrip(float height, const std::vector<ItemInput>& items, Solution& s)
 {
     double right = 0, area = 0;
     for (const PlacedCopy& p : s.placements) {
-        right = std::max(right, MapOutline(items[std::size_t(p.itemId)], p).maxX);
-        const auto& pts = items[std::size_t(p.itemId)].points;
-        double twice = 0;
-        for (std::size_t i = 0, n = pts.size(); i < n; ++i)
-            twice += double(pts[i][0]) * pts[(i + 1) % n][1] - double(pts[(i + 1) % n][0]) * pts[i][1];
-        area += std::fabs(twice) / 2;
+        const ItemInput& item = items[std::size_t(p.itemId)];
+        right = std::max(right, MapOutline(item, p).maxX);
+        area += std::fabs(SignedArea(item.points));
     }
     s.stripWidth = ToFloat(right, true);
     const double used = s.stripWidth * double(height);

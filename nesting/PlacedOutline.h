@@ -53,6 +53,10 @@ bool ShareArea(const PlacedOutline& a, const PlacedOutline& b);
 std::vector<std::pair<int, int>> SharingPairs(
     const std::vector<PlacedOutline>& placed, std::int64_t deadline = 0, bool* timedOut = nullptr);
 
+// The area the outline's points enclose, positive when they run
+// counter-clockwise.
+double SignedArea(const std::vector<std::array<float, 2>>& points);
+
 // The strip width (the copies' right edge, rounded up to float) and the
 // density that follows.
 void MeasureStrip(float height, const std::vector<ItemInput>& items, Solution& solution);

@@ -7,6 +7,7 @@
 #include "nesting/LoopSimplifier.h"
 #include "nesting/NfpCache.h"
 #include "nesting/NoFitPolygon.h"
+#include "nesting/PlacedOutline.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
 #include "nesting/StripHandBack.h"
@@ -84,17 +85,6 @@ struct Model
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
 };
-
-double SignedArea(const std::vector<std::array<float, 2>>& pts)
-{
-    double a = 0;
-    for (std::size_t i = 0, n = pts.size(); i < n; ++i) {
-        const auto& p = pts[i];
-        const auto& q = pts[(i + 1) % n];
-        a += double(p[0]) * double(q[1]) - double(q[0]) * double(p[1]);
-    }
-    return a / 2;
-}
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
 // and hands back the items with their outlines cleaned: points closer than
@@ -614,7 +604,13 @@ public:
         } else {
             const bool fallback = handed.has_value();
             const std::int64_t budget = fallback && stop() ? 200 * Millisecond : 2000 * Millisecond;
-            final = Settle(shared.best, shared.bestFoundAt, FullNest::SteadyNanoseconds() + budget);
+            // Settling gives the same again unless its deadline cut it short:
+            // the newest best settled here but not reported (a hair longer
+            // than the one before) is not settled twice.
+            if (settledLast && settledLast->version == shared.bestVersion && settledLast->complete)
+                final = *settledLast;
+            else
+                final = Settle(shared.best, shared.bestFoundAt, FullNest::SteadyNanoseconds() + budget);
             if (fallback && (!final.clean || final.solution.stripWidth > handed->solution.stripWidth))
                 final = *handed;
         }
@@ -679,7 +675,7 @@ private:
         // the last one again. After a stop only the final layout is settled.
         std::unique_lock guard(shared.lock);
         for (;;) {
-            if (report && shared.bestVersion != tried && !stop()) {
+            if (report && (!settledLast || settledLast->version != shared.bestVersion) && !stop()) {
                 guard.unlock();
                 HandBack();
                 guard.lock();
@@ -719,6 +715,7 @@ private:
         int moves = 0;
         std::int64_t ns = 0;
         bool clean = true;
+        bool complete = true; // ended before its deadline
         std::uint64_t version = 0; // of the best layout it was settled from
     };
 
@@ -729,7 +726,9 @@ private:
         if (!exact) return out;
         const std::int64_t t0 = FullNest::SteadyNanoseconds();
         out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline);
-        out.ns = FullNest::SteadyNanoseconds() - t0;
+        const std::int64_t t1 = FullNest::SteadyNanoseconds();
+        out.ns = t1 - t0;
+        out.complete = t1 < deadline;
         out.clean = LayoutFault(float(m.heightMm), *exact, out.solution).empty();
         return out;
     }
@@ -741,21 +740,23 @@ private:
     {
         Layout layout;
         std::int64_t foundAt = 0;
+        std::uint64_t version = 0;
         Phase phase = Explore;
         {
             std::lock_guard guard(shared.lock);
             layout = shared.best;
             foundAt = shared.bestFoundAt;
-            tried = shared.bestVersion;
+            version = shared.bestVersion;
             phase = shared.bestPhase;
         }
         // The first layout must come back whole; later ones may give up
         // early, the one before serving on.
         const std::int64_t budget = handed ? 250 * Millisecond : 2000 * Millisecond;
-        Settled settled = Settle(layout, foundAt, FullNest::SteadyNanoseconds() + budget);
-        if (!settled.clean || (handed && settled.solution.stripWidth > handed->solution.stripWidth)) return;
-        settled.version = tried;
-        handed = std::move(settled);
+        settledLast = Settle(layout, foundAt, FullNest::SteadyNanoseconds() + budget);
+        settledLast->version = version;
+        if (!settledLast->clean || (handed && settledLast->solution.stripWidth > handed->solution.stripWidth))
+            return;
+        handed = settledLast;
         report(handed->solution, phase);
     }
 
@@ -850,7 +851,7 @@ private:
     int strip = -1;
     std::int64_t start = 0;
     int stacked = 0;
-    std::uint64_t tried = 0; // the version of the best layout settled last
+    std::optional<Settled> settledLast; // by HandBack, reported or not
     std::optional<Settled> handed; // the last layout reported
 };
 
