@@ -860,6 +860,17 @@ private:
     std::thread worker;
 };
 
+// Until a client's late head is due: delayMs after its connect, and, while a
+// flood runs, once the flood has connected more than connects times since
+// before. A loaded machine runs the flood slower, not the client faster: the
+// head still comes late to as many of the flood's connects.
+bool WaitForLateHead(
+    const QElapsedTimer& sinceConnect, int delayMs, const Flood* flood, int before, int connects)
+{
+    return WaitFor(
+        [&] { return sinceConnect.elapsed() >= delayMs && (!flood || flood->connects - before > connects); });
+}
+
 } // namespace
 
 TEST(RestHttpLayer, AFullServerTakesItsRoomFromTheAddressThatHoldsTheMost)
@@ -1065,8 +1076,10 @@ TEST(RestHttpLayer, AClientWhoseRequestComesLateIsServedThroughAReconnectingFloo
 
         RawClient phone(server.port(), "127.0.0.4");
         ASSERT_TRUE(phone.connected);
+        QElapsedTimer sinceConnect;
+        sinceConnect.start();
         const int before = flood.connects;
-        QThread::msleep(c.delayMs);
+        ASSERT_TRUE(WaitForLateHead(sinceConnect, c.delayMs, &flood, before, 4 * cap));
         ASSERT_TRUE(phone.send(Get("/")));
         const QByteArray answer = phone.response(10000);
         EXPECT_EQ(StatusOf(answer), 200);
@@ -1143,8 +1156,11 @@ TEST(RestHttpLayer, APairedClientsStopIsAnsweredThroughOneConnectionOnEachOfMany
             SCOPED_TRACE(i);
             RawClient stopping(server.port(), client);
             ASSERT_TRUE(stopping.connected);
+            QElapsedTimer sinceConnect;
+            sinceConnect.start();
             const int before = flood.connects;
-            if (c.delayMs > 0) QThread::msleep(c.delayMs);
+            ASSERT_TRUE(WaitForLateHead(
+                sinceConnect, c.delayMs, c.reconnecting ? &flood : nullptr, before, 4 * c.cap));
             ASSERT_TRUE(stopping.send(stop));
             const QByteArray answer = stopping.response(10000);
             EXPECT_EQ(StatusOf(answer), 200);
