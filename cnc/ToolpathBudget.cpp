@@ -18,6 +18,12 @@ bool ToolpathBudget::Take(qsizetype n)
     return true;
 }
 
+bool ToolpathBudget::StopRequested()
+{
+    if (!Stopped()) Poll();
+    return Stopped();
+}
+
 void ToolpathBudget::Poll()
 {
     sincePoll = 0;

@@ -12,7 +12,8 @@
 // operation with a message instead of filling memory until the program
 // dies. The writers also ask here, a few times a second, whether the build
 // was cancelled, so that a cancel reaches the innermost loops of every
-// generator and not only the places that poll it between passes.
+// generator and not only the places that poll it between passes; the
+// loops that only rework what was written ask the same way.
 class ToolpathBudget
 {
 public:
@@ -37,6 +38,13 @@ public:
     bool Cancelled() const { return cancelled; }
     // Writers add nothing once the budget is spent or the build cancelled.
     bool Stopped() const { return exceeded || cancelled; }
+    // For the long loops that write no points, and so take nothing from
+    // here: the cancel check asked as the writers ask it, and whether to
+    // stop. The loops ask on one turn in PollTurns, which keeps even the
+    // clock off their cheapest turns.
+    bool StopRequested();
+    bool StopRequested(qsizetype turn) { return turn % PollTurns == 0 && StopRequested(); }
+    static constexpr qsizetype PollTurns = 256;
     // Points taken so far: more than the toolpaths hold when some were
     // dropped again, never more than the limit.
     qsizetype Used() const { return used; }

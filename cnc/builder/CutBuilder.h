@@ -215,6 +215,9 @@ public:
     // operation's budget. Counts the rings from `from` on into vertices;
     // false, and the budget refused, once they do not fit.
     static bool RingsFit(OP_INFO& info, const QList<PathShape*>& rings, qsizetype& from, qsizetype& vertices);
+    // A fine stepover makes rings by the ten thousand: their loops look at
+    // the build's cancel once in this many.
+    static constexpr int RingsBetweenCancelChecks = 16;
     // Polls the build's cancel and remembers a yes; also true once the
     // operation being generated has spent its point budget.
     bool CancelRequested();

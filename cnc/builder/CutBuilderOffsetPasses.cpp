@@ -29,8 +29,6 @@ constexpr float CollinearTolerance = 0.001f;
 // repeat, or a rounding apart. Leaving out a point farther on may cut the
 // corner it makes, into the wall.
 constexpr float RingPointTolerance = 1e-10f;
-// Rings walked between two looks at the build's cancel.
-constexpr int RingsBetweenCancelChecks = 16;
 
 // One region's rings, chained into pass groups once for every level.
 struct RegionPasses

@@ -353,7 +353,7 @@ void CutBuilder::BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>
             }
             if (!more) break;
             ++k;
-            if (k % 16 == 0 && CancelRequested()) {
+            if (k % RingsBetweenCancelChecks == 0 && CancelRequested()) {
                 stopped = true;
                 break;
             }

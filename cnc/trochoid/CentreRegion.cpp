@@ -1,7 +1,7 @@
 #include "cnc/trochoid/CentreRegion.h"
 
 #include "cnc/Toolpath.h"
-#include "cnc/trochoid/CancelPoll.h"
+#include "cnc/ToolpathBudget.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
@@ -318,7 +318,7 @@ double CentreRegion::Walk(const Hit& from, const Hit& to, std::vector<Point2>* p
 }
 
 void CentreRegion::Confine(
-    Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk, CancelPoll* poll) const
+    Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk, ToolpathBudget* budget) const
 {
     if (rings.empty() || path.verts.size() < 2) return;
     // The writer strings every toolpath as one chain of moves.
@@ -352,7 +352,7 @@ void CentreRegion::Confine(
         bool strays = false, known = false;
         qsizetype retry = 0;
         for (qsizetype k = 1; k < V.size() && !strays; ++k) {
-            if (poll && poll->Cancelled(k)) return;
+            if (budget && budget->StopRequested(k)) return;
             if (known && k >= retry) {
                 if (clearBlock(k)) {
                     k += Block - 1;
@@ -432,7 +432,7 @@ void CentreRegion::Confine(
     };
 
     for (qsizetype k = firstStray; k < V.size(); ++k) {
-        if (poll && poll->Cancelled(k)) return;
+        if (budget && budget->StopRequested(k)) return;
         if (known && !outside && k >= retry) {
             if (clearBlock(k)) {
                 out.append(V.constBegin() + k, V.constBegin() + k + Block);

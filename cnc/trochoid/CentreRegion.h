@@ -7,8 +7,8 @@
 
 #include <vector>
 
-class CancelPoll;
 class PathShape;
+class ToolpathBudget;
 struct Toolpath;
 
 // The region the tool centre of a trochoidal operation may reach: bounded by
@@ -34,7 +34,7 @@ public:
     // another boundary, the tool lifts to liftZ over the gap and plunges
     // back at plungeFeed. On a cancel the toolpath is left as it was.
     void Confine(Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk,
-        CancelPoll* poll = nullptr) const;
+        ToolpathBudget* budget = nullptr) const;
 
     // How far outside the walls the boundary lies: points on a wall, as the
     // layer traces them, lie inside it beyond float rounding, and it stays

@@ -331,7 +331,7 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
     qsizetype counted = 0;
     for (int r = 0;; ++r) {
         // A fine stepover makes rings by the ten thousand.
-        if (r % 16 == 0 && Stopped()) {
+        if (r % CutBuilder::RingsBetweenCancelChecks == 0 && Stopped()) {
             qDeleteAll(offsetter.shapes);
             return false;
         }

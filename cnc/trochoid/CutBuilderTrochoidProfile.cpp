@@ -7,7 +7,6 @@
 #include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/ProfilePasses.h"
-#include "cnc/trochoid/CancelPoll.h"
 #include "cnc/trochoid/CentreRegion.h"
 #include "cnc/trochoid/TabWallGuard.h"
 #include "cnc/trochoid/TrochoidEntry.h"
@@ -445,7 +444,7 @@ QHash<const PathShape*, QList<float>> HeldTabs(const QList<PathShape*>& walls, i
 void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, ToolpathWriter& writer,
     const QList<PathShape*>& walls, const QSet<PathShape*>& partOnLeft, double offset,
     qsizetype firstToolpath, const QList<Point2>& drawnTabs,
-    const QHash<const PathShape*, QList<float>>& heldTabs, CancelPoll& poll)
+    const QHash<const PathShape*, QList<float>>& heldTabs)
 {
     const TrochoidState& T = Trochoid();
     const double scallop = LoopScallop(T.loopRadius, T.stepSize, T.toolRadius, T.halfCircle);
@@ -453,12 +452,12 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
     // within the radius and the scallop; only the points it does not are
     // asked of the part itself (round the corners of the part, where the
     // loops reach it from the side).
-    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack, &poll);
+    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack, &info.budget);
     std::optional<BottomReach> farReach;
     const auto far = [&]() -> const BottomReach& {
         if (!farReach)
             farReach.emplace(
-                info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack, &poll);
+                info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack, &info.budget);
         return *farReach;
     };
     const double spacing = std::clamp(0.25 * double(T.stepSize), 0.005, 0.05);
@@ -475,7 +474,7 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
     if (entry == EntryHelical) op.cutEntryType = EntryPlunge;
     const auto restoreEntry = qScopeGuard([&] { op.cutEntryType = entry; });
     for (PathShape* W : walls) {
-        if (poll.Cancelled()) return;
+        if (info.budget.StopRequested()) return;
         const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
         struct Held
         {
@@ -510,7 +509,7 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
             return false;
         };
         const QList<WallStretch> stretches = UncoveredStretches(
-            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, skip, &poll);
+            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, skip, &info.budget);
         if (stretches.isEmpty()) continue;
         const QList<float> wallTabPositions = heldTabs.value(W);
         const double length = W->GetLength(nullptr);
@@ -550,7 +549,7 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
 // it passes by another stretch of wall, towards its ends as far as it
 // keeps coming down from the top.
 TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathShape*, QList<float>>& heldTabs,
-    const QSet<PathShape*>& partOnLeft, const Cut_Profile& op, double offset, CancelPoll& poll)
+    const QSet<PathShape*>& partOnLeft, const Cut_Profile& op, double offset, ToolpathBudget& budget)
 {
     const TrochoidState& T = Trochoid();
     TabWallGuard guard;
@@ -574,7 +573,7 @@ TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathSha
         for (const float along : heldTabs.value(W))
             onWalls.append({ W, double(along) });
     for (const WallTab& t : std::as_const(onWalls)) {
-        if (poll.Cancelled()) return guard;
+        if (budget.StopRequested()) return guard;
         const double own = t.along;
         const WallWalk walk(*t.wall);
         const double ownLength = walk.Length();
@@ -1215,27 +1214,29 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     // own wall in view; where a move of either strays past a wall it follows
     // the wall instead.
     const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
-    // What follows writes no points, so the writers do not ask about Cancel.
-    CancelPoll poll([&] { return ShouldStop(*info); });
-    for (qsizetype i = firstToolpath; i < info->toolpaths.size() && !poll.Cancelled(); ++i)
-        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk, &poll);
+    // What follows reworks what was written, where no writer asks about
+    // Cancel: the loops ask the budget themselves.
+    ToolpathBudget& budget = info->budget;
+    for (qsizetype i = firstToolpath; i < info->toolpaths.size() && !budget.StopRequested(); ++i)
+        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk, &budget);
     // The tabs hold the part below their top whichever way a move came to
     // them; what the lifted moves no longer reach of the walls is then cut
     // as the plain profile cuts it, and that too keeps off the tabs.
     const QHash<const PathShape*, QList<float>> heldTabs
         = sourceTabs && tabsOn ? HeldTabs(walls, thinnedTabs, *op) : QHash<const PathShape*, QList<float>>();
-    const TabWallGuard guard = sourceTabs && T.tabTopZ > T.bottomZ && !poll.Cancelled()
-        ? GuardTabs(walls, heldTabs, partOnLeft, *op, std::fabs(wallDistance), poll)
+    const TabWallGuard guard = sourceTabs && T.tabTopZ > T.bottomZ && !budget.StopRequested()
+        ? GuardTabs(walls, heldTabs, partOnLeft, *op, std::fabs(wallDistance), budget)
         : TabWallGuard();
     const auto guardFrom = [&](qsizetype first) {
-        for (qsizetype i = first; i < info->toolpaths.size() && !guard.IsEmpty() && !poll.Cancelled(); ++i)
-            guard.Lift(info->toolpaths[i], T.tabTopZ, op->plungeRate, &poll);
+        for (qsizetype i = first; i < info->toolpaths.size() && !guard.IsEmpty() && !budget.StopRequested();
+             ++i)
+            guard.Lift(info->toolpaths[i], T.tabTopZ, op->plungeRate, &budget);
     };
     guardFrom(firstToolpath);
     const qsizetype plainFrom = info->toolpaths.size();
-    if (!poll.Cancelled())
+    if (!budget.StopRequested())
         CutWallsLoopsMissed(*this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance),
-            firstToolpath, drawnTabs, heldTabs, poll);
+            firstToolpath, drawnTabs, heldTabs);
     guardFrom(plainFrom);
     // A wall that other walls' rows serve cuts nothing; when it came last,
     // the tool still leaves at the safe height.

@@ -1,7 +1,7 @@
 #include "cnc/trochoid/TabWallGuard.h"
 
 #include "cnc/Toolpath.h"
-#include "cnc/trochoid/CancelPoll.h"
+#include "cnc/ToolpathBudget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ double TabWallGuard::Clearance(double px, double py) const
     return clearance;
 }
 
-bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll* poll) const
+bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, ToolpathBudget* budget) const
 {
     if (tabs.empty() || path.verts.size() < 2) return false;
     // The writer strings every toolpath as one chain of moves.
@@ -173,7 +173,7 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
     qsizetype first = -1;
     double free = 0.0;
     for (qsizetype k = 1; k < V.size() && first < 0; ++k) {
-        if (poll && poll->Cancelled(k)) return false;
+        if (budget && budget->StopRequested(k)) return false;
         if (k % Block == 1 && clearBlock(k)) {
             // The clear distance counts from where it was measured.
             free = 0.0;
@@ -200,7 +200,7 @@ bool TabWallGuard::Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll
     nodes.append({ V[first - 1], false });
     free = 0.0;
     for (qsizetype k = first; k < V.size(); ++k) {
-        if (poll && poll->Cancelled(k)) return false;
+        if (budget && budget->StopRequested(k)) return false;
         if (clearBlock(k)) {
             for (qsizetype q = k; q < k + Block; ++q)
                 nodes.append({ V[q], false });

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class CancelPoll;
+class ToolpathBudget;
 struct Toolpath;
 
 // What the tabs of a trochoidal profile hold, as the tool centre sees it:
@@ -32,7 +32,7 @@ public:
     // instead: the tool rises where they come to it and comes down at
     // plungeFeed where they leave it. False when nothing was lifted; on a
     // cancel the toolpath is left as it was.
-    bool Lift(Toolpath& path, float topZ, float plungeFeed, CancelPoll* poll = nullptr) const;
+    bool Lift(Toolpath& path, float topZ, float plungeFeed, ToolpathBudget* budget = nullptr) const;
 
 private:
     // A run of consecutive points of a tab's edge: a circle round them and

@@ -1,7 +1,7 @@
 #include "cnc/trochoid/WallCoverage.h"
 
 #include "cnc/Toolpath.h"
-#include "cnc/trochoid/CancelPoll.h"
+#include "cnc/ToolpathBudget.h"
 #include "cnc/trochoid/TrochoidState.h"
 #include "shapes/PathShape.h"
 
@@ -28,7 +28,7 @@ double SegmentDistanceSq(double px, double py, double ax, double ay, double bx, 
 } // namespace
 
 BottomReach::BottomReach(
-    const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reachIn, CancelPoll* poll)
+    const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reachIn, ToolpathBudget* budget)
     : reach(reachIn)
 {
     const float top = bottomZ + 1e-4f;
@@ -36,7 +36,7 @@ BottomReach::BottomReach(
     for (qsizetype i = std::max<qsizetype>(first, 0); i < paths.size(); ++i) {
         const Toolpath& path = paths[i];
         for (const auto& line : path.lines) {
-            if (poll && poll->Cancelled(++turn)) break;
+            if (budget && budget->StopRequested(++turn)) break;
             if (line.first < 0 || line.second < 0 || line.first >= path.verts.size()
                 || line.second >= path.verts.size())
                 continue;
@@ -111,7 +111,7 @@ bool BottomReach::Reaches(const Point2& p) const
 
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
     const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
-    double join, const std::function<bool(double, const Point2&)>& skip, CancelPoll* poll)
+    double join, const std::function<bool(double, const Point2&)>& skip, ToolpathBudget* budget)
 {
     QList<WallStretch> out;
     const QList<Prim>& P = wall.prims();
@@ -136,7 +136,7 @@ QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool
             normal = Point2(float(-double(b.y - a.y) * s), float(double(b.x - a.x) * s));
         }
         for (int k = 0; k < steps; ++k) {
-            if (poll && poll->Cancelled(k)) return {};
+            if (budget && budget->StopRequested(k)) return {};
             const double t = double(k) / double(steps);
             const Point2 p = Point2::Lerp(a, b, float(t));
             const double at = along + t * length;

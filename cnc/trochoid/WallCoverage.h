@@ -8,8 +8,8 @@
 
 #include <vector>
 
-class CancelPoll;
 class PathShape;
+class ToolpathBudget;
 struct Toolpath;
 
 // The cutting moves of an operation at its final depth, asked how near they
@@ -24,7 +24,7 @@ public:
     // (within float rounding), fed or not; reach is the greatest distance
     // asked about. On a cancel it holds the moves looked at so far.
     BottomReach(const QList<Toolpath>& paths, qsizetype first, float bottomZ, double reach,
-        CancelPoll* poll = nullptr);
+        ToolpathBudget* budget = nullptr);
 
     // Whether a move at the bottom passes within the reach of p.
     bool Reaches(const Point2& p) const;
@@ -65,7 +65,7 @@ struct WallStretch
 // cancel.
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
     const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
-    double join, const std::function<bool(double, const Point2&)>& skip, CancelPoll* poll = nullptr);
+    double join, const std::function<bool(double, const Point2&)>& skip, ToolpathBudget* budget = nullptr);
 
 // The open path along the wall over the stretch, the wall's direction kept.
 PathShape* WallPiece(const PathShape& wall, const WallStretch& stretch);
