@@ -198,8 +198,10 @@ void CutBuilder::AddJobSizeErrors(
     for (const std::shared_ptr<OP_INFO>& info : results) {
         CutSetting* op = info->operation;
         if (!op || !op->doOutput) continue;
-        const qsizetype points
-            = info->committed ? PointsOf(*info) : estimates.value(info.get(), PointsOf(*info));
+        qsizetype points = info->committed ? PointsOf(*info) : estimates.value(info.get(), PointsOf(*info));
+        // The operation that ran out of room made more than its estimate
+        // (some kinds have none worth the name): all it took, at least.
+        if (info.get() == &refused) points = std::max(points, refused.budget.Used());
         if (info.get() != &refused && points < worthNaming) continue;
         QString text = tr("The operations of this job would make more than %1 toolpath points together, more "
                           "than a job can hold; '%2' (#%3) makes at least %4 of them")

@@ -7,6 +7,8 @@
 #include "CutBuildTestSupport.h"
 #include "PocketTestSupport.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -186,6 +188,12 @@ TEST_F(JobBound, WhatTheJobHoldsAlreadyCountsAndTheWritersStopAtTheJobsRoom)
             EXPECT_TRUE(text.contains(QStringLiteral("more than a job can hold"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("'First pocket' (#1)"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("'Second pocket' (#2)"))) << text.toStdString();
+            // It ran out of the room the first one left it, so it makes at
+            // least that much, whatever its estimate said.
+            const QRegularExpression count(QStringLiteral("'Second pocket' \\(#2\\) makes at least (\\d+)"));
+            const QRegularExpressionMatch match = count.match(text);
+            ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+            EXPECT_GE(match.captured(1).toLongLong(), c.jobLimit - one) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("Stepover (now 0.3 mm)"))) << text.toStdString();
         }
     }
