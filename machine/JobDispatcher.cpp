@@ -27,6 +27,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -501,23 +502,13 @@ bool JobDispatcher::BuildAndOutput(const QList<Shape*>& shapes, const Rect2& bou
             gcode.clear();
             QElapsedTimer timer;
             timer.start();
-            // Let back also when the writing runs out of memory.
-            struct InputHold
-            {
-                const std::function<void(bool)>& hold;
-                explicit InputHold(const std::function<void(bool)>& h)
-                    : hold(h)
-                {
-                    if (hold) hold(true);
-                }
-                ~InputHold()
-                {
-                    if (hold) hold(false);
-                }
-            };
             bool generated = false;
             {
-                const InputHold held(holdInput);
+                if (holdInput) holdInput(true);
+                // Let back also when the writing runs out of memory.
+                const auto letBack = qScopeGuard([this] {
+                    if (holdInput) holdInput(false);
+                });
                 generated = protocol->GenerateCuts(*builder, settings, gcode, mode == JOB_SAVE);
             }
             if (!generated) {

@@ -65,12 +65,16 @@ void ProjectAutoSave::RemoveFiles()
     if (AutoSaveFiles::ReadRestoreFile(AutoSaveFiles::RestoreFilePath(settingsDir()), project, named)
         && ownBackups.contains(named))
         RemoveRestoreFile();
-    for (const QString& backup : std::as_const(ownBackups)) {
-        QFile::remove(backup);
-        QFile::remove(backup + QStringLiteral(".old"));
-    }
+    for (const QString& backup : std::as_const(ownBackups))
+        RemoveBackup(backup);
     ownBackups.clear();
     backupPath.clear();
+}
+
+void ProjectAutoSave::RemoveBackup(const QString& backup)
+{
+    QFile::remove(backup);
+    QFile::remove(backup + QStringLiteral(".old"));
 }
 
 void ProjectAutoSave::TakeOver(const QString& backup)

@@ -32,6 +32,8 @@ public:
     // A restore file and a backup another run left stay for the start-up's
     // offer. The next backup is chosen afresh.
     void RemoveFiles();
+    // A backup and the earlier version its write kept.
+    static void RemoveBackup(const QString& backup);
     void RemoveRestoreFile() const;
     static void RemoveRestoreFile(const QString& settingsDir);
 

@@ -710,8 +710,7 @@ bool DocumentSession::OfferRestoreFromBackup()
         } else if (AutoSaveFiles::IsBackupName(projectPath, backupPath)) {
             // Declined: the backup goes with its record rather than stay on
             // disk unannounced until an auto-save of the same name.
-            QFile::remove(backupPath);
-            QFile::remove(backupPath + QStringLiteral(".old"));
+            ProjectAutoSave::RemoveBackup(backupPath);
         }
     }
     // Read once: a backup refused now is not offered again.

@@ -181,6 +181,18 @@ protected:
         return seen.contains(text);
     }
 
+    // Starts the program and waits until its window is shown: its
+    // termination handlers are in place and its event loop is next. "-d"
+    // writes the steps of the start to the error output, once the debug log
+    // has a documents folder to go to.
+    std::unique_ptr<QProcess> startShown()
+    {
+        QDir().mkpath(home.filePath("Documents"));
+        auto program = start({ "-d" }, QProcess::SeparateChannels);
+        EXPECT_TRUE(waitForError(*program, "Main window shown", 120000));
+        return program;
+    }
+
     // Whether the program holds the lock that makes it the first instance.
     bool holdsInstanceLock() const
     {
@@ -207,9 +219,9 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
 {
     QElapsedTimer timer;
     timer.start();
-    auto program = start({});
+    auto program = startShown();
     // Still running after the splash time: the window is up and the loop runs.
-    EXPECT_FALSE(program->waitForFinished(4000));
+    EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(stop(*program), 0);
     EXPECT_GE(timer.elapsed(), 1250);
     EXPECT_TRUE(QFile::exists(home.filePath(".Quenmark/env.json")));
@@ -222,8 +234,8 @@ TEST_F(ProgramTest, AHangUpEndsTheProgramAsATerminationDoes)
     // The program inherits an ignored hang-up (a run under nohup) and would
     // keep ignoring it.
     std::signal(SIGHUP, SIG_DFL);
-    auto program = start({});
-    EXPECT_FALSE(program->waitForFinished(4000));
+    auto program = startShown();
+    EXPECT_EQ(program->state(), QProcess::Running);
     EXPECT_EQ(stop(*program, SIGHUP), 0);
 }
 

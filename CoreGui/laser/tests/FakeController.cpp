@@ -90,17 +90,6 @@ bool NeedsSync(const QByteArray& line)
     return false;
 }
 
-// The number of the first M word, -1 without one.
-int MWord(const QByteArray& line)
-{
-    const qsizetype at = line.indexOf('M');
-    if (at < 0 || at + 1 >= line.size() || !isdigit(uchar(line[at + 1]))) return -1;
-    qsizetype end = at + 1;
-    while (end < line.size() && isdigit(uchar(line[end])))
-        ++end;
-    return line.mid(at + 1, end - at - 1).toInt();
-}
-
 QByteArray AxisValues(const float v[3])
 {
     return QByteArray::number(v[0], 'f', 3) + "," + QByteArray::number(v[1], 'f', 3) + ","
@@ -859,7 +848,9 @@ void FakeController::SpindleWords(const QByteArray& line)
 {
     float s = 0;
     if (Word(line, 'S', s)) spindleSpeed = s;
-    switch (MWord(line)) {
+    float m = -1;
+    Word(line, 'M', m);
+    switch (int(m)) {
     case 3:
     case 4:
         spindleOn = true;
