@@ -357,8 +357,20 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
     } else if (axis == 'Z') {
         index = 2;
     }
-    float target = float(direction) * ySign * 10000.0f;
-    if (index >= 0) target = ClampAxis(index, target);
+    const float toward = float(direction) * ySign;
+    float target = toward * 10000.0f;
+    if (index >= 0) {
+        target = ClampAxis(index, target);
+        // A machine already past the travel's edge (the device's travel is set
+        // up the other way round, or it was moved there by hand) would be sent
+        // back to that edge: against the pressed direction.
+        const AxisPosition now = theApp.toolModel.state().GetPosition(OT_MACHINE);
+        const AxisPosition::Axis* held[3] = { &now.x, &now.y, &now.z };
+        if (held[index]->hasValue && (target - held[index]->value) * toward < 0) {
+            qDebug() << "Jog not sent: the machine is past the travel in the pressed direction";
+            return true;
+        }
+    }
     // The rotary axis has the fourth maximum rate and jogs at the XY speed.
     feed = JogFeed(feed, index >= 0 ? index : 3);
     if (!metric) target /= 25.4f;

@@ -128,6 +128,42 @@ TEST_F(MachineFixture, ContinuousJogTargetsFollowOriginCornerAndDirection)
     }
 }
 
+// A default Grbl keeps its machine space below 0: a device set up with its
+// travel from 0 up finds the machine past the edge it would jog back to.
+TEST_F(MachineFixture, ContinuousJogNeverRunsAgainstThePressedDirection)
+{
+    struct Case
+    {
+        char axis;
+        float x, y;
+        int direction;
+        const char* line; // nullptr: nothing is sent
+    } cases[] = {
+        { 'X', -5, 10, -1, nullptr },
+        { 'X', -5, 10, +1, "$J=G21 G53G90 X399 F600\n" },
+        { 'X', 399.5f, 10, +1, nullptr },
+        { 'X', 399.5f, 10, -1, "$J=G21 G53G90 X0 F600\n" },
+        { 'X', 0, 10, -1, "$J=G21 G53G90 X0 F600\n" },
+        { 'Y', 10, -2, -1, nullptr },
+        { 'Y', 10, 50, -1, "$J=G21 G53G90 Y0 F600\n" },
+    };
+    for (const Case& c : cases) {
+        Bind("grbl", {},
+            QJsonObject {
+                { "XYOrigin", 0 }, { "XDir", 1 }, { "YDir", 1 }, { "Width", 400 }, { "Height", 300 } });
+        theApp.toolModel.state().UpdatePosition(AxisPosition(c.x, c.y, 0), OT_MACHINE, nullptr);
+        EXPECT_TRUE(protocol.ContinuousJogStart(c.axis, c.direction, 10));
+        EXPECT_EQ(protocol.pendingCommand, QByteArray(c.line ? c.line : ""))
+            << c.axis << " at " << c.x << "," << c.y << " direction " << c.direction;
+        if (c.line) Sent();
+        // Nothing was started, so the release sends no jog cancel either.
+        link->realtime.clear();
+        EXPECT_TRUE(protocol.ContinuousJogStop());
+        EXPECT_EQ(link->realtime.isEmpty(), c.line == nullptr) << c.axis << " " << c.x << " " << c.direction;
+        theApp.toolModel.state().Clear();
+    }
+}
+
 TEST_F(MachineFixture, ContinuousJogStopSendsOnlyAfterAStart)
 {
     Bind("grbl", {}, QJsonObject { { "Width", 400 } });
