@@ -14,6 +14,7 @@
 #include "cnc/trochoid/TrochoidProfile.h"
 #include "cnc/trochoid/TrochoidSpans.h"
 #include "cnc/trochoid/WallCoverage.h"
+#include "core/DPoint2.h"
 #include "core/GeometryMeasures.h"
 #include "geometry/PathRTree.h"
 #include "geometry/PathTree.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -617,6 +619,9 @@ TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathSha
             run.farthestSq = widest * widest;
             runs.append(run);
         }
+        const Point2* E = edge.constData();
+        double* N = nearestSq.data();
+        std::vector<Run*> live;
         for (const PathShape* W : walls) {
             double along = 0.0;
             for (const Prim& prim : W->prims()) {
@@ -628,7 +633,38 @@ TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathSha
                     || std::max(a.y, b.y) < box.y || std::min(a.y, b.y) > box.Bottom())
                     continue;
                 const int steps = std::max(1, int(std::ceil(length / Spacing)));
-                for (int k = 0; k <= steps; ++k) {
+                // Samples of a long wall mostly lie outside the box, and a
+                // run the whole primitive keeps farther from than the run's
+                // edge already lies from the plain tool is passed over for
+                // all of them. The bounds allow for the float rounding of
+                // the samples, so that no sample the box or a run would
+                // take is passed over.
+                const double slack = 1e-3
+                    + 1e-6
+                        * (std::max({ std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y) })
+                            + length);
+                double f0 = 0.0, f1 = 1.0;
+                const auto clip = [&](double p, double d, double lo, double hi) {
+                    if (std::fabs(d) < 1e-12) return;
+                    double u = (lo - slack - p) / d, v = (hi + slack - p) / d;
+                    if (u > v) std::swap(u, v);
+                    f0 = std::max(f0, u);
+                    f1 = std::min(f1, v);
+                };
+                clip(a.x, double(b.x) - a.x, box.x, box.Right());
+                clip(a.y, double(b.y) - a.y, box.y, box.Bottom());
+                if (f0 > f1) continue;
+                const int k0 = std::max(0, int(std::floor(f0 * steps)) - 1);
+                const int k1 = std::min(steps, int(std::ceil(f1 * steps)) + 1);
+                live.clear();
+                for (Run& run : runs) {
+                    const double gap = PointSegmentDistance(DPoint2(run.centre), DPoint2(a), DPoint2(b))
+                        - run.radius - slack;
+                    if (gap > 0.0 && gap * gap >= run.farthestSq) continue;
+                    live.push_back(&run);
+                }
+                if (live.empty()) continue;
+                for (int k = k0; k <= k1; ++k) {
                     const double f = double(k) / double(steps);
                     if (W == t.wall) {
                         const double gap = std::fabs(from + f * length - own);
@@ -636,13 +672,13 @@ TabWallGuard GuardTabs(const QList<PathShape*>& walls, const QHash<const PathSha
                     }
                     const Point2 q = Point2::Lerp(a, b, float(f));
                     if (!box.Contains(q)) continue;
-                    for (Run& run : runs) {
-                        const double least = double((q - run.centre).Length()) - run.radius;
-                        if (least > 0.0 && least * least >= run.farthestSq) continue;
-                        run.farthestSq = 0.0;
-                        for (qsizetype i = run.first; i < run.end; ++i) {
-                            nearestSq[i] = std::min(nearestSq[i], double((q - edge[i]).LengthSquared()));
-                            run.farthestSq = std::max(run.farthestSq, nearestSq[i]);
+                    for (Run* run : live) {
+                        const double least = double((q - run->centre).Length()) - run->radius;
+                        if (least > 0.0 && least * least >= run->farthestSq) continue;
+                        run->farthestSq = 0.0;
+                        for (qsizetype i = run->first; i < run->end; ++i) {
+                            N[i] = std::min(N[i], double((q - E[i]).LengthSquared()));
+                            run->farthestSq = std::max(run->farthestSq, N[i]);
                         }
                     }
                 }

@@ -4,7 +4,9 @@
 #include "cnc/ToolpathBudget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -76,17 +78,45 @@ double TabWallGuard::Clearance(double px, double py) const
         // mostly passed over.
         const auto least
             = [&](const Run& run) { return std::hypot(px - run.x, py - run.y) - run.radius - run.reach; };
-        const Run* nearest = nullptr;
-        double nearestLeast = 1e300;
-        for (const Run& run : t.runs)
-            if (const double l = least(run); l < nearestLeast) {
-                nearestLeast = l;
-                nearest = &run;
+        // The bound is first taken by a plain square root, which lies
+        // within far less than Slack of the one above: only runs it leaves
+        // within Slack of the nearest, or of the clearance, are measured
+        // exactly, so that the same runs are chosen as by the exact bound.
+        constexpr double Slack = 1e-6;
+        constexpr size_t Kept = 64;
+        const size_t count = t.runs.size();
+        std::array<double, Kept> rough, exact;
+        const auto roughLeast = [&](const Run& run) {
+            const double dx = px - run.x, dy = py - run.y;
+            return std::sqrt(dx * dx + dy * dy) - run.radius - run.reach;
+        };
+        double roughLeastAll = 1e300;
+        if (count <= Kept)
+            for (size_t i = 0; i < count; ++i) {
+                rough[i] = roughLeast(t.runs[i]);
+                roughLeastAll = std::min(roughLeastAll, rough[i]);
             }
-        if (!nearest || nearestLeast >= clearance) continue;
-        if (measure(t, *nearest)) return clearance;
-        for (const Run& run : t.runs)
-            if (&run != nearest && least(run) < clearance && measure(t, run)) return clearance;
+        const auto exactLeast = [&](size_t i) {
+            if (count > Kept) return least(t.runs[i]);
+            if (!(exact[i] == exact[i])) exact[i] = least(t.runs[i]);
+            return exact[i];
+        };
+        if (count <= Kept) exact.fill(std::numeric_limits<double>::quiet_NaN());
+        qsizetype nearest = -1;
+        double nearestLeast = 1e300;
+        for (size_t i = 0; i < count; ++i) {
+            if (count <= Kept && rough[i] > roughLeastAll + Slack) continue;
+            if (const double l = exactLeast(i); l < nearestLeast) {
+                nearestLeast = l;
+                nearest = qsizetype(i);
+            }
+        }
+        if (nearest < 0 || nearestLeast >= clearance) continue;
+        if (measure(t, t.runs[size_t(nearest)])) return clearance;
+        for (size_t i = 0; i < count; ++i) {
+            if (qsizetype(i) == nearest || (count <= Kept && rough[i] - Slack >= clearance)) continue;
+            if (exactLeast(i) < clearance && measure(t, t.runs[i])) return clearance;
+        }
     }
     return clearance;
 }
