@@ -309,18 +309,33 @@ double OnGrid(double move, double step, double threshold = 0.5)
 // whole steps) round alike, and clear of every move's fraction. Sharing an
 // overlap out evenly between two copies leaves moves at halves of a step
 // and at quarters, where rounding to the nearest step would go either way.
+// The moves meet their conditions only to the solve's tolerance, so two
+// that differ by whole steps may have fractions a hair either side of a
+// half: a threshold is clear of a fraction only by far more than that, and
+// where none of the few thresholds near a half is, the clearest of a finer
+// set serves.
 double Threshold(const std::vector<double>& moves, double step)
 {
     std::vector<double> fractions;
     for (const double move : moves)
         if (move != 0) fractions.push_back(move / step - std::floor(move / step));
+    const auto clearance = [&](double threshold) {
+        double nearest = 1;
+        for (const double f : fractions)
+            nearest = std::min(nearest, std::fabs(f - threshold));
+        return nearest;
+    };
+    constexpr double Clear = 1e-3;
     for (int k = 0; k < 8; ++k) {
         const double threshold = 0.5 + (k % 2 ? 1 : -1) * ((k + 1) / 2) / 9.0;
-        if (std::none_of(fractions.begin(), fractions.end(),
-                [&](double f) { return std::fabs(f - threshold) < 1e-6; }))
-            return threshold;
+        if (clearance(threshold) >= Clear) return threshold;
     }
-    return 0.5;
+    double best = 0.5, widest = clearance(best);
+    for (int k = 1; k <= 80; ++k) {
+        const double threshold = 0.5 + (k % 2 ? 1 : -1) * ((k + 1) / 2) / 90.0;
+        if (const double c = clearance(threshold); c > widest) best = threshold, widest = c;
+    }
+    return best;
 }
 
 bool Inside(const PlacedOutline& p, double height, double right)

@@ -463,6 +463,7 @@ TEST(StripHandBack, SettlingTheSearchsLayoutsKeepsTheirLength)
         std::uint32_t shake; // 0: as it is
     } cases[] = {
         { "the jigsaw board as the search packed it", striplayouts::JigsawSearchBest(), 0 },
+        { "the jigsaw board as another search packed it", striplayouts::JigsawSearchBestHalfSteps(), 0 },
         { "shirts, shaken by seed 1", striplayouts::ShirtsFinished(), 1 },
         { "shirts, shaken by seed 2", striplayouts::ShirtsFinished(), 2 },
         { "shirts, shaken by seed 18", striplayouts::ShirtsFinished(), 18 },

@@ -1,9 +1,10 @@
 #pragma once
 
 // Layouts the strip optimiser hands back, as test cases: a jigsaw board whose
-// pieces the search packed with its fit tolerance, and two instances of the
-// published strip-packing sets (shirts and fu, their outlines as published)
-// with a layout of each the optimiser finished, exact-clean on the floats.
+// pieces two runs of the search packed with its fit tolerance, and two
+// instances of the published strip-packing sets (shirts and fu, their
+// outlines as published) with a layout of each the optimiser finished,
+// exact-clean on the floats.
 
 #include "nesting/StripOptimizer.h"
 
@@ -122,6 +123,27 @@ inline Case JigsawSearchBest()
             { 9, 90, 569.719f, 77.9999f }, { 18, 180, 122.0077f, 300.0002f }, { 8, 0, 347.7192f, 200.0f },
             { 16, 0, 369.7189f, 300.0f }, { 7, 90, 201.7194f, 0.0f } },
         591.718933f);
+    return c;
+}
+
+// Another run's best layout of the same board, 732.06 long, two pieces
+// side by side along the bottom a dovetail 3 grid steps into its socket
+// and 10 steps above it. The moves that put it back share the 3 steps out
+// between the pieces and their neighbours, to within the solve's tolerance
+// of a step and a half each way: rounded at a half they part it by 2, and
+// the pieces pushed past their neighbours made the board 754 long.
+inline Case JigsawSearchBestHalfSteps()
+{
+    Case c = JigsawSearchBest();
+    c.layout = Layout(
+        { { 14, 0, 0.0f, 0.0f }, { 4, 0, 17.8269f, 144.0003f }, { 11, 0, 0.0f, 256.0f },
+            { 1, 0, 132.057f, 0.0f }, { 3, 0, 141.7731f, 122.0f }, { 5, 0, 122.0f, 222.0003f },
+            { 10, 0, 610.0568f, 122.0f }, { 17, 0, 483.1814f, 122.0021f }, { 0, 90, 363.7731f, 122.0f },
+            { 6, 90, 422.0f, 243.8292f }, { 12, 0, 332.057f, 0.0f }, { 13, 0, 432.0568f, 0.0003f },
+            { 15, 90, 463.7939f, 143.8292f }, { 19, 90, 322.0f, 246.1625f }, { 2, 0, 232.057f, 0.0f },
+            { 9, 90, 622.0f, 244.0023f }, { 18, 90, 522.0f, 272.5782f }, { 8, 90, 632.0568f, 0.0f },
+            { 16, 0, 632.0568f, 0.0f }, { 7, 0, 622.5816f, 244.0002f } },
+        732.057007f);
     return c;
 }
 
