@@ -1,9 +1,13 @@
 #include "mainwindow/AutoSaveFiles.h"
 
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace AutoSaveFiles {
 
@@ -54,6 +58,68 @@ bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupP
     projectPath = QString::fromUtf8(lines.at(0)).trimmed();
     backupPath = QString::fromUtf8(lines.at(1)).trimmed();
     return !projectPath.isEmpty() && !backupPath.isEmpty();
+}
+
+QList<RestoreRecord> ReadRestoreRecords(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // The line feed that ends the last line starts no line of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QList<RestoreRecord> records;
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        records.append({ QString::fromUtf8(lines.at(i)).trimmed(),
+            i + 1 < lines.size() ? QString::fromUtf8(lines.at(i + 1)).trimmed() : QString() });
+    }
+    return records;
+}
+
+QByteArray RestoreText(const QList<RestoreRecord>& records)
+{
+    QString text;
+    for (const RestoreRecord& record : records)
+        text += record.projectPath + u'\n' + record.backupPath + u'\n';
+    return text.toUtf8();
+}
+
+bool EditRestoreFile(const QString& path, const std::function<void(QList<RestoreRecord>&)>& edit)
+{
+    QLockFile guard(path + QStringLiteral(".lock"));
+    // Only a dead holder's lock is taken over; a live one holds it for the
+    // moment of one edit.
+    guard.setStaleLockTime(0);
+    if (!guard.tryLock(5000)) {
+        qWarning() << "Restore file not changed: its lock is held:" << path;
+        return false;
+    }
+    const QList<RestoreRecord> before = ReadRestoreRecords(path);
+    QList<RestoreRecord> records = before;
+    edit(records);
+    if (records == before && (!records.isEmpty() || !QFile::exists(path))) return true;
+    if (records.isEmpty()) {
+        QFile file(path);
+        if (file.exists() && !file.remove()) {
+            qWarning() << "Failed to remove restore file!" << file.errorString();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    const QByteArray text = RestoreText(records);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        qWarning() << "Restore file not written:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString RecordLockPath(const QString& settingsDir, const QString& backupPath)
+{
+    const QByteArray key = QCryptographicHash::hash(
+        QDir::cleanPath(QFileInfo(backupPath).absoluteFilePath()).toUtf8(), QCryptographicHash::Sha1);
+    return QDir(settingsDir)
+        .filePath(QStringLiteral("restore-%1.lock").arg(QLatin1String(key.toHex().left(16))));
 }
 
 } // namespace AutoSaveFiles

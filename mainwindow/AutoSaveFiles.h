@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // The names and the restore record of the auto-save.
 namespace AutoSaveFiles {
@@ -23,7 +26,36 @@ bool IsBackupName(const QString& projectPath, const QString& backupPath);
 QString RestoreFilePath(const QString& settingsDir);
 // Two lines: the project's path ("<untitled>" without one) and the backup's.
 QByteArray RestoreText(const QString& projectPath, const QString& backupPath);
-// False when the file cannot be read, or either line is empty.
+// False when the file cannot be read, or either of its first two lines is
+// empty.
 bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupPath);
+
+// One backup the restore file names, as its two lines read.
+struct RestoreRecord
+{
+    QString projectPath;
+    QString backupPath;
+
+    bool IsComplete() const { return !projectPath.isEmpty() && !backupPath.isEmpty(); }
+    bool operator==(const RestoreRecord&) const = default;
+};
+
+// Each running copy of the program keeps a record of its own backup in the
+// one restore file, each record the two lines above, one after another: with
+// one copy the file reads as it always has. Records with an empty line are
+// read as they are, for the start-up to drop.
+QList<RestoreRecord> ReadRestoreRecords(const QString& path);
+QByteArray RestoreText(const QList<RestoreRecord>& records);
+// Changes the records under a lock of the file's own, since two copies may
+// change it at the same moment, and writes them whole or not at all; the
+// file goes once no record is left. False when the lock could not be had or
+// the file not be written: then it is as it was.
+bool EditRestoreFile(const QString& path, const std::function<void(QList<RestoreRecord>&)>& edit);
+
+// The lock a running copy holds on each record it writes, in the settings
+// folder: while it is held, no other copy offers that backup, writes over it
+// or removes it. A copy that ended without its save or close (a crash, a
+// kill) left its lock to be taken over.
+QString RecordLockPath(const QString& settingsDir, const QString& backupPath);
 
 } // namespace AutoSaveFiles

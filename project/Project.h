@@ -220,6 +220,10 @@ public:
     bool Save(const QString& path, int version, const QString& device_, QString* error = nullptr);
     bool Write(QIODevice* device);
     bool Load(QIODevice* device);
+    // The checks Load makes before it takes anything, without reading into a
+    // project: false, with the reason where there is one, for a document that
+    // Load refuses.
+    static bool CheckDocument(QIODevice* device, QString* error = nullptr);
     bool Read(XmlPullReader& reader);
     QString LoadError() const { return loadError; }
 

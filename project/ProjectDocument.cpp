@@ -230,34 +230,66 @@ bool Project::Write(QIODevice* device)
     return !w.hasError();
 }
 
-bool Project::Load(QIODevice* device)
+namespace {
+
+enum class DocumentCheck
 {
-    loadError.clear();
-    XmlPullReader r(device);
-    // The whole document is checked before any of it is taken: a damaged
-    // file (cut short, tags that do not match, a bad reference) is refused
-    // and leaves the project as it was, rather than loading its first part
-    // as if it were all, for a save to overwrite the rest.
+    Whole,
+    Damaged,
+    NotAProject,
+};
+
+// The whole document is checked before any of it is taken: a damaged file
+// (cut short, tags that do not match, a bad reference) is refused and leaves
+// the project as it was, rather than loading its first part as if it were
+// all, for a save to overwrite the rest. Leaves the reader at the root's
+// start, or at the end of a document without one.
+DocumentCheck CheckWholeDocument(XmlPullReader& r, QString& error)
+{
     while (!r.atEnd())
         r.readNext();
     if (r.hasError()) {
-        loadError = QCoreApplication::translate("Project", "The project file is damaged at %1")
-                        .arg(r.errorWithPosition());
-        ProjectLoadWarnings.append(loadError);
-        return false;
+        error = QCoreApplication::translate("Project", "The project file is damaged at %1")
+                    .arg(r.errorWithPosition());
+        return DocumentCheck::Damaged;
     }
     r.rewind();
     while (!r.atEnd()) {
         if (r.readNext() != XmlPullReader::StartElement) continue;
-        if (r.name() != QLatin1String("QuenmarkProject")) {
-            if (r.name() == QLatin1String("QuenmarkShapes") || r.name() == QLatin1String("KestrixShapes"))
-                loadError = QCoreApplication::translate(
-                    "Project", "The file is a shape list, not a project: import it into a project instead");
-            return false;
-        }
-        return Read(r);
+        if (r.name() == QLatin1String("QuenmarkProject")) return DocumentCheck::Whole;
+        if (r.name() == QLatin1String("QuenmarkShapes") || r.name() == QLatin1String("KestrixShapes"))
+            error = QCoreApplication::translate(
+                "Project", "The file is a shape list, not a project: import it into a project instead");
+        return DocumentCheck::NotAProject;
     }
-    return true;
+    return DocumentCheck::Whole;
+}
+
+} // namespace
+
+bool Project::Load(QIODevice* device)
+{
+    loadError.clear();
+    XmlPullReader r(device);
+    switch (CheckWholeDocument(r, loadError)) {
+    case DocumentCheck::Damaged:
+        ProjectLoadWarnings.append(loadError);
+        return false;
+    case DocumentCheck::NotAProject:
+        return false;
+    case DocumentCheck::Whole:
+        break;
+    }
+    return r.atEnd() || Read(r);
+}
+
+bool Project::CheckDocument(QIODevice* device, QString* error)
+{
+    XmlPullReader r(device);
+    QString reason;
+    const bool whole = CheckWholeDocument(r, reason) == DocumentCheck::Whole;
+    if (error) *error = reason;
+    return whole;
 }
 
 bool Project::Read(XmlPullReader& r)

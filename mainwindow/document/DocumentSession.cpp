@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
@@ -231,9 +232,7 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
             loaded = read.loaded;
             if (!loaded) {
                 NewProject(false);
-                QString text = tr("Unable to read the project file %1").arg(path);
-                if (!read.error.isEmpty()) text += QStringLiteral("\n") + read.error;
-                host.showDocumentError(tr("Open Project"), text);
+                ShowUnreadableProject(path, read.error);
                 NewProjectSetup();
             } else {
                 qInfo() << "Import:" << timer.elapsed() << "msecs";
@@ -358,6 +357,7 @@ bool DocumentSession::CloseProject()
             qWarning() << "Backup at termination failed:" << error;
         else
             qInfo() << "Backup at termination:" << autoSave.BackupPath();
+        autoSave.LeaveForNextStart();
         host.dropProject();
         return true;
     }
@@ -686,37 +686,83 @@ bool DocumentSession::OfferRestoreFromBackup()
         }
     }
     bool loaded = false;
-    QString projectPath, backupPath;
-    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)) {
-        if (host.askDocumentQuestion(tr("Restore File Found"),
-                tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
-                   "like to load it?\nProject: %1")
-                    .arg(projectPath))) {
-            // The offer lasts until the backup is read: a termination while
-            // it loads leaves it and its record for the next start.
-            if (LoadProject(backupPath, false, true)) {
-                if (Project* project = host.sessionProject()) {
-                    // Saving goes to the project's own file, not over the
-                    // backup; a project never saved stays without one, so
-                    // that Save asks.
-                    project->fileName = AutoSaveFiles::IsUntitled(projectPath) ? QString() : projectPath;
-                    project->modified = true;
-                    autoSave.TakeOver(backupPath);
-                }
-                sendLaserEvent(LE_PROJECT_REPLACED);
-                sendLaserEvent(LE_REDRAW);
-                loaded = true;
-            }
-        } else if (AutoSaveFiles::IsBackupName(projectPath, backupPath)) {
-            // Declined: the backup goes with its record rather than stay on
-            // disk unannounced until an auto-save of the same name.
-            ProjectAutoSave::RemoveBackup(backupPath);
+    // Read once: a record answered now, or one that names no backup to
+    // offer, goes; a running copy's stays, and so does every record still
+    // unanswered when the program is ended.
+    QList<AutoSaveFiles::RestoreRecord> done;
+    for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
+        if (host.windowClosing()) break;
+        if (!record.IsComplete()) {
+            done << record;
+            continue;
         }
+        std::unique_ptr<QLockFile> claim = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
+        if (!claim) continue;
+        if (!QFile::exists(record.backupPath)) {
+            done << record;
+            continue;
+        }
+        // The record names any file: only a backup of the auto-save's own
+        // making is loaded as one and, once the project is saved, removed.
+        if (!AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath)) {
+            qWarning() << "Restore file names no backup of its project, left as it is:" << record.backupPath;
+            done << record;
+            continue;
+        }
+        const bool yes = host.askDocumentQuestion(tr("Restore File Found"),
+            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you like "
+               "to load it?\nProject: %1")
+                .arg(record.projectPath));
+        // The end of the program ended the question: that is no answer, and
+        // the backup and its record stay for the next start.
+        if (host.windowClosing()) break;
+        if (yes && LoadBackup(record, std::move(claim))) loaded = true;
+        // Ended while it loaded: until the project's next auto-save its work
+        // is only in this backup.
+        if (host.windowClosing()) break;
+        // Loaded, declined or not readable, the record goes; a backup not
+        // loaded stays, for the next auto-save of that project to replace.
+        done << record;
     }
-    // Read once: a backup refused now is not offered again.
-    RemoveRestoreFile();
+    AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+        records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) { return done.contains(record); });
+    });
     autoSave.AwaitOffer(false);
     return loaded;
+}
+
+bool DocumentSession::LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim)
+{
+    // A backup that would not load leaves the open project as it is (the
+    // file the command line opened), rather than an empty one in its place.
+    {
+        QFile file(record.backupPath);
+        QString error;
+        if (!file.open(QIODevice::ReadOnly) || !Project::CheckDocument(&file, &error)) {
+            ShowUnreadableProject(record.backupPath, error);
+            return false;
+        }
+    }
+    // The offer lasts until the backup is read: a termination while it
+    // loads leaves it and its record for the next start.
+    if (!LoadProject(record.backupPath, false, true)) return false;
+    if (Project* project = host.sessionProject()) {
+        // Saving goes to the project's own file, not over the backup; a
+        // project never saved stays without one, so that Save asks.
+        project->fileName = AutoSaveFiles::IsUntitled(record.projectPath) ? QString() : record.projectPath;
+        project->modified = true;
+        autoSave.TakeOver(record.backupPath, std::move(claim));
+    }
+    sendLaserEvent(LE_PROJECT_REPLACED);
+    sendLaserEvent(LE_REDRAW);
+    return true;
+}
+
+void DocumentSession::ShowUnreadableProject(const QString& path, const QString& error)
+{
+    QString text = tr("Unable to read the project file %1").arg(path);
+    if (!error.isEmpty()) text += QStringLiteral("\n") + error;
+    host.showDocumentError(tr("Open Project"), text);
 }
 
 void DocumentSession::RemoveRestoreFiles()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Point2.h"
+#include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/ProjectAutoSave.h"
 #include "mainwindow/document/DocumentExport.h"
 #include "mainwindow/document/DocumentImport.h"
@@ -21,6 +22,7 @@ class Preferences;
 class Project;
 class QAction;
 class QDialog;
+class QLockFile;
 class QMenu;
 class QMimeData;
 class QTimerEvent;
@@ -71,6 +73,9 @@ public:
     // True once the program was asked to end (SIGTERM, SIGINT, SIGHUP): nobody is
     // there to answer a question any more.
     virtual bool terminationRequested() const = 0;
+    // The window is closing: a question that just returned was ended by the
+    // close (a termination ends open dialogs as cancelled), not answered.
+    virtual bool windowClosing() const = 0;
     // A short status-bar message; highlit stays until cleared.
     virtual void showDocumentStatus(const QString& text) = 0;
     virtual void showHighlitStatus(const QString& text) = 0;
@@ -221,11 +226,14 @@ public:
     void RemoveRestoreFiles();
     static void RemoveRestoreFile();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
-    // After a crash or a termination: offers to load the backup the restore
-    // file names, then removes the restore file; a backup declined goes with
-    // it. Only the first instance looks at it. Until the offer is over, what
-    // a run found at its start is not written over: the auto-save and the
-    // backup at termination wait. True when the backup was loaded.
+    // After a crash or a termination: offers to load each backup the restore
+    // file names, one question each, then removes their records; a declined
+    // backup stays on disk. Records of copies still running are neither
+    // offered nor removed, and a termination while a question waits leaves
+    // the rest for the next start. Only the first instance looks at the file.
+    // Until the offer is over, what a run found at its start is not written
+    // over: the auto-save and the backup at termination wait. True when a
+    // backup was loaded.
     bool OfferRestoreFromBackup();
     // The start-up checks ended without the offer: the auto-save goes on.
     void ForgoRestoreOffer() { autoSave.AwaitOffer(false); }
@@ -255,6 +263,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The backup an offer was answered with: read only when the whole file
+    // is a project, and then the session's own.
+    bool LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim);
+    void ShowUnreadableProject(const QString& path, const QString& error);
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);
     bool LoadProjectFile(const QString& path, bool remember, bool showNotes);

@@ -88,3 +88,59 @@ TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
             AutoSaveFiles::IsBackupName(QString::fromUtf8(c.project), QString::fromUtf8(c.backup)), c.ours)
             << c.project << " " << c.backup;
 }
+
+// Copies of the program that auto-save at the same time keep a record each,
+// one after the other; one record alone reads as the file always has.
+TEST(AutoSaveFilesTest, RestoreRecordsFollowOneAnother)
+{
+    using AutoSaveFiles::RestoreRecord;
+    const struct
+    {
+        QByteArray text;
+        QList<RestoreRecord> records;
+    } cases[] = {
+        { "/w/a.qnpj\n/w/a_backup.qnpj\n", { { "/w/a.qnpj", "/w/a_backup.qnpj" } } },
+        { "/w/a.qnpj\n/w/a_backup.qnpj\n<untitled>\n/d/AutoSave_2b.qnpj\n",
+            { { "/w/a.qnpj", "/w/a_backup.qnpj" }, { "<untitled>", "/d/AutoSave_2b.qnpj" } } },
+        // Written by hand or cut short: read as they are, for the start-up
+        // to drop.
+        { "/w/a.qnpj\r\n/w/a_backup.qnpj", { { "/w/a.qnpj", "/w/a_backup.qnpj" } } },
+        { "only one line", { { "only one line", "" } } },
+        { "\n/w/b.qnpj\n/w/c.qnpj\n", { { "", "/w/b.qnpj" }, { "/w/c.qnpj", "" } } },
+        { "", {} },
+    };
+    QTemporaryDir dir;
+    const QString path = AutoSaveFiles::RestoreFilePath(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        writeFile(path, c.text);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), c.records);
+    }
+    EXPECT_EQ(AutoSaveFiles::RestoreText({ { "/w/a.qnpj", "/w/a_backup.qnpj" } }),
+        AutoSaveFiles::RestoreText(QStringLiteral("/w/a.qnpj"), QStringLiteral("/w/a_backup.qnpj")));
+}
+
+TEST(AutoSaveFilesTest, EditingTheRecordsRewritesOrRemovesTheFile)
+{
+    using AutoSaveFiles::RestoreRecord;
+    QTemporaryDir dir;
+    const QString path = AutoSaveFiles::RestoreFilePath(dir.path());
+    const RestoreRecord a { "/w/a.qnpj", "/w/a_backup.qnpj" };
+    const RestoreRecord b { "<untitled>", "/d/AutoSave_2b.qnpj" };
+    ASSERT_TRUE(AutoSaveFiles::EditRestoreFile(path, [&](QList<RestoreRecord>& records) {
+        EXPECT_TRUE(records.isEmpty());
+        records << a << b;
+    }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), AutoSaveFiles::RestoreText({ a, b }));
+    file.close();
+    ASSERT_TRUE(
+        AutoSaveFiles::EditRestoreFile(path, [&](QList<RestoreRecord>& records) { records.removeAll(a); }));
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), QList<RestoreRecord> { b });
+    ASSERT_TRUE(
+        AutoSaveFiles::EditRestoreFile(path, [&](QList<RestoreRecord>& records) { records.clear(); }));
+    EXPECT_FALSE(QFile::exists(path));
+    // Nothing left behind beside it: neither its lock nor a file half written.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}

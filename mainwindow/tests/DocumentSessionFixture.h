@@ -92,6 +92,7 @@ public:
     void selectProjectDevice(const QString&) override { }
     bool longOperationRunning() const override { return longOperation; }
     bool terminationRequested() const override { return terminating; }
+    bool windowClosing() const override { return terminating; }
     void showDocumentStatus(const QString&) override { }
     void showHighlitStatus(const QString&) override { }
     void clearHighlitStatus() override { }

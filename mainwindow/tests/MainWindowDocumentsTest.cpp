@@ -318,8 +318,11 @@ TEST_F(MainWindowDocumentsTest, AReplacedProjectLeavesNothingToUndoOrRedo)
             } },
         { "the restore offer at start",
             [&] {
+                const QString backup = AutoSaveFiles::ProjectBackupPath(saved);
+                QFile::remove(backup);
+                ASSERT_TRUE(QFile::copy(saved, backup));
                 writeFile(AutoSaveFiles::RestoreFilePath(theApp.settingsDir),
-                    AutoSaveFiles::RestoreText(saved, saved));
+                    AutoSaveFiles::RestoreText(saved, backup));
                 answers.reply = 0; // Yes: load the backup
                 window->Documents().OfferRestoreFromBackup();
             } },

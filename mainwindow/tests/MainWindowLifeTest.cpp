@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
@@ -46,6 +47,7 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -539,11 +541,13 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         bool asked;
         bool loaded;
         bool restoreKept;
-        // Declined, the backup goes with its record.
+        // Declined, only the record goes: the backup stays for the next
+        // auto-save of its project to replace.
         bool backupKept;
     } cases[] = {
         { true, 0, true, true, false, true },
-        { true, 1, true, false, false, false },
+        { true, 1, true, false, false, true },
+        { true, -1, true, false, false, true }, // Escape, or the box closed
         { false, 0, false, false, true, true },
     };
     // A user past the other start-up checks; what follows them is not run.
@@ -551,7 +555,11 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
     prefs().DeviceList.append(new UserDeviceDef);
     window->Startup().scheduleTask = [](int, std::function<void()>) {};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.firstInstance ? c.reply : -1);
+        SCOPED_TRACE(c.firstInstance ? c.reply : -2);
+        // The last case's project goes as a close takes it, with the backup
+        // it took over.
+        if (project()) project()->modified = false;
+        ASSERT_TRUE(window->CloseProject());
         window->NewProject(false);
         answers.requests.clear();
         answers.reply = c.reply;
@@ -679,7 +687,7 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
         ASSERT_TRUE(window->LoadProject(work, false, false));
         EXPECT_EQ(project()->CountPageShapes(), 3);
     } else {
-        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_EQ(ContentOf(backup), backupBytes);
         EXPECT_EQ(project()->fileName, opened);
         EXPECT_EQ(project()->CountPageShapes(), opened.isEmpty() ? 0 : 1);
         EXPECT_FALSE(project()->modified);
@@ -756,6 +764,280 @@ TEST_F(MainWindowLifeTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
         window->runStartupChecks();
         EXPECT_TRUE(answers.requests.isEmpty());
         EXPECT_FALSE(QFile::exists(restore));
+    }
+}
+
+namespace {
+
+// The handler of a termination ends the open box as cancelled, from within
+// the box's own event loop: here the signal comes while the box waits, and
+// the box returns its Escape answer once the window has closed.
+class SignalDuringTheQuestion : public MessageBoxResponder
+{
+public:
+    SignalDuringTheQuestion(int signal, QWidget& window)
+        : signal(signal)
+        , window(window)
+    {
+    }
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        ::raise(signal);
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isVisible() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return request.escapeIndex;
+    }
+    int signal;
+    QWidget& window;
+    QStringList titles;
+};
+
+bool SignalIgnored(int signal)
+{
+    struct sigaction now
+    {
+    };
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+}
+
+} // namespace
+
+// A log-out or shut-down while "Restore File Found" waits is no answer: the
+// backup and its record stay, and the next start asks again.
+TEST_F(MainWindowLifeTest, ATerminationWhileTheRestoreQuestionWaitsKeepsBothFiles)
+{
+    const QString work = SaveProjectAs(QStringLiteral("work.qnpj"));
+    const QString backup = AutoSaveFiles::ProjectBackupPath(work);
+    {
+        Project crashed;
+        for (int i = 0; i < 3; ++i)
+            crashed.AddShape(Square(20.0f * float(i), 10), true);
+        ASSERT_TRUE(crashed.Save(backup, 1, QString()));
+    }
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    {
+        QFile f(restore);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AutoSaveFiles::RestoreText(work, backup));
+    }
+    const QByteArray restoreBytes = ContentOf(restore);
+    const QByteArray backupBytes = ContentOf(backup);
+    const auto nextStart = [&] {
+        window.reset();
+        theApp.mainWindowClosing = false;
+        window = std::make_unique<MainWindow>();
+        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
+        window->Startup().scheduleTask = [](int, std::function<void()>) {};
+        SetFirstInstance(true);
+    };
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        // Started under nohup or in a shell's background: that signal stays ignored.
+        if (SignalIgnored(signal)) continue;
+        nextStart();
+        ShowWindow();
+        InstallQuitOnTerminate(window.get());
+        SignalDuringTheQuestion during(signal, *window);
+        SetMessageBoxResponder(&during);
+        window->RunFirstShow({ QStringLiteral("Quenmark"), work });
+        QTRY_VERIFY_WITH_TIMEOUT(!during.titles.isEmpty(), 30000);
+        SetMessageBoxResponder(&answers);
+        EXPECT_EQ(during.titles, QStringList { "Restore File Found" });
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(ContentOf(restore), restoreBytes);
+        EXPECT_EQ(ContentOf(backup), backupBytes);
+    }
+
+    // The next start asks again, and Yes brings the work back.
+    nextStart();
+    answers.requests.clear();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_EQ(project()->CountPageShapes(), 3);
+    EXPECT_EQ(project()->fileName, work);
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
+// A restore file names any file on its second line: one that is no backup
+// of the auto-save (the project itself, another project) is neither offered,
+// nor taken over, nor removed by a later save.
+TEST_F(MainWindowLifeTest, ARestoreFileNamingNoBackupLeavesThatFileAlone)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    const QString other = SaveProjectAs(QStringLiteral("other.qnpj"));
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    prefs().DeviceList.append(new UserDeviceDef);
+    window->Startup().scheduleTask = [](int, std::function<void()>) {};
+    SetFirstInstance(true);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const struct
+    {
+        QString project;
+        QString named;
+    } cases[] = {
+        { walk, walk },
+        { walk, other },
+        { QStringLiteral("<untitled>"), other },
+    };
+    int saves = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        window->NewProject(false);
+        const QByteArray bytes = ContentOf(c.named);
+        ASSERT_FALSE(bytes.isEmpty());
+        {
+            QFile f(restore);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(AutoSaveFiles::RestoreText(c.project, c.named));
+        }
+        answers.requests.clear();
+        answers.reply = 0; // Yes to anything asked
+        window->runStartupChecks();
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        EXPECT_FALSE(QFile::exists(restore));
+        EXPECT_EQ(project()->CountPageShapes(), 0);
+
+        // Ctrl+S on the project the start left, and a save under a name.
+        ModifyProject();
+        chooser.replies << file(QStringLiteral("saved%1.qnpj").arg(++saves));
+        child<QAction>("action_Save")->trigger();
+        EXPECT_TRUE(QFile::exists(file(QStringLiteral("saved%1.qnpj").arg(saves))));
+        EXPECT_EQ(ContentOf(c.named), bytes);
+    }
+}
+
+// Two copies of the program run, each with a project of its own that it
+// auto-saved. The first is killed; the second saves and closes. A first
+// start while the first copy still runs leaves its backup alone; after the
+// kill, the next start offers it and Yes brings it back.
+TEST_F(MainWindowLifeTest, AKilledCopysBackupIsOfferedAfterAnotherCopySavedAndClosed)
+{
+    const QString a = SaveProjectAs(QStringLiteral("a.qnpj"));
+    const QString b = SaveProjectAs(QStringLiteral("b.qnpj"));
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QM_AUTOSAVE_COPY_ROOT"), dir.path());
+    env.insert(QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), a);
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=AutoSaveCopyChild.AutoSavesAndWaitsToBeKilled") });
+    ASSERT_TRUE(first.waitForStarted(30000));
+    const auto killFirst = qScopeGuard([&] {
+        first.kill();
+        first.waitForFinished(30000);
+    });
+    QByteArray said;
+    while (!said.contains("auto-saved") && first.state() == QProcess::Running)
+        if (first.waitForReadyRead(1000)) said += first.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("auto-saved")) << said.constData();
+    const QString firstBackup = AutoSaveFiles::ProjectBackupPath(a);
+    const QByteArray firstBytes = ContentOf(firstBackup);
+    ASSERT_FALSE(firstBytes.isEmpty());
+
+    // The second copy: no offer of its own, an auto-save, a save and a close.
+    SetFirstInstance(false);
+    ASSERT_TRUE(window->LoadProject(b, true, true));
+    ModifyProject();
+    window->Documents().DoAutoSave();
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore).size(), 2);
+    ASSERT_TRUE(window->SaveProject(false, false));
+    answers.reply = 1;
+    window.reset();
+    const QList<AutoSaveFiles::RestoreRecord> left { { a, firstBackup } };
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left);
+    EXPECT_EQ(ContentOf(firstBackup), firstBytes);
+
+    const auto start = [&] {
+        theApp.mainWindowClosing = false;
+        window = std::make_unique<MainWindow>();
+        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
+        window->Startup().scheduleTask = [](int, std::function<void()>) {};
+        SetFirstInstance(true);
+        answers.requests.clear();
+        answers.reply = 0;
+        window->runStartupChecks();
+    };
+    // The first copy still runs: its backup is its own.
+    start();
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left);
+    window.reset();
+
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    start();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + a));
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+    EXPECT_EQ(project()->fileName, a);
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
+// Run by the test above as the first copy: it opens its project, draws three
+// squares more, auto-saves and waits for its end.
+TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
+{
+    const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "only run as the first copy of the two-copies test";
+    UserFolderSandbox sandbox { QDir(root) };
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    SetFirstInstance(true);
+    MainWindow window;
+    ASSERT_TRUE(window.LoadProject(qEnvironmentVariable("QM_AUTOSAVE_COPY_PROJECT"), true, true));
+    for (int i = 1; i <= 3; ++i)
+        window.project()->AddShape(Square(20.0f * float(i), 10), true);
+    window.project()->modified = true;
+    window.Documents().DoAutoSave();
+    std::fputs("auto-saved\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+// A backup that cannot be read, answered Yes: the error says so, and the
+// project the command line opened stays open.
+TEST_F(MainWindowLifeTest, ADamagedBackupKeepsTheProjectTheStartOpened)
+{
+    const QString work = SaveProjectAs(QStringLiteral("work.qnpj"));
+    const QString backup = AutoSaveFiles::ProjectBackupPath(work);
+    for (const QByteArray& damaged : { QByteArray("<?xml version=\"1.0\"?>\n<QuenmarkProject>\n<Shapes>\n"),
+             QByteArray("not a project at all"),
+             QByteArray("<?xml version=\"1.0\"?>\n<QuenmarkShapes/>\n") }) {
+        SCOPED_TRACE(damaged.constData());
+        {
+            QFile f(backup);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+            QFile r(AutoSaveFiles::RestoreFilePath(theApp.settingsDir));
+            ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+            r.write(AutoSaveFiles::RestoreText(work, backup));
+        }
+        window.reset();
+        theApp.mainWindowClosing = false;
+        window = std::make_unique<MainWindow>();
+        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
+        window->Startup().scheduleTask = [](int, std::function<void()>) {};
+        SetFirstInstance(true);
+        answers.requests.clear();
+        answers.reply = 0;
+        window->RunFirstShow({ QStringLiteral("Quenmark"), work });
+        QTRY_VERIFY_WITH_TIMEOUT(asked().size() >= 2, 30000);
+        EXPECT_EQ(asked(), (QStringList { "Restore File Found", "Open Project" }));
+        EXPECT_EQ(project()->fileName, work);
+        EXPECT_EQ(project()->CountPageShapes(), 1);
+        EXPECT_FALSE(project()->modified);
+        EXPECT_EQ(ContentOf(backup), damaged);
     }
 }
 

@@ -6,9 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -116,16 +119,103 @@ TEST_F(ProjectAutoSaveTest, RemoveFilesTakesOnlyWhatThisRunWrote)
     EXPECT_EQ(Read(RestoreFile()), earlier);
     EXPECT_EQ(Read(backup), "the last run's work");
 
-    // Another project's backup of this run: its restore file goes, the
-    // other one's backup stays.
+    // Another project's backup of this run: its record goes, the other
+    // one's record and backup stay.
     Project untitled;
     autoSave.ChooseBackup(QString());
     ASSERT_TRUE(autoSave.Write(untitled, 1));
     const QString own = autoSave.BackupPath();
+    EXPECT_EQ(Read(RestoreFile()), earlier + AutoSaveFiles::RestoreText(QString(), own));
     autoSave.RemoveFiles();
     EXPECT_FALSE(QFile::exists(own));
-    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    EXPECT_EQ(Read(RestoreFile()), earlier);
     EXPECT_EQ(Read(backup), "the last run's work");
+}
+
+// Two copies of the program on one settings folder, each with a project of
+// its own: each keeps its record, and a save or close of one never takes the
+// other's. A copy that ends without either (here: gone without a word, as
+// after a kill) leaves its record for the next start.
+TEST_F(ProjectAutoSaveTest, TwoCopiesKeepARecordEachAndRemoveOnlyTheirOwn)
+{
+    auto first = std::make_unique<ProjectAutoSave>(
+        [this] { return In("settings"); }, [this] { return documents; }, 0x2b);
+    Project firstProject;
+    first->ChooseBackup(QString());
+    ASSERT_TRUE(first->Write(firstProject, 1));
+    const QString firstBackup = first->BackupPath();
+
+    project.fileName = In("work.qnpj");
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    const QString secondBackup = autoSave.BackupPath();
+    const QByteArray firstRecord = AutoSaveFiles::RestoreText(QString(), firstBackup);
+    EXPECT_EQ(Read(RestoreFile()), firstRecord + AutoSaveFiles::RestoreText(project.fileName, secondBackup));
+
+    // The first one's next auto-save changes its own record only.
+    ASSERT_TRUE(first->Write(firstProject, 1));
+    EXPECT_EQ(Read(RestoreFile()), firstRecord + AutoSaveFiles::RestoreText(project.fileName, secondBackup));
+
+    first.reset();
+    autoSave.RemoveFiles();
+    EXPECT_EQ(Read(RestoreFile()), firstRecord);
+    EXPECT_TRUE(QFile::exists(firstBackup));
+    EXPECT_FALSE(QFile::exists(secondBackup));
+}
+
+// One project open in two copies: their backups would have one name. The
+// copy that wrote it first keeps it, running or crashed, until its record is
+// gone; the other writes none over it.
+TEST_F(ProjectAutoSaveTest, ABackupAnotherCopyRecordedIsNotWrittenOver)
+{
+    project.fileName = In("work.qnpj");
+    auto first = std::make_unique<ProjectAutoSave>(
+        [this] { return In("settings"); }, [this] { return documents; }, 0x2b);
+    first->ChooseBackup(project.fileName);
+    project.notes = QStringLiteral("the first copy's work");
+    ASSERT_TRUE(first->Write(project, 1));
+    const QString backup = first->BackupPath();
+    const QByteArray firstBytes = Read(backup);
+    const QByteArray record = Read(RestoreFile());
+
+    project.notes = QStringLiteral("the second copy's work");
+    autoSave.ChooseBackup(project.fileName);
+    for (const char* when : { "while the first runs", "after the first crashed" }) {
+        SCOPED_TRACE(when);
+        QString error;
+        EXPECT_FALSE(autoSave.Write(project, 1, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(Read(backup), firstBytes);
+        EXPECT_EQ(Read(RestoreFile()), record);
+        EXPECT_EQ(autoSave.LastSave(), 0);
+        autoSave.RemoveFiles();
+        EXPECT_EQ(Read(backup), firstBytes);
+        autoSave.ChooseBackup(project.fileName);
+        first.reset();
+    }
+
+    // Once the offer of the next start has dropped the record, the backup
+    // is anybody's to write again.
+    ASSERT_TRUE(AutoSaveFiles::EditRestoreFile(
+        RestoreFile(), [](QList<AutoSaveFiles::RestoreRecord>& records) { records.clear(); }));
+    EXPECT_TRUE(autoSave.Write(project, 1));
+    EXPECT_NE(Read(backup), firstBytes);
+}
+
+// Ended by a termination, the copy leaves what it wrote for the next start:
+// a close that comes afterwards removes none of it.
+TEST_F(ProjectAutoSaveTest, LeftForTheNextStartTheRecordAndBackupStay)
+{
+    project.fileName = In("work.qnpj");
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    const QString backup = autoSave.BackupPath();
+    autoSave.LeaveForNextStart();
+    autoSave.RemoveFiles();
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(Read(RestoreFile()), AutoSaveFiles::RestoreText(project.fileName, backup));
+    // Its lock went with it: the next start may claim the record.
+    EXPECT_NE(ProjectAutoSave::ClaimRecord(In("settings"), backup), nullptr);
 }
 
 TEST_F(ProjectAutoSaveTest, WhileAnOfferWaitsNothingIsWrittenAndATakenBackupIsOwn)
@@ -149,7 +239,7 @@ TEST_F(ProjectAutoSaveTest, WhileAnOfferWaitsNothingIsWrittenAndATakenBackupIsOw
     // Offered and loaded: the backup is this run's now, and goes with the
     // next save or close.
     autoSave.AwaitOffer(false);
-    autoSave.TakeOver(backup);
+    autoSave.TakeOver(backup, ProjectAutoSave::ClaimRecord(In("settings"), backup));
     autoSave.RemoveFiles();
     EXPECT_FALSE(QFile::exists(backup));
     autoSave.ChooseBackup(project.fileName);

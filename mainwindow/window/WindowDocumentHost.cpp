@@ -132,6 +132,7 @@ public:
     }
     bool longOperationRunning() const override { return window.tick.suspended; }
     bool terminationRequested() const override { return TerminationRequested(); }
+    bool windowClosing() const override { return theApp.mainWindowClosing; }
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }
     void clearHighlitStatus() override { window.ClearHighlitMessage_Slot(); }
