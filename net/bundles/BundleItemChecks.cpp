@@ -82,6 +82,18 @@ QString PresetsTarget(const QString& action)
     return {};
 }
 
+// The row's image: 32 pixels high, and no wider than a row has room for, so
+// that a thin strip of an image cannot scale up to gigabytes.
+QPixmap RowIcon(const QImage& image)
+{
+    constexpr int Height = 32;
+    constexpr int WidthLimit = 8 * Height;
+    if (qint64(image.width()) * Height <= qint64(WidthLimit) * image.height())
+        return QPixmap::fromImage(image.scaledToHeight(Height, Qt::SmoothTransformation));
+    const QImage scaled = image.scaledToWidth(WidthLimit, Qt::SmoothTransformation);
+    return scaled.isNull() ? QPixmap() : QPixmap::fromImage(scaled);
+}
+
 void SetTarget(QVariantMap& item, const QString& path)
 {
     item.insert(kPath, path);
@@ -249,9 +261,8 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
     }
     if (!icon.isEmpty()) {
         const QImage image = PngFromBase64(icon);
-        if (!image.isNull())
-            item.insert(QStringLiteral("icon-pixmap"),
-                QPixmap::fromImage(image.scaledToHeight(32, Qt::SmoothTransformation)));
+        const QPixmap pixmap = image.isNull() ? QPixmap() : RowIcon(image);
+        if (!pixmap.isNull()) item.insert(QStringLiteral("icon-pixmap"), pixmap);
     }
     item.insert(QStringLiteral("link-icon"), QStringLiteral("filetype:tool-library"));
 

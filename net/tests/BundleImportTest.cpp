@@ -21,10 +21,13 @@
 #include "net/bundles/ZipWriter.h"
 #include "project/ArtLibraries.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPixmap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,17 @@ QByteArray PaddedDevice(const QString& guid, qsizetype size, const QJsonObject& 
     };
     profile.insert("Pad", QString(size - text().size(), QLatin1Char('x')));
     return text();
+}
+
+QString PngBase64(const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
 }
 
 class BundleImportTest : public HomeSandbox
@@ -780,6 +794,40 @@ TEST_F(BundleImportTest, AnEntryLargerThanOneItemReadsIsAnErrorThatSaysSo)
     ASSERT_EQ(prefs.DeviceList.size(), 1);
     EXPECT_EQ(prefs.DeviceList.first()->GUID, "FITS000001");
     EXPECT_FLOAT_EQ(prefs.GridSpacing, Preferences().GridSpacing);
+}
+
+TEST_F(BundleImportTest, ADeviceIconIsAtMostARowHighAndWide)
+{
+    struct Case
+    {
+        QSize icon;
+        QSize shown;
+    };
+    const Case cases[] = {
+        { { 64, 64 }, { 32, 32 } },
+        { { 20, 40 }, { 16, 32 } },
+        { { 512, 64 }, { 256, 32 } },
+        { { 2000, 10 }, { 256, 1 } },
+        // A thin strip would be gigabytes at 32 pixels high: it shows nothing.
+        { { 20000, 1 }, {} },
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.path() + "/icon.qnzip";
+        QFile::remove(path);
+        const QByteArray device = PaddedDevice("ICON000001", 2000, { { "DeviceIcon", PngBase64(c.icon) } });
+        ASSERT_TRUE(
+            WriteBundleFile(path, { Record("import-device", "Icon Router", "dev.json", device.size()) },
+                { { "dev.json", device } }));
+        BundleImport import(path, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        const ZipAction* item = Item(import, "dev.json");
+        EXPECT_EQ(item->value("status").toString(), "merge");
+        EXPECT_EQ(item->has("icon-pixmap"), c.shown.isValid()) << c.icon.width() << "x" << c.icon.height();
+        if (c.shown.isValid()) {
+            EXPECT_EQ(item->value("icon-pixmap").value<QPixmap>().size(), c.shown)
+                << c.icon.width() << "x" << c.icon.height();
+        }
+    }
 }
 
 TEST_F(BundleImportTest, ThousandsOfRecordsNamingOneLargeDeviceAreRefused)
