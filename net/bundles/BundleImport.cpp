@@ -22,6 +22,9 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,20 +54,30 @@ QString ProgramVersion()
     return AppVersionNumber();
 }
 
+// Checks that depend on the entry and on what the bundle was opened over
+// only; the library checks each reserve a target name of their own.
+bool SharesCheck(const QString& action)
+{
+    return action == QLatin1String("import-settings") || action == QLatin1String("import-hotkeys")
+        || action == QLatin1String("import-imagepresets")
+        || action == QLatin1String("import-materialtestpresets") || action == QLatin1String("import-device");
+}
+
 bool ListedForDevices(const QString& action)
 {
     return action == QLatin1String("import-device") || action == QLatin1String("import-cutlib")
         || action == QLatin1String("import-toollib");
 }
 
-// The items that unpack an entry when imported, each entry once.
+// The entries the checked items unpack when imported, one for each item:
+// items that name one entry each write a file of their own.
 QList<int> EntriesToWrite(ZipReader& reader, const ZipActionModel& model)
 {
     QList<int> entries;
     model.Root().Visit([&](ZipAction* item) {
         if (!item->isTrue(kChecked) || item->value(kStatus).toString() == QLatin1String("done")) return;
         const int index = reader.IndexOf(item->value(kFilename).toString());
-        if (index >= 0 && !entries.contains(index)) entries.append(index);
+        if (index >= 0) entries.append(index);
     });
     return entries;
 }
@@ -99,26 +112,68 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
             host->Warning(Tr("Newer Bundle Format"),
                 Tr("Warning: This bundle was created with a later version of the application."));
     };
-    const bool read = ReadBundleManifest(
-        *reader, ProgramVersion(), warnNewer, [&](ZipAction* item, int index, int count) {
-            if (item) {
-                const QString status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
-                item->set(kStatus, status);
-                item->set(kCheckable, true);
-                bool checked = status != QLatin1String("clone") && status != QLatin1String("error");
-                if (leaveDevicesUnchecked
-                    && item->value(kAction).toString() == QLatin1String("import-device"))
-                    checked = false;
-                item->set(kChecked, checked);
-                QString group = item->value(QStringLiteral("group")).toString();
-                if (group.isEmpty()) group = QStringLiteral("Ungrouped");
-                if (!devicesOnly || ListedForDevices(item->value(kAction).toString()))
-                    model.AddToGroup(item, group);
-                else
-                    delete item;
+    // Every record is looked at before any is checked: what the checks would
+    // read is known from the directory, and a bundle past the bounds is
+    // refused before the reads.
+    std::vector<std::unique_ptr<ZipAction>> records;
+    int count = 0;
+    const bool read
+        = ReadBundleManifest(*reader, ProgramVersion(), warnNewer, [&](ZipAction* item, int, int all) {
+              std::unique_ptr<ZipAction> taken(item);
+              count = all;
+              if (all <= RecordLimit) records.push_back(std::move(taken));
+          });
+    if (!read) return false;
+    QList<ZipAction*> items;
+    for (const auto& record : records)
+        if (record) items.append(record.get());
+    const QString refusal = CheckReads(items, count);
+    if (!refusal.isEmpty()) {
+        if (host) host->Warning(Tr("Bundle Import"), refusal);
+        return false;
+    }
+
+    // Records that name one entry for one such check get one result: these
+    // checks read nothing that changes while the bundle is open, and the
+    // payload they keep (a device profile, merged settings) is shared rather
+    // than made again for each record.
+    QHash<QString, std::pair<QString, QVariantMap>> shared;
+    for (int i = 0; i < int(records.size()); ++i) {
+        if (ZipAction* item = records[size_t(i)].release()) {
+            const QString action = item->value(kAction).toString();
+            const QString key = SharesCheck(action)
+                ? action + QLatin1Char('\n') + item->value(kFilename).toString()
+                : QString();
+            QString status;
+            if (const auto found = shared.constFind(key); !key.isEmpty() && found != shared.constEnd()) {
+                status = found->first;
+                for (auto it = found->second.cbegin(); it != found->second.cend(); ++it)
+                    item->set(it.key(), it.value());
+            } else {
+                const QVariantMap before = item->properties;
+                status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
+                if (!key.isEmpty()) {
+                    QVariantMap made;
+                    for (auto it = item->properties.cbegin(); it != item->properties.cend(); ++it)
+                        if (!before.contains(it.key()) || before.value(it.key()) != it.value())
+                            made.insert(it.key(), it.value());
+                    shared.insert(key, { status, made });
+                }
             }
-            if (progress && count > 0) progress(int(std::clamp(double(index + 1) / count, 0.0, 1.0) * 1000));
-        });
+            item->set(kStatus, status);
+            item->set(kCheckable, true);
+            bool checked = status != QLatin1String("clone") && status != QLatin1String("error");
+            if (leaveDevicesUnchecked && action == QLatin1String("import-device")) checked = false;
+            item->set(kChecked, checked);
+            QString group = item->value(QStringLiteral("group")).toString();
+            if (group.isEmpty()) group = QStringLiteral("Ungrouped");
+            if (!devicesOnly || ListedForDevices(action))
+                model.AddToGroup(item, group);
+            else
+                delete item;
+        }
+        if (progress && count > 0) progress(int(std::clamp(double(i + 1) / count, 0.0, 1.0) * 1000));
+    }
     const ZipAction& root = model.Root();
     root.Visit([&](ZipAction* item) {
         const QString link = item->value(kLinkFilename).toString();
@@ -126,7 +181,33 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
         if (const ZipAction* linked = root.Find(kFilename, link))
             item->set(kLinkChecked, linked->isTrue(kChecked));
     });
-    return read;
+    return true;
+}
+
+QString BundleImport::CheckReads(const QList<ZipAction*>& items, int records)
+{
+    if (records > RecordLimit)
+        return Tr("This bundle lists %1 items; one import takes at most %2.").arg(records).arg(RecordLimit);
+    // Counted for each record, also where records share an entry: each
+    // imported device keeps a profile of its own, every key of it included.
+    quint64 liveSettings = 0;
+    bool liveMeasured = false;
+    quint64 held = 0;
+    for (const ZipAction* item : items) {
+        if (!liveMeasured && theApp.preferences
+            && item->value(kAction).toString() == QLatin1String("import-settings")) {
+            liveSettings
+                = quint64(QJsonDocument(theApp.preferences->ToJson()).toJson(QJsonDocument::Compact).size());
+            liveMeasured = true;
+        }
+        held += CheckedItemHolds(*reader, item->properties, liveSettings);
+    }
+    if (held > JsonReadBudget)
+        return Tr("The settings and device profiles of this bundle come to %1 MB; one import reads at most "
+                  "%2 MB of them.")
+            .arg(qulonglong((held + (1u << 20) - 1) >> 20))
+            .arg(qulonglong(JsonReadBudget >> 20));
+    return {};
 }
 
 QString BundleImport::CheckSizes()
@@ -222,13 +303,15 @@ void BundleImport::ImportItem(ZipAction* item)
 
 void BundleImport::ImportSettings(ZipAction* item)
 {
-    // The preferences may have changed since the bundle was opened.
-    if (CheckBundleItem(*reader, model, item->properties, vendorInfo) != QLatin1String("merge")
-        || !theApp.preferences)
+    // The preferences may have changed since the bundle was opened. The
+    // check made now is used once and not kept: records that share one
+    // entry would each hold merged preferences of their own.
+    QVariantMap now = item->properties;
+    if (CheckBundleItem(*reader, model, now, vendorInfo) != QLatin1String("merge") || !theApp.preferences)
         return;
     if (host) host->CommitPreferences();
     Preferences imported;
-    imported.FromJson(item->value(kImportJson).toJsonObject());
+    imported.FromJson(now.value(kImportJson).toJsonObject());
     *theApp.preferences = imported;
     if (host) {
         host->ForgetCurrentDevice();

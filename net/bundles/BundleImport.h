@@ -3,6 +3,7 @@
 #include "net/bundles/ZipActionModel.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -19,6 +20,11 @@ class ZipReader;
 // properties.
 QString CheckBundleItem(
     ZipReader& reader, ZipActionModel& model, QVariantMap& properties, const QJsonObject& vendorInfo);
+// The bytes the item's check takes into memory and keeps in the item: the
+// JSON entry it parses and what it merges that with (the live preferences,
+// of liveSettings bytes, or the presets file here). Entries compared or
+// checked as they stream, and entries above the item limit, take nothing.
+quint64 CheckedItemHolds(ZipReader& reader, const QVariantMap& properties, quint64 liveSettings);
 
 // One bundle opened for import: its reader, its items with their checks
 // and the import of the checked ones. The dialog shows the items; vendor
@@ -34,7 +40,9 @@ public:
     ~BundleImport();
 
     // Reads and checks every item of the manifest; false (an empty tree) for
-    // a bundle that cannot be opened or has no readable manifest.
+    // a bundle that cannot be opened or has no readable manifest, and, after
+    // a warning naming the bound, for one that lists more items or holds
+    // more JSON than one import takes.
     bool ParseBundleManifest(const Progress& progress = {});
     // Imports every checked item in depth-first order. Nothing is written
     // when the checked entries are too large for the target (the answer
@@ -52,13 +60,26 @@ public:
     const bool devicesOnly;
     const bool leaveDevicesUnchecked;
 
-    // Checked entries may unpack to at most this many bytes in all: a few
-    // kilobytes of zip can claim gigabytes.
+    // What one import may take. A few kilobytes of zip can list thousands of
+    // items or claim gigabytes; the bundles an export makes list some tens
+    // of items (settings, hotkeys, presets, devices, libraries) and their
+    // JSON entries are kilobytes each, a device with its icon and correction
+    // table some hundred.
+    static constexpr int RecordLimit = 1000;
+    // One settings, presets or device entry is read whole, at most this large.
+    static constexpr quint64 JsonEntryLimit = 1ull << 20;
+    // What all items together may read of their JSON entries, each item
+    // counted on its own: it bounds what the checks keep and what an import
+    // brings into the preferences.
+    static constexpr quint64 JsonReadBudget = 64ull << 20;
+    // Checked entries may unpack to at most this many bytes in all.
     static constexpr quint64 ImportBudget = 2ull << 30;
     // One art library may be this large.
     static constexpr quint64 ArtLibraryLimit = 4ull << 30;
 
 private:
+    // Empty when the items may be checked; else why not.
+    QString CheckReads(const QList<ZipAction*>& items, int records);
     // Empty when the import may write; else why not.
     QString CheckSizes();
     void ImportSettings(ZipAction* item);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr quint64 JsonLimit = 1048576;
+constexpr quint64 JsonLimit = BundleImport::JsonEntryLimit;
 constexpr int DeviceIconLimit = 102400;
 
 const QString kStatus = QStringLiteral("status");
@@ -50,9 +50,48 @@ QString Refused(QVariantMap& item, const QString& reason)
     return Error;
 }
 
+// The entry's uncompressed size; 0 when it is missing.
+quint64 EntrySize(ZipReader& reader, const QVariantMap& item)
+{
+    const int index = reader.IndexOf(item.value(kFilename).toString());
+    return index < 0 ? 0 : reader.FileSize(index);
+}
+
+bool TooLargeToRead(ZipReader& reader, const QVariantMap& item)
+{
+    return EntrySize(reader, item) > JsonLimit;
+}
+
+QString TooLarge(QVariantMap& item)
+{
+    return Refused(item,
+        Tr("the entry is larger than %1 MB, the most one item may read").arg(qulonglong(JsonLimit >> 20)));
+}
+
 QJsonDocument ReadJsonEntry(ZipReader& reader, const QVariantMap& item)
 {
     return QJsonDocument::fromJson(reader.ReadFile(item.value(kFilename).toString(), JsonLimit));
+}
+
+QString PresetsTarget(const QString& action)
+{
+    if (action == QLatin1String("import-imagepresets"))
+        return GetSettingsDir() + QStringLiteral("/presets/image_presets.kximg");
+    if (action == QLatin1String("import-materialtestpresets"))
+        return GetSettingsDir() + QStringLiteral("/presets/material_test_presets.kxmt");
+    return {};
+}
+
+// The row's image: 32 pixels high, and no wider than a row has room for, so
+// that a thin strip of an image cannot scale up to gigabytes.
+QPixmap RowIcon(const QImage& image)
+{
+    constexpr int Height = 32;
+    constexpr int WidthLimit = 8 * Height;
+    if (qint64(image.width()) * Height <= qint64(WidthLimit) * image.height())
+        return QPixmap::fromImage(image.scaledToHeight(Height, Qt::SmoothTransformation));
+    const QImage scaled = image.scaledToWidth(WidthLimit, Qt::SmoothTransformation);
+    return scaled.isNull() ? QPixmap() : QPixmap::fromImage(scaled);
 }
 
 void SetTarget(QVariantMap& item, const QString& path)
@@ -73,6 +112,7 @@ bool KeptLocally(const QString& key)
 
 QString CheckSettings(ZipReader& reader, QVariantMap& item)
 {
+    if (TooLargeToRead(reader, item)) return TooLarge(item);
     const QJsonDocument entry = ReadJsonEntry(reader, item);
     if (!entry.isObject() || !theApp.preferences) return Error;
     QJsonObject merged = entry.object();
@@ -103,6 +143,7 @@ QString CheckPresets(ZipReader& reader, QVariantMap& item, const QString& target
     if (!QFileInfo(target).isFile()) return Merge;
     QJsonObject local;
     QFile file(target);
+    if (TooLargeToRead(reader, item)) return TooLarge(item);
     if (file.open(QIODevice::ReadOnly)) local = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonDocument entry = ReadJsonEntry(reader, item);
     if (!entry.isObject()) return Error;
@@ -173,6 +214,7 @@ QString CheckToolLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& 
 
 QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& vendorInfo)
 {
+    if (TooLargeToRead(reader, item)) return TooLarge(item);
     const QJsonDocument entry = ReadJsonEntry(reader, item);
     const QJsonArray list = entry.object().value(QStringLiteral("DeviceList")).toArray();
     if (list.size() != 1 || !list.first().isObject())
@@ -219,9 +261,8 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
     }
     if (!icon.isEmpty()) {
         const QImage image = PngFromBase64(icon);
-        if (!image.isNull())
-            item.insert(QStringLiteral("icon-pixmap"),
-                QPixmap::fromImage(image.scaledToHeight(32, Qt::SmoothTransformation)));
+        const QPixmap pixmap = image.isNull() ? QPixmap() : RowIcon(image);
+        if (!pixmap.isNull()) item.insert(QStringLiteral("icon-pixmap"), pixmap);
     }
     item.insert(QStringLiteral("link-icon"), QStringLiteral("filetype:tool-library"));
 
@@ -263,15 +304,26 @@ QString CheckBundleItem(
     const QString action = item.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("import-settings")) return CheckSettings(reader, item);
     if (action == QLatin1String("import-hotkeys")) return CheckHotkeys(reader, item);
-    if (action == QLatin1String("import-imagepresets"))
-        return CheckPresets(reader, item, GetSettingsDir() + QStringLiteral("/presets/image_presets.kximg"));
-    if (action == QLatin1String("import-materialtestpresets"))
-        return CheckPresets(
-            reader, item, GetSettingsDir() + QStringLiteral("/presets/material_test_presets.kxmt"));
+    if (action == QLatin1String("import-imagepresets")
+        || action == QLatin1String("import-materialtestpresets"))
+        return CheckPresets(reader, item, PresetsTarget(action));
     if (action == QLatin1String("import-device")) return CheckDevice(reader, item, vendorInfo);
     if (action == QLatin1String("import-artlib")) return CheckArtLibrary(reader, model, item);
     if (action == QLatin1String("import-toollib")) return CheckToolLibrary(reader, model, item);
     if (action == QLatin1String("import-oplib"))
         return CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("OperationLibraries")));
     return Error;
+}
+
+quint64 CheckedItemHolds(ZipReader& reader, const QVariantMap& item, quint64 liveSettings)
+{
+    const QString action = item.value(QStringLiteral("action")).toString();
+    const quint64 entry = EntrySize(reader, item);
+    if (entry > JsonLimit) return 0;
+    if (action == QLatin1String("import-settings")) return entry + liveSettings;
+    if (action == QLatin1String("import-device")) return entry;
+    const QString presets = PresetsTarget(action);
+    // Without a presets file here the entry is written as it is, not read.
+    if (presets.isEmpty() || !QFileInfo(presets).isFile()) return 0;
+    return entry + quint64(QFileInfo(presets).size());
 }

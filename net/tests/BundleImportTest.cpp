@@ -18,17 +18,29 @@
 #include "net/bundles/BundleImportHost.h"
 #include "net/bundles/ZipActionModel.h"
 #include "net/bundles/ZipReader.h"
+#include "net/bundles/ZipWriter.h"
 #include "project/ArtLibraries.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPixmap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what the program holds; GCC ships no
+// header declaring it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -104,6 +116,64 @@ QByteArray Read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the heap holds now, to see what opening a bundle keeps.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A manifest record of the fixture's form.
+QJsonObject Record(const QString& action, const QString& name, const QString& filename, qint64 size)
+{
+    return { { "action", action }, { "name", name }, { "filename", filename }, { "group", "Devices" },
+        { "size", size } };
+}
+
+// A bundle made with the program's own writer: the entries, then the
+// manifest listing the records.
+bool WriteBundleFile(
+    const QString& path, const QJsonArray& records, const QList<std::pair<QString, QByteArray>>& entries)
+{
+    ZipWriter writer(path);
+    for (const auto& [name, bytes] : entries)
+        if (!writer.AddData(name, bytes)) return false;
+    const QJsonObject version { { "Bundle", "1.0" }, { "Quenmark", "0.0.1" } };
+    const QJsonObject manifest { { "KestrixSoftware",
+        QJsonObject { { "version", version }, { "manifest", records }, { "guid", "bounds0001" } } } };
+    return writer.AddData("KestrixSoftware.json", QJsonDocument(manifest).toJson(QJsonDocument::Compact))
+        && writer.close();
+}
+
+// A device profile file whose text is exactly size bytes, the rest of it
+// one padding string as a crafted bundle carries.
+QByteArray PaddedDevice(const QString& guid, qsizetype size, const QJsonObject& settings = {})
+{
+    QJsonObject profile { { "Name", "Custom GCode" }, { "DisplayName", "Padded Router" }, { "GUID", guid },
+        { "Type", "Serial" }, { "Settings", settings }, { "Pad", "" } };
+    const auto text = [&] {
+        return QJsonDocument(QJsonObject { { "DeviceList", QJsonArray { profile } } })
+            .toJson(QJsonDocument::Compact);
+    };
+    profile.insert("Pad", QString(size - text().size(), QLatin1Char('x')));
+    return text();
+}
+
+QString PngBase64(const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
 }
 
 class BundleImportTest : public HomeSandbox
@@ -544,6 +614,234 @@ TEST_F(BundleImportTest, AnArtLibraryIsCheckedBeforeAByteOfItIsWritten)
     EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("filler.kxart"), BundleImport::ArtLibraryLimit));
     EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("real.kxart"), 100));
     EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("missing.kxart"), BundleImport::ArtLibraryLimit));
+}
+
+TEST_F(BundleImportTest, ABundleListingMoreItemsThanOneImportTakesIsRefusedAndChangesNothing)
+{
+    // This installation already has a device and settings of its own.
+    prefs.GridSpacing = 7.5f;
+    auto* mine = new UserDeviceDef;
+    mine->Name = "Custom GCode";
+    mine->DisplayName = "My Router";
+    mine->GUID = "MINE000001";
+    prefs.DeviceList.append(mine);
+    const QString path = dir.path() + "/many.qnzip";
+    const auto records = [](int count) {
+        QJsonArray list;
+        for (int i = 0; i < count; ++i)
+            list.append(Record("import-device", QString("Padded %1").arg(i), "dev.json", 60000));
+        return list;
+    };
+    ASSERT_TRUE(WriteBundleFile(
+        path, records(BundleImport::RecordLimit + 1), { { "dev.json", PaddedDevice("PADDED0001", 60000) } }));
+    const auto before = Tree(dir.path());
+    {
+        BundleImport import(path, true, false, &host);
+        EXPECT_FALSE(import.ParseBundleManifest());
+        EXPECT_EQ(import.Model().rowCount(), 0);
+        ASSERT_EQ(host.warnings.size(), 1);
+        EXPECT_EQ(host.warnings.first(),
+            QString("Bundle Import: This bundle lists %1 items; one import takes at most %2.")
+                .arg(BundleImport::RecordLimit + 1)
+                .arg(BundleImport::RecordLimit));
+        // Import finds nothing to do.
+        import.ImportSelected();
+    }
+    EXPECT_EQ(Tree(dir.path()), before);
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    EXPECT_EQ(prefs.DeviceList.first()->DisplayName, "My Router");
+    EXPECT_FLOAT_EQ(prefs.GridSpacing, 7.5f);
+    EXPECT_TRUE(host.events.isEmpty());
+
+    // At the bound it opens, the records share one check of their one
+    // entry, and each imports a device as before.
+    host.warnings.clear();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(WriteBundleFile(
+        path, records(BundleImport::RecordLimit), { { "dev.json", PaddedDevice("PADDED0001", 60000) } }));
+    const size_t start = AllocatedBytes();
+    BundleImport import(path, true, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    const size_t held = AllocatedBytes() - start;
+    QList<ZipAction*> devices;
+    import.Model().Root().FindAll("action", "import-device", devices);
+    ASSERT_EQ(devices.size(), BundleImport::RecordLimit);
+    for (const ZipAction* device : devices) {
+        EXPECT_EQ(device->value("status").toString(), "merge");
+        EXPECT_TRUE(device->isTrue("checked"));
+    }
+    // The records share one profile rather than hold 1,000 copies of it
+    // (60 MB).
+    EXPECT_LT(held, 8u << 20) << held;
+    EXPECT_TRUE(import.ImportSelected());
+    EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+    ASSERT_EQ(prefs.DeviceList.size(), BundleImport::RecordLimit + 1);
+    EXPECT_EQ(prefs.DeviceList.at(1)->DisplayName, "Padded Router");
+    EXPECT_EQ(prefs.DeviceList.last()->DisplayName,
+        QString("Padded Router (%1)").arg(BundleImport::RecordLimit - 1));
+}
+
+TEST_F(BundleImportTest, JsonEntriesPastWhatOneImportReadsAreRefusedBeforeTheyAreRead)
+{
+    // Device records of entries within the item limit, together just over
+    // what one import reads: distinct entries, or one entry that every
+    // record names (each imported device would keep a copy).
+    const qsizetype each = qsizetype(BundleImport::JsonEntryLimit);
+    const int over = int(BundleImport::JsonReadBudget / BundleImport::JsonEntryLimit) + 1;
+    const QByteArray device = PaddedDevice("PADDED0001", each);
+    const QString path = dir.path() + "/heavy.qnzip";
+    const auto write = [&](int count, bool oneEntry) {
+        QJsonArray records;
+        QList<std::pair<QString, QByteArray>> entries;
+        for (int i = 0; i < count; ++i) {
+            const QString name = oneEntry ? QString("dev.json") : QString("dev%1.json").arg(i);
+            records.append(Record("import-device", QString("Padded %1").arg(i), name, each));
+            if (!oneEntry || i == 0) entries.append({ name, device });
+        }
+        QFile::remove(path);
+        return WriteBundleFile(path, records, entries);
+    };
+    for (const bool oneEntry : { false, true }) {
+        host.warnings.clear();
+        ASSERT_TRUE(write(over, oneEntry));
+        const auto before = Tree(dir.path());
+        {
+            BundleImport import(path, false, false, &host);
+            EXPECT_FALSE(import.ParseBundleManifest()) << oneEntry;
+            EXPECT_EQ(import.Model().rowCount(), 0) << oneEntry;
+            ASSERT_EQ(host.warnings.size(), 1) << oneEntry;
+            EXPECT_EQ(host.warnings.first(),
+                QString("Bundle Import: The settings and device profiles of this bundle come to %1 MB; one "
+                        "import reads at most %2 MB of them.")
+                    .arg(over)
+                    .arg(BundleImport::JsonReadBudget >> 20))
+                << oneEntry;
+            // Import finds nothing to do.
+            import.ImportSelected();
+        }
+        EXPECT_EQ(Tree(dir.path()), before) << oneEntry;
+        EXPECT_TRUE(prefs.DeviceList.isEmpty()) << oneEntry;
+
+        // One record fewer is within the bound.
+        host.warnings.clear();
+        ASSERT_TRUE(write(over - 1, oneEntry));
+        BundleImport import(path, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest()) << oneEntry;
+        EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+        ZipAction* first = import.Model().Root().Find("name", "Padded 0");
+        ASSERT_TRUE(first) << oneEntry;
+        EXPECT_EQ(first->value("status").toString(), "merge") << oneEntry;
+    }
+}
+
+TEST_F(BundleImportTest, LibraryRecordsNamingOneEntryEachCountTheFileTheyWrite)
+{
+    // Each record writes a library file of its own name: together they
+    // unpack to more than one import may write, though the entry is small.
+    const qsizetype each = 4 << 20;
+    const int count = int(BundleImport::ImportBudget / quint64(each)) + 1;
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject record = Record("import-toollib", "Big.tools", "Big.tools", each);
+        record.insert("source", "Big.tools");
+        records.append(record);
+    }
+    const QString path = dir.path() + "/copies.qnzip";
+    ASSERT_TRUE(WriteBundleFile(path, records, { { "Big.tools", QByteArray(each, '\0') } }));
+    const auto before = Tree(dir.path());
+    BundleImport import(path, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_EQ(Status(import, "Big.tools"), "merge");
+    EXPECT_FALSE(import.ImportSelected());
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_EQ(host.warnings.first(), "Bundle Import: The bundle would unpack to more than 2 GB.");
+    EXPECT_EQ(Tree(dir.path()), before);
+    EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
+}
+
+TEST_F(BundleImportTest, AnEntryLargerThanOneItemReadsIsAnErrorThatSaysSo)
+{
+    const qsizetype over = qsizetype(BundleImport::JsonEntryLimit) + 1;
+    const QByteArray settings
+        = QJsonDocument(QJsonObject { { "GridSpacing", 25.0 }, { "Pad", QString(over, QLatin1Char('x')) } })
+              .toJson(QJsonDocument::Compact);
+    Write(this->settings + "/presets/image_presets.kximg", R"({"Photo": {"dpi": 150}})");
+    const QByteArray presets = QJsonDocument(QJsonObject { { "Pad", QString(over, QLatin1Char('x')) } })
+                                   .toJson(QJsonDocument::Compact);
+    const QString path = dir.path() + "/large.qnzip";
+    ASSERT_TRUE(WriteBundleFile(path,
+        { Record("import-device", "Large Router", "large.json", over),
+            Record("import-device", "Fitting Router", "fits.json", 1000),
+            Record("import-settings", "Preferences", "prefs.json", settings.size()),
+            Record("import-imagepresets", "Image Presets", "presets.kximg", presets.size()) },
+        { { "large.json", PaddedDevice("LARGE00001", over) },
+            { "fits.json", PaddedDevice("FITS000001", 1000) }, { "prefs.json", settings },
+            { "presets.kximg", presets } }));
+    BundleImport import(path, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+    for (const char* name : { "large.json", "prefs.json", "presets.kximg" }) {
+        ZipAction* item = Item(import, name);
+        EXPECT_EQ(item->value("status").toString(), "error") << name;
+        EXPECT_FALSE(item->isTrue("checked")) << name;
+        EXPECT_FALSE(item->has("import-json")) << name;
+        EXPECT_EQ(import.Model().IndexOf(item, 3).data().toString(),
+            "error: the entry is larger than 1 MB, the most one item may read")
+            << name;
+    }
+    EXPECT_EQ(Status(import, "fits.json"), "merge");
+    EXPECT_TRUE(import.ImportSelected());
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    EXPECT_EQ(prefs.DeviceList.first()->GUID, "FITS000001");
+    EXPECT_FLOAT_EQ(prefs.GridSpacing, Preferences().GridSpacing);
+}
+
+TEST_F(BundleImportTest, ADeviceIconIsAtMostARowHighAndWide)
+{
+    struct Case
+    {
+        QSize icon;
+        QSize shown;
+    };
+    const Case cases[] = {
+        { { 64, 64 }, { 32, 32 } },
+        { { 20, 40 }, { 16, 32 } },
+        { { 512, 64 }, { 256, 32 } },
+        { { 2000, 10 }, { 256, 1 } },
+        // A thin strip would be gigabytes at 32 pixels high: it shows nothing.
+        { { 20000, 1 }, {} },
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.path() + "/icon.qnzip";
+        QFile::remove(path);
+        const QByteArray device = PaddedDevice("ICON000001", 2000, { { "DeviceIcon", PngBase64(c.icon) } });
+        ASSERT_TRUE(
+            WriteBundleFile(path, { Record("import-device", "Icon Router", "dev.json", device.size()) },
+                { { "dev.json", device } }));
+        BundleImport import(path, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        const ZipAction* item = Item(import, "dev.json");
+        EXPECT_EQ(item->value("status").toString(), "merge");
+        EXPECT_EQ(item->has("icon-pixmap"), c.shown.isValid()) << c.icon.width() << "x" << c.icon.height();
+        if (c.shown.isValid()) {
+            EXPECT_EQ(item->value("icon-pixmap").value<QPixmap>().size(), c.shown)
+                << c.icon.width() << "x" << c.icon.height();
+        }
+    }
+}
+
+TEST_F(BundleImportTest, ThousandsOfRecordsNamingOneLargeDeviceAreRefused)
+{
+    // 8 KB of zip: 2,000 device records naming one 0.9 MB profile.
+    BundleImport import(
+        QStringLiteral(QM_TEST_DATA_DIR "/bundles/many-records-one-device.qnzip"), true, false, &host);
+    EXPECT_FALSE(import.ParseBundleManifest());
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains("at most 1000")) << host.warnings.first().toStdString();
+    EXPECT_EQ(import.Model().rowCount(), 0);
+    import.ImportSelected();
+    EXPECT_TRUE(prefs.DeviceList.isEmpty());
+    EXPECT_TRUE(host.events.isEmpty());
 }
 
 TEST_F(BundleImportTest, AnUnreadableBundleShowsNothingAndImportsNothing)

@@ -15,15 +15,18 @@
 #include "core/AppContext.h"
 #include "core/StartupTables.h"
 #include "net/bundles/BundleImportHost.h"
+#include "net/bundles/ZipWriter.h"
 #include "net/widgets/BundleCheckDelegate.h"
 #include "net/widgets/BundleImportDialogs.h"
 #include "net/widgets/VendorEditLockDown.h"
 #include "net/widgets/VendorEditOverlay.h"
+#include "net/widgets/WidgetBundleHost.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMainWindow>
@@ -59,6 +62,26 @@ public:
 
     QStringList warnings, restarts;
     bool answer = false;
+};
+
+// The main window's kind of host: its messages are boxes over the window.
+class BoxHost : public WidgetBundleHost
+{
+public:
+    BoxHost()
+        : WidgetBundleHost(nullptr)
+    {
+    }
+    void CommitPreferences() override { }
+    void ForgetCurrentDevice() override { }
+    void SendEvent(unsigned type) override { events << type; }
+    void ApplyHotkeys(const QString&) override { }
+    void ShowArtLibrary(ArtLibrary*) override { }
+    bool IsKnownProtocol(const QString&) override { return true; }
+    bool CloseProject() override { return true; }
+    void RestartInSettingsFolder(const QString&) override { }
+
+    QList<unsigned> events;
 };
 
 class BundleImportDialogTest : public HomeSandbox
@@ -200,6 +223,65 @@ EXPECT_EQ(prefs.DeviceList.size(), 1);
 for (const char* name : { DialogNames::BundleImport, DialogNames::DeviceBundleImport,
          DialogNames::VendorBundleEdit, DialogNames::VendorExportDone })
     factory.remove(QLatin1String(name));
+}
+
+TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefusedWithAMessage)
+{
+    // Thousands of records in a few kilobytes, all naming one device profile.
+    QJsonArray records;
+    for (int i = 0; i <= BundleImport::RecordLimit; ++i)
+        records.append(QJsonObject { { "action", "import-device" }, { "name", QString("Pad %1").arg(i) },
+            { "filename", "dev.json" }, { "group", "Devices" }, { "size", 100000 } });
+    const QJsonObject profile { { "Name", "Custom GCode" }, { "DisplayName", "Pad Router" },
+        { "GUID", "PADROUTER1" }, { "Type", "Serial" }, { "Pad", QString(100000, QLatin1Char('x')) } };
+    const QJsonObject version { { "Bundle", "1.0" }, { "Quenmark", "0.0.1" } };
+    const QString path = bundles() + "/many.qnzip";
+    {
+        ZipWriter writer(path);
+        ASSERT_TRUE(writer.AddData(
+            "dev.json", QJsonDocument(QJsonObject { { "DeviceList", QJsonArray { profile } } }).toJson()));
+        ASSERT_TRUE(writer.AddData("KestrixSoftware.json",
+            QJsonDocument(QJsonObject { { "KestrixSoftware",
+                              QJsonObject { { "version", version }, { "manifest", records } } } })
+                .toJson()));
+        ASSERT_TRUE(writer.close());
+    }
+    auto* mine = new UserDeviceDef;
+    mine->Name = "Custom GCode";
+    mine->DisplayName = "My Router";
+    mine->GUID = "MINE000001";
+    prefs.DeviceList.append(mine);
+
+    BoxHost boxHost;
+    RegisterBundleImportDialogs(&boxHost);
+    DialogFactory& factory = DialogFactory::instance();
+    const auto savedRun = factory.runModal;
+    int rows = -1;
+    // Devices > Import, then All and Import.
+    factory.runModal = [&](QDialog& dialog) {
+        rows = static_cast<BundleImportDialog&>(dialog).Model().rowCount();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("pbSelectAll"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("pbImport"), Qt::LeftButton);
+        return dialog.result();
+    };
+    factory.run(QLatin1String(DialogNames::DeviceBundleImport), nullptr, path,
+        QStringList { "import-device", "import-cutlib", "import-toollib" }, false);
+    factory.runModal = savedRun;
+    for (const char* name : { DialogNames::BundleImport, DialogNames::DeviceBundleImport,
+             DialogNames::VendorBundleEdit, DialogNames::VendorExportDone })
+        factory.remove(QLatin1String(name));
+
+    ASSERT_EQ(boxes.requests.size(), 1);
+    EXPECT_EQ(boxes.requests.first().icon, AlertIcon::Warning);
+    EXPECT_EQ(boxes.requests.first().title, "Bundle Import");
+    EXPECT_EQ(boxes.requests.first().text,
+        QString("This bundle lists %1 items; one import takes at most %2.")
+            .arg(BundleImport::RecordLimit + 1)
+            .arg(BundleImport::RecordLimit));
+    EXPECT_EQ(rows, 0);
+    ASSERT_EQ(prefs.DeviceList.size(), 1);
+    EXPECT_EQ(prefs.DeviceList.first()->DisplayName, "My Router");
+    EXPECT_TRUE(boxHost.events.isEmpty());
 }
 
 // A window with what the lock-down looks for: menus, a tool bar, docks and
