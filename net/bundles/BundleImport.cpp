@@ -109,7 +109,7 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     if (!reader->IsValid()) return false;
     const auto warnNewer = [this] {
         if (host)
-            host->Warning(Tr("Newer Bundle Format"),
+            Warn(Tr("Newer Bundle Format"),
                 Tr("Warning: This bundle was created with a later version of the application."));
     };
     // Every record is looked at before any is checked: what the checks would
@@ -129,7 +129,7 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
         if (record) items.append(record.get());
     const QString refusal = CheckReads(items, count);
     if (!refusal.isEmpty()) {
-        if (host) host->Warning(Tr("Bundle Import"), refusal);
+        Warn(Tr("Bundle Import"), refusal);
         return false;
     }
 
@@ -243,7 +243,7 @@ bool BundleImport::ImportSelected(const Progress& progress)
     if (!reader->IsValid()) return false;
     const QString refusal = CheckSizes();
     if (!refusal.isEmpty()) {
-        if (host) host->Warning(Tr("Bundle Import"), refusal);
+        Warn(Tr("Bundle Import"), refusal);
         return false;
     }
     qint64 total = 0;
@@ -262,10 +262,17 @@ bool BundleImport::ImportSelected(const Progress& progress)
             progress(total > 0 ? int(std::clamp(double(done) / double(total), 0.0, 1.0) * 1000) : 0);
     }
     if (devicesChanged && host) host->SendEvent(LE_DEVICES_CHANGED);
-    if (!failedItems.isEmpty() && host)
-        host->Warning(Tr("Bundle Import"),
+    if (!failedItems.isEmpty())
+        Warn(Tr("Bundle Import"),
             Tr("These items could not be imported:\n%1").arg(failedItems.join(QLatin1Char('\n'))));
     return failedItems.isEmpty();
+}
+
+void BundleImport::Warn(const QString& title, const QString& text)
+{
+    if (!host) return;
+    if (beforeMessage) beforeMessage();
+    host->Warning(title, text);
 }
 
 void BundleImport::Failed(ZipAction* item)

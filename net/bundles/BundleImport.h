@@ -59,6 +59,10 @@ public:
 
     const bool devicesOnly;
     const bool leaveDevicesUnchecked;
+    // Runs before each message of the open or the import: a progress that
+    // could show over the message box, modal to the same window, would take
+    // the input the box waits for. The caller's progress goes first.
+    std::function<void()> beforeMessage;
 
     // What one import may take. A few kilobytes of zip can list thousands of
     // items or claim gigabytes; the bundles an export makes list some tens
@@ -78,6 +82,7 @@ public:
     static constexpr quint64 ArtLibraryLimit = 4ull << 30;
 
 private:
+    void Warn(const QString& title, const QString& text);
     // Empty when the items may be checked; else why not.
     QString CheckReads(const QList<ZipAction*>& items, int records);
     // Empty when the import may write; else why not.

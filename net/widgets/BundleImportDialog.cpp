@@ -54,6 +54,7 @@ BundleImportDialog::BundleImportDialog(const QString& path, QWidget* parent, boo
 {
     ui->setupUi(this);
     ui->buttonBox->addButton(ui->pbImport, QDialogButtonBox::AcceptRole);
+    Import().beforeMessage = [this] { HideProgress(); };
 
     ZipActionModel& model = import->Model();
     connect(&model, &ZipActionModel::rowChecked, this,
@@ -82,23 +83,32 @@ BundleImportDialog::~BundleImportDialog() = default;
 
 bool BundleImportDialog::ParseBundleManifest()
 {
-    auto progress = MakeProgress(tr("Opening Bundle"), parentWidget());
+    const auto shown = MakeProgress(tr("Opening Bundle"), parentWidget());
+    progress = shown.get();
     // The progress runs the event loop: a close or a termination meanwhile
     // waits for the read's end.
-    const InputHold hold(progress.get());
-    const bool read = import->ParseBundleManifest([&](int value) { progress->setValue(value); });
-    progress->reset();
+    const InputHold hold(shown.get());
+    const bool read = Import().ParseBundleManifest([&](int value) { shown->setValue(value); });
+    shown->reset();
     return read;
 }
 
 void BundleImportDialog::ImportSelected()
 {
-    auto progress = MakeProgress(tr("Importing Bundle"), parentWidget());
+    const auto shown = MakeProgress(tr("Importing Bundle"), parentWidget());
+    progress = shown.get();
     // The import changes the preferences' devices and libraries step by step.
-    const InputHold hold(progress.get());
-    import->ImportSelected([&](int value) { progress->setValue(value);
-});
-progress->reset();
+    const InputHold hold(shown.get());
+    Import().ImportSelected([&](int value) { shown->setValue(value); });
+    shown->reset();
+}
+
+void BundleImportDialog::HideProgress()
+{
+    // Shown over an open message box, the progress (modal to the same
+    // window) would take the input the box waits for. Reset, it stays hidden
+    // until its next step, after the box was answered.
+    if (progress) progress->reset();
 }
 
 void BundleImportDialog::ToggleRow(const QModelIndex& index)

@@ -4,11 +4,13 @@
 #include "net/widgets/BundleDialog.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
 class BundleImportHost;
 class QModelIndex;
+class QProgressDialog;
 class ZipAction;
 
 namespace Ui {
@@ -33,6 +35,7 @@ public:
 
 private:
     bool ParseBundleManifest();
+    void HideProgress();
     void BuildVendorPanel();
     void ToggleRow(const QModelIndex& index);
     void SetAll(bool checked);
@@ -40,6 +43,8 @@ private:
 
     std::unique_ptr<Ui::BundleImportDialog> ui;
     std::unique_ptr<BundleImport> import;
+    // The progress of the open or the import while it runs.
+    QPointer<QProgressDialog> progress;
 };
 
 // Builds the dialog, runs it modally and destroys it.

@@ -24,6 +24,7 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QJsonArray>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -41,6 +43,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +66,28 @@ public:
 
     QStringList warnings, restarts;
     bool answer = false;
+};
+
+// Answers as a box shown over the dialog does, once its event loop has run
+// a while: a progress that showed meanwhile, modal to the same window, would
+// have taken the input the box waits for.
+class WaitingBoxes : public RecordingMessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        progressShowed = progressShowed
+            || QTest::qWaitFor(
+                [] {
+                    const QWidgetList windows = QApplication::topLevelWidgets();
+                    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+                        return qobject_cast<const QProgressDialog*>(w) && w->isVisible();
+                    });
+                },
+                1000);
+        return RecordingMessageBoxResponder::answer(request);
+    }
+    bool progressShowed = false;
 };
 
 // The main window's kind of host: its messages are boxes over the window.
@@ -254,6 +280,8 @@ TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefuse
 
     BoxHost boxHost;
     RegisterBundleImportDialogs(&boxHost);
+    WaitingBoxes waiting;
+    SetMessageBoxResponder(&waiting);
     DialogFactory& factory = DialogFactory::instance();
     const auto savedRun = factory.runModal;
     int rows = -1;
@@ -271,10 +299,12 @@ TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefuse
              DialogNames::VendorBundleEdit, DialogNames::VendorExportDone })
         factory.remove(QLatin1String(name));
 
-    ASSERT_EQ(boxes.requests.size(), 1);
-    EXPECT_EQ(boxes.requests.first().icon, AlertIcon::Warning);
-    EXPECT_EQ(boxes.requests.first().title, "Bundle Import");
-    EXPECT_EQ(boxes.requests.first().text,
+    SetMessageBoxResponder(&boxes);
+    EXPECT_FALSE(waiting.progressShowed) << "the progress showed over the message";
+    ASSERT_EQ(waiting.requests.size(), 1);
+    EXPECT_EQ(waiting.requests.first().icon, AlertIcon::Warning);
+    EXPECT_EQ(waiting.requests.first().title, "Bundle Import");
+    EXPECT_EQ(waiting.requests.first().text,
         QString("This bundle lists %1 items; one import takes at most %2.")
             .arg(BundleImport::RecordLimit + 1)
             .arg(BundleImport::RecordLimit));
