@@ -143,6 +143,20 @@ protected:
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
+    // The program's next start as the first instance, by a user past the
+    // start-up questions that come before the offer of a backup; what
+    // follows the checks is not run.
+    void NextStart()
+    {
+        window.reset();
+        theApp.mainWindowClosing = false;
+        window = std::make_unique<MainWindow>();
+        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
+        window->Startup().scheduleTask = [](int, std::function<void()>) {};
+        SetFirstInstance(true);
+        answers.requests.clear();
+    }
 
     // The window's command port on a free port, answering to a client socket.
     void OpenPort()
@@ -826,20 +840,11 @@ TEST_F(MainWindowLifeTest, ATerminationWhileTheRestoreQuestionWaitsKeepsBothFile
     }
     const QByteArray restoreBytes = ContentOf(restore);
     const QByteArray backupBytes = ContentOf(backup);
-    const auto nextStart = [&] {
-        window.reset();
-        theApp.mainWindowClosing = false;
-        window = std::make_unique<MainWindow>();
-        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
-        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
-        window->Startup().scheduleTask = [](int, std::function<void()>) {};
-        SetFirstInstance(true);
-    };
     for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
         SCOPED_TRACE(signal);
         // Started under nohup or in a shell's background: that signal stays ignored.
         if (SignalIgnored(signal)) continue;
-        nextStart();
+        NextStart();
         ShowWindow();
         InstallQuitOnTerminate(window.get());
         SignalDuringTheQuestion during(signal, *window);
@@ -854,8 +859,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileTheRestoreQuestionWaitsKeepsBothFile
     }
 
     // The next start asks again, and Yes brings the work back.
-    nextStart();
-    answers.requests.clear();
+    NextStart();
     answers.reply = 0;
     window->runStartupChecks();
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
@@ -956,13 +960,7 @@ TEST_F(MainWindowLifeTest, AKilledCopysBackupIsOfferedAfterAnotherCopySavedAndCl
     EXPECT_EQ(ContentOf(firstBackup), firstBytes);
 
     const auto start = [&] {
-        theApp.mainWindowClosing = false;
-        window = std::make_unique<MainWindow>();
-        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
-        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
-        window->Startup().scheduleTask = [](int, std::function<void()>) {};
-        SetFirstInstance(true);
-        answers.requests.clear();
+        NextStart();
         answers.reply = 0;
         window->runStartupChecks();
     };
@@ -1022,14 +1020,7 @@ TEST_F(MainWindowLifeTest, ADamagedBackupKeepsTheProjectTheStartOpened)
             ASSERT_TRUE(r.open(QIODevice::WriteOnly));
             r.write(AutoSaveFiles::RestoreText(work, backup));
         }
-        window.reset();
-        theApp.mainWindowClosing = false;
-        window = std::make_unique<MainWindow>();
-        prefs().TelemetryLastMsgVersion = GetAppVersion().text;
-        if (prefs().DeviceList.isEmpty()) prefs().DeviceList.append(new UserDeviceDef);
-        window->Startup().scheduleTask = [](int, std::function<void()>) {};
-        SetFirstInstance(true);
-        answers.requests.clear();
+        NextStart();
         answers.reply = 0;
         window->RunFirstShow({ QStringLiteral("Quenmark"), work });
         QTRY_VERIFY_WITH_TIMEOUT(asked().size() >= 2, 30000);
