@@ -1009,10 +1009,11 @@ void Protocol_GCode_Thread::run()
                 if (!protocol->splitAtDirectives) ResetBeforeCommand();
                 PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Starting stream"));
                 linkState = LINK_STREAMING;
-                transferMode = protocol->transferMode;
+                transferMode = protocol->itemLineByLine.exchange(false) ? 1 : protocol->transferMode.load();
                 haltRequested = false;
                 itemIsJob = !protocol->frameRun;
                 commandRefused = false;
+                calledOff = false;
                 resetDuringJob = false;
                 restartDuringJob = false;
                 alarmDuringJob = false;

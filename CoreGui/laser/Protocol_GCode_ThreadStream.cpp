@@ -171,6 +171,8 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     // Only a job that ran to its end is reported complete.
     if (complete)
         PostMessage(MsgCode_Status, Tr("Stream completed in %1").arg(time));
+    else if (calledOff && !stopRequested && !haltRequested)
+        PostMessage(MsgCode_Status, Tr("Command called off: the rest of it was not sent"));
     else if (replyLostDuringJob)
         PostMessage(MsgCode_Status, Tr("Job ended after %1: a reply from the controller was lost").arg(time));
     else if (stopRequested || protocol->abortBetweenChunks)
@@ -180,7 +182,7 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     else
         PostMessage(MsgCode_Status, Tr("Job halted after %1").arg(time));
     // The result is written before the slot is freed, so a waiter sees the final value.
-    protocol->CompleteItem(complete);
+    protocol->CompleteItem(complete, !complete && commandRefused);
     chunkSeconds = -1.0f;
     remainingSeconds = -1.0f;
     jobTimeEstimate = 0.0f;
@@ -620,6 +622,11 @@ void Protocol_GCode_Thread::StreamSync()
                 break;
             }
             if (chunk[start] != ';' && !(chunk[start] == '#' && isXTool)) {
+                // Called off: this line and the rest stay unwritten.
+                if (!TakeItemLine()) {
+                    calledOff = true;
+                    break;
+                }
                 QByteArray out = chunk.mid(start, end - start);
                 out.append('\n');
                 connection->WaitForSendSpace(int(out.size()));
@@ -640,6 +647,7 @@ void Protocol_GCode_Thread::StreamSync()
                     toolOn = true;
                 if (total > 0) progress = float(doneBefore + end) / float(total);
                 lastAcked = WaitLineReply(start);
+                if (lastAcked) protocol->sequenceLinesAnswered.fetch_add(1);
             }
             p = end;
             ++lineNumber;
@@ -818,6 +826,27 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     protocol->abortBetweenChunks = false;
     protocol->jobChunks.clear();
     if (isGrblFamily && resetOverrides) resetOverrides();
+}
+
+bool Protocol_GCode_Thread::TakeItemLine()
+{
+    int taken = protocol->sequenceLinesTaken.load();
+    do {
+        if (taken < 0) return false;
+    } while (!protocol->sequenceLinesTaken.compare_exchange_weak(taken, taken + 1));
+    return true;
+}
+
+int WrittenLineCount(const QByteArray& text, bool xTool)
+{
+    int n = 0;
+    qsizetype p = 0, start = 0, end = 0;
+    for (;;) {
+        NextLine(text, p, start, end);
+        if (end == start) return n;
+        if (text[start] != ';' && !(text[start] == '#' && xTool)) ++n;
+        p = end;
+    }
 }
 
 bool Protocol_GCode_Thread::StreamCommand(const QByteArray& program)

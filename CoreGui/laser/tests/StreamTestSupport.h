@@ -109,6 +109,9 @@ inline void PostJob(
     p.pendingCommand.clear();
     p.jobChunks = chunks;
     p.jobDirectives = directives;
+    p.itemLineByLine = false;
+    p.sequenceLinesTaken = 0;
+    p.sequenceLinesAnswered = 0;
     p.commandIsStream = true;
     p.commandSlotFree = false;
     p.commandPending = true;

@@ -200,6 +200,43 @@ TEST_F(StreamFixture, ACommandSentTheMomentTheLinkLooksIdleReachesTheController)
     }
 }
 
+// A sequence called off writes nothing after the line that is out, whose
+// reply is still awaited: the item ends with that reply, not complete, and
+// there is nothing to stop. Called off before its first line, it writes none.
+TEST_F(StreamFixture, ACalledOffSequenceWritesNothingMore)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    const int before = fake->LineCount();
+    fake->HoldLine("G4 P0");
+    ASSERT_TRUE(protocol->PostCommandSequence("G4 P0\nG0 X1\nG0 X2\n"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G4 P0") == 1; }, 5000));
+    EXPECT_EQ(protocol->CallOffSequence(), 1);
+    fake->ReleaseLine();
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_EQ(fake->Lines().mid(before), QList<QByteArray> { "G4 P0" });
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_FALSE(protocol->lastItemRefused);
+    EXPECT_EQ(protocol->sequenceLinesAnswered.load(), 1);
+    EXPECT_TRUE(messages.Has(-1, QStringLiteral("Command called off"))) << messages.Dump().toStdString();
+    EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "nothing to stop";
+
+    ASSERT_TRUE(protocol->HoldStream());
+    ASSERT_TRUE(protocol->PostCommandSequence("G0 X3\n"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->commandPending; }, 5000));
+    EXPECT_EQ(protocol->CallOffSequence(), 0);
+    ASSERT_TRUE(protocol->ReleaseStream());
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_EQ(fake->CountLines("G0 X3"), 0);
+    EXPECT_FALSE(protocol->lastJobComplete);
+
+    // The next one goes as usual.
+    ASSERT_TRUE(protocol->PostCommandSequence("G0 X4\nG0 X5\n"));
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_TRUE(protocol->lastJobComplete);
+    EXPECT_EQ(fake->Lines().mid(fake->LineCount() - 2), (QList<QByteArray> { "G0 X4", "G0 X5" }));
+}
+
 // A controller that greeted before the port was open and answers each line
 // only after a while, as a real one behind a USB serial adapter does.
 TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
