@@ -253,7 +253,7 @@ public:
     // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
     std::atomic<int> streamSleepLimitMs { 50 };
     // The longest the connected thread sleeps with nothing to do (see IdleSleepMs).
-    static constexpr int IdleSleepLimitMs = 1000;
+    std::atomic<int> idleSleepLimitMs { 1000 };
 
 protected:
     void run() override;
@@ -336,7 +336,7 @@ protected:
     int StreamSleepMs(bool pollDue) const;
     // How long the connected thread with nothing to do sleeps for a reply,
     // a request or a stop: until the next status poll is due (pollIntervalMs
-    // while polling), at most IdleSleepLimitMs.
+    // while polling), at most idleSleepLimitMs.
     int IdleSleepMs(bool polling, qint64 pollIntervalMs) const;
     void WaitAtChunkBreak();
     // Reads what the controller says while no reply is awaited (status

@@ -444,7 +444,8 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
     if (!connection || !connection->ReportsArrivals() || resumeRequested || unlockRequested || stopRequested
         || resetSettling)
         return 5;
-    qint64 ms = IdleSleepLimitMs;
+    const qint64 limit = std::max(1, idleSleepLimitMs.load());
+    qint64 ms = limit;
     if (polling && statusTimer.isValid()) ms = std::min(ms, pollIntervalMs - statusTimer.elapsed());
     // Polls left unanswered make the controller silent on time (or, in its
     // alarm, waiting for a reset); once it is either, nothing is due.
@@ -453,7 +454,7 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
             = alarmLocked && firmwareState == 6 ? idleReplyTimeoutMs.load() : replyTimeoutMs.load();
         ms = std::min(ms, due + 1 - unansweredPoll.elapsed());
     }
-    return int(std::clamp<qint64>(ms, 1, IdleSleepLimitMs));
+    return int(std::clamp<qint64>(ms, 1, limit));
 }
 
 int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
