@@ -492,9 +492,9 @@ void Core_MachineControl::reportZeroZ(ZeroZSequence::Outcome outcome)
         case Outcome::OffsetUnconfirmed:
             title = tr("Tool length offset not confirmed");
             text = tr(
-                "The controller has not answered the command that clears the tool length offset: it may "
-                "still clear it, and the work Z then moves by the offset. Z zero was not set. Set Z zero "
-                "again before you start a job.");
+                "The controller has not yet answered the command that clears the tool length offset: it "
+                "may have cleared the offset already or clear it later, and the work Z then moves by the "
+                "offset. Z zero was not set. Set Z zero again before you start a job.");
             break;
         case Outcome::ZeroNotSet:
             title = tr("Z zero not set");
@@ -505,8 +505,9 @@ void Core_MachineControl::reportZeroZ(ZeroZSequence::Outcome outcome)
         case Outcome::ZeroUnconfirmed:
             title = tr("Z zero not confirmed");
             text = tr(
-                "The tool length offset was cleared, but the controller has not confirmed Z zero: it may "
-                "still set it. Set Z zero again before you start a job.");
+                "The tool length offset was cleared, but the controller has not yet answered the command "
+                "that sets Z zero: it may have set it already or set it later. Set Z zero again before you "
+                "start a job.");
             break;
         default:
             title = tr("Zero Z did not finish");

@@ -20,7 +20,9 @@ class Protocol_GCode_Custom;
 // the rest of the sequence is called off, so nothing of it reaches the
 // controller later, and the outcome says what the controller got. A line
 // already written cannot be taken back: the thread still awaits its reply,
-// and the outcome says that it may yet take effect.
+// and the outcome says that it may have acted or act later (Grbl changes
+// the offset as it parses "G43.1", and answers only once the moves before
+// it have ended).
 class ZeroZSequence : public QObject
 {
     Q_OBJECT
@@ -30,12 +32,13 @@ public:
         Set,
         // Nothing that clears the offset reached the controller, nor the zero.
         OffsetNotCleared,
-        // The offset's line is out, unanswered: the controller may still
-        // clear it. The zero was not sent.
+        // The offset's line is out, unanswered: the controller may have
+        // cleared it, or clear it later. The zero was not sent.
         OffsetUnconfirmed,
         // The offset was cleared; the zero was refused, or not sent.
         ZeroNotSet,
-        // The offset was cleared; the zero's line is out, unanswered.
+        // The offset was cleared; the zero's line is out, unanswered: the
+        // zero may be set, or set later.
         ZeroUnconfirmed,
         // Stopped, an alarm, the link lost or the controller's reply given
         // up on: the zero may not be set, and a reset on the way may have
