@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ProbeEntries.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "CoreGui/laser/ZeroZSequence.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
@@ -446,28 +447,81 @@ void Core_MachineControl::ZeroAxis(int axis)
         protocol->InvalidatePosition();
         return;
     }
-    // Each step waits for the reply before it; a step still unanswered after
-    // 3 s of silence ends the zero there, so nothing of it goes out later.
-    using Outcome = Protocol_GCode_Custom::ZeroZOutcome;
-    const Outcome outcome = custom->ZeroZWithoutToolOffset(3000);
+    using Outcome = ZeroZSequence::Outcome;
+    if (!custom->StreamThread()) {
+        // The networked flavours have no stream thread to follow the lines.
+        using Old = Protocol_GCode_Custom::ZeroZOutcome;
+        const Old outcome = custom->ZeroZWithoutToolOffset(zeroZStallMs);
+        reportZeroZ(outcome == Old::Set            ? Outcome::Set
+                : outcome == Old::OffsetNotCleared ? Outcome::OffsetNotCleared
+                                                   : Outcome::ZeroUnconfirmed);
+        return;
+    }
+    if (zeroZ) {
+        qDebug() << "Zero Z ignored: the one before has not ended";
+        return;
+    }
+    // Not counted as set until the controller has confirmed the zero; the
+    // probe contacts and the measured tool length do not hold past it.
     state().Reset(nullptr);
-    if (outcome == Outcome::Set) {
-        state().SetFlagA(true);
-    } else {
-        // The Z zero is not counted as set, so a job start asks for it again.
-        const bool offset = outcome == Outcome::OffsetNotCleared;
-        const QString title = offset ? tr("Tool length offset not cleared") : tr("Z zero not confirmed");
-        const QString text = offset
-            ? tr("The controller was busy or refused it, so the tool length offset was not cleared and Z "
-                 "zero was not set. Set Z zero again before you start a job.")
-            : tr("The controller was busy or refused it, so Z zero may not be set. Set Z zero again before "
-                 "you start a job.");
+    auto* run = new ZeroZSequence(*custom, zeroZStallMs, this);
+    zeroZ = run;
+    connect(run, &ZeroZSequence::finished, this, [this, run](ZeroZSequence::Outcome outcome) {
+        zeroZ = nullptr;
+        run->deleteLater();
+        reportZeroZ(outcome);
+    });
+    run->Start();
+}
+
+void Core_MachineControl::reportZeroZ(ZeroZSequence::Outcome outcome)
+{
+    using Outcome = ZeroZSequence::Outcome;
+    state().Reset(nullptr);
+    // Not set, the Z zero is not counted as set, so a job start asks for it again.
+    state().SetFlagA(outcome == Outcome::Set);
+    if (outcome != Outcome::Set) {
+        QString title, text;
+        switch (outcome) {
+        case Outcome::OffsetNotCleared:
+            title = tr("Tool length offset not cleared");
+            text
+                = tr("The controller was busy or refused it, so the tool length offset was not cleared and Z "
+                     "zero was not set. Set Z zero again before you start a job.");
+            break;
+        case Outcome::OffsetUnconfirmed:
+            title = tr("Tool length offset not confirmed");
+            text = tr(
+                "The controller has not yet answered the command that clears the tool length offset: it "
+                "may have cleared the offset already or clear it later, and the work Z then moves by the "
+                "offset. Z zero was not set. Set Z zero again before you start a job.");
+            break;
+        case Outcome::ZeroNotSet:
+            title = tr("Z zero not set");
+            text = tr(
+                "The tool length offset was cleared, but the controller was busy or refused it, so Z zero "
+                "was not set. Set Z zero again before you start a job.");
+            break;
+        case Outcome::ZeroUnconfirmed:
+            title = tr("Z zero not confirmed");
+            text = tr(
+                "The tool length offset was cleared, but the controller has not yet answered the command "
+                "that sets Z zero: it may have set it already or set it later. Set Z zero again before you "
+                "start a job.");
+            break;
+        default:
+            title = tr("Zero Z did not finish");
+            text = tr(
+                "Zero Z was stopped or ended before the controller confirmed it, so Z zero may not be set "
+                "and the tool length offset may have changed. Set Z zero again before you start a job.");
+            break;
+        }
         if (showCritical)
             showCritical(title, text);
         else
             qWarning() << title;
     }
-    protocol->InvalidatePosition();
+    if (Protocol* protocol = theApp.protocol) protocol->InvalidatePosition();
 }
 
 void Core_MachineControl::SetWorkpieceZero(int axis, float value)

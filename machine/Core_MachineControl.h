@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CoreGui/laser/ZeroZSequence.h"
 #include "core/AxisPosition.h"
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -23,9 +25,9 @@ class cncProbeDef;
 // REST bridge's queued calls rely on: add no slot without need, and put other
 // operations outside the slot sections. Each operation checks for a protocol
 // (and where it sends, a live and idle one); a failed check only logs on the
-// debug channel. The only messages the user sees are the zero-distance jog
-// and the missing coolant and vacuum commands, shown through showCritical and
-// showWarning.
+// debug channel. The only messages the user sees are the zero-distance jog,
+// a Z zero the controller did not confirm, and the missing coolant and vacuum
+// commands, shown through showCritical and showWarning.
 //
 // GUI thread, except ResetOverridePercents and the two percentage readers.
 class Core_MachineControl : public QObject
@@ -55,8 +57,14 @@ public:
     static float jogModifierScale(int index);
 
     // Work zero at the current position; for Z on a probing protocol the
-    // tool-length offset is cleared with it.
+    // tool-length offset is cleared with it. On a G-code protocol with a
+    // stream thread that Z zero runs on after the call returns, and its
+    // outcome is shown when it ends (see ZeroZSequence).
     void ZeroAxis(int axis);
+    // A Z zero still runs; a second one meanwhile is ignored.
+    bool ZeroZPending() const { return !zeroZ.isNull(); }
+    // How long the Z zero waits for what runs, and for each of its replies.
+    int zeroZStallMs = 3000;
     // Writes one axis (0 X, 1 Y, 2 Z) of the work offset.
     void SetWorkpieceZero(int axis, float value);
     // Moves the head to a point in work coordinates, kept within the stock
@@ -180,9 +188,11 @@ private:
     void stepOverride(int code, bool power);
     void showMissingCommand(const QString& text);
     int probeMove(const cncProbeDef& probe, char axis, float direction, const AxisPosition& start);
+    void reportZeroZ(ZeroZSequence::Outcome outcome);
 
     std::atomic<int> m_speedOverride { 100 };
     std::atomic<int> m_powerOverride { 100 };
+    QPointer<ZeroZSequence> zeroZ;
 };
 
 // The factor of a jog modifier: 1 Shift 5, 2 Ctrl 0.2, 3 Ctrl+Shift 0.1,

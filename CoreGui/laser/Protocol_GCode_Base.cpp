@@ -38,8 +38,9 @@ void Protocol_GCode_Base::AttachStreamThread(GCodeStreamLink* thread)
     streamHolds = 0;
 }
 
-void Protocol_GCode_Base::CompleteItem(bool ok)
+void Protocol_GCode_Base::CompleteItem(bool ok, bool refused)
 {
+    lastItemRefused = refused;
     lastJobComplete = ok;
     completedItems.fetch_add(1);
     commandSlotFree = true;
@@ -258,31 +259,53 @@ bool Protocol_GCode_Base::WaitUntilFree(int stallMs, int limitMs)
     return IsConnected();
 }
 
-bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
+void Protocol_GCode_Base::HandOverSequence(const QByteArray& program)
 {
-    if (IsBusy() || !IsConnected()) return false;
-    if (!WaitForFreeSlot(false)) return false;
-    const int savedMode = transferMode;
-    transferMode = 1;
     pendingCommand = program;
     splitAtDirectives = false;
     // A sequence is a machine command (a probe, an offset, a macro), no job.
     frameRun = true;
+    itemLineByLine = true;
+    sequenceLinesTaken = 0;
+    sequenceLinesAnswered = 0;
     commandIsStream = true;
     commandSlotFree = false;
     commandPending = true;
     WakeStreamThread();
+}
+
+bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
+{
+    if (IsBusy() || !IsConnected()) return false;
+    if (!WaitForFreeSlot(false)) return false;
+    HandOverSequence(program);
     int polls = 0;
     while (commandPending && IsConnected() && polls < 10) {
         Sleep();
         ++polls;
     }
-    transferMode = savedMode;
-    if (commandPending && polls >= 10) {
-        qDebug() << "Command sequence failed after" << 10 << "retries.";
-        return false;
-    }
+    if (!commandPending) return true;
+    // The caller is told it failed: the thread, should it come to the
+    // sequence later, finds it called off and writes none of it. Taken
+    // meanwhile, it runs.
+    int untaken = 0;
+    if (!sequenceLinesTaken.compare_exchange_strong(untaken, SequenceCalledOff)) return true;
+    qDebug() << "Command sequence failed after" << polls << "polls.";
+    return false;
+}
+
+bool Protocol_GCode_Base::PostCommandSequence(const QByteArray& program)
+{
+    if (IsBusy() || !IsConnected() || commandPending || !commandSlotFree) return false;
+    HandOverSequence(program);
     return true;
+}
+
+int Protocol_GCode_Base::CallOffSequence()
+{
+    const int taken = sequenceLinesTaken.exchange(SequenceCalledOff);
+    WakeStreamThread();
+    return std::max(0, taken);
 }
 
 bool Protocol_GCode_Base::SendCommandAndWait(const QByteArray& program, int pollLimit)
@@ -324,6 +347,9 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
     frameRun = (mode != 0);
     if (!WaitForFreeSlot(false)) return 2;
     pendingCommand.clear();
+    itemLineByLine = false;
+    sequenceLinesTaken = 0;
+    sequenceLinesAnswered = 0;
     if (splitAtDirectives && SupportsToolProbeSplit() && splitJobAtDirectives) {
         jobChunks.clear();
         jobDirectives.clear();
@@ -341,6 +367,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
 bool Protocol_GCode_Base::Stop(int)
 {
     theApp.runType = 0;
+    stopsRequested.fetch_add(1);
     if (!streamThread) return true;
     // Whatever runs, the thread stops it at once: a feed hold waited out,
     // then the reset, so a machine in motion keeps its position.

@@ -115,7 +115,18 @@ public:
     virtual void RunOnConnectCommands() { }
     virtual bool PostRealtimeCommand(const QByteArray& line);
     virtual bool SendCommandWithTimeout(const QByteArray& command, bool wait);
+    // Hands the lines over to go one by one, each after the reply to the one
+    // before, and waits (10 polls) for the thread to take them; a sequence
+    // not taken by then is called off, so that it never goes out later.
     virtual bool SendCommandSequence(const QByteArray& program);
+    // The same without waiting: false when the slot is not free now. The
+    // caller follows it by sequenceLinesTaken, sequenceLinesAnswered and
+    // completedItems, and may call it off.
+    bool PostCommandSequence(const QByteArray& program);
+    // Calls off the rest of the sequence handed over last: the thread takes
+    // none of its lines any more. Answers how many it took: a line taken is
+    // written, or about to be, and its reply is still awaited.
+    int CallOffSequence();
     // Hands the program over and waits, processing GUI events, until the
     // thread frees the slot; gives up after pollLimit polls without progress.
     virtual bool SendCommandAndWait(const QByteArray& program, int pollLimit);
@@ -205,6 +216,21 @@ public:
     std::atomic<bool> lastJobComplete { false };
     // Counts finished items, so a waiter can tell its own reply from an earlier one.
     std::atomic<quint32> completedItems { 0 };
+    // The item finished last ended on an error reply: the controller refused
+    // a line, and nothing of the item went out after it.
+    std::atomic<bool> lastItemRefused { false };
+    // The item handed over goes line by line whatever "TransferMode" says;
+    // the thread clears it as it takes the item.
+    std::atomic<bool> itemLineByLine { false };
+    // The line-by-line sender takes each line of an item here before it
+    // writes it, and counts those answered "ok"; the one who hands an item
+    // over resets both. SequenceCalledOff in place of the count: no more.
+    static constexpr int SequenceCalledOff = -1;
+    std::atomic<int> sequenceLinesTaken { 0 };
+    std::atomic<int> sequenceLinesAnswered { 0 };
+    // Counts the user's stops, so a caller waiting for its turn can tell
+    // that the machine was stopped meanwhile.
+    std::atomic<quint32> stopsRequested { 0 };
     std::atomic<float> jobTimeEstimate { -1.0f };
     std::atomic<bool> splitAtDirectives { false };
     // The last item handed over was a frame run or a machine command, not a
@@ -217,11 +243,14 @@ public:
     bool sizeMismatch = false;
     float firmwareTravel[3] = { 0, 0, 0 };
 
-    // Called by the stream thread when it finishes the current item.
-    void CompleteItem(bool ok);
+    // Called by the stream thread when it finishes the current item;
+    // refused when the controller answered a line of it with an error.
+    void CompleteItem(bool ok, bool refused = false);
 
 protected:
     bool WaitForFreeSlot(bool checkLink);
+    // Fills the mailbox with a sequence and hands it over.
+    void HandOverSequence(const QByteArray& program);
     void Sleep();
     bool QueueOverrideByte(quint8 byte);
     // A stream thread that sleeps until the next reply looks at its

@@ -157,7 +157,20 @@ public:
     QByteArray BuildProbeYCommands(const cncProbeDef& probe, float direction, const AxisPosition& start);
     QByteArray BuildProbeZCommands(const cncProbeDef& probe, const AxisPosition& start);
     QByteArray BuildToolSetterCommands(const cncProbeDef& probe);
-    QByteArray BuildToolOffsetCommand(float z);
+    // The tool off block, then the offset block; toolOffBytes gets the
+    // length of the first.
+    QByteArray BuildToolOffsetCommand(float z, int* toolOffBytes = nullptr);
+    // The device's zero block of an axis (-1 all, 0 X, 1 Y, 2 Z).
+    QByteArray ZeroAxisCommand(int axis);
+    // Zero Z with the tool length offset cleared first (ZeroZSequence): the
+    // tool off, offset and zero blocks, with the count of lines of each
+    // that the line-by-line sender writes.
+    struct ZeroZLines
+    {
+        QByteArray program;
+        int toolOff = 0, offset = 0, zero = 0;
+    };
+    ZeroZLines ZeroZProgram();
     QByteArray BuildToolProbeCommand();
     bool SetTLO(float z);
     enum class ZeroZOutcome

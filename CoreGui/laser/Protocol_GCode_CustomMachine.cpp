@@ -403,18 +403,22 @@ bool Protocol_GCode_Custom::ZeroAll()
     return SendJob(out, 0, 1) == 0;
 }
 
+QByteArray Protocol_GCode_Custom::ZeroAxisCommand(int axis)
+{
+    static const char* const blocks[4] = { "zero_all", "zero_x", "zero_y", "zero_z" };
+    if (axis < -1 || axis > 2) return QByteArray();
+    QByteArray out;
+    QMutexLocker lock(&engineMutex);
+    commandEmitState->Reset();
+    templateEngine->EmitBlock(QString::fromLatin1(blocks[axis + 1]), out, *commandEmitState, false);
+    return out;
+}
+
 bool Protocol_GCode_Custom::ZeroAxis(int axis)
 {
     qDebug() << "zero " << axis;
-    static const char* const blocks[4] = { "zero_all", "zero_x", "zero_y", "zero_z" };
     if (axis < -1 || axis > 2) return false;
-    QByteArray out;
-    {
-        QMutexLocker lock(&engineMutex);
-        commandEmitState->Reset();
-        templateEngine->EmitBlock(QString::fromLatin1(blocks[axis + 1]), out, *commandEmitState, false);
-    }
-    return SendJob(out, 0, 1) == 0;
+    return SendJob(ZeroAxisCommand(axis), 0, 1) == 0;
 }
 
 bool Protocol_GCode_Custom::OverrideWorkpieceZero(int axis, float value)

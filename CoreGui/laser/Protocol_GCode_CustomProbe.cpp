@@ -218,12 +218,13 @@ QByteArray Protocol_GCode_Custom::BuildToolSetterCommands(const cncProbeDef& p)
     return out;
 }
 
-QByteArray Protocol_GCode_Custom::BuildToolOffsetCommand(float z)
+QByteArray Protocol_GCode_Custom::BuildToolOffsetCommand(float z, int* toolOffBytes)
 {
     QByteArray out;
     QMutexLocker lock(&engineMutex);
     commandEmitState->Reset();
     templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *commandEmitState, false);
+    if (toolOffBytes) *toolOffBytes = int(out.size());
     theApp.toolModel.settings().setSpindleEnabled(false, this);
     commandEmitState->Reset();
     commandEmitState->SetValue(GCodeEmitState::Z, z);
@@ -281,6 +282,22 @@ int Protocol_GCode_Custom::ProbeMove(
     if (!SendCommandSequence(program)) return 3;
     if (axis == 'z') theApp.toolModel.state().SetFlagA(true);
     return 0;
+}
+
+Protocol_GCode_Custom::ZeroZLines Protocol_GCode_Custom::ZeroZProgram()
+{
+    const auto endLine = [](QByteArray text) {
+        if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
+        return text;
+    };
+    int toolOffBytes = 0;
+    const QByteArray offset = BuildToolOffsetCommand(0.0f, &toolOffBytes);
+    const QByteArray toolOff = endLine(offset.left(toolOffBytes)), clear = endLine(offset.mid(toolOffBytes));
+    const QByteArray zero = endLine(ZeroAxisCommand(2));
+    const Protocol_GCode_Thread* thread = Thread();
+    const bool xTool = thread && thread->isXTool.load();
+    return { toolOff + clear + zero, WrittenLineCount(toolOff, xTool), WrittenLineCount(clear, xTool),
+        WrittenLineCount(zero, xTool) };
 }
 
 bool Protocol_GCode_Custom::SendTLO(const QByteArray& command)

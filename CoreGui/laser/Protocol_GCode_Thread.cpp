@@ -400,20 +400,29 @@ void Protocol_GCode_Thread::ConnectStepAction()
         connectStep = 3;
         if (protocol->HasFirmwareSettings()) protocol->OnMachineIdle();
         break;
-    case 3:
-        connectStep = 6;
-        protocol->RunOnConnectCommands();
-        if (protocol->homeOnConnect && HomingOffReported()) {
+    case 3: {
+        // The set-up counts as over once the step reads 6, and the link as
+        // idle unless busy is set: whatever the step tells and takes is in
+        // place before that, so nobody sees the end of the set-up without it.
+        const bool home = protocol->homeOnConnect && !HomingOffReported();
+        if (protocol->homeOnConnect && !home) {
             // Grbl refuses "$H" with homing off ($22=0).
             PostMessage(MsgCode_Info,
                 QCoreApplication::translate(
                     "gcode_thread", "Not homing: homing is off on the controller ($22=0)"));
-        } else if (protocol->homeOnConnect) {
+        }
+        if (home) {
+            // The homing takes the command slot: a command handed over
+            // meanwhile (the on-connect block too) would be lost with it.
             busy = true;
             protocol->commandSlotFree = false;
             protocol->commandPending = false;
             protocol->lastJobComplete = false;
             PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Homing"));
+        }
+        connectStep = 6;
+        protocol->RunOnConnectCommands();
+        if (home) {
             // The command awaited, as its time-out and messages name it.
             protocol->pendingCommand = protocol->HomeCommand();
             homingAwaited = true;
@@ -427,6 +436,7 @@ void Protocol_GCode_Thread::ConnectStepAction()
             TraceState("Waiting for response...");
         }
         break;
+    }
     default:
         break;
     }
@@ -1009,10 +1019,11 @@ void Protocol_GCode_Thread::run()
                 if (!protocol->splitAtDirectives) ResetBeforeCommand();
                 PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Starting stream"));
                 linkState = LINK_STREAMING;
-                transferMode = protocol->transferMode;
+                transferMode = protocol->itemLineByLine.exchange(false) ? 1 : protocol->transferMode.load();
                 haltRequested = false;
                 itemIsJob = !protocol->frameRun;
                 commandRefused = false;
+                calledOff = false;
                 resetDuringJob = false;
                 restartDuringJob = false;
                 alarmDuringJob = false;

@@ -192,6 +192,9 @@ public:
     void StreamAsync();
     void StreamSync();
     bool WaitLineReply(qsizetype start, const QByteArray& block = QByteArray());
+    // Takes the next line of the item to write it; false once the item was
+    // called off (Protocol_GCode_Base::CallOffSequence).
+    bool TakeItemLine();
     // "On or near line N: text" for the job line that starts at start in the
     // chunk being sent (or the block written there).
     QString FailedLineReport(qsizetype start, const QByteArray& block) const;
@@ -250,7 +253,7 @@ public:
     // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
     std::atomic<int> streamSleepLimitMs { 50 };
     // The longest the connected thread sleeps with nothing to do (see IdleSleepMs).
-    static constexpr int IdleSleepLimitMs = 1000;
+    std::atomic<int> idleSleepLimitMs { 1000 };
 
 protected:
     void run() override;
@@ -333,7 +336,7 @@ protected:
     int StreamSleepMs(bool pollDue) const;
     // How long the connected thread with nothing to do sleeps for a reply,
     // a request or a stop: until the next status poll is due (pollIntervalMs
-    // while polling), at most IdleSleepLimitMs.
+    // while polling), at most idleSleepLimitMs.
     int IdleSleepMs(bool polling, qint64 pollIntervalMs) const;
     void WaitAtChunkBreak();
     // Reads what the controller says while no reply is awaited (status
@@ -472,6 +475,8 @@ protected:
     // its lines taken after the refused one: nothing of it is left to stop,
     // and it ends refused, not as a halted job.
     bool commandRefused = false;
+    // The one who handed the item over called off the rest of it.
+    bool calledOff = false;
     // The console was told that the silent controller waits for a reset.
     bool silentWaitAnnounced = false;
     // The sender's chunk clock stands still while the job is paused.
@@ -568,6 +573,10 @@ protected:
     mutable QMutex firmwareMutex;
     QString firmwareText;
 };
+
+// The lines of text the line-by-line sender writes: neither blank nor a
+// comment (";", and "#" on an xTool device).
+int WrittenLineCount(const QByteArray& text, bool xTool);
 
 // The stream thread for a protocol's G-code flavour, or null when the flavour has none.
 Protocol_GCode_Thread* CreateStreamThread(Protocol_GCode_Base* protocol, int flavor);

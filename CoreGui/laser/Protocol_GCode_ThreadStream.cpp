@@ -171,6 +171,8 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     // Only a job that ran to its end is reported complete.
     if (complete)
         PostMessage(MsgCode_Status, Tr("Stream completed in %1").arg(time));
+    else if (calledOff && !stopRequested && !haltRequested)
+        PostMessage(MsgCode_Status, Tr("Command called off: the rest of it was not sent"));
     else if (replyLostDuringJob)
         PostMessage(MsgCode_Status, Tr("Job ended after %1: a reply from the controller was lost").arg(time));
     else if (stopRequested || protocol->abortBetweenChunks)
@@ -180,7 +182,7 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     else
         PostMessage(MsgCode_Status, Tr("Job halted after %1").arg(time));
     // The result is written before the slot is freed, so a waiter sees the final value.
-    protocol->CompleteItem(complete);
+    protocol->CompleteItem(complete, !complete && commandRefused);
     chunkSeconds = -1.0f;
     remainingSeconds = -1.0f;
     jobTimeEstimate = 0.0f;
@@ -442,7 +444,8 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
     if (!connection || !connection->ReportsArrivals() || resumeRequested || unlockRequested || stopRequested
         || resetSettling)
         return 5;
-    qint64 ms = IdleSleepLimitMs;
+    const qint64 limit = std::max(1, idleSleepLimitMs.load());
+    qint64 ms = limit;
     if (polling && statusTimer.isValid()) ms = std::min(ms, pollIntervalMs - statusTimer.elapsed());
     // Polls left unanswered make the controller silent on time (or, in its
     // alarm, waiting for a reset); once it is either, nothing is due.
@@ -451,7 +454,7 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
             = alarmLocked && firmwareState == 6 ? idleReplyTimeoutMs.load() : replyTimeoutMs.load();
         ms = std::min(ms, due + 1 - unansweredPoll.elapsed());
     }
-    return int(std::clamp<qint64>(ms, 1, IdleSleepLimitMs));
+    return int(std::clamp<qint64>(ms, 1, limit));
 }
 
 int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
@@ -620,6 +623,11 @@ void Protocol_GCode_Thread::StreamSync()
                 break;
             }
             if (chunk[start] != ';' && !(chunk[start] == '#' && isXTool)) {
+                // Called off: this line and the rest stay unwritten.
+                if (!TakeItemLine()) {
+                    calledOff = true;
+                    break;
+                }
                 QByteArray out = chunk.mid(start, end - start);
                 out.append('\n');
                 connection->WaitForSendSpace(int(out.size()));
@@ -640,6 +648,7 @@ void Protocol_GCode_Thread::StreamSync()
                     toolOn = true;
                 if (total > 0) progress = float(doneBefore + end) / float(total);
                 lastAcked = WaitLineReply(start);
+                if (lastAcked) protocol->sequenceLinesAnswered.fetch_add(1);
             }
             p = end;
             ++lineNumber;
@@ -818,6 +827,27 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     protocol->abortBetweenChunks = false;
     protocol->jobChunks.clear();
     if (isGrblFamily && resetOverrides) resetOverrides();
+}
+
+bool Protocol_GCode_Thread::TakeItemLine()
+{
+    int taken = protocol->sequenceLinesTaken.load();
+    do {
+        if (taken < 0) return false;
+    } while (!protocol->sequenceLinesTaken.compare_exchange_weak(taken, taken + 1));
+    return true;
+}
+
+int WrittenLineCount(const QByteArray& text, bool xTool)
+{
+    int n = 0;
+    qsizetype p = 0, start = 0, end = 0;
+    for (;;) {
+        NextLine(text, p, start, end);
+        if (end == start) return n;
+        if (text[start] != ';' && !(text[start] == '#' && xTool)) ++n;
+        p = end;
+    }
 }
 
 bool Protocol_GCode_Thread::StreamCommand(const QByteArray& program)

@@ -407,7 +407,7 @@ TEST_F(DockOnController, ALimitAlarmKeepsUnlockOfferedAndUnlockResetsFirst)
             break;
         case SoftLimit:
             // Soft limits on, and a job whose second move leaves the travel.
-            ASSERT_TRUE(protocol.SendCommandWithTimeout("$20=1\n", true));
+            ASSERT_TRUE(SendAndAwaitReply(protocol, "$20=1\n"));
             host.job = "G21\nG90\nG1 X-5 Y-5 F600\nG1 X-500 Y-5 F600\nG1 X-10 Y-10 F600\n";
             form().pbStart->click();
             break;
@@ -464,7 +464,7 @@ TEST_F(DockOnController, ALimitAlarmKeepsUnlockOfferedAndUnlockResetsFirst)
         EXPECT_TRUE(Until([&] { return Unlock()->isHidden() && form().pbStart->isEnabled(); }, 2000));
         fake.alarmOnLine = -1;
         if (c.raise == SoftLimit) {
-            ASSERT_TRUE(protocol.SendCommandWithTimeout("$20=0\n", true));
+            ASSERT_TRUE(SendAndAwaitReply(protocol, "$20=0\n"));
         }
     }
 }

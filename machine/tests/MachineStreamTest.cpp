@@ -15,6 +15,8 @@
 #include "net/rest/RestBridge.h"
 #include "net/tests/RestTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -64,6 +66,24 @@ struct MachineControlStream : ::testing::Test
     bool WaitForLine(const QByteArray& line, int ms = 5000)
     {
         return FakeController::WaitFor([&] { return fake.CountLines(line) >= 1; }, ms);
+    }
+    // A Z zero goes on after its click, on this thread's events: runs them
+    // until it ended.
+    bool WaitZeroZ(int ms = 30000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (control.ZeroZPending() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !control.ZeroZPending();
+    }
+    // The machine at machineZ with a tool length offset in force, idle.
+    void PlaceTool(float machineZ, float offset)
+    {
+        ASSERT_TRUE(protocol.SendRawCommand("G53 G0 Z" + QByteArray::number(machineZ) + "\n", true));
+        ASSERT_TRUE(protocol.SendRawCommand("G43.1 Z" + QByteArray::number(offset) + "\n", true));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_FLOAT_EQ(fake.ToolLengthOffset(), offset);
     }
     void TearDown() override
     {
@@ -147,7 +167,12 @@ TEST_F(MachineControlStream, StepJogsAreScaledByTheModifiersHeld)
 // each step still waits for the reply before it.
 TEST_F(MachineControlStream, ZeroZClearsTheToolLengthOffsetFirstSoTheWorkZReadsZeroThere)
 {
+    // A line still to be answered shows in the reports' receive buffer, so
+    // it is not taken for one whose reply was lost.
+    fake.reportBuffers = true;
     Connect();
+    // However slowly it answers, a controller that answers is waited for.
+    control.zeroZStallMs = 60000;
     const struct
     {
         float offset, machineZ;
@@ -157,14 +182,12 @@ TEST_F(MachineControlStream, ZeroZClearsTheToolLengthOffsetFirstSoTheWorkZReadsZ
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", replies after " << c.replyDelayMs);
         critical.clear();
-        ASSERT_TRUE(protocol.SendRawCommand("G53 G0 Z" + QByteArray::number(c.machineZ) + "\n", true));
-        ASSERT_TRUE(protocol.SendRawCommand("G43.1 Z" + QByteArray::number(c.offset) + "\n", true));
-        ASSERT_TRUE(WaitIdle());
-        ASSERT_FLOAT_EQ(fake.ToolLengthOffset(), c.offset);
+        PlaceTool(c.machineZ, c.offset);
         tool.SetFlagB(true);
         const int before = fake.LineCount();
         fake.replyDelayMs = c.replyDelayMs;
         control.ZeroZ_clicked();
+        ASSERT_TRUE(WaitZeroZ());
         fake.replyDelayMs = 0;
         EXPECT_EQ(critical, QStringList {});
         EXPECT_EQ(fake.Lines().mid(before), (QList<QByteArray> { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }));
@@ -188,46 +211,141 @@ TEST_F(MachineControlStream, ZeroZClearsTheToolLengthOffsetFirstSoTheWorkZReadsZ
     }
 }
 
-// A step that is not answered in time, or refused, ends the zero there: the
-// zero is not counted as set, and nothing of it goes out later. Refused, no
-// hold, reset or closing line follows.
+// A step whose reply stays away ends the zero there: what is left of it is
+// called off and never reaches the controller, however late that reply
+// comes, and the box says what the controller holds. The line out when the
+// wait gave up cannot be taken back: the box says it may still act, and once
+// answered it has.
+TEST_F(MachineControlStream, ZeroZThatGaveUpSendsNothingMoreAndSaysWhatTheControllerGot)
+{
+    fake.reportBuffers = true;
+    Connect();
+    const float machineZ = -4.25f, offset = 2.0f;
+    const struct
+    {
+        const char* late; // answered only after the wait gave up
+        const char* title;
+        QList<QByteArray> lines; // all the controller gets of the zero
+        bool offsetClearedAtTheBox;
+        bool zeroSetInTheEnd;
+    } cases[] = {
+        { "M5", "Tool length offset not cleared", { "M5" }, false, false },
+        { "G43.1 Z0", "Tool length offset not confirmed", { "M5", "G43.1 Z0" }, false, false },
+        { "G10 L20 P1 Z0", "Z zero not confirmed", { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }, true, true },
+    };
+    ToolState& tool = theApp.toolModel.state();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.late);
+        critical.clear();
+        PlaceTool(machineZ, offset);
+        ASSERT_TRUE(protocol.SendRawCommand("G10 L2 P1 Z0\n", true));
+        tool.SetFlagA(true);
+        const int before = fake.LineCount();
+        fake.HoldLine(c.late);
+        control.ZeroZ_clicked();
+        ASSERT_TRUE(WaitZeroZ());
+        EXPECT_EQ(critical, QStringList { c.title });
+        EXPECT_FALSE(tool.flagA());
+        EXPECT_FLOAT_EQ(fake.ToolLengthOffset(), c.offsetClearedAtTheBox ? 0.0f : offset);
+        EXPECT_NEAR(fake.CoordinateSystem(1, 2), 0.0f, 1e-4) << "no zero before the box";
+
+        // The late reply comes; the zero's item ends with it.
+        fake.ReleaseLine();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(fake.Lines().mid(before), c.lines);
+        const bool offsetCleared = c.lines.contains("G43.1 Z0");
+        EXPECT_FLOAT_EQ(fake.ToolLengthOffset(), offsetCleared ? 0.0f : offset);
+        EXPECT_NEAR(fake.CoordinateSystem(1, 2), c.zeroSetInTheEnd ? machineZ : 0.0f, 1e-4);
+        EXPECT_FALSE(tool.flagA());
+        EXPECT_EQ(protocol.lastJobComplete, c.zeroSetInTheEnd);
+    }
+}
+
+// A step refused, or a zero that waits for what runs before it for too long,
+// ends the zero there: it is not counted as set. Refused, no hold, reset or
+// closing line follows.
 TEST_F(MachineControlStream, ZeroZThatTheControllerDoesNotConfirmNeverCountsAsSet)
 {
+    fake.reportBuffers = true;
     Connect();
     const struct
     {
         const char* name;
-        int replyDelayMs;
+        bool busyBefore;
         int refusedStep; // 1 the offset's line, 2 the zero's; 0 none
         const char* title;
-        int zeroLines;
+        QList<QByteArray> lines;
     } cases[] = {
-        { "the offset answered only after the wait", 4500, 0, "Tool length offset not cleared", 0 },
-        { "the offset refused", 0, 1, "Tool length offset not cleared", 0 },
-        { "the zero refused", 0, 2, "Z zero not confirmed", 1 },
+        { "a job before it that does not end", true, 0, "Tool length offset not cleared", { "G4 P0" } },
+        { "the offset refused", false, 1, "Tool length offset not cleared", { "M5", "G43.1 Z0" } },
+        { "the zero refused", false, 2, "Z zero not set", { "M5", "G43.1 Z0", "G10 L20 P1 Z0" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         critical.clear();
         theApp.toolModel.state().SetFlagB(true);
-        theApp.toolModel.state().SetFlagA(false);
+        theApp.toolModel.state().SetFlagA(true);
         // The controller numbers its G lines from the first.
         int gLines = 0;
         for (const QByteArray& line : fake.Lines())
             gLines += line.startsWith('G') && line != "G0";
         fake.errorOnLine = c.refusedStep > 0 ? gLines + c.refusedStep : -1;
         const QByteArray resets = fake.RealtimeSequence();
-        const int zeros = fake.CountLines("G10 L20 P1 Z0");
-        fake.replyDelayMs = c.replyDelayMs;
+        const int before = fake.LineCount();
+        // A job held back: it neither ends nor writes a line.
+        if (c.busyBefore) {
+            ASSERT_TRUE(protocol.HoldStream());
+            ASSERT_EQ(protocol.SendJob("G4 P0\n", 0, 1), 0);
+        }
         control.ZeroZ_clicked();
+        ASSERT_TRUE(WaitZeroZ());
         EXPECT_EQ(critical, QStringList { c.title });
         EXPECT_FALSE(theApp.toolModel.state().flagA());
-        fake.replyDelayMs = 0;
+        if (c.busyBefore) {
+            ASSERT_TRUE(protocol.ReleaseStream());
+        }
         ASSERT_TRUE(WaitIdle());
         fake.errorOnLine = -1;
-        EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0") - zeros, c.zeroLines) << Lines().toStdString();
+        EXPECT_EQ(fake.Lines().mid(before), c.lines);
         EXPECT_EQ(fake.RealtimeSequence(), resets) << "no hold, no reset";
     }
+}
+
+// The zero waits without holding the window: Stop acts meanwhile, and
+// nothing of the zero goes out after it.
+TEST_F(MachineControlStream, ZeroZWaitingForAReplyStaysStoppable)
+{
+    fake.reportBuffers = true;
+    Connect();
+    PlaceTool(-2.0f, 1.5f);
+    control.zeroZStallMs = 60000;
+    const int before = fake.LineCount();
+    fake.HoldLine("M5");
+    control.ZeroZ_clicked();
+    ASSERT_TRUE(WaitForLine("M5"));
+    EXPECT_TRUE(control.ZeroZPending());
+    ASSERT_TRUE(protocol.Stop(0));
+    ASSERT_TRUE(WaitZeroZ());
+    EXPECT_EQ(critical, QStringList { "Zero Z did not finish" });
+    EXPECT_FALSE(theApp.toolModel.state().flagA());
+    fake.ReleaseLine();
+    ASSERT_TRUE(WaitIdle());
+    // The stop's own closing lines follow; nothing of the zero does.
+    const QList<QByteArray> after = fake.Lines().mid(before);
+    EXPECT_FALSE(after.contains("G43.1 Z0")) << Lines().toStdString();
+    EXPECT_FALSE(after.contains("G10 L20 P1 Z0")) << Lines().toStdString();
+    // A second click while one runs is no second zero.
+    critical.clear();
+    fake.HoldLine("M5");
+    control.ZeroZ_clicked();
+    control.ZeroZ_clicked();
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("M5") == 2; }, 5000));
+    EXPECT_TRUE(control.ZeroZPending());
+    fake.ReleaseLine();
+    ASSERT_TRUE(WaitZeroZ());
+    EXPECT_EQ(critical, QStringList {});
+    EXPECT_TRUE(theApp.toolModel.state().flagA());
+    EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0"), 1);
 }
 
 TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)

@@ -8,6 +8,8 @@
 #include "net/rest/RestBridge.h"
 #include "net/tests/RestTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -16,6 +18,22 @@
 namespace {
 
 using Calls = QStringList;
+
+// A route answers once it queued its command; the bridge runs the command on
+// this thread's events later. Runs them until nothing is queued, and a while
+// after, for the one the bridge took last to reach this thread.
+void RunQueuedCommands(const RestBridge& bridge)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 quietSince = 0; clock.elapsed() < 10000;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (bridge.queuedCommands() > 0 || bridge.queuedSimpleCommands() > 0)
+            quietSince = clock.elapsed();
+        else if (clock.elapsed() - quietSince >= 100)
+            return;
+    }
+}
 
 class ProgressProtocol : public RecordingProtocol
 {
@@ -117,10 +135,7 @@ TEST_F(RestMachineTest, TheRoutesDriveTheMachineControl)
     const auto post = [&](const char* path, const QByteArray& body) {
         const CurlReply reply
             = RunCurl({ "-X", "POST", "-H", MinuteAuth(secret), "--data-binary", body, server.url(path) });
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RunQueuedCommands(bridge);
         return reply.status;
     };
 
@@ -186,10 +201,7 @@ protected:
     {
         const CurlReply reply = RunCurl({ "-X", method, "-H", MinuteAuth(secret), "--data-binary", body,
             server->url(QString::fromLatin1(path)) });
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        RunQueuedCommands(bridge);
         return reply;
     }
 

@@ -4,9 +4,12 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "CoreGui/laser/ZeroZSequence.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -403,27 +406,125 @@ TEST_F(CustomFixture, MixedLineSplitsRealtimeBytes)
     EXPECT_EQ(protocol.pendingCommand, "G0X1\n");
 }
 
+// A sequence goes line by line whatever the device's transfer mode; one the
+// thread did not take in time is called off, so that a thread that comes
+// to it later writes none of it.
 TEST_F(CustomFixture, CommandSequenceWaitsForTheThreadToTakeIt)
 {
     Bind("grbl");
     AttachLink();
     protocol.transferMode = 0;
     EXPECT_FALSE(protocol.SendCommandSequence("$$\n$#\n")); // nobody takes it
-    EXPECT_EQ(protocol.transferMode.load(), 0);
+    EXPECT_EQ(protocol.sequenceLinesTaken.load(), Protocol_GCode_Base::SequenceCalledOff);
+    EXPECT_TRUE(protocol.itemLineByLine);
 
     protocol.commandPending = false;
     protocol.CompleteItem(true);
-    protocol.pollIntervalMs = 20;
+    // Ten polls for the taker, a thread a loaded machine may run late.
+    protocol.pollIntervalMs = 100;
     std::thread taker([&] {
         while (!protocol.commandPending)
             QThread::msleep(1);
-        EXPECT_EQ(protocol.transferMode.load(), 1); // sent line by line
+        EXPECT_TRUE(protocol.itemLineByLine);
         protocol.commandPending = false;
     });
     EXPECT_TRUE(protocol.SendCommandSequence("$$\n"));
     taker.join();
     EXPECT_TRUE(protocol.commandIsStream);
+    EXPECT_EQ(protocol.sequenceLinesTaken.load(), 0) << "taken in time, it runs";
     EXPECT_EQ(protocol.transferMode.load(), 0);
+
+    // A job handed over later goes as the device says.
+    protocol.CompleteItem(true);
+    ASSERT_EQ(protocol.SendJob("G1 X1\n", 0, 0), 0);
+    EXPECT_FALSE(protocol.itemLineByLine);
+}
+
+// The Z zero's outcome from what the stream thread reports of its three
+// lines (tool off, offset, zero); this test plays the thread. A line taken
+// is out: once the wait gives up only its reply can still come.
+TEST_F(CustomFixture, ZeroZSaysWhatTheControllerGot)
+{
+    using Outcome = ZeroZSequence::Outcome;
+    Bind("grbl", QJsonObject { { "SuppressComments", true } });
+    protocol.LoadDeviceSettings();
+    FakeStreamLink* link = AttachLink();
+    enum End
+    {
+        GaveUp,
+        Complete,
+        Refused,
+        Failed
+    };
+    const struct
+    {
+        int taken, answered;
+        End end;
+        Outcome outcome;
+    } cases[] = {
+        { 1, 0, GaveUp, Outcome::OffsetNotCleared },
+        { 1, 1, GaveUp, Outcome::OffsetNotCleared },
+        { 2, 1, GaveUp, Outcome::OffsetUnconfirmed },
+        { 2, 2, GaveUp, Outcome::ZeroNotSet },
+        { 3, 2, GaveUp, Outcome::ZeroUnconfirmed },
+        { 3, 3, GaveUp, Outcome::Set },
+        { 3, 3, Complete, Outcome::Set },
+        { 1, 0, Refused, Outcome::OffsetNotCleared },
+        { 2, 1, Refused, Outcome::OffsetNotCleared },
+        { 3, 2, Refused, Outcome::ZeroNotSet },
+        { 0, 0, Failed, Outcome::Interrupted },
+        { 2, 2, Failed, Outcome::Interrupted },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.taken << " taken, " << c.answered << " answered, end " << c.end);
+        protocol.commandPending = false;
+        protocol.CompleteItem(true);
+        ZeroZSequence run(protocol, c.end == GaveUp ? 50 : 60000);
+        QSignalSpy finished(&run, &ZeroZSequence::finished);
+        run.Start();
+        ASSERT_TRUE(protocol.commandPending) << "handed over at once, the slot being free";
+        EXPECT_TRUE(protocol.itemLineByLine);
+        EXPECT_EQ(protocol.pendingCommand, "M5\nG43.1 Z0\nG10 L20 P1 Z0\n");
+        protocol.commandPending = false;
+        protocol.sequenceLinesTaken = c.taken;
+        protocol.sequenceLinesAnswered = c.answered;
+        if (c.end != GaveUp) protocol.CompleteItem(c.end == Complete, c.end == Refused);
+        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(finished.first().first().value<Outcome>(), c.outcome);
+        if (c.end == GaveUp)
+            EXPECT_EQ(protocol.sequenceLinesTaken.load(), Protocol_GCode_Base::SequenceCalledOff);
+        else
+            EXPECT_EQ(protocol.sequenceLinesTaken.load(), c.taken) << "an item that ended is not called off";
+    }
+
+    // Waiting for what runs: what never ends is given up on with nothing
+    // sent; a stop meanwhile is the end of the zero too.
+    for (const bool stop : { false, true }) {
+        SCOPED_TRACE(stop ? "stopped" : "busy");
+        protocol.CompleteItem(true);
+        link->busy = true;
+        protocol.pendingCommand.clear();
+        ZeroZSequence run(protocol, stop ? 60000 : 50);
+        QSignalSpy finished(&run, &ZeroZSequence::finished);
+        run.Start();
+        if (stop) protocol.Stop(0);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.first().first().value<Outcome>(),
+            stop ? Outcome::Interrupted : Outcome::OffsetNotCleared);
+        EXPECT_TRUE(protocol.pendingCommand.isEmpty());
+        link->busy = false;
+    }
+
+    // Ended with the item still running, it calls the rest off.
+    protocol.CompleteItem(true);
+    {
+        ZeroZSequence run(protocol, 60000);
+        run.Start();
+        protocol.commandPending = false;
+        protocol.sequenceLinesTaken = 1;
+    }
+    EXPECT_EQ(protocol.sequenceLinesTaken.load(), Protocol_GCode_Base::SequenceCalledOff);
 }
 
 TEST_F(CustomFixture, VacuumCommandsNeedTheVacuumCapability)

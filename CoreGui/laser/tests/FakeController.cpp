@@ -284,6 +284,18 @@ void FakeController::PowerCycle()
     Greet();
 }
 
+void FakeController::HoldLine(const QByteArray& line)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    heldLine = line;
+}
+
+void FakeController::ReleaseLine()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    heldLine = QByteArray();
+}
+
 QList<QByteArray> FakeController::Lines() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -540,6 +552,7 @@ void FakeController::Serve(int fd)
         Advance(now);
         // Lines leave the receive buffer as the firmware gets to them.
         while (!queued.isEmpty() && MayTake(queued.first().line)) {
+            if (!heldLine.isNull() && queued.first().line == heldLine) break;
             if (lineDelayMs > 0 && now < nextProcessMs) break;
             if (now < queued.first().arrivedMs + replyDelayMs) break;
             if (const int rate = linesPerSecond; rate > 0) {

@@ -133,6 +133,11 @@ public:
     // Starts over as after a power loss: the banner, then Idle at zero (or
     // locked when homing is enabled); everything planned or queued is gone.
     void Restart();
+    // A line equal to this one waits in the receive buffer, neither run nor
+    // answered, until ReleaseLine, and the lines behind it wait too: a
+    // controller that answers it as late as the test wants.
+    void HoldLine(const QByteArray& line);
+    void ReleaseLine();
     // The next this many "ok" replies are lost on the way.
     std::atomic<int> dropOks { 0 };
     // The next this many "ok" replies arrive garbled (a flipped bit, as line
@@ -275,6 +280,7 @@ private:
         long long arrivedMs = 0;
     };
     QList<Queued> queued; // complete lines waiting to be processed
+    QByteArray heldLine; // see HoldLine
     int linesSinceReset = 0;
     QByteArray realtimeSequence;
     int held = 0;

@@ -358,10 +358,10 @@ TEST(ConnectionTcpPacket, NeverConnectedAnswersAtOnce)
     Connection_TCP_Packet link;
     QElapsedTimer timer;
     timer.start();
-    // A wait of even a millisecond a call would add up to a second.
-    for (int i = 0; i < 1000; ++i)
+    // A wait of even a millisecond a call would add up to ten seconds.
+    for (int i = 0; i < 10000; ++i)
         EXPECT_FALSE(link.IsConnected());
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(ConnectionTcpPacket, EverySocketReadIsItsOwnEntryInOrder)

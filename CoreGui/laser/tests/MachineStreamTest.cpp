@@ -77,8 +77,7 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
     fake.statusReport = "<Idle|MPos:-1.000,-1.000,0.000|FS:0,0>";
     Connect(QJsonObject { { "EnableGrblJCommand", true } });
     // Homing enabled now, so the controller did not start locked.
-    protocol.pollIntervalMs = 10;
-    ASSERT_TRUE(protocol.SendCommandWithTimeout("$22=1\n", true));
+    ASSERT_TRUE(SendAndAwaitReply(protocol, "$22=1\n"));
     ASSERT_TRUE(protocol.JogXY(10, 0, 10, 0, OT_RELATIVE));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$J=G91G21 X10 Y0 F600") == 1; }, 5000));
     ASSERT_TRUE(WaitIdle());

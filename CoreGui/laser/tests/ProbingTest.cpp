@@ -188,8 +188,9 @@ TEST_F(ProbeFixture, ZProbeWithUnusableSetterStillClearsTheOffset)
 {
     auto* link = new FakeStreamLink;
     protocol.AttachStreamThread(link);
-    protocol.pollIntervalMs = 2;
-    // The stream thread takes the sequence at once.
+    // The stream thread takes the sequence at once; the hand-over waits ten
+    // polls for it, long enough for a thread a loaded machine runs late.
+    protocol.pollIntervalMs = 100;
     std::atomic<bool> done { false };
     std::thread taker([&] {
         while (!done) {
@@ -222,7 +223,9 @@ TEST_F(ProbeFixture, ToolProbeWithoutProbeReportsOnFlavourWithoutThemTimesOut)
     // Connected, its set-up queries done.
     thread->connected = true;
     thread->connectStep = 6;
-    protocol.pollIntervalMs = 2;
+    // The hand-over below waits ten polls for the taker, a thread a loaded
+    // machine may run late.
+    protocol.pollIntervalMs = 100;
     EXPECT_FALSE(protocol.WaitForProbeParse(2, 120, {}));
     std::atomic<bool> done { false };
     std::thread taker([&] {

@@ -75,7 +75,9 @@ TEST(SimSettingsRead, TheLimitsComeFromTheSettingsListing)
         device.Settings = QJsonObject { { "GCodeFlavor", c.flavor }, { "TargetPort", path },
             { "AllowSettingsFetch", false } };
         Protocol_GCode_Custom protocol(1);
-        protocol.pollIntervalMs = 20;
+        // The read's wait for "$$" gives up after ten polls without
+        // progress: 3 s here, which a loaded machine does not miss.
+        protocol.pollIntervalMs = 300;
         RecordingCallback messages;
         protocol.msgCallback = &messages;
         protocol.SetDevice(&device);

@@ -5,9 +5,11 @@
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QThread>
 
 #include <mutex>
 
@@ -109,10 +111,27 @@ inline void PostJob(
     p.pendingCommand.clear();
     p.jobChunks = chunks;
     p.jobDirectives = directives;
+    p.itemLineByLine = false;
+    p.sequenceLinesTaken = 0;
+    p.sequenceLinesAnswered = 0;
     p.commandIsStream = true;
     p.commandSlotFree = false;
     p.commandPending = true;
     if (Connection* c = p.GetConnection()) c->NoteActivity();
+}
+
+// Hands a command over and waits for its reply as long as ms allows: the
+// protocol's own wait gives up after ten polls without progress, a margin a
+// loaded machine can miss. True when the controller answered it "ok".
+inline bool SendAndAwaitReply(Protocol_GCode_Base& p, const QByteArray& command, int ms = 10000)
+{
+    const quint32 before = p.completedItems;
+    if (!p.SendCommandWithTimeout(command, false)) return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (p.completedItems == before && clock.elapsed() < ms)
+        QThread::msleep(2);
+    return p.completedItems != before && p.lastJobComplete;
 }
 
 inline QByteArray MakeJob(int lines, int width = 0)

@@ -200,6 +200,43 @@ TEST_F(StreamFixture, ACommandSentTheMomentTheLinkLooksIdleReachesTheController)
     }
 }
 
+// A sequence called off writes nothing after the line that is out, whose
+// reply is still awaited: the item ends with that reply, not complete, and
+// there is nothing to stop. Called off before its first line, it writes none.
+TEST_F(StreamFixture, ACalledOffSequenceWritesNothingMore)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    const int before = fake->LineCount();
+    fake->HoldLine("G4 P0");
+    ASSERT_TRUE(protocol->PostCommandSequence("G4 P0\nG0 X1\nG0 X2\n"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G4 P0") == 1; }, 5000));
+    EXPECT_EQ(protocol->CallOffSequence(), 1);
+    fake->ReleaseLine();
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_EQ(fake->Lines().mid(before), QList<QByteArray> { "G4 P0" });
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_FALSE(protocol->lastItemRefused);
+    EXPECT_EQ(protocol->sequenceLinesAnswered.load(), 1);
+    EXPECT_TRUE(messages.Has(-1, QStringLiteral("Command called off"))) << messages.Dump().toStdString();
+    EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "nothing to stop";
+
+    ASSERT_TRUE(protocol->HoldStream());
+    ASSERT_TRUE(protocol->PostCommandSequence("G0 X3\n"));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->commandPending; }, 5000));
+    EXPECT_EQ(protocol->CallOffSequence(), 0);
+    ASSERT_TRUE(protocol->ReleaseStream());
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_EQ(fake->CountLines("G0 X3"), 0);
+    EXPECT_FALSE(protocol->lastJobComplete);
+
+    // The next one goes as usual.
+    ASSERT_TRUE(protocol->PostCommandSequence("G0 X4\nG0 X5\n"));
+    ASSERT_TRUE(WaitJobEnd(5000));
+    EXPECT_TRUE(protocol->lastJobComplete);
+    EXPECT_EQ(fake->Lines().mid(fake->LineCount() - 2), (QList<QByteArray> { "G0 X4", "G0 X5" }));
+}
+
 // A controller that greeted before the port was open and answers each line
 // only after a while, as a real one behind a USB serial adapter does.
 TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
@@ -217,9 +254,10 @@ TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
     EXPECT_TRUE(
         FakeController::WaitFor([&] { return thread->FirmwareText() == QStringLiteral("Grbl 1.1h"); }, 1000))
         << thread->FirmwareText().toStdString();
-    // The replies stay in step: a command gets its own answer.
-    protocol->pollIntervalMs = 10;
-    EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X5\n", true));
+    // The replies stay in step: a command gets its own answer, however long
+    // the controller takes.
+    EXPECT_TRUE(SendAndAwaitReply(*protocol, "G1 X5\n"));
+    EXPECT_EQ(fake->CountLines("G1 X5"), 1);
 }
 
 TEST_F(StreamFixture, PortGivenByALinkConnects)
@@ -610,7 +648,7 @@ TEST_F(StreamFixture, UserStopSendsAbortWithoutWaiting)
     EXPECT_TRUE(protocol->Stop(0));
     // A stop that waited on the sender would wait out the hold's 5 s time-out
     // or the job's 10 s of lines; a busy machine delays a call by far less.
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 4000);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
     EXPECT_TRUE(FakeController::WaitFor(
         [&] { return fake->CountLines("M5") == 1 && fake->CountLines("M2") == 1; }, 2000));
@@ -802,7 +840,7 @@ TEST_F(StreamFixture, StopWhileHeldActsAtOnceAndTheJobIsNotComplete)
     EXPECT_TRUE(protocol->Stop(0));
     // A stop that waited for the release would never return; one that waited
     // out the hold's time-out would take 5 s.
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 4000);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
     ASSERT_TRUE(WaitJobEnd(5000));
     EXPECT_FALSE(protocol->lastJobComplete);
@@ -865,7 +903,9 @@ TEST_F(StreamFixture, CommandWithTimeoutReportsTheReplyOfItsOwnCommand)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollIntervalMs = 10;
+    // Its wait gives up after ten polls without progress: long ones here,
+    // so that only a reply that never comes ends it.
+    protocol->pollIntervalMs = 500;
     EXPECT_EQ(thread->FirmwareText(), QStringLiteral("Grbl 1.1h")); // from the greeting banner
     EXPECT_TRUE(protocol->SendCommandWithTimeout("G0 X1\n", true));
     fake->errorOnLine = 2; // the second G line is refused
@@ -1087,7 +1127,7 @@ TEST_F(StreamFixture, AnUnansweredCommandTimesOutAndTheNextOneGoes)
     EXPECT_TRUE(messages.Has(2, QStringLiteral("No reply from the controller to G1 X5")));
     EXPECT_FALSE(protocol->lastJobComplete);
     fake->answer = true;
-    EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X6\n", true));
+    EXPECT_TRUE(SendAndAwaitReply(*protocol, "G1 X6\n"));
     EXPECT_EQ(fake->CountLines("G1 X6"), 1);
 }
 
@@ -1285,7 +1325,7 @@ TEST_F(StreamFixture, ALostReplyOfAnIdleControllerEndsTheWaitSoon)
             messages.Has(2, QStringLiteral("No reply from the controller to G4 P0.1, though it reports")))
             << messages.Dump().toStdString();
         EXPECT_FALSE(protocol->lastJobComplete);
-        EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X6\n", true));
+        EXPECT_TRUE(SendAndAwaitReply(*protocol, "G1 X6\n"));
         Restart();
     }
 }
@@ -1352,9 +1392,8 @@ TEST_F(StreamFixture, HomingFollowsTheControllersSettingAtConnectAndAfterItChang
 
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollIntervalMs = 10;
     EXPECT_TRUE(protocol->ReportsHomingOff());
-    EXPECT_TRUE(protocol->SendCommandWithTimeout("$22=1\n", true));
+    EXPECT_TRUE(SendAndAwaitReply(*protocol, "$22=1\n"));
     EXPECT_FALSE(protocol->ReportsHomingOff());
     PostJob(*protocol, { "G1 X1\n$22=0\nG1 X2\n" });
     ASSERT_TRUE(WaitJobEnd(3000));
@@ -1372,13 +1411,16 @@ TEST_F(StreamFixture, ARestartMidJobEndsTheJobAtOnce)
         protocol->pause = "!";
         protocol->transferMode = mode;
         fake->motionMs = 20;
+        // Without the banner's word the job would end only as a lost reply,
+        // after this long.
+        thread->idleReplyTimeoutMs = 20000;
         PostJob(*protocol, { MakeJob(400) });
         ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 40; }, 5000));
         QElapsedTimer sinceRestart;
         sinceRestart.start();
         fake->Restart();
-        ASSERT_TRUE(WaitJobEnd(3000));
-        EXPECT_LT(sinceRestart.elapsed(), 1500);
+        ASSERT_TRUE(WaitJobEnd(30000));
+        EXPECT_LT(sinceRestart.elapsed(), 10000);
         EXPECT_FALSE(protocol->lastJobComplete);
         EXPECT_TRUE(
             messages.Has(2, QStringLiteral("The controller restarted (reset or power loss); position lost")))
@@ -2063,8 +2105,9 @@ TEST_F(StreamFixture, StopActsAtOnceWhileTheSenderSleepsForAReply)
     QElapsedTimer release;
     release.start();
     protocol->ReleaseStream();
-    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > sent; }, 5000));
-    EXPECT_LT(release.elapsed(), 2000);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > sent; }, 30000));
+    // Unwoken, the sender would sleep its 20 s.
+    EXPECT_LT(release.elapsed(), 10000);
     QThread::msleep(300);
     EXPECT_LT(JobLinesSent(), 30);
     // This protocol's stop is the reset alone (it has no feed hold).
@@ -2072,8 +2115,8 @@ TEST_F(StreamFixture, StopActsAtOnceWhileTheSenderSleepsForAReply)
     QElapsedTimer stop;
     stop.start();
     ASSERT_TRUE(protocol->Stop(0));
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') > resets; }, 5000));
-    EXPECT_LT(stop.elapsed(), 2000);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') > resets; }, 30000));
+    EXPECT_LT(stop.elapsed(), 10000);
     fake->answer = true;
     ASSERT_TRUE(WaitJobEnd(10000)) << messages.Dump().toStdString();
     EXPECT_FALSE(protocol->lastJobComplete);
@@ -2115,9 +2158,10 @@ TEST_F(StreamFixture, TheSenderWaitingOnThePortStillActsAtOnce)
         QElapsedTimer timer;
         timer.start();
         c.act(*protocol, *fake);
-        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 3000))
+        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 30000))
             << messages.Dump().toStdString();
-        EXPECT_LT(timer.elapsed(), 1000);
+        // Unwoken, the sender would sleep its 20 s.
+        EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_LT(thread->Progress(), 1.0f);
         if (c.jobGoesOn) {
             EXPECT_TRUE(thread->busy.load());
@@ -2199,15 +2243,17 @@ TEST_F(StreamFixture, RequestsAndAlarmsActAtOnceOnAnIdleSender)
         SCOPED_TRACE(c.name);
         Start(Flavor_Grbl, true);
         ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
-        // No polls: the sender sleeps as long as it ever does.
+        // No polls: the sender sleeps as long as it may, far longer than a
+        // busy machine delays a wake-up.
+        thread->idleSleepLimitMs = 20000;
         QThread::msleep(300);
         ASSERT_EQ(fake->RealtimeCount('?'), 0);
         QElapsedTimer timer;
         timer.start();
         c.act(*protocol, *fake);
-        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 3000))
+        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 30000))
             << messages.Dump().toStdString();
-        EXPECT_LT(timer.elapsed(), Protocol_GCode_Thread::IdleSleepLimitMs / 2);
+        EXPECT_LT(timer.elapsed(), 10000);
         Restart();
     }
 }

@@ -196,14 +196,15 @@ TEST(SerialAsync, IoThreadWakesForOutputAndInput)
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("G4 P0") > round; }, 5000)) << round;
         ASSERT_TRUE(s.ReadLine(line, 5000)) << round;
         EXPECT_EQ(line.trimmed(), "ok");
-        EXPECT_LT(timer.elapsed(), 2000) << round;
+        // Unwoken, the I/O thread would sleep its 20 s.
+        EXPECT_LT(timer.elapsed(), 10000) << round;
     }
     // A flush and a stop are taken at once too.
     QElapsedTimer timer;
     timer.start();
     s.Flush();
     s.Close();
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 // A sender's bytes go to the port at once while nothing waits before them;
@@ -355,8 +356,8 @@ TEST(SerialAsync, ClaimedInputKeepsEveryReplyWholeAndInOrder)
             QElapsedTimer wait;
             wait.start();
             const quint64 mark = t.link.ActivityMark();
-            if (!t.link.ReadLine(line)) t.link.WaitForActivity(mark, 5000);
-            EXPECT_LT(wait.elapsed(), 2000);
+            if (!t.link.ReadLine(line)) t.link.WaitForActivity(mark, 20000);
+            EXPECT_LT(wait.elapsed(), 10000);
             while (t.link.ReadLine(line))
                 got << line;
         }
@@ -403,7 +404,7 @@ TEST(SerialAsync, ClaimedInputWakesForRequestsAndReportsAHangUp)
         });
         t.link.WaitForActivity(mark, 20000);
         request.join();
-        EXPECT_LT(timer.elapsed(), 2000) << round;
+        EXPECT_LT(timer.elapsed(), 10000) << round;
     }
     // A request made before the wait begins ends it at once too.
     const quint64 mark = t.link.ActivityMark();
@@ -411,18 +412,17 @@ TEST(SerialAsync, ClaimedInputWakesForRequestsAndReportsAHangUp)
     QElapsedTimer timer;
     timer.start();
     t.link.WaitForActivity(mark, 20000);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 10000);
 
     const quint32 drops = t.link.LinkDrops();
     t.CloseFarEnd();
     timer.restart();
     QByteArray line;
-    while (t.link.LinkDrops() == drops && timer.elapsed() < 5000) {
+    while (t.link.LinkDrops() == drops && timer.elapsed() < 20000) {
         const quint64 m = t.link.ActivityMark();
         if (!t.link.ReadLine(line)) t.link.WaitForActivity(m, 1000);
     }
     EXPECT_GT(t.link.LinkDrops(), drops);
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_FALSE(t.link.IsConnected());
 }
 

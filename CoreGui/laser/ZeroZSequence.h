@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class Protocol_GCode_Custom;
+
+// Zero Z where the tool is with no tool length offset left, on a G-code
+// protocol with a stream thread. Grbl's "G10 L20" takes the active tool
+// length offset into the work offset it computes: cleared afterwards, the
+// offset would shift the work Z by itself, and every later job would cut
+// that much off. So the offset is cleared first and the zero set after it,
+// as one sequence whose every line waits for the reply to the one before.
+//
+// It runs on the caller's thread without blocking it, polled by its own
+// timer, so Stop and Pause act meanwhile. It waits first for what runs
+// (stallMs at most); then a line that stays unanswered for stallMs ends it:
+// the rest of the sequence is called off, so nothing of it reaches the
+// controller later, and the outcome says what the controller got. A line
+// already written cannot be taken back: the thread still awaits its reply,
+// and the outcome says that it may have acted or act later (Grbl changes
+// the offset as it parses "G43.1", and answers only once the moves before
+// it have ended).
+class ZeroZSequence : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome
+    {
+        Set,
+        // Nothing that clears the offset reached the controller, nor the zero.
+        OffsetNotCleared,
+        // The offset's line is out, unanswered: the controller may have
+        // cleared it, or clear it later. The zero was not sent.
+        OffsetUnconfirmed,
+        // The offset was cleared; the zero was refused, or not sent.
+        ZeroNotSet,
+        // The offset was cleared; the zero's line is out, unanswered: the
+        // zero may be set, or set later.
+        ZeroUnconfirmed,
+        // Stopped, an alarm, the link lost or the controller's reply given
+        // up on: the zero may not be set, and a reset on the way may have
+        // changed the offset.
+        Interrupted
+    };
+    Q_ENUM(Outcome)
+
+    ZeroZSequence(Protocol_GCode_Custom& protocol, int stallMs, QObject* parent = nullptr);
+    // Calls off what is left of a sequence still running.
+    ~ZeroZSequence() override;
+
+    void Start();
+    bool Running() const { return started && !done; }
+
+signals:
+    // Emitted once, after the sequence's own timer stopped.
+    void finished(ZeroZSequence::Outcome outcome);
+
+private:
+    void Poll();
+    void Post();
+    void Finish(Outcome outcome);
+    // How an item that ended, or was called off with taken lines written,
+    // left the controller; answered lines got their "ok".
+    Outcome Ended() const;
+    Outcome CalledOff(int taken, int answered) const;
+
+    QPointer<Protocol_GCode_Custom> protocol;
+    const int stallMs;
+    QTimer timer;
+    QElapsedTimer sinceStart, sinceProgress;
+    bool started = false, posted = false, done = false;
+    quint32 itemsBefore = 0, stopsBefore = 0;
+    float lastProgress = -1.0f;
+    int lastTaken = 0, lastAnswered = 0;
+    // Lines of the sequence: the tool off block's, the offset block's and the zero block's.
+    int toolOffLines = 0, offsetLines = 0, zeroLines = 0;
+};
