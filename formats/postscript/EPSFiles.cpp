@@ -496,46 +496,69 @@ void EPSTranslator::RunImage(
     }
 }
 
-bool EPSTranslator::RunImageDictionary(int dictionary, bool mask)
+bool EPSTranslator::RunImageDictionary(int dictionary, bool mask, QList<int>& way)
 {
     if (dictionary < 2 || size_t(dictionary) >= dictionaries.size()) return false;
+    // A masked image's dictionaries are images of their own: one that leads
+    // back to a dictionary on the way to it would be read without end, an
+    // error of the program. A long chain of them nests as deep as bodies
+    // may, and each one read is spent by the few entries it looks up: a
+    // chain whose every dictionary names the next as both mask and data is
+    // read twice as often at each level.
+    if (way.contains(dictionary)) {
+        RaiseError(ProgramError::ImageDictionaryLoop);
+        return false;
+    }
+    if (runDepth >= MaxNesting) {
+        ReachDepthLimit(MaxNesting);
+        return false;
+    }
+    constexpr qint64 EntriesLookedUp = 4;
+    if (!Spend(EntriesLookedUp)) return false;
     // The entries are copied: the data source may make dictionaries, which
     // moves the store.
     const Dictionary entries = dictionaries[size_t(dictionary)];
-    auto number = [&entries](const char* key, double fallback) {
-        const auto found = entries.constFind(QByteArray(key));
+    // The keys are literals, which allocate nothing: a chain of dictionaries
+    // is read millions of times before the work limit ends it.
+    auto number = [&entries](const QByteArray& key, double fallback) {
+        const auto found = entries.constFind(key);
         return found != entries.constEnd() && found->IsNumber() ? found->number : fallback;
     };
-    auto dictionaryOf = [&entries](const char* key) {
-        const auto found = entries.constFind(QByteArray(key));
+    auto dictionaryOf = [&entries](const QByteArray& key) {
+        const auto found = entries.constFind(key);
         return found != entries.constEnd() && found->kind == PsOperand::Dictionary ? found->dict : -1;
     };
-    const int type = int(number("ImageType", 1));
+    const int type = int(number(QByteArrayLiteral("ImageType"), 1));
     if (type == 3) {
         // A masked image: the mask's own data first when it has a source of
         // its own, then the image's, which may carry the mask's samples.
-        const int data = dictionaryOf("DataDict");
-        const int maskDictionary = dictionaryOf("MaskDict");
-        const int interleave = int(number("InterleaveType", 1));
-        if (interleave == 3 && !RunImageDictionary(maskDictionary, true)) return false;
-        return RunImageDictionary(data, false);
+        const int data = dictionaryOf(QByteArrayLiteral("DataDict"));
+        const int maskDictionary = dictionaryOf(QByteArrayLiteral("MaskDict"));
+        const int interleave = int(number(QByteArrayLiteral("InterleaveType"), 1));
+        way.append(dictionary);
+        ++runDepth;
+        const bool going = (interleave != 3 || RunImageDictionary(maskDictionary, true, way))
+            && RunImageDictionary(data, false, way);
+        --runDepth;
+        way.removeLast();
+        return going;
     }
-    const auto decode = entries.constFind(QByteArray("Decode"));
+    const auto decode = entries.constFind(QByteArrayLiteral("Decode"));
     int components = 1;
     if (!mask && decode != entries.constEnd() && decode->kind == PsOperand::Array
         && decode->array->size() >= 2)
         components = int(decode->array->size() / 2);
-    const auto sourceEntry = entries.constFind(QByteArray("DataSource"));
+    const auto sourceEntry = entries.constFind(QByteArrayLiteral("DataSource"));
     if (sourceEntry == entries.constEnd()) return true;
     QList<PsOperand> sources { sourceEntry.value() };
-    const auto multiple = entries.constFind(QByteArray("MultipleDataSources"));
+    const auto multiple = entries.constFind(QByteArrayLiteral("MultipleDataSources"));
     if (multiple != entries.constEnd() && multiple->kind == PsOperand::Boolean && multiple->number != 0.0
         && sourceEntry->kind == PsOperand::Array && !sourceEntry->IsExecutable()) {
         sources = QList<PsOperand>(sourceEntry->array->begin(), sourceEntry->array->end());
         components = 1;
     }
-    RunImage(sources, number("Width", 0), number("Height", 0), number("BitsPerComponent", mask ? 1 : 8),
-        components);
+    RunImage(sources, number(QByteArrayLiteral("Width"), 0), number(QByteArrayLiteral("Height"), 0),
+        number(QByteArrayLiteral("BitsPerComponent"), mask ? 1 : 8), components);
     return !stopped;
 }
 
@@ -924,7 +947,8 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         if (n >= 1 && at(0).kind == PsOperand::Dictionary) {
             const int dictionary = at(0).dict;
             drop(1);
-            RunImageDictionary(dictionary, mask);
+            QList<int> way;
+            RunImageDictionary(dictionary, mask, way);
             break;
         }
         // width height bits-or-polarity matrix source

@@ -745,7 +745,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             // no name followed by its value is dropped.
             const qsizetype mark = FindMark();
             if (mark < 0) {
-                RaiseUnmatchedMark();
+                RaiseError(ProgramError::UnmatchedMark);
                 break;
             }
             Dictionary made;
@@ -772,7 +772,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             // The operands above the mark become the array's elements.
             const qsizetype mark = FindMark();
             if (mark < 0) {
-                RaiseUnmatchedMark();
+                RaiseError(ProgramError::UnmatchedMark);
                 break;
             }
             value = NewArray(std::vector<PsOperand>(operands.begin() + mark + 1, operands.end()));
@@ -816,7 +816,7 @@ qsizetype EPSTranslator::FindMark()
     return mark;
 }
 
-void EPSTranslator::RaiseUnmatchedMark()
+void EPSTranslator::RaiseError(ProgramError error)
 {
     if (stopped) return;
     stopped = true;
@@ -824,8 +824,11 @@ void EPSTranslator::RaiseUnmatchedMark()
         errorRaised = true;
         return;
     }
-    unmatchedMarkReached = true;
-    qDebug() << "EPSTranslator: a \"]\" or \">>\" without its mark; stopped";
+    errorReached = error;
+    qDebug() << "EPSTranslator:"
+             << (error == ProgramError::UnmatchedMark ? "a \"]\" or \">>\" without its mark"
+                                                      : "an image dictionary that leads back to itself")
+             << "; stopped";
 }
 
 bool EPSTranslator::ExecuteOperator(const QByteArray& name)

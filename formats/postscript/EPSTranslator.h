@@ -444,9 +444,17 @@ private:
     // The index of the topmost mark on the operand stack, -1 when there is
     // none (or when the scan, which spends what it scans, ends the program).
     qsizetype FindMark();
-    // A "]" or ">>" found no mark: an error that ends the program, as
-    // PostScript's unmatchedmark does, unless stopped catches it.
-    void RaiseUnmatchedMark();
+    // The errors of a program that end it, as PostScript's errors do,
+    // unless stopped catches them.
+    enum class ProgramError : quint8
+    {
+        None,
+        // A "]" or ">>" found no mark.
+        UnmatchedMark,
+        // An image dictionary leads back to itself.
+        ImageDictionaryLoop,
+    };
+    void RaiseError(ProgramError error);
     // An array of the elements, which the interpreter frees at its end.
     PsOperand NewArray(std::vector<PsOperand> elements);
     PsOperand NewMatrix(const PsMatrix& m);
@@ -500,7 +508,9 @@ private:
     bool ReadImageSources(const QList<PsOperand>& sources, qint64 perSource);
     // The image operators of each form, after their operands were taken.
     void RunImage(const QList<PsOperand>& sources, double width, double height, double bits, int components);
-    bool RunImageDictionary(int dictionary, bool mask);
+    // An image dictionary's data, way the type 3 dictionaries it was reached
+    // through; false once the program has stopped.
+    bool RunImageDictionary(int dictionary, bool mask, QList<int>& way);
     // PDF's inline image, whose data follows ID up to EI.
     void RunInlineImage();
     // Runs a file as a program: only the program's own text runs.
@@ -565,10 +575,10 @@ private:
     qint64 programLength = 0;
     bool stopped = false;
     // The program raised an error (a mark missing) that the innermost
-    // stopped catches; none did when it ends the program.
+    // stopped catches; none did when it ends the program, with errorReached.
     bool errorRaised = false;
     int stoppedDepth = 0;
-    bool unmatchedMarkReached = false;
+    ProgramError errorReached = ProgramError::None;
     // The work limit stopped the program before its end, at this many
     // steps.
     bool workLimitReached = false;

@@ -1119,6 +1119,74 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
     }
 }
 
+// The dictionaries of a masked image (ImageType 3) are images of their own.
+// One that leads back to a dictionary on the way to it is an error of the
+// program, which ends it with what it drew before, unless stopped catches
+// it; a chain of them that never comes back nests no deeper than bodies
+// may, and one that shares its dictionaries between mask and data is spent
+// by each it reads. Each program draws a line before the image and one
+// after it.
+TEST_F(EpsImport, ImageDictionariesThatLeadBackEndTheProgram)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    const QString loop = QStringLiteral(
+        "The file was not read to its end: its program draws an image whose dictionary leads back to itself "
+        "(its DataDict or MaskDict is the image again, or names it), an error that ends a PostScript "
+        "program. What it draws after that point is missing.");
+    // A type 3 dictionary over prev, made count times, each over the last.
+    auto chain = [](int count, const char* entries) {
+        return "/prev << /ImageType 1 /Width 1 /Height 1 >> def " + QByteArray::number(count)
+            + " { /next 8 dict def next /ImageType 3 put " + entries + " /prev next def } repeat\n";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        // The start of the message; empty for none, and the line after the
+        // image drawn.
+        QString message;
+    };
+    const Case cases[] = {
+        { "its DataDict and MaskDict the image itself",
+            "/d 8 dict def d /ImageType 3 put d /DataDict d put d /MaskDict d put d image\n", loop },
+        { "two naming each other as DataDict",
+            "/a 8 dict def /b 8 dict def a /ImageType 3 put b /ImageType 3 put\n"
+            "a /DataDict b put b /DataDict a put a image\n",
+            loop },
+        { "two naming each other as MaskDict, the mask read first",
+            "/a 8 dict def /b 8 dict def a /ImageType 3 put b /ImageType 3 put a /InterleaveType 3 put\n"
+            "b /InterleaveType 3 put a /MaskDict b put b /MaskDict a put a image\n",
+            loop },
+        { "caught by stopped", "/d 8 dict def d /ImageType 3 put d /DataDict d put { d image } stopped pop\n",
+            QString() },
+        { "one dictionary as both mask and data",
+            "/p << /ImageType 1 /Width 1 /Height 1 >> def\n"
+            "<< /ImageType 3 /InterleaveType 3 /DataDict p /MaskDict p >> image\n",
+            QString() },
+        { "a chain of a thousand that never comes back",
+            chain(1000, "next /DataDict prev put") + "prev image\n",
+            QStringLiteral("The file was not read to its end: its procedures run inside one another") },
+        { "a chain of forty, each naming the last as mask and data",
+            chain(40, "next /InterleaveType 3 put next /DataDict prev put next /MaskDict prev put")
+                + "prev image\n",
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may") },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n", first + c.body + last));
+        ASSERT_EQ(r.Paths().size(), c.message.isEmpty() ? 2 : 1) << c.name;
+        EXPECT_NEAR(ExactBounds(r.Paths()[0]).y, 10 * Pt, 0.01) << c.name << ": the line before the image";
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(c.message))
+            << c.name << ": " << r.messages[0].text.toStdString();
+    }
+}
+
 // The bytes the process holds in its heap now.
 size_t AllocatedBytes()
 {
