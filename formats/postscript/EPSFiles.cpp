@@ -17,10 +17,9 @@
 
 namespace {
 
-// What reading spends: text (the program's own, a string's) a step for so
-// many bytes, as a procedure's tokens spend, and bytes a decoder gives a
-// step for so many more.
-constexpr qint64 TextBytesPerStep = 8;
+// What reading spends: text (the program's own, a string's) a step for
+// TextBytesPerStep bytes, as a procedure's tokens spend, and bytes a decoder
+// gives, or takes from a string, a step for so many more.
 constexpr qint64 DataBytesPerStep = 64;
 
 enum class FileOp
@@ -258,7 +257,11 @@ int EPSTranslator::FileByte(int index)
     };
     switch (file.kind) {
     case PsFile::String:
-        if (file.at < file.data.size()) return static_cast<unsigned char>(file.data[file.at++]);
+        // A filter may pass over any number of a string's bytes for one it
+        // gives (white space, what is no digit): what it takes is spent, as
+        // text.
+        if (file.at < file.data.size() && ((file.at + 1) % TextBytesPerStep != 0 || Spend(1)))
+            return static_cast<unsigned char>(file.data[file.at++]);
         file.ended = true;
         return -1;
     case PsFile::AsciiHex: {
@@ -849,16 +852,19 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
             PushBoolean(false);
             break;
         }
-        if (fromFile)
+        if (fromFile) {
             filePosition = after;
-        else
+        } else {
+            // What is left of the string is a copy.
+            if (!SpendBytes(source.size() - after)) break;
             pushString(source.mid(after));
+        }
         PushOperand(value);
         PushBoolean(true);
         break;
     }
     case FileOp::Filter: {
-        if (n < 2 || !IsText(at(0))) break;
+        if (n < 2 || !IsText(at(0)) || !SpendBytes(at(0).text.size())) break;
         const QByteArray filterName = at(0).text;
         const PsFile::Kind kind = FilterKind(filterName);
         // The operands under the name: a dictionary of parameters, or the

@@ -263,7 +263,8 @@ public:
     // so far. Whatever walks a structure spends by what it walks: the
     // operands scanned for a mark or copied, the elements of an array or a
     // dictionary, the points of a path, the bytes of a long token, the
-    // dictionaries a name is looked up in.
+    // dictionaries a name is looked up in, the bytes of a string compared,
+    // converted, copied or hashed as a key.
     static constexpr qint64 MaxWork = 8'000'000;
     // The work between two calls of the progress callback, which may stop
     // the import: inside a loop as well as between the tokens of the file.
@@ -274,6 +275,12 @@ public:
     // 11 on its six bytes), so that a long file of literal drawing is
     // always read to its end however long it is.
     static constexpr qint64 WorkPerByte = 16;
+    // Text (a token, a string, a name, the program's own) is walked a step
+    // for so many bytes; shorter than LongText it costs nothing beyond the
+    // operator that walks it, which keeps the names and strings of real
+    // programs free.
+    static constexpr qint64 TextBytesPerStep = 8;
+    static constexpr qint64 LongText = 64;
     // Operands on the stack at most; operators that would push more do
     // nothing.
     static constexpr qsizetype MaxOperands = 1 << 20;
@@ -367,6 +374,8 @@ public:
     const std::vector<PsSubPath>& Path() const;
     bool HasBoundingBox() const { return hasBoundingBox; }
     bool IsAIFormat() const { return aiFormat; }
+    // The steps the program spent: what the work limit bounds.
+    qint64 Work() const { return work; }
     // llx, lly, urx, ury in points as the header gives them.
     const float* BoundingBox() const { return box; }
     // The pieces of text the program showed, none of which is drawn.
@@ -403,6 +412,9 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Spends for a walk of so many bytes of text; false once the program
+    // has stopped. Inline: every name a program looks up goes through it.
+    bool SpendBytes(qsizetype bytes) { return bytes < LongText || Spend(bytes / TextBytesPerStep); }
     // Where Spend stops the program now: the fixed bound, and what the text
     // outside loops spent within what its length allows.
     qint64 WorkLimit() const { return MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength); }
@@ -564,8 +576,11 @@ private:
     QHash<QByteArray, int> procedureDictionaries;
     // The plain procedures of ended dictionaries, the latest ended winning.
     Dictionary retired;
-    // Procedure bodies found plain or not, by their text.
-    QHash<QByteArray, bool> plainBodies;
+    // Procedure bodies found plain or not, by where their bytes lie, with
+    // the body itself, which keeps the bytes from being given to another:
+    // a dictionary of long procedures ended again and again finds them
+    // without hashing their text each time.
+    QHash<const char*, std::pair<QByteArray, bool>> plainBodies;
     GroupShape* result = nullptr;
     qint64 work = 0;
     // The part of it spent outside loops, and the length of the program's

@@ -1187,6 +1187,91 @@ TEST_F(EpsImport, ImageDictionariesThatLeadBackEndTheProgram)
     }
 }
 
+// Whatever walks the bytes of a string or a name (comparing it, hashing it
+// as a key in each dictionary it is looked for in, converting or copying
+// it, a filter reading it, the tokens of a body run as a program) spends by
+// the bytes it walks: each of these loops walks 64 KB a round and once ran
+// for seconds to minutes (a few bytes of text, spent as such). Each counts
+// its rounds and stops at the work limit, with the line before it and not
+// the one after; the rounds it got show it paid for the bytes, a step for
+// every TextBytesPerStep of them or less.
+TEST_F(EpsImport, StringWalksSpendByTheirBytes)
+{
+    constexpr qsizetype Size = 65535;
+    const QByteArray strings = "/s " + QByteArray::number(Size) + " string def /t " + QByteArray::number(Size)
+        + " string def /n s cvn def\n";
+    const QByteArray spaces(Size, ' ');
+    struct Case
+    {
+        const char* name;
+        QByteArray setup;
+        QByteArray round;
+    };
+    const Case cases[] = {
+        { "eq", strings, "s t eq pop" },
+        { "ne", strings, "s t ne pop" },
+        { "lt", strings, "s t lt pop" },
+        { "le", strings, "s t le pop" },
+        { "gt", strings, "s t gt pop" },
+        { "ge", strings, "s t ge pop" },
+        { "eq of names", strings, "n t cvn eq pop" },
+        { "eq of bodies", "/p { " + spaces + "} def /q { " + spaces + "} def\n", "/p load /q load eq pop" },
+        { "known", strings, "userdict s known pop" },
+        { "known in systemdict", strings, "systemdict s known pop" },
+        { "put", strings, "userdict s 1 put" },
+        { "get", strings + "userdict s 1 put\n", "userdict s get pop" },
+        { "def", strings, "s 1 def" },
+        { "store", strings, "s 1 store" },
+        { "load", strings + "userdict s 1 put\n", "s load pop" },
+        { "where", strings, "n where pop" },
+        { "where, cvn on the way", strings, "s cvn where pop" },
+        { "undef", strings, "userdict s undef" },
+        { "a dictionary made by >>", strings, "<< s 1 >> pop" },
+        { "a name run that nothing defines", strings + "/x n cvx def\n", "x" },
+        { "cvi", strings, "s cvi pop" },
+        { "cvr", strings, "s cvr pop" },
+        { "token, the rest of the string copied", "/u (1 " + QByteArray(Size, 'x') + ") def\n",
+            "u token pop pop pop" },
+        { "a filter's name", strings, "currentfile s filter pop" },
+        { "a string read through a filter to its end", "/h (" + QByteArray(Size, 'g') + ") def\n",
+            "h /ASCIIHexDecode filter read { pop } if" },
+        { "a string of white space run", strings + "/w s cvx def\n", "w exec" },
+        { "a body of white space", "/p { " + spaces + "} def\n", "p" },
+        { "a body that ends in a comment", "/p { %" + QByteArray(Size, 'x') + "\n} def\n", "p" },
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = Eps("%%BoundingBox: 0 0 300 300\n",
+            "newpath 0 0 moveto 10 0 lineto stroke\n" + c.setup + "0 { 1 add " + c.round
+                + " } loop\nnewpath 0 20 moveto 10 20 lineto stroke\n");
+        // What the program may spend, in rounds that each walk Size bytes.
+        const qint64 most = (EPSTranslator::MaxWork + EPSTranslator::WorkPerByte * file.size())
+            * EPSTranslator::TextBytesPerStep / Size;
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_EQ(r.Paths().size(), 1) << c.name;
+        ASSERT_FALSE(r.messages.isEmpty()) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+            << c.name << ": " << r.messages[0].text.toStdString();
+        const QList<double> stack = eps.Operands();
+        ASSERT_FALSE(stack.isEmpty()) << c.name;
+        EXPECT_GT(stack[0], 10) << c.name << ": the loop ran";
+        EXPECT_LE(stack[0], most) << c.name << ": rounds";
+    }
+    // Two strings of 2 MB compared: a few dozen rounds.
+    const QByteArray big = "(" + QByteArray(2 << 20, 'a') + ")";
+    EPSTranslator eps;
+    const ImportResult r = ImportWith(eps,
+        Eps("%%BoundingBox: 0 0 300 300\n",
+            "newpath 0 0 moveto 10 0 lineto stroke\n/s " + big + " def /t " + big
+                + " def\n0 { 1 add s t eq pop } loop\nnewpath 0 20 moveto 10 20 lineto stroke\n"));
+    EXPECT_EQ(r.Paths().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end")));
+    ASSERT_FALSE(eps.Operands().isEmpty());
+    EXPECT_LE(eps.Operands()[0], 100);
+}
+
 // The bytes the process holds in its heap now.
 size_t AllocatedBytes()
 {
