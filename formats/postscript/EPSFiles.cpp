@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,47 @@ PsFile::Kind FilterKind(const QByteArray& name)
     if (found != kinds.constEnd()) return found.value();
     return name.endsWith("Decode") || name == "LZW" || name == "CCF" ? PsFile::Opaque : PsFile::Inert;
 }
+
+// Finds a marker the program chose (SubFileDecode's end of data) in one
+// pass over the text, as Knuth, Morris and Pratt do: the toolkit's search
+// compares up to the marker's length at every byte for some markers (a
+// long run of one byte after another), which took most of a minute over
+// two megabytes.
+class MarkerSearch
+{
+public:
+    explicit MarkerSearch(const QByteArray& marker)
+        : marker(marker)
+        , border(size_t(marker.size()), 0)
+    {
+        // border[i]: the longest proper prefix of marker[0..i] that also
+        // ends it.
+        qsizetype k = 0;
+        for (qsizetype i = 1; i < marker.size(); ++i) {
+            while (k > 0 && marker[i] != marker[k])
+                k = border[size_t(k - 1)];
+            if (marker[i] == marker[k]) ++k;
+            border[size_t(i)] = k;
+        }
+    }
+    // Where the marker first starts in the text, -1 when nowhere.
+    qsizetype In(QByteArrayView text) const
+    {
+        const qsizetype m = marker.size();
+        if (m == 0) return 0;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            while (k > 0 && text[i] != marker[k])
+                k = border[size_t(k - 1)];
+            if (text[i] == marker[k] && ++k == m) return i - m + 1;
+        }
+        return -1;
+    }
+
+private:
+    const QByteArray& marker;
+    std::vector<qsizetype> border;
+};
 
 // Ceiling of the bytes an image's samples take: rows of whole bytes.
 qint64 ImageBytes(double width, double height, double bits, double components)
@@ -377,17 +419,18 @@ int EPSTranslator::FileByte(int index)
                 file.stop = std::min(fileEnd, filePosition + std::max<qint64>(file.count, 0));
             } else {
                 // The data ends before the marker met count + 1 times.
+                const MarkerSearch search(file.marker);
                 qint64 from = filePosition;
                 qint64 found = -1;
                 for (qint64 k = 0; k <= std::max<qint64>(file.count, 0); ++k) {
-                    found = QByteArrayView(fileText + from, fileEnd - from).indexOf(file.marker);
+                    found = search.In(QByteArrayView(fileText + from, fileEnd - from));
                     if (found < 0) break;
                     found += from;
                     from = found + file.marker.size();
                 }
                 file.stop = found >= 0 ? found : fileEnd;
                 if (found < 0) file.cutShort = true;
-                SpendText((file.stop - filePosition) / TextBytesPerStep);
+                SpendText((file.stop - filePosition + file.marker.size()) / TextBytesPerStep);
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);
@@ -652,14 +695,25 @@ void EPSTranslator::SkipEncrypted()
     // The encrypted part of a Type 1 font ends with 512 zeros (lines of
     // 64) and the cleartomark that ends the font: the part goes, with the
     // zeros. Without the zeros the font runs on as text, as it always did.
+    // The search goes to the end of the text when there are no zeros; what
+    // it found holds for any later position before it, so that eexec run
+    // again and again searches each part of the text once. A search in
+    // vain is spent by what it walked; one that finds them, by the part it
+    // passes over.
     static const QByteArray Zeros(64, '0');
-    const QByteArrayView rest(fileText + filePosition, fileEnd - filePosition);
-    const qsizetype zeros = rest.indexOf(QByteArrayView(Zeros));
-    if (zeros < 0) return;
-    qsizetype after = zeros;
-    while (after < rest.size() && (rest[after] == '0' || IsWhite(rest[after])))
+    if (zerosSearchedFrom < 0 || filePosition < zerosSearchedFrom
+        || (zerosFound >= 0 && zerosFound < filePosition)) {
+        const QByteArrayView rest(fileText + filePosition, fileEnd - filePosition);
+        const qsizetype zeros = rest.indexOf(QByteArrayView(Zeros));
+        zerosSearchedFrom = filePosition;
+        zerosFound = zeros < 0 ? -1 : filePosition + zeros;
+        if (zeros < 0 && !Spend(rest.size() / TextBytesPerStep)) return;
+    }
+    if (zerosFound < 0) return;
+    qint64 after = zerosFound;
+    while (after < fileEnd && (fileText[after] == '0' || IsWhite(fileText[after])))
         ++after;
-    SkipProgram(after);
+    SkipProgram(after - filePosition);
 }
 
 void EPSTranslator::NoteDataSection(qint64 from, qint64 to)

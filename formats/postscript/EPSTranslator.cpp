@@ -89,6 +89,7 @@ void EPSTranslator::Reset()
     fileEnd = filePosition = 0;
     sectionStart = sectionEnd = 0;
     sectionCutShort = false;
+    zerosSearchedFrom = zerosFound = -1;
     dataCutShort = false;
     programInFilter = false;
     files.assign(2, PsFile());

@@ -640,6 +640,12 @@ private:
     qint64 sectionEnd = 0;
     // It claims more than the file holds.
     bool sectionCutShort = false;
+    // Where the 64 zeros that end an encrypted part were last looked for
+    // from, and where they were found (-1 for nowhere), so that eexec run
+    // again and again (in a loop) does not search the rest of the text
+    // each time.
+    qint64 zerosSearchedFrom = -1;
+    qint64 zerosFound = -1;
     // Every file the program made, by index; entry 0 is the program's own
     // text, entry 1 the inert file.
     std::vector<PsFile> files;

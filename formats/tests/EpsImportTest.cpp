@@ -1272,6 +1272,65 @@ TEST_F(EpsImport, StringWalksSpendByTheirBytes)
     EXPECT_LE(eps.Operands()[0], 100);
 }
 
+// eexec passes over a font's encrypted part to the 64 zeros that end it.
+// Without them it searches the rest of the text in vain, and a program that
+// runs it in a loop once searched it again each round: the search is spent
+// and kept, and the loop ends at the work limit. Encrypted parts that do end
+// are passed over one after the other, with the drawing around them.
+TEST_F(EpsImport, EncryptedPartsWithoutTheirEnd)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    QByteArray moves;
+    while (moves.size() < (2 << 20))
+        moves += "4 7 moveto\n";
+    for (const qsizetype size : { qsizetype(64 << 10), moves.size() }) {
+        const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+            first + "{ currentfile eexec } loop\n" + moves.left(size)
+                + "newpath 10 50 moveto 100 50 lineto stroke\n"));
+        EXPECT_EQ(r.Paths().size(), 1) << size;
+        ASSERT_EQ(r.messages.size(), 1) << size;
+        EXPECT_TRUE(r.messages[0].text.startsWith(
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+            << size << ": " << r.messages[0].text.toStdString();
+    }
+    const QByteArray part = "currentfile eexec\nD9D66F633B846A989B9974B0179FC6CC\n"
+        + QByteArray(64, '0').repeated(4) + "\ncleartomark\n";
+    const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + part + "newpath 10 30 moveto 100 30 lineto stroke\n" + part
+            + "newpath 10 50 moveto 100 50 lineto stroke\n"));
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+    ASSERT_EQ(r.Paths().size(), 3);
+    EXPECT_NEAR(ExactBounds(r.Paths()[2]).y, 50 * Pt, 0.01);
+}
+
+// SubFileDecode's end-of-data marker is the program's own: a long one made
+// of a run of one byte after another is found in one pass over the text,
+// and markers whose start repeats in them are found where they first end.
+TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray marker;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        { "a marker whose start repeats", "aab", "aaaa" },
+        { "a marker after near misses", "abab", "abaabax" },
+        { "64 KB of a run after another byte", "b" + QByteArray(65535, 'a'), QByteArray(2 << 20, 'a') },
+    };
+    for (const Case& c : cases) {
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps,
+            Eps("%%BoundingBox: 0 0 200 200\n",
+                "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data
+                    + c.marker + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n"));
+        EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+        EXPECT_EQ(r.Paths().size(), 1) << c.name << ": the line after the data";
+        EXPECT_EQ(eps.Operands(), QList<double> { 0 }) << c.name;
+    }
+}
+
 // The bytes the process holds in its heap now.
 size_t AllocatedBytes()
 {
