@@ -238,7 +238,7 @@ bool EPSTranslator::PassOver(PsFile::Kind kind, qint64 wanted)
     const char* at = fileText + filePosition;
     // Data in a binary section the comments announced ends with it at the
     // latest.
-    const bool inSection = filePosition >= sectionStart && filePosition < sectionEnd;
+    const bool inSection = filePosition >= sectionStart && filePosition < SectionEnd();
     const qint64 left = (inSection ? sectionEnd : fileEnd) - filePosition;
     qint64 length = -1;
     switch (kind) {
@@ -536,7 +536,7 @@ void EPSTranslator::RunImage(
     if (!ReadImageSources(sources, perSource)) return;
     // Data that begins in a binary section the file's comments announced
     // ends with it: the count is the producer's own.
-    if (filePosition > start && start >= sectionStart && start < sectionEnd && filePosition < sectionEnd) {
+    if (filePosition > start && start >= sectionStart && start < SectionEnd() && filePosition < sectionEnd) {
         SkipProgram(sectionEnd - filePosition);
         if (sectionCutShort) dataCutShort = true;
     }
@@ -738,19 +738,42 @@ void EPSTranslator::NoteDataSection(qint64 from, qint64 to)
     qint64 start = to;
     if (start < fileEnd && fileText[start] == '\r') ++start;
     if (start < fileEnd && fileText[start] == '\n') ++start;
-    qint64 stop = start + std::min(count, fileEnd - start);
-    if (lines) {
-        stop = start;
-        for (qint64 k = 0; k < count && stop < fileEnd; ++k) {
-            while (stop < fileEnd && fileText[stop] != '\n' && fileText[stop] != '\r')
-                ++stop;
-            if (stop < fileEnd && fileText[stop] == '\r') ++stop;
+    sectionStart = start;
+    sectionEnd = start + std::min(count, fileEnd - start);
+    sectionCutShort = count > fileEnd - start;
+    sectionLines = lines ? count : -1;
+}
+
+qint64 EPSTranslator::SectionEnd()
+{
+    if (sectionLines < 0) return sectionEnd;
+    // A line ends at CR, LF or both. The walk may take the rest of the
+    // file, whose every line a comment may claim again: it is spent, a
+    // stretch at a time, so that the progress callback is asked on the
+    // way.
+    constexpr qint64 Stretch = 1 << 16;
+    const qint64 lines = sectionLines;
+    sectionLines = -1;
+    qint64 stop = sectionStart;
+    qint64 counted = 0;
+    qint64 spentTo = stop;
+    while (counted < lines && stop < fileEnd) {
+        const char c = fileText[stop++];
+        if (c == '\r') {
             if (stop < fileEnd && fileText[stop] == '\n') ++stop;
+            ++counted;
+        } else if (c == '\n') {
+            ++counted;
+        }
+        if (stop - spentTo >= Stretch) {
+            if (!Spend((stop - spentTo) / TextBytesPerStep)) break;
+            spentTo = stop;
         }
     }
-    sectionStart = start;
+    Spend((stop - spentTo) / TextBytesPerStep);
     sectionEnd = stop;
-    sectionCutShort = lines ? stop >= fileEnd : count > fileEnd - start;
+    sectionCutShort = stop >= fileEnd;
+    return sectionEnd;
 }
 
 bool EPSTranslator::ExecuteInlineImageOperator(const QByteArray& name)

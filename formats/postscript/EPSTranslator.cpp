@@ -89,6 +89,7 @@ void EPSTranslator::Reset()
     fileEnd = filePosition = 0;
     sectionStart = sectionEnd = 0;
     sectionCutShort = false;
+    sectionLines = -1;
     zerosSearchedFrom = zerosFound = -1;
     dataCutShort = false;
     programInFilter = false;

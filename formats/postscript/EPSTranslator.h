@@ -531,6 +531,8 @@ private:
     void SkipEncrypted();
     // Notes a binary section of the program's text a comment announces.
     void NoteDataSection(qint64 commentStart, qint64 commentEnd);
+    // Where that section ends, counted now for one of lines.
+    qint64 SectionEnd();
     // The operators of arrays, matrices and loops; false when the name is
     // none of them.
     bool ExecuteCompositeOperator(const QByteArray& name);
@@ -640,6 +642,9 @@ private:
     qint64 sectionEnd = 0;
     // It claims more than the file holds.
     bool sectionCutShort = false;
+    // A section of lines is counted when data is first read in it, which
+    // most never are: the lines it claims until then, -1 after.
+    qint64 sectionLines = -1;
     // Where the 64 zeros that end an encrypted part were last looked for
     // from, and where they were found (-1 for nowhere), so that eexec run
     // again and again (in a loop) does not search the rest of the text

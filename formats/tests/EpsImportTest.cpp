@@ -1303,6 +1303,41 @@ TEST_F(EpsImport, EncryptedPartsWithoutTheirEnd)
     EXPECT_NEAR(ExactBounds(r.Paths()[2]).y, 50 * Pt, 0.01);
 }
 
+// A "%%BeginData: count Binary Lines" comment announces a section of lines,
+// counted to find where it ends. A file of such comments alone is read at
+// once (the lines are counted only where data is read in a section; they
+// were counted at each comment, to the end of the file, for minutes);
+// where data is read in every section, each count is spent by the bytes
+// it walks and the program stops at the work limit.
+TEST_F(EpsImport, SectionsOfLinesAreCountedWhereTheirDataIsRead)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    const QByteArray claim = "%%BeginData: 99999999 Binary Lines\n";
+    {
+        EPSTranslator eps;
+        const QByteArray file = Eps("%%BoundingBox: 0 0 200 200\n", first + claim.repeated(100000) + last);
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+        EXPECT_EQ(r.Paths().size(), 2);
+        EXPECT_LT(eps.Work(), file.size()) << "a step a byte at most";
+    }
+    const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + (claim + "currentfile /ASCIIHexDecode filter flushfile 00>\n").repeated(20000) + last));
+    EXPECT_EQ(r.Paths().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].text.startsWith(
+        QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+        << r.messages[0].text.toStdString();
+    // A section still ends where its lines do: data that would run past it
+    // ends there, and the program goes on after it.
+    const ImportResult lines = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + "%%BeginData: 2 Binary Lines\ncurrentfile /ASCIIHexDecode filter flushfile 0\n]{(%\n"
+            + last));
+    EXPECT_TRUE(lines.messages.isEmpty()) << lines.messages.value(0).text.toStdString();
+    EXPECT_EQ(lines.Paths().size(), 2);
+}
+
 // SubFileDecode's end-of-data marker is the program's own: a long one made
 // of a run of one byte after another is found in one pass over the text,
 // and markers whose start repeats in them are found where they first end.
