@@ -412,7 +412,8 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     case Composite::Undef:
         if (n < 2 || at(1).kind != PsOperand::Dictionary || !HoldsEntries(at(1).dict)
-            || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String))
+            || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String)
+            || !SpendBytes(at(0).text.size()))
             break;
         dictionaries[size_t(at(1).dict)].remove(at(0).text);
         drop(2);
@@ -640,7 +641,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         double v = 0;
         if (o.IsNumber())
             v = o.number;
-        else if (o.kind == PsOperand::String)
+        else if (o.kind == PsOperand::String && SpendBytes(o.text.size()))
             v = ParseNumber(o.text);
         else
             break;

@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// What reading spends: text (the program's own, a string's) a step for so
-// many bytes, as a procedure's tokens spend, and bytes a decoder gives a
-// step for so many more.
-constexpr qint64 TextBytesPerStep = 8;
+// What reading spends: text (the program's own, a string's) a step for
+// TextBytesPerStep bytes, as a procedure's tokens spend, and bytes a decoder
+// gives, or takes from a string, a step for so many more.
 constexpr qint64 DataBytesPerStep = 64;
 
 enum class FileOp
@@ -118,6 +118,47 @@ PsFile::Kind FilterKind(const QByteArray& name)
     return name.endsWith("Decode") || name == "LZW" || name == "CCF" ? PsFile::Opaque : PsFile::Inert;
 }
 
+// Finds a marker the program chose (SubFileDecode's end of data) in one
+// pass over the text, as Knuth, Morris and Pratt do: the toolkit's search
+// compares up to the marker's length at every byte for some markers (a
+// long run of one byte after another), which took most of a minute over
+// two megabytes.
+class MarkerSearch
+{
+public:
+    explicit MarkerSearch(const QByteArray& marker)
+        : marker(marker)
+        , border(size_t(marker.size()), 0)
+    {
+        // border[i]: the longest proper prefix of marker[0..i] that also
+        // ends it.
+        qsizetype k = 0;
+        for (qsizetype i = 1; i < marker.size(); ++i) {
+            while (k > 0 && marker[i] != marker[k])
+                k = border[size_t(k - 1)];
+            if (marker[i] == marker[k]) ++k;
+            border[size_t(i)] = k;
+        }
+    }
+    // Where the marker first starts in the text, -1 when nowhere.
+    qsizetype In(QByteArrayView text) const
+    {
+        const qsizetype m = marker.size();
+        if (m == 0) return 0;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            while (k > 0 && text[i] != marker[k])
+                k = border[size_t(k - 1)];
+            if (text[i] == marker[k] && ++k == m) return i - m + 1;
+        }
+        return -1;
+    }
+
+private:
+    const QByteArray& marker;
+    std::vector<qsizetype> border;
+};
+
 // Ceiling of the bytes an image's samples take: rows of whole bytes.
 qint64 ImageBytes(double width, double height, double bits, double components)
 {
@@ -197,7 +238,7 @@ bool EPSTranslator::PassOver(PsFile::Kind kind, qint64 wanted)
     const char* at = fileText + filePosition;
     // Data in a binary section the comments announced ends with it at the
     // latest.
-    const bool inSection = filePosition >= sectionStart && filePosition < sectionEnd;
+    const bool inSection = filePosition >= sectionStart && filePosition < SectionEnd();
     const qint64 left = (inSection ? sectionEnd : fileEnd) - filePosition;
     qint64 length = -1;
     switch (kind) {
@@ -258,7 +299,11 @@ int EPSTranslator::FileByte(int index)
     };
     switch (file.kind) {
     case PsFile::String:
-        if (file.at < file.data.size()) return static_cast<unsigned char>(file.data[file.at++]);
+        // A filter may pass over any number of a string's bytes for one it
+        // gives (white space, what is no digit): what it takes is spent, as
+        // text.
+        if (file.at < file.data.size() && ((file.at + 1) % TextBytesPerStep != 0 || Spend(1)))
+            return static_cast<unsigned char>(file.data[file.at++]);
         file.ended = true;
         return -1;
     case PsFile::AsciiHex: {
@@ -374,17 +419,18 @@ int EPSTranslator::FileByte(int index)
                 file.stop = std::min(fileEnd, filePosition + std::max<qint64>(file.count, 0));
             } else {
                 // The data ends before the marker met count + 1 times.
+                const MarkerSearch search(file.marker);
                 qint64 from = filePosition;
                 qint64 found = -1;
                 for (qint64 k = 0; k <= std::max<qint64>(file.count, 0); ++k) {
-                    found = QByteArrayView(fileText + from, fileEnd - from).indexOf(file.marker);
+                    found = search.In(QByteArrayView(fileText + from, fileEnd - from));
                     if (found < 0) break;
                     found += from;
                     from = found + file.marker.size();
                 }
                 file.stop = found >= 0 ? found : fileEnd;
                 if (found < 0) file.cutShort = true;
-                SpendText((file.stop - filePosition) / TextBytesPerStep);
+                SpendText((file.stop - filePosition + file.marker.size()) / TextBytesPerStep);
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);
@@ -490,52 +536,75 @@ void EPSTranslator::RunImage(
     if (!ReadImageSources(sources, perSource)) return;
     // Data that begins in a binary section the file's comments announced
     // ends with it: the count is the producer's own.
-    if (filePosition > start && start >= sectionStart && start < sectionEnd && filePosition < sectionEnd) {
+    if (filePosition > start && start >= sectionStart && start < SectionEnd() && filePosition < sectionEnd) {
         SkipProgram(sectionEnd - filePosition);
         if (sectionCutShort) dataCutShort = true;
     }
 }
 
-bool EPSTranslator::RunImageDictionary(int dictionary, bool mask)
+bool EPSTranslator::RunImageDictionary(int dictionary, bool mask, QList<int>& way)
 {
     if (dictionary < 2 || size_t(dictionary) >= dictionaries.size()) return false;
+    // A masked image's dictionaries are images of their own: one that leads
+    // back to a dictionary on the way to it would be read without end, an
+    // error of the program. A long chain of them nests as deep as bodies
+    // may, and each one read is spent by the few entries it looks up: a
+    // chain whose every dictionary names the next as both mask and data is
+    // read twice as often at each level.
+    if (way.contains(dictionary)) {
+        RaiseError(ProgramError::ImageDictionaryLoop);
+        return false;
+    }
+    if (runDepth >= MaxNesting) {
+        ReachDepthLimit(MaxNesting);
+        return false;
+    }
+    constexpr qint64 EntriesLookedUp = 4;
+    if (!Spend(EntriesLookedUp)) return false;
     // The entries are copied: the data source may make dictionaries, which
     // moves the store.
     const Dictionary entries = dictionaries[size_t(dictionary)];
-    auto number = [&entries](const char* key, double fallback) {
-        const auto found = entries.constFind(QByteArray(key));
+    // The keys are literals, which allocate nothing: a chain of dictionaries
+    // is read millions of times before the work limit ends it.
+    auto number = [&entries](const QByteArray& key, double fallback) {
+        const auto found = entries.constFind(key);
         return found != entries.constEnd() && found->IsNumber() ? found->number : fallback;
     };
-    auto dictionaryOf = [&entries](const char* key) {
-        const auto found = entries.constFind(QByteArray(key));
+    auto dictionaryOf = [&entries](const QByteArray& key) {
+        const auto found = entries.constFind(key);
         return found != entries.constEnd() && found->kind == PsOperand::Dictionary ? found->dict : -1;
     };
-    const int type = int(number("ImageType", 1));
+    const int type = int(number(QByteArrayLiteral("ImageType"), 1));
     if (type == 3) {
         // A masked image: the mask's own data first when it has a source of
         // its own, then the image's, which may carry the mask's samples.
-        const int data = dictionaryOf("DataDict");
-        const int maskDictionary = dictionaryOf("MaskDict");
-        const int interleave = int(number("InterleaveType", 1));
-        if (interleave == 3 && !RunImageDictionary(maskDictionary, true)) return false;
-        return RunImageDictionary(data, false);
+        const int data = dictionaryOf(QByteArrayLiteral("DataDict"));
+        const int maskDictionary = dictionaryOf(QByteArrayLiteral("MaskDict"));
+        const int interleave = int(number(QByteArrayLiteral("InterleaveType"), 1));
+        way.append(dictionary);
+        ++runDepth;
+        const bool going = (interleave != 3 || RunImageDictionary(maskDictionary, true, way))
+            && RunImageDictionary(data, false, way);
+        --runDepth;
+        way.removeLast();
+        return going;
     }
-    const auto decode = entries.constFind(QByteArray("Decode"));
+    const auto decode = entries.constFind(QByteArrayLiteral("Decode"));
     int components = 1;
     if (!mask && decode != entries.constEnd() && decode->kind == PsOperand::Array
         && decode->array->size() >= 2)
         components = int(decode->array->size() / 2);
-    const auto sourceEntry = entries.constFind(QByteArray("DataSource"));
+    const auto sourceEntry = entries.constFind(QByteArrayLiteral("DataSource"));
     if (sourceEntry == entries.constEnd()) return true;
     QList<PsOperand> sources { sourceEntry.value() };
-    const auto multiple = entries.constFind(QByteArray("MultipleDataSources"));
+    const auto multiple = entries.constFind(QByteArrayLiteral("MultipleDataSources"));
     if (multiple != entries.constEnd() && multiple->kind == PsOperand::Boolean && multiple->number != 0.0
         && sourceEntry->kind == PsOperand::Array && !sourceEntry->IsExecutable()) {
         sources = QList<PsOperand>(sourceEntry->array->begin(), sourceEntry->array->end());
         components = 1;
     }
-    RunImage(sources, number("Width", 0), number("Height", 0), number("BitsPerComponent", mask ? 1 : 8),
-        components);
+    RunImage(sources, number(QByteArrayLiteral("Width"), 0), number(QByteArrayLiteral("Height"), 0),
+        number(QByteArrayLiteral("BitsPerComponent"), mask ? 1 : 8), components);
     return !stopped;
 }
 
@@ -626,14 +695,25 @@ void EPSTranslator::SkipEncrypted()
     // The encrypted part of a Type 1 font ends with 512 zeros (lines of
     // 64) and the cleartomark that ends the font: the part goes, with the
     // zeros. Without the zeros the font runs on as text, as it always did.
+    // The search goes to the end of the text when there are no zeros; what
+    // it found holds for any later position before it, so that eexec run
+    // again and again searches each part of the text once. A search in
+    // vain is spent by what it walked; one that finds them, by the part it
+    // passes over.
     static const QByteArray Zeros(64, '0');
-    const QByteArrayView rest(fileText + filePosition, fileEnd - filePosition);
-    const qsizetype zeros = rest.indexOf(QByteArrayView(Zeros));
-    if (zeros < 0) return;
-    qsizetype after = zeros;
-    while (after < rest.size() && (rest[after] == '0' || IsWhite(rest[after])))
+    if (zerosSearchedFrom < 0 || filePosition < zerosSearchedFrom
+        || (zerosFound >= 0 && zerosFound < filePosition)) {
+        const QByteArrayView rest(fileText + filePosition, fileEnd - filePosition);
+        const qsizetype zeros = rest.indexOf(QByteArrayView(Zeros));
+        zerosSearchedFrom = filePosition;
+        zerosFound = zeros < 0 ? -1 : filePosition + zeros;
+        if (zeros < 0 && !Spend(rest.size() / TextBytesPerStep)) return;
+    }
+    if (zerosFound < 0) return;
+    qint64 after = zerosFound;
+    while (after < fileEnd && (fileText[after] == '0' || IsWhite(fileText[after])))
         ++after;
-    SkipProgram(after);
+    SkipProgram(after - filePosition);
 }
 
 void EPSTranslator::NoteDataSection(qint64 from, qint64 to)
@@ -658,19 +738,42 @@ void EPSTranslator::NoteDataSection(qint64 from, qint64 to)
     qint64 start = to;
     if (start < fileEnd && fileText[start] == '\r') ++start;
     if (start < fileEnd && fileText[start] == '\n') ++start;
-    qint64 stop = start + std::min(count, fileEnd - start);
-    if (lines) {
-        stop = start;
-        for (qint64 k = 0; k < count && stop < fileEnd; ++k) {
-            while (stop < fileEnd && fileText[stop] != '\n' && fileText[stop] != '\r')
-                ++stop;
-            if (stop < fileEnd && fileText[stop] == '\r') ++stop;
+    sectionStart = start;
+    sectionEnd = start + std::min(count, fileEnd - start);
+    sectionCutShort = count > fileEnd - start;
+    sectionLines = lines ? count : -1;
+}
+
+qint64 EPSTranslator::SectionEnd()
+{
+    if (sectionLines < 0) return sectionEnd;
+    // A line ends at CR, LF or both. The walk may take the rest of the
+    // file, whose every line a comment may claim again: it is spent, a
+    // stretch at a time, so that the progress callback is asked on the
+    // way.
+    constexpr qint64 Stretch = 1 << 16;
+    const qint64 lines = sectionLines;
+    sectionLines = -1;
+    qint64 stop = sectionStart;
+    qint64 counted = 0;
+    qint64 spentTo = stop;
+    while (counted < lines && stop < fileEnd) {
+        const char c = fileText[stop++];
+        if (c == '\r') {
             if (stop < fileEnd && fileText[stop] == '\n') ++stop;
+            ++counted;
+        } else if (c == '\n') {
+            ++counted;
+        }
+        if (stop - spentTo >= Stretch) {
+            if (!Spend((stop - spentTo) / TextBytesPerStep)) break;
+            spentTo = stop;
         }
     }
-    sectionStart = start;
+    Spend((stop - spentTo) / TextBytesPerStep);
     sectionEnd = stop;
-    sectionCutShort = lines ? stop >= fileEnd : count > fileEnd - start;
+    sectionCutShort = stop >= fileEnd;
+    return sectionEnd;
 }
 
 bool EPSTranslator::ExecuteInlineImageOperator(const QByteArray& name)
@@ -826,16 +929,19 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
             PushBoolean(false);
             break;
         }
-        if (fromFile)
+        if (fromFile) {
             filePosition = after;
-        else
+        } else {
+            // What is left of the string is a copy.
+            if (!SpendBytes(source.size() - after)) break;
             pushString(source.mid(after));
+        }
         PushOperand(value);
         PushBoolean(true);
         break;
     }
     case FileOp::Filter: {
-        if (n < 2 || !IsText(at(0))) break;
+        if (n < 2 || !IsText(at(0)) || !SpendBytes(at(0).text.size())) break;
         const QByteArray filterName = at(0).text;
         const PsFile::Kind kind = FilterKind(filterName);
         // The operands under the name: a dictionary of parameters, or the
@@ -924,7 +1030,8 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         if (n >= 1 && at(0).kind == PsOperand::Dictionary) {
             const int dictionary = at(0).dict;
             drop(1);
-            RunImageDictionary(dictionary, mask);
+            QList<int> way;
+            RunImageDictionary(dictionary, mask, way);
             break;
         }
         // width height bits-or-polarity matrix source

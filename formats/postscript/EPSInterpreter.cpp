@@ -377,8 +377,10 @@ void EPSTranslator::NoteMissing(const QByteArray& name)
     });
     // A name the program defined is its own procedure, one this interpreter
     // chose not to run (in a dictionary the program ended and began again
-    // from a way of reading it does not follow), not an operator it lacks.
-    if (hex || missing.size() >= 256 || definedNames.contains(name)) return;
+    // from a way of reading it does not follow), not an operator it lacks;
+    // nor is a name as long as a string (one made of a string by cvn),
+    // which would fill the warning.
+    if (hex || name.size() >= LongText || missing.size() >= 256 || definedNames.contains(name)) return;
     // The name may point into the program's text: the set keeps a copy.
     missing.insert(QByteArray(name.constData(), name.size()));
 }
@@ -483,7 +485,11 @@ void EPSTranslator::SpendLookup(qsizetype dictionariesSearched)
 
 int EPSTranslator::FindDictionary(const QByteArray& name)
 {
+    // A long name (a string made a name) is hashed again in every
+    // dictionary it is looked for in.
+    const qint64 perDictionary = name.size() >= LongText ? name.size() / TextBytesPerStep : 0;
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
+        if (perDictionary > 0 && !Spend(perDictionary)) return -1;
         const int d = dictionaryStack[i];
         if (dictionaries[size_t(d)].contains(name)) {
             if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
@@ -496,7 +502,9 @@ int EPSTranslator::FindDictionary(const QByteArray& name)
 
 const PsOperand* EPSTranslator::Lookup(const QByteArray& name)
 {
+    const qint64 perDictionary = name.size() >= LongText ? name.size() / TextBytesPerStep : 0;
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
+        if (perDictionary > 0 && !Spend(perDictionary)) return nullptr;
         const Dictionary& dictionary = dictionaries[size_t(dictionaryStack[i])];
         auto found = dictionary.constFind(name);
         if (found != dictionary.constEnd()) {
@@ -511,15 +519,15 @@ const PsOperand* EPSTranslator::Lookup(const QByteArray& name)
 void EPSTranslator::Define(int dictionary, const QByteArray& name, PsOperand value)
 {
     // The system dictionary holds the built-in operators only.
-    if (dictionary < 0 || dictionary == SystemDictionary || !Spend(1)) return;
+    if (dictionary < 0 || dictionary == SystemDictionary || !Spend(1) || !SpendBytes(name.size())) return;
     if (definedNames.size() < MaxDefinedNames) definedNames.insert(name);
     dictionaries[size_t(dictionary)].insert(name, std::move(value));
 }
 
 bool EPSTranslator::IsPlain(const QByteArray& body)
 {
-    auto cached = plainBodies.constFind(body);
-    if (cached != plainBodies.constEnd()) return cached.value();
+    auto cached = plainBodies.constFind(body.constData());
+    if (cached != plainBodies.constEnd() && cached->first.size() == body.size()) return cached->second;
     if (!Spend(body.size() / 16 + 1)) return false;
     const char* savedText = text;
     const qint64 savedPosition = position;
@@ -543,7 +551,7 @@ bool EPSTranslator::IsPlain(const QByteArray& body)
     text = savedText;
     position = savedPosition;
     end = savedEnd;
-    if (plainBodies.size() < 4096) plainBodies.insert(body, plain);
+    if (plainBodies.size() < 4096) plainBodies.insert(body.constData(), { body, plain });
     return plain;
 }
 
@@ -554,8 +562,11 @@ void EPSTranslator::Retire(int dictionary)
     if (!Spend(d.size())) return;
     for (auto it = d.constBegin(); it != d.constEnd(); ++it) {
         const PsOperand& value = it.value();
-        if (value.kind == PsOperand::Operator || (value.kind == PsOperand::Procedure && IsPlain(value.text)))
+        if (value.kind == PsOperand::Operator
+            || (value.kind == PsOperand::Procedure && IsPlain(value.text))) {
+            if (!SpendBytes(it.key().size())) return;
             retired.insert(it.key(), value);
+        }
     }
 }
 
@@ -639,6 +650,8 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
         ExecuteValue(*definition, true);
         return;
     }
+    // The tables of built-in operators hash the name in turn.
+    if (!SpendBytes(name.size())) return;
     if (ExecuteOperator(name)) return;
     auto found = retired.constFind(name);
     if (found != retired.constEnd())
@@ -696,13 +709,10 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         if (topLevel) progressPosition = position;
         const qint64 tokenStart = position;
         const int kind = NextToken(token);
-        if (kind == EndToken) break;
         // A long token (a string, a procedure body, a comment before it)
         // is read byte by byte, again each time a procedure that holds it
-        // runs.
-        constexpr qint64 LongToken = 64;
-        constexpr qint64 BytesPerStep = 8;
-        if (position - tokenStart >= LongToken && !Spend((position - tokenStart) / BytesPerStep)) break;
+        // runs; so is the white space or the comment before a body's end.
+        if (!SpendBytes(position - tokenStart) || kind == EndToken) break;
         PsOperand value;
         switch (kind) {
         case NumberToken:
@@ -745,12 +755,13 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             // no name followed by its value is dropped.
             const qsizetype mark = FindMark();
             if (mark < 0) {
-                RaiseUnmatchedMark();
+                RaiseError(ProgramError::UnmatchedMark);
                 break;
             }
             Dictionary made;
             for (qsizetype i = mark + 1; i + 1 < operands.size(); ++i) {
                 if (!IsText(operands[i])) continue;
+                if (!SpendBytes(operands[i].text.size())) break;
                 made.insert(operands[i].text, operands[i + 1]);
                 if (definedNames.size() < MaxDefinedNames) definedNames.insert(operands[i].text);
                 ++i;
@@ -772,7 +783,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             // The operands above the mark become the array's elements.
             const qsizetype mark = FindMark();
             if (mark < 0) {
-                RaiseUnmatchedMark();
+                RaiseError(ProgramError::UnmatchedMark);
                 break;
             }
             value = NewArray(std::vector<PsOperand>(operands.begin() + mark + 1, operands.end()));
@@ -816,7 +827,7 @@ qsizetype EPSTranslator::FindMark()
     return mark;
 }
 
-void EPSTranslator::RaiseUnmatchedMark()
+void EPSTranslator::RaiseError(ProgramError error)
 {
     if (stopped) return;
     stopped = true;
@@ -824,8 +835,11 @@ void EPSTranslator::RaiseUnmatchedMark()
         errorRaised = true;
         return;
     }
-    unmatchedMarkReached = true;
-    qDebug() << "EPSTranslator: a \"]\" or \">>\" without its mark; stopped";
+    errorReached = error;
+    qDebug() << "EPSTranslator:"
+             << (error == ProgramError::UnmatchedMark ? "a \"]\" or \">>\" without its mark"
+                                                      : "an image dictionary that leads back to itself")
+             << "; stopped";
 }
 
 bool EPSTranslator::ExecuteOperator(const QByteArray& name)
@@ -1056,7 +1070,8 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::Eq:
     case Op::Ne: {
-        if (n < 2) break;
+        // Names, strings and bodies compare by their bytes.
+        if (n < 2 || !SpendBytes(std::min(at(1).text.size(), at(0).text.size()))) break;
         const bool equal = Equal(at(1), at(0));
         drop(2);
         PushBoolean(equal == (found.value() == Op::Eq));
@@ -1075,7 +1090,8 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             if (std::isnan(a.number) || std::isnan(b.number)) break;
             order = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
         } else if (a.kind == PsOperand::String && b.kind == PsOperand::String) {
-            order = a.text < b.text ? -1 : a.text == b.text ? 0 : 1;
+            if (!SpendBytes(std::min(a.text.size(), b.text.size()))) break;
+            order = a.text.compare(b.text);
         } else {
             break;
         }
@@ -1335,6 +1351,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Load: {
         if (n < 1 || !IsText(at(0))) break;
         const QByteArray key = at(0).text;
+        if (!SpendBytes(key.size())) break;
         if (const PsOperand* definition = Lookup(key)) {
             const PsOperand value = *definition;
             drop(1);
@@ -1346,7 +1363,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::Where: {
-        if (n < 1 || !IsText(at(0))) break;
+        if (n < 1 || !IsText(at(0)) || !SpendBytes(at(0).text.size())) break;
         const QByteArray key = at(0).text;
         drop(1);
         const int holder = FindDictionary(key);
@@ -1362,7 +1379,8 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::Known: {
-        if (n < 2 || !IsKind(1, PsOperand::Dictionary) || !IsText(at(0))) break;
+        if (n < 2 || !IsKind(1, PsOperand::Dictionary) || !IsText(at(0)) || !SpendBytes(at(0).text.size()))
+            break;
         const int d = at(1).dict;
         const QByteArray key = at(0).text;
         drop(2);
@@ -1383,7 +1401,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             }
         } else if (IsKind(1, PsOperand::String)) {
             have = StringElement(value);
-        } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
+        } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0)) && SpendBytes(at(0).text.size())) {
             const int d = at(1).dict;
             const QByteArray& key = at(0).text;
             if (d == SystemDictionary) {

@@ -76,7 +76,7 @@ void EPSTranslator::Reset()
     stopped = false;
     errorRaised = false;
     stoppedDepth = 0;
-    unmatchedMarkReached = false;
+    errorReached = ProgramError::None;
     workLimitReached = false;
     workLimit = MaxWork;
     depthLimitReached = 0;
@@ -89,6 +89,8 @@ void EPSTranslator::Reset()
     fileEnd = filePosition = 0;
     sectionStart = sectionEnd = 0;
     sectionCutShort = false;
+    sectionLines = -1;
+    zerosSearchedFrom = zerosFound = -1;
     dataCutShort = false;
     programInFilter = false;
     files.assign(2, PsFile());
@@ -187,11 +189,16 @@ QString EPSTranslator::LeftOutText() const
             "The file was not read to its end: its program runs longer than an import may (%L1 steps), as a "
             "loop without end does. What it draws after that point is missing.")
                         .arg(workLimit));
-    if (unmatchedMarkReached)
+    if (errorReached == ProgramError::UnmatchedMark)
         text.append(QCoreApplication::translate("ImportExport",
             "The file was not read to its end: its program closes an array or a dictionary it never opened "
             "(a \"]\" or \">>\" without its \"[\" or \"<<\"), an error that ends a PostScript program. What "
             "it draws after that point is missing."));
+    if (errorReached == ProgramError::ImageDictionaryLoop)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file was not read to its end: its program draws an image whose dictionary leads back to "
+            "itself (its DataDict or MaskDict is the image again, or names it), an error that ends a "
+            "PostScript program. What it draws after that point is missing."));
     if (dataCutShort)
         text.append(QCoreApplication::translate("ImportExport",
             "The file ends inside data its program reads (an image's, a font's), whose end it never reaches: "

@@ -263,7 +263,8 @@ public:
     // so far. Whatever walks a structure spends by what it walks: the
     // operands scanned for a mark or copied, the elements of an array or a
     // dictionary, the points of a path, the bytes of a long token, the
-    // dictionaries a name is looked up in.
+    // dictionaries a name is looked up in, the bytes of a string compared,
+    // converted, copied or hashed as a key.
     static constexpr qint64 MaxWork = 8'000'000;
     // The work between two calls of the progress callback, which may stop
     // the import: inside a loop as well as between the tokens of the file.
@@ -274,6 +275,12 @@ public:
     // 11 on its six bytes), so that a long file of literal drawing is
     // always read to its end however long it is.
     static constexpr qint64 WorkPerByte = 16;
+    // Text (a token, a string, a name, the program's own) is walked a step
+    // for so many bytes; shorter than LongText it costs nothing beyond the
+    // operator that walks it, which keeps the names and strings of real
+    // programs free.
+    static constexpr qint64 TextBytesPerStep = 8;
+    static constexpr qint64 LongText = 64;
     // Operands on the stack at most; operators that would push more do
     // nothing.
     static constexpr qsizetype MaxOperands = 1 << 20;
@@ -367,6 +374,8 @@ public:
     const std::vector<PsSubPath>& Path() const;
     bool HasBoundingBox() const { return hasBoundingBox; }
     bool IsAIFormat() const { return aiFormat; }
+    // The steps the program spent: what the work limit bounds.
+    qint64 Work() const { return work; }
     // llx, lly, urx, ury in points as the header gives them.
     const float* BoundingBox() const { return box; }
     // The pieces of text the program showed, none of which is drawn.
@@ -403,6 +412,9 @@ private:
     bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
+    // Spends for a walk of so many bytes of text; false once the program
+    // has stopped. Inline: every name a program looks up goes through it.
+    bool SpendBytes(qsizetype bytes) { return bytes < LongText || Spend(bytes / TextBytesPerStep); }
     // Where Spend stops the program now: the fixed bound, and what the text
     // outside loops spent within what its length allows.
     qint64 WorkLimit() const { return MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength); }
@@ -444,9 +456,17 @@ private:
     // The index of the topmost mark on the operand stack, -1 when there is
     // none (or when the scan, which spends what it scans, ends the program).
     qsizetype FindMark();
-    // A "]" or ">>" found no mark: an error that ends the program, as
-    // PostScript's unmatchedmark does, unless stopped catches it.
-    void RaiseUnmatchedMark();
+    // The errors of a program that end it, as PostScript's errors do,
+    // unless stopped catches them.
+    enum class ProgramError : quint8
+    {
+        None,
+        // A "]" or ">>" found no mark.
+        UnmatchedMark,
+        // An image dictionary leads back to itself.
+        ImageDictionaryLoop,
+    };
+    void RaiseError(ProgramError error);
     // An array of the elements, which the interpreter frees at its end.
     PsOperand NewArray(std::vector<PsOperand> elements);
     PsOperand NewMatrix(const PsMatrix& m);
@@ -500,7 +520,9 @@ private:
     bool ReadImageSources(const QList<PsOperand>& sources, qint64 perSource);
     // The image operators of each form, after their operands were taken.
     void RunImage(const QList<PsOperand>& sources, double width, double height, double bits, int components);
-    bool RunImageDictionary(int dictionary, bool mask);
+    // An image dictionary's data, way the type 3 dictionaries it was reached
+    // through; false once the program has stopped.
+    bool RunImageDictionary(int dictionary, bool mask, QList<int>& way);
     // PDF's inline image, whose data follows ID up to EI.
     void RunInlineImage();
     // Runs a file as a program: only the program's own text runs.
@@ -509,6 +531,8 @@ private:
     void SkipEncrypted();
     // Notes a binary section of the program's text a comment announces.
     void NoteDataSection(qint64 commentStart, qint64 commentEnd);
+    // Where that section ends, counted now for one of lines.
+    qint64 SectionEnd();
     // The operators of arrays, matrices and loops; false when the name is
     // none of them.
     bool ExecuteCompositeOperator(const QByteArray& name);
@@ -554,8 +578,11 @@ private:
     QHash<QByteArray, int> procedureDictionaries;
     // The plain procedures of ended dictionaries, the latest ended winning.
     Dictionary retired;
-    // Procedure bodies found plain or not, by their text.
-    QHash<QByteArray, bool> plainBodies;
+    // Procedure bodies found plain or not, by where their bytes lie, with
+    // the body itself, which keeps the bytes from being given to another:
+    // a dictionary of long procedures ended again and again finds them
+    // without hashing their text each time.
+    QHash<const char*, std::pair<QByteArray, bool>> plainBodies;
     GroupShape* result = nullptr;
     qint64 work = 0;
     // The part of it spent outside loops, and the length of the program's
@@ -565,10 +592,10 @@ private:
     qint64 programLength = 0;
     bool stopped = false;
     // The program raised an error (a mark missing) that the innermost
-    // stopped catches; none did when it ends the program.
+    // stopped catches; none did when it ends the program, with errorReached.
     bool errorRaised = false;
     int stoppedDepth = 0;
-    bool unmatchedMarkReached = false;
+    ProgramError errorReached = ProgramError::None;
     // The work limit stopped the program before its end, at this many
     // steps.
     bool workLimitReached = false;
@@ -615,6 +642,15 @@ private:
     qint64 sectionEnd = 0;
     // It claims more than the file holds.
     bool sectionCutShort = false;
+    // A section of lines is counted when data is first read in it, which
+    // most never are: the lines it claims until then, -1 after.
+    qint64 sectionLines = -1;
+    // Where the 64 zeros that end an encrypted part were last looked for
+    // from, and where they were found (-1 for nowhere), so that eexec run
+    // again and again (in a loop) does not search the rest of the text
+    // each time.
+    qint64 zerosSearchedFrom = -1;
+    qint64 zerosFound = -1;
     // Every file the program made, by index; entry 0 is the program's own
     // text, entry 1 the inert file.
     std::vector<PsFile> files;

@@ -1119,6 +1119,253 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
     }
 }
 
+// The dictionaries of a masked image (ImageType 3) are images of their own.
+// One that leads back to a dictionary on the way to it is an error of the
+// program, which ends it with what it drew before, unless stopped catches
+// it; a chain of them that never comes back nests no deeper than bodies
+// may, and one that shares its dictionaries between mask and data is spent
+// by each it reads. Each program draws a line before the image and one
+// after it.
+TEST_F(EpsImport, ImageDictionariesThatLeadBackEndTheProgram)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    const QString loop = QStringLiteral(
+        "The file was not read to its end: its program draws an image whose dictionary leads back to itself "
+        "(its DataDict or MaskDict is the image again, or names it), an error that ends a PostScript "
+        "program. What it draws after that point is missing.");
+    // A type 3 dictionary over prev, made count times, each over the last.
+    auto chain = [](int count, const char* entries) {
+        return "/prev << /ImageType 1 /Width 1 /Height 1 >> def " + QByteArray::number(count)
+            + " { /next 8 dict def next /ImageType 3 put " + entries + " /prev next def } repeat\n";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        // The start of the message; empty for none, and the line after the
+        // image drawn.
+        QString message;
+    };
+    const Case cases[] = {
+        { "its DataDict and MaskDict the image itself",
+            "/d 8 dict def d /ImageType 3 put d /DataDict d put d /MaskDict d put d image\n", loop },
+        { "two naming each other as DataDict",
+            "/a 8 dict def /b 8 dict def a /ImageType 3 put b /ImageType 3 put\n"
+            "a /DataDict b put b /DataDict a put a image\n",
+            loop },
+        { "two naming each other as MaskDict, the mask read first",
+            "/a 8 dict def /b 8 dict def a /ImageType 3 put b /ImageType 3 put a /InterleaveType 3 put\n"
+            "b /InterleaveType 3 put a /MaskDict b put b /MaskDict a put a image\n",
+            loop },
+        { "caught by stopped", "/d 8 dict def d /ImageType 3 put d /DataDict d put { d image } stopped pop\n",
+            QString() },
+        { "one dictionary as both mask and data",
+            "/p << /ImageType 1 /Width 1 /Height 1 >> def\n"
+            "<< /ImageType 3 /InterleaveType 3 /DataDict p /MaskDict p >> image\n",
+            QString() },
+        { "a chain of a thousand that never comes back",
+            chain(1000, "next /DataDict prev put") + "prev image\n",
+            QStringLiteral("The file was not read to its end: its procedures run inside one another") },
+        { "a chain of forty, each naming the last as mask and data",
+            chain(40, "next /InterleaveType 3 put next /DataDict prev put next /MaskDict prev put")
+                + "prev image\n",
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may") },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n", first + c.body + last));
+        ASSERT_EQ(r.Paths().size(), c.message.isEmpty() ? 2 : 1) << c.name;
+        EXPECT_NEAR(ExactBounds(r.Paths()[0]).y, 10 * Pt, 0.01) << c.name << ": the line before the image";
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(c.message))
+            << c.name << ": " << r.messages[0].text.toStdString();
+    }
+}
+
+// Whatever walks the bytes of a string or a name (comparing it, hashing it
+// as a key in each dictionary it is looked for in, converting or copying
+// it, a filter reading it, the tokens of a body run as a program) spends by
+// the bytes it walks: each of these loops walks 64 KB a round and once ran
+// for seconds to minutes (a few bytes of text, spent as such). Each counts
+// its rounds and stops at the work limit, with the line before it and not
+// the one after; the rounds it got show it paid for the bytes, a step for
+// every TextBytesPerStep of them or less.
+TEST_F(EpsImport, StringWalksSpendByTheirBytes)
+{
+    constexpr qsizetype Size = 65535;
+    const QByteArray strings = "/s " + QByteArray::number(Size) + " string def /t " + QByteArray::number(Size)
+        + " string def /n s cvn def\n";
+    const QByteArray spaces(Size, ' ');
+    struct Case
+    {
+        const char* name;
+        QByteArray setup;
+        QByteArray round;
+    };
+    const Case cases[] = {
+        { "eq", strings, "s t eq pop" },
+        { "ne", strings, "s t ne pop" },
+        { "lt", strings, "s t lt pop" },
+        { "le", strings, "s t le pop" },
+        { "gt", strings, "s t gt pop" },
+        { "ge", strings, "s t ge pop" },
+        { "eq of names", strings, "n t cvn eq pop" },
+        { "eq of bodies", "/p { " + spaces + "} def /q { " + spaces + "} def\n", "/p load /q load eq pop" },
+        { "known", strings, "userdict s known pop" },
+        { "known in systemdict", strings, "systemdict s known pop" },
+        { "put", strings, "userdict s 1 put" },
+        { "get", strings + "userdict s 1 put\n", "userdict s get pop" },
+        { "def", strings, "s 1 def" },
+        { "store", strings, "s 1 store" },
+        { "load", strings + "userdict s 1 put\n", "s load pop" },
+        { "where", strings, "n where pop" },
+        { "where, cvn on the way", strings, "s cvn where pop" },
+        { "undef", strings, "userdict s undef" },
+        { "a dictionary made by >>", strings, "<< s 1 >> pop" },
+        { "a name run that nothing defines", strings + "/x n cvx def\n", "x" },
+        { "cvi", strings, "s cvi pop" },
+        { "cvr", strings, "s cvr pop" },
+        { "token, the rest of the string copied", "/u (1 " + QByteArray(Size, 'x') + ") def\n",
+            "u token pop pop pop" },
+        { "a filter's name", strings, "currentfile s filter pop" },
+        { "a string read through a filter to its end", "/h (" + QByteArray(Size, 'g') + ") def\n",
+            "h /ASCIIHexDecode filter read { pop } if" },
+        { "a string of white space run", strings + "/w s cvx def\n", "w exec" },
+        { "a body of white space", "/p { " + spaces + "} def\n", "p" },
+        { "a body that ends in a comment", "/p { %" + QByteArray(Size, 'x') + "\n} def\n", "p" },
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = Eps("%%BoundingBox: 0 0 300 300\n",
+            "newpath 0 0 moveto 10 0 lineto stroke\n" + c.setup + "0 { 1 add " + c.round
+                + " } loop\nnewpath 0 20 moveto 10 20 lineto stroke\n");
+        // What the program may spend, in rounds that each walk Size bytes.
+        const qint64 most = (EPSTranslator::MaxWork + EPSTranslator::WorkPerByte * file.size())
+            * EPSTranslator::TextBytesPerStep / Size;
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_EQ(r.Paths().size(), 1) << c.name;
+        ASSERT_FALSE(r.messages.isEmpty()) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+            << c.name << ": " << r.messages[0].text.toStdString();
+        const QList<double> stack = eps.Operands();
+        ASSERT_FALSE(stack.isEmpty()) << c.name;
+        EXPECT_GT(stack[0], 10) << c.name << ": the loop ran";
+        EXPECT_LE(stack[0], most) << c.name << ": rounds";
+    }
+    // Two strings of 2 MB compared: a few dozen rounds.
+    const QByteArray big = "(" + QByteArray(2 << 20, 'a') + ")";
+    EPSTranslator eps;
+    const ImportResult r = ImportWith(eps,
+        Eps("%%BoundingBox: 0 0 300 300\n",
+            "newpath 0 0 moveto 10 0 lineto stroke\n/s " + big + " def /t " + big
+                + " def\n0 { 1 add s t eq pop } loop\nnewpath 0 20 moveto 10 20 lineto stroke\n"));
+    EXPECT_EQ(r.Paths().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end")));
+    ASSERT_FALSE(eps.Operands().isEmpty());
+    EXPECT_LE(eps.Operands()[0], 100);
+}
+
+// eexec passes over a font's encrypted part to the 64 zeros that end it.
+// Without them it searches the rest of the text in vain, and a program that
+// runs it in a loop once searched it again each round: the search is spent
+// and kept, and the loop ends at the work limit. Encrypted parts that do end
+// are passed over one after the other, with the drawing around them.
+TEST_F(EpsImport, EncryptedPartsWithoutTheirEnd)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    QByteArray moves;
+    while (moves.size() < (2 << 20))
+        moves += "4 7 moveto\n";
+    for (const qsizetype size : { qsizetype(64 << 10), moves.size() }) {
+        const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+            first + "{ currentfile eexec } loop\n" + moves.left(size)
+                + "newpath 10 50 moveto 100 50 lineto stroke\n"));
+        EXPECT_EQ(r.Paths().size(), 1) << size;
+        ASSERT_EQ(r.messages.size(), 1) << size;
+        EXPECT_TRUE(r.messages[0].text.startsWith(
+            QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+            << size << ": " << r.messages[0].text.toStdString();
+    }
+    const QByteArray part = "currentfile eexec\nD9D66F633B846A989B9974B0179FC6CC\n"
+        + QByteArray(64, '0').repeated(4) + "\ncleartomark\n";
+    const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + part + "newpath 10 30 moveto 100 30 lineto stroke\n" + part
+            + "newpath 10 50 moveto 100 50 lineto stroke\n"));
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+    ASSERT_EQ(r.Paths().size(), 3);
+    EXPECT_NEAR(ExactBounds(r.Paths()[2]).y, 50 * Pt, 0.01);
+}
+
+// A "%%BeginData: count Binary Lines" comment announces a section of lines,
+// counted to find where it ends. A file of such comments alone is read at
+// once (the lines are counted only where data is read in a section; they
+// were counted at each comment, to the end of the file, for minutes);
+// where data is read in every section, each count is spent by the bytes
+// it walks and the program stops at the work limit.
+TEST_F(EpsImport, SectionsOfLinesAreCountedWhereTheirDataIsRead)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    const QByteArray claim = "%%BeginData: 99999999 Binary Lines\n";
+    {
+        EPSTranslator eps;
+        const QByteArray file = Eps("%%BoundingBox: 0 0 200 200\n", first + claim.repeated(100000) + last);
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+        EXPECT_EQ(r.Paths().size(), 2);
+        EXPECT_LT(eps.Work(), file.size()) << "a step a byte at most";
+    }
+    const ImportResult r = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + (claim + "currentfile /ASCIIHexDecode filter flushfile 00>\n").repeated(20000) + last));
+    EXPECT_EQ(r.Paths().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].text.startsWith(
+        QStringLiteral("The file was not read to its end: its program runs longer than an import may")))
+        << r.messages[0].text.toStdString();
+    // A section still ends where its lines do: data that would run past it
+    // ends there, and the program goes on after it.
+    const ImportResult lines = ImportEps(Eps("%%BoundingBox: 0 0 200 200\n",
+        first + "%%BeginData: 2 Binary Lines\ncurrentfile /ASCIIHexDecode filter flushfile 0\n]{(%\n"
+            + last));
+    EXPECT_TRUE(lines.messages.isEmpty()) << lines.messages.value(0).text.toStdString();
+    EXPECT_EQ(lines.Paths().size(), 2);
+}
+
+// SubFileDecode's end-of-data marker is the program's own: a long one made
+// of a run of one byte after another is found in one pass over the text,
+// and markers whose start repeats in them are found where they first end.
+TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray marker;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        { "a marker whose start repeats", "aab", "aaaa" },
+        { "a marker after near misses", "abab", "abaabax" },
+        { "64 KB of a run after another byte", "b" + QByteArray(65535, 'a'), QByteArray(2 << 20, 'a') },
+    };
+    for (const Case& c : cases) {
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps,
+            Eps("%%BoundingBox: 0 0 200 200\n",
+                "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data
+                    + c.marker + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n"));
+        EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+        EXPECT_EQ(r.Paths().size(), 1) << c.name << ": the line after the data";
+        EXPECT_EQ(eps.Operands(), QList<double> { 0 }) << c.name;
+    }
+}
+
 // The bytes the process holds in its heap now.
 size_t AllocatedBytes()
 {

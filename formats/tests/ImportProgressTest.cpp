@@ -115,4 +115,41 @@ TEST(ImportProgress, PostScriptLoopsAskAndCancel)
     EXPECT_TRUE(r.messages.isEmpty());
 }
 
+// A section of lines is counted where its data is read, which may take the
+// rest of a long file: the callback is asked while the count runs (the
+// program's own text has not moved on meanwhile), and the count stops there
+// when it says so.
+TEST(ImportProgress, PostScriptSectionsOfLinesAskAndCancel)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const QByteArray file = "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n0 0 moveto 10 10 lineto stroke\n"
+                            "%%BeginData: 99999999 Binary Lines\n"
+                            "currentfile /ASCIIHexDecode filter flushfile 00>\n"
+        + QByteArray(4 << 20, '\n');
+    {
+        EPSTranslator eps;
+        int atTheStart = 0;
+        eps.setProgressCallback([&](int32_t done, int32_t) {
+            if (done == 0) ++atTheStart;
+            return true;
+        });
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_TRUE(r.shape);
+        EXPECT_GE(atTheStart, 8) << "asked while the lines were counted";
+    }
+    EPSTranslator eps;
+    int asked = 0;
+    eps.setProgressCallback([&](int32_t, int32_t) {
+        ++asked;
+        return false;
+    });
+    const ImportResult r = ImportWith(eps, file);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(r.shape);
+    EXPECT_TRUE(r.messages.isEmpty());
+    // The count would spend a step for every TextBytesPerStep of its 4 MB.
+    EXPECT_LT(eps.Work(), 2 * EPSTranslator::ProgressInterval) << "stopped where it was asked";
+}
+
 } // namespace
