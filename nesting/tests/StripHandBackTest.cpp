@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -31,6 +30,9 @@ namespace {
 using StripOpt::ItemInput;
 using StripOpt::PlacedCopy;
 using StripOpt::Solution;
+
+// What settling decides, however slow the machine: no deadline.
+constexpr std::int64_t NoDeadline = std::numeric_limits<std::int64_t>::max();
 
 std::string Exact(double v)
 {
@@ -78,7 +80,8 @@ TEST(StripHandBack, SettlingHandsBackTheNearestFloats)
         Solution s;
         s.placements = c.placements;
         s.stripWidth = 3;
-        EXPECT_EQ(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s), 0) << c.what << ": no moves";
+        EXPECT_EQ(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s, NoDeadline), 0)
+            << c.what << ": no moves";
         ASSERT_EQ(s.placements.size(), c.nearest.size()) << c.what;
         for (std::size_t i = 0; i < c.nearest.size(); ++i) {
             const PlacedCopy& p = s.placements[i];
@@ -378,7 +381,7 @@ TEST(StripHandBack, TheCheckRefusesAnySharedAreaAndSettlingPartsItByFloatSteps)
         s.stripWidth = 1e4;
         EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s).empty(), c.feasible) << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, c.height).empty(), c.feasible) << c.what << ": the oracle agrees";
-        EXPECT_GE(StripOpt::SettleLayout(c.height, items, c.step, s), 0) << c.what;
+        EXPECT_GE(StripOpt::SettleLayout(c.height, items, c.step, s, NoDeadline), 0) << c.what;
         EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s), "") << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, c.height), "") << c.what;
         for (std::size_t i = 0; i < s.placements.size(); ++i) {
@@ -439,7 +442,7 @@ TEST(StripHandBack, CopiesADenormalOffZeroComeBackAtZero)
     Solution s;
     s.placements = { { 0, 0.0f, tiny, 0.0 }, { 0, 0.0f, 1.0, 3 * tiny }, { 0, 0.0f, 2.0, 0.0 } };
     s.stripWidth = 3;
-    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s), 0);
+    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s, NoDeadline), 0);
     EXPECT_EQ(DenormalFault(s), "");
     EXPECT_EQ(s.placements[0].x, 0.0);
     EXPECT_EQ(s.placements[1].y, 0.0);
@@ -478,7 +481,7 @@ TEST(StripHandBack, SettlingTheSearchsLayoutsKeepsTheirLength)
         }
         Solution s = c.shake ? Shaken(c.layout.layout, c.shake) : c.layout.layout;
         const double before = c.layout.layout.stripWidth;
-        EXPECT_GE(StripOpt::SettleLayout(height, items, FarStep(height, items), s), 0) << c.what;
+        EXPECT_GE(StripOpt::SettleLayout(height, items, FarStep(height, items), s, NoDeadline), 0) << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, height), "") << c.what;
         EXPECT_EQ(StripOpt::LayoutFault(height, items, s), "") << c.what;
         EXPECT_LE(s.stripWidth, before * 1.001) << c.what;
@@ -517,10 +520,20 @@ TEST(StripHandBack, RunsHandBackWhatTheSearchPacked)
     }
 }
 
+// A clock the test turns: each look at it is a tick.
+std::int64_t ticks = 0;
+
+std::int64_t Tick()
+{
+    return ++ticks;
+}
+
 // Copies piled on one another, outlines of hundreds of points: small moves
 // cannot part them, and what serves then (pushing copies past the others,
-// taking copies out) ends by the deadline, the copies in columns, rather
-// than running on for seconds.
+// taking copies out) costs by every pair of them. Whenever the deadline
+// passes, from before the first check on to deep in the pushes, every stage
+// gives up at its next look at the clock, and what comes back is a valid
+// layout of every copy; one already past leaves the columns at once.
 TEST(StripHandBack, SettlingAPileEndsByItsDeadline)
 {
     ItemInput gear;
@@ -529,19 +542,25 @@ TEST(StripHandBack, SettlingAPileEndsByItsDeadline)
         gear.points.push_back({ float(10 + r * std::cos(a)), float(10 + r * std::sin(a)) });
     }
     const std::vector<ItemInput> items { gear };
-    Solution s;
+    Solution pile;
     for (int k = 0; k < 60; ++k)
-        s.placements.push_back({ 0, 0.0f, 0.25 * (k % 4), 0.5 * (k % 3) });
-    s.stripWidth = 21;
-    const auto began = std::chrono::steady_clock::now();
-    const auto deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        (began + std::chrono::milliseconds(300)).time_since_epoch())
-                              .count();
-    StripOpt::SettleLayout(40.0f, items, std::ldexp(1.0, -16), s, deadline);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_EQ(StripOpt::LayoutFault(40.0f, items, s), "");
-    EXPECT_EQ(s.placements.size(), 60u);
-    EXPECT_LT(took, 2.0);
+        pile.placements.push_back({ 0, 0.0f, 0.25 * (k % 4), 0.5 * (k % 3) });
+    pile.stripWidth = 21;
+    constexpr std::int64_t Start = 1000;
+    for (const std::int64_t after : { -1, 1, 10, 100, 1000, 10000 }) {
+        const std::string what = "the deadline " + std::to_string(after) + " looks in";
+        Solution s = pile;
+        ticks = Start;
+        const int moves = StripOpt::SettleLayout(40.0f, items, std::ldexp(1.0, -16), s, Start + after, Tick);
+        // The clock is looked at once more by each stage still running when
+        // the deadline passes.
+        EXPECT_LE(ticks - std::max(Start + after, Start), 16) << what;
+        if (after < 0) {
+            EXPECT_EQ(moves, -1) << what << ": the columns";
+        }
+        EXPECT_EQ(s.placements.size(), 60u) << what;
+        EXPECT_EQ(StripOpt::LayoutFault(40.0f, items, s), "") << what;
+    }
 }
 
 } // namespace

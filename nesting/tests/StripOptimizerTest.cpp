@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +27,9 @@ using StripOpt::Phase;
 using StripOpt::Solution;
 
 constexpr float Height = 40.0f;
+
+// What settling decides, however slow the machine: no deadline.
+constexpr std::int64_t NoDeadline = std::numeric_limits<std::int64_t>::max();
 
 // Right triangles, L shapes and bars: the greedy first layout leaves gaps
 // that pairing the triangles and nesting the L shapes closes.
@@ -471,7 +475,7 @@ TEST(StripOptimizer, SettlingPutsTouchingCopiesOnTheFloatGridWithoutMoves)
         { 0, 0.0f, 1014 + 1.3 * u, 1000.0 }, { 0, 0.0f, 1024 + 1.3 * u, 1000.0 } };
     const Solution exact = s;
     s.stripWidth = 1034;
-    EXPECT_EQ(StripOpt::SettleLayout(2000.0f, items, 2 * u, s), 0) << "no copy moved apart";
+    EXPECT_EQ(StripOpt::SettleLayout(2000.0f, items, 2 * u, s, NoDeadline), 0) << "no copy moved apart";
     EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "");
     EXPECT_EQ(FloatFault(items, s, 2000.0f), "");
     for (std::size_t i = 0; i < s.placements.size(); ++i) {
@@ -548,7 +552,7 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
         s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 0, 0.0f, c.secondX, c.secondY } };
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s).empty(), c.feasible) << c.what;
         // Settling mends what the check found.
-        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s), 0)
+        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s, NoDeadline), 0)
             << c.what << ": mended without the columns";
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "") << c.what;
         EXPECT_LT(s.stripWidth, 2000 + 4 * step) << c.what;
@@ -573,7 +577,7 @@ TEST(StripOptimizer, SettlingPassesAPushDownAStack)
     s.placements = { { 0, 0.0f, 0.0, 0.375 }, { 1, 0.0f, 0.5, 1.375 }, { 2, 0.0f, 0.0, 2.25 } };
     s.stripWidth = 3;
     ASSERT_NE(StripOpt::LayoutFault(4.0f, items, s), "");
-    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s), 0);
+    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s, NoDeadline), 0);
     EXPECT_EQ(StripOpt::LayoutFault(4.0f, items, s), "");
     EXPECT_EQ(s.stripWidth, 3.0);
     EXPECT_NEAR(s.placements[0].y, 0.25, 1e-4) << "the bottom copy gave way";
@@ -601,7 +605,7 @@ TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
         s.stripWidth = 10;
         const std::string off = std::to_string(dx) + ", " + std::to_string(dy);
         ASSERT_NE(StripOpt::LayoutFault(10.0f, items, s), "") << off;
-        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s), 0) << off;
+        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s, NoDeadline), 0) << off;
         EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "") << off;
         EXPECT_EQ(s.stripWidth, 10.0) << off;
         EXPECT_EQ(s.placements[0].x, 0.0) << off;
@@ -668,7 +672,7 @@ TEST(StripOptimizer, SettlingKeepsTheShorterOfTheMovesAndThePushes)
     for (Case& c : cases) {
         Solution& s = c.layout;
         const float height = 10.0f;
-        EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s), 0)
+        EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s, NoDeadline), 0)
             << c.what << ": not every copy in columns";
         EXPECT_EQ(StripOpt::LayoutFault(height, c.items, s), "") << c.what;
         // The row's copies may also settle in place: its width is a bound.
