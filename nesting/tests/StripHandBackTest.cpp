@@ -235,6 +235,8 @@ std::string DenormalFault(const Solution& s)
     return {};
 }
 
+// The search's budgets; settling has none, so that what it hands back is
+// what it decides, however busy the machine.
 StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
 {
     StripOpt::Settings s;
@@ -242,6 +244,7 @@ StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
     s.compressNs = std::int64_t(compressS * 1e9);
     s.threads = 2;
     s.seed = seed;
+    s.settleNs = NoDeadline;
     return s;
 }
 
@@ -518,6 +521,61 @@ TEST(StripHandBack, RunsHandBackWhatTheSearchPacked)
         EXPECT_EQ(final.stripWidth, reports.back().first.stripWidth) << what;
         EXPECT_GE(final.density, times.searchDensity - 0.001) << what;
     }
+}
+
+// The item with its outline scaled, each point rounded to float.
+ItemInput Scaled(ItemInput item, double by)
+{
+    for (auto& [x, y] : item.points)
+        x = float(double(x) * by), y = float(double(y) * by);
+    return item;
+}
+
+// Parts whose sizes are no binary fractions: a board of four dovetailed
+// pieces drawn in millimetres and given in inches, and eight rectangles cut
+// from a board 5 by 4 at hundredths. The search's outlines, rounded to its
+// units, lie a fraction of a unit off the floats, where its fits and the
+// strip's walls are exact only to its tolerance: the dovetails it packed
+// into their sockets do not go in at all as floats, and stacks it packed
+// the strip's height overlapped, so that the hand-back gave 47 % of a board
+// packed at 100 %, and 72 % of the rectangles. Whole runs hand back what
+// the search packed, to half a point, exact on the floats.
+TEST(StripHandBack, RunsHandBackWhatTheSearchPackedOfNonBinarySizes)
+{
+    const char* sides[] = { "FTTF", "FFSS", "SSFF", "TFFT" };
+    std::vector<ItemInput> board;
+    for (std::uint64_t k = 0; k < 4; ++k)
+        board.push_back(Scaled(striplayouts::JigsawPiece(k, sides[k]), 1 / 25.4));
+    const float cuts[][2] = { { 1.27f, 2.56f }, { 1.27f, 1.44f }, { 1.77f, 1.61f }, { 1.96f, 1.61f },
+        { 1.96f, 1.28f }, { 1.96f, 1.11f }, { 1.77f, 1.34f }, { 1.77f, 1.05f } };
+    std::vector<ItemInput> rectangles;
+    for (std::uint64_t k = 0; k < 8; ++k) {
+        ItemInput item;
+        item.id = k;
+        item.hasRotations = true;
+        item.rotations = { 0, 90 };
+        const float w = cuts[k][0], h = cuts[k][1];
+        item.points = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+        rectangles.push_back(std::move(item));
+    }
+    struct Case
+    {
+        const char* what;
+        float height;
+        const std::vector<ItemInput>& items;
+    } cases[] = {
+        { "the board in inches", float(200 / 25.4), board },
+        { "rectangles cut at hundredths", 4.0f, rectangles },
+    };
+    for (const Case& c : cases)
+        for (const std::uint64_t seed : { 3, 8 }) {
+            const std::string what = std::string(c.what) + ", seed " + std::to_string(seed);
+            StripOpt::PhaseTimes times;
+            const Solution final = StripOpt::Optimise(c.height, c.items, Budget(1.0, 0.3, seed), {}, &times);
+            ASSERT_EQ(final.placements.size(), c.items.size()) << what;
+            EXPECT_EQ(SharedAreaFault(c.items, final, c.height), "") << what;
+            EXPECT_GE(final.density, times.searchDensity - 0.005) << what;
+        }
 }
 
 // A clock the test turns: each look at it is a tick.
