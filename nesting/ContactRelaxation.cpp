@@ -193,8 +193,8 @@ void CornerConditions(const PlacedOutline& p, const Corners& corners, int i, con
 class Relaxation
 {
 public:
-    Relaxation(
-        const std::vector<PlacedOutline>& placed, double height, double right, double reach, Point widen)
+    Relaxation(const std::vector<PlacedOutline>& placed, double height, double right, double reach,
+        Point widen, const Deadline& deadline)
         : tx(placed.size(), 0.0)
         , ty(placed.size(), 0.0)
         , placed(placed)
@@ -202,15 +202,22 @@ public:
         , right(right)
         , reach(reach)
         , widen(widen)
+        , deadline(deadline)
         , active(placed.size(), 0)
         , corners(placed.size())
         , cornersKnown(placed.size(), 0)
     {
     }
 
+    // A copy's conditions cost by the points of it and its neighbours: none
+    // come once the deadline passed, which Solve then reports.
     void Activate(int i)
     {
-        if (active[std::size_t(i)]) return;
+        if (active[std::size_t(i)] || late) return;
+        if (deadline.Passed()) {
+            late = true;
+            return;
+        }
         active[std::size_t(i)] = 1;
         const PlacedOutline& p = placed[std::size_t(i)];
         conditions.push_back({ i, -1, 1, 0, -p.minX });
@@ -231,10 +238,11 @@ public:
 
     // False when the conditions could not all be met: the moves stopped
     // getting closer, or the deadline passed.
-    bool Solve(double tolerance, std::int64_t deadline)
+    bool Solve(double tolerance)
     {
         double checkpoint = Infinity;
         for (int sweep = 0; sweep < 100000; ++sweep) {
+            if (late || deadline.Passed()) return false;
             double worst = 0;
             for (std::size_t k = 0; k < conditions.size(); ++k) {
                 const Condition c = conditions[k];
@@ -256,9 +264,10 @@ public:
                 Activate(c.i);
                 Activate(c.j);
             }
+            if (late) return false;
             if (worst <= tolerance) return true;
             if (sweep % 256 == 255) {
-                if (worst > 0.95 * checkpoint || FullNest::SteadyNanoseconds() > deadline) return false;
+                if (worst > 0.95 * checkpoint) return false;
                 checkpoint = worst;
             }
         }
@@ -282,6 +291,8 @@ private:
     const double right;
     const double reach;
     const Point widen;
+    const Deadline& deadline;
+    bool late = false;
     std::vector<Condition> conditions;
     std::vector<char> active;
     std::set<std::pair<int, int>> paired;
@@ -347,9 +358,9 @@ bool Inside(const PlacedOutline& p, double height, double right)
 // copy of each pair still sharing area steps by one to a few steps of the
 // grid along an axis or a diagonal, the first of the shortest steps that
 // leaves it sharing area with no copy and inside the strip. False where
-// none does.
+// none does, or once the deadline passed.
 bool StepApart(const std::vector<ItemInput>& items, double height, double right, double gx, double gy,
-    const std::vector<std::pair<int, int>>& pairs, std::vector<PlacedCopy>& at,
+    const std::vector<std::pair<int, int>>& pairs, const Deadline& deadline, std::vector<PlacedCopy>& at,
     std::vector<PlacedOutline>& placed)
 {
     constexpr int directions[8][2]
@@ -361,6 +372,7 @@ bool StepApart(const std::vector<ItemInput>& items, double height, double right,
         return true;
     };
     for (const auto& [a, b] : pairs) {
+        if (deadline.Passed()) return false;
         if (!ShareArea(placed[std::size_t(a)], placed[std::size_t(b)])) continue;
         bool parted = false;
         for (int steps = 1; steps <= 4 && !parted; steps *= 2)
@@ -387,7 +399,7 @@ bool StepApart(const std::vector<ItemInput>& items, double height, double right,
 } // namespace
 
 int RelaxContacts(
-    float height, const std::vector<ItemInput>& items, double right, std::int64_t deadline, Solution& s)
+    float height, const std::vector<ItemInput>& items, double right, const Deadline& deadline, Solution& s)
 {
     const std::size_t n = s.placements.size();
     if (n == 0) return 0;
@@ -424,7 +436,7 @@ int RelaxContacts(
     std::size_t fewest = SIZE_MAX;
     int stalls = 0;
     for (int round = 0; round < 48; ++round) {
-        if (FullNest::SteadyNanoseconds() > deadline) return -1;
+        if (deadline.Passed()) return -1;
         for (std::size_t i = 0; i < n; ++i)
             placed[i] = MapOutline(items[std::size_t(at[i].itemId)], at[i]);
         bool late = false;
@@ -446,6 +458,7 @@ int RelaxContacts(
             return moved;
         }
         for (const auto& [a, b] : pairs) {
+            if (deadline.Passed()) return -1;
             const PlacedOutline &p = placed[std::size_t(a)], &q = placed[std::size_t(b)];
             const double d = std::max(Depth(p, q), Depth(q, p));
             // Small moves mend what lies within a few hundredths of the
@@ -471,14 +484,15 @@ int RelaxContacts(
         for (const bool widened : { false, true }) {
             if (stalled && !widened) continue;
             Relaxation relaxation(placed, double(height), right, 8 * std::max(gx, gy) + 4 * depth,
-                widened ? Point { gx * std::max(stalls, 1), gy * std::max(stalls, 1) } : Point { 0, 0 });
+                widened ? Point { gx * std::max(stalls, 1), gy * std::max(stalls, 1) } : Point { 0, 0 },
+                deadline);
             for (const auto& [a, b] : pairs) {
                 relaxation.Activate(a);
                 relaxation.Activate(b);
             }
             for (const int i : outside)
                 relaxation.Activate(i);
-            if (!relaxation.Solve(1e-4 * std::min(gx, gy), deadline)) {
+            if (!relaxation.Solve(1e-4 * std::min(gx, gy))) {
                 if (!widened) return -1;
                 break;
             }
@@ -495,7 +509,8 @@ int RelaxContacts(
             }
             if (moved) break;
         }
-        if (!moved && !StepApart(items, double(height), right, gx, gy, pairs, at, placed)) return -1;
+        if (!moved && !StepApart(items, double(height), right, gx, gy, pairs, deadline, at, placed))
+            return -1;
     }
     return -1;
 }

@@ -11,6 +11,7 @@
 // just as wide, a dovetail in its socket), then moves with them rather than
 // out of the way.
 
+#include "nesting/PlacedOutline.h"
 #include "nesting/StripOptimizer.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ namespace StripOpt {
 // copies it moved beyond the grid's rounding and puts the placements there;
 // -1, leaving them as they were, when the overlaps are too deep for small
 // moves, the conditions cannot all be met (the strip too short for the
-// moves), or the steady clock passed deadline.
-int RelaxContacts(float height, const std::vector<ItemInput>& items, double right, std::int64_t deadline,
+// moves), or the deadline passed.
+int RelaxContacts(float height, const std::vector<ItemInput>& items, double right, const Deadline& deadline,
     Solution& solution);
 
 } // namespace StripOpt

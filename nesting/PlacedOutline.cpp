@@ -119,8 +119,14 @@ bool ShareArea(const PlacedOutline& a, const PlacedOutline& b)
     return FullNest::RingsShareArea(ring(a), ring(b));
 }
 
+bool Deadline::Passed() const
+{
+    if (at == std::numeric_limits<std::int64_t>::max()) return false;
+    return (clock ? clock() : FullNest::SteadyNanoseconds()) > at;
+}
+
 std::vector<std::pair<int, int>> SharingPairs(
-    const std::vector<PlacedOutline>& placed, std::int64_t deadline, bool* timedOut)
+    const std::vector<PlacedOutline>& placed, const Deadline& deadline, bool* timedOut, std::size_t enough)
 {
     if (timedOut) *timedOut = false;
     std::vector<int> byLeft(placed.size());
@@ -130,15 +136,19 @@ std::vector<std::pair<int, int>> SharingPairs(
         [&](int a, int b) { return placed[std::size_t(a)].minX < placed[std::size_t(b)].minX; });
     std::vector<std::pair<int, int>> out;
     for (std::size_t u = 0; u < byLeft.size(); ++u) {
-        if (deadline && FullNest::SteadyNanoseconds() > deadline) {
-            if (timedOut) *timedOut = true;
-            return out;
-        }
         const PlacedOutline& a = placed[std::size_t(byLeft[u])];
         for (std::size_t v = u + 1; v < byLeft.size(); ++v) {
             const PlacedOutline& b = placed[std::size_t(byLeft[v])];
             if (b.minX >= a.maxX) break;
+            if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
+            // Copies piled on one another make every pair an exact test of
+            // outlines that may run to hundreds of points.
+            if (deadline.Passed()) {
+                if (timedOut) *timedOut = true;
+                return out;
+            }
             if (ShareArea(a, b)) out.emplace_back(byLeft[u], byLeft[v]);
+            if (out.size() >= enough) return out;
         }
     }
     return out;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -47,11 +48,21 @@ std::vector<PlacedOutline> MapOutlines(const std::vector<ItemInput>& items, cons
 // the doubles their outlines map to.
 bool ShareArea(const PlacedOutline& a, const PlacedOutline& b);
 
+// When the hand-back gives up: a moment on the steady clock's nanoseconds,
+// or on a clock of the caller's (a test's, which decides when it passes).
+struct Deadline
+{
+    std::int64_t at = std::numeric_limits<std::int64_t>::max(); // the largest: none
+    std::int64_t (*clock)() = nullptr; // nullptr: the steady clock
+    bool Passed() const;
+};
+
 // The pairs of copies that share any area, each once, the copy further left
-// first. Stops early, with what it found so far, once the steady clock
-// passes deadline (0: none); timedOut, when given, says whether it did.
-std::vector<std::pair<int, int>> SharingPairs(
-    const std::vector<PlacedOutline>& placed, std::int64_t deadline = 0, bool* timedOut = nullptr);
+// first, until enough are found. Stops early, with what it found so far,
+// once the deadline passed (looked at before each exact test); timedOut,
+// when given, says whether it did.
+std::vector<std::pair<int, int>> SharingPairs(const std::vector<PlacedOutline>& placed,
+    const Deadline& deadline = {}, bool* timedOut = nullptr, std::size_t enough = SIZE_MAX);
 
 // The area the outline's points enclose, positive when they run
 // counter-clockwise.

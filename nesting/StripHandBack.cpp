@@ -62,6 +62,42 @@ struct Overlap
     std::vector<double> depthsY;
 };
 
+// What LayoutFault tells of the layout, the exact tests given up (late set,
+// the text saying so) once the deadline passed.
+std::string Fault(float height, const std::vector<ItemInput>& items, const Solution& s,
+    const Deadline& deadline, bool& late)
+{
+    late = false;
+    for (const PlacedCopy& p : s.placements)
+        if (p.itemId >= items.size()) return "a placement names no item";
+    const std::vector<PlacedOutline> placed = MapOutlines(items, s);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
+            || placed[i].maxX > s.stripWidth)
+            return "copy " + std::to_string(i) + " leaves the strip";
+    // The first pair that shares area tells: a pile of copies would
+    // otherwise test every pair of it.
+    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed, deadline, &late, 1);
+    if (late) return "the deadline passed before the check ended";
+    if (!overlaps.empty())
+        return "copies " + std::to_string(overlaps.front().first) + " and "
+            + std::to_string(overlaps.front().second) + " overlap";
+    // The interface hands the placements and the width back as floats: off
+    // the float grid, what was checked above is not what the caller gets.
+    for (std::size_t i = 0; i < s.placements.size(); ++i)
+        if (!IsFloat(s.placements[i].x) || !IsFloat(s.placements[i].y))
+            return "copy " + std::to_string(i) + " lies off the float grid";
+    if (!IsFloat(s.stripWidth)) return "the strip width lies off the float grid";
+    return {};
+}
+
+// Whether the layout passes the check before the deadline.
+bool Clean(float height, const std::vector<ItemInput>& items, const Solution& s, const Deadline& deadline)
+{
+    bool late = false;
+    return Fault(height, items, s, deadline, late).empty();
+}
+
 double Perimeter(const PlacedOutline& p)
 {
     double length = 0;
@@ -74,10 +110,10 @@ double Perimeter(const PlacedOutline& p)
 }
 
 // Pairs whose outlines, on the grid, share more than a sliver of two grid
-// units: what the moves below part. Stops early, late set, once the steady
-// clock passed deadline.
+// units: what the moves below part. Stops early, late set, once the
+// deadline passed.
 std::vector<Overlap> Overlaps(
-    const std::vector<PlacedOutline>& placed, const Grid& grid, std::int64_t deadline, bool& late)
+    const std::vector<PlacedOutline>& placed, const Grid& grid, const Deadline& deadline, bool& late)
 {
     late = false;
     std::vector<int> byLeft(placed.size());
@@ -97,7 +133,7 @@ std::vector<Overlap> Overlaps(
             const PlacedOutline& b = placed[std::size_t(byLeft[v])];
             if (b.minX >= a.maxX) break;
             if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
-            if (FullNest::SteadyNanoseconds() > deadline) {
+            if (deadline.Passed()) {
                 late = true;
                 return out;
             }
@@ -189,13 +225,16 @@ void Columns(float height, const std::vector<ItemInput>& items, double step, Sol
 
 // The shortest move of the copy, along an axis or a diagonal and no longer
 // than limit, after which it shares no more than a sliver with the other
-// and still lies in the strip; false when there is none.
+// and still lies in the strip; false when there is none, or once the
+// deadline passed.
 bool Escape(const PlacedOutline& mover, const PlacedOutline& other, const Grid& grid, double height,
-    double limit, const Overlap& shared, double& dx, double& dy)
+    double limit, const Overlap& shared, const Deadline& deadline, double& dx, double& dy)
 {
     const Contours ring = grid.Ring(mover), against = grid.Ring(other);
     const double sliver = 2.0 * std::max(Perimeter(mover), Perimeter(other)) * grid.scale;
+    bool late = false;
     const auto clear = [&](double ux, double uy, double d) {
+        if (late || (late = deadline.Passed())) return false;
         const std::int64_t tx = std::llround(ux * d * grid.scale), ty = std::llround(uy * d * grid.scale);
         Contours moved = ring;
         for (FullNest::Point64& q : moved.front().outer)
@@ -244,7 +283,7 @@ bool Escape(const PlacedOutline& mover, const PlacedOutline& other, const Grid& 
         dx = ux * hi;
         dy = uy * hi;
     }
-    return best < Infinity;
+    return !late && best < Infinity;
 }
 
 // The placements a nudge of the copy along (ux, uy) tries, nearest first:
@@ -278,9 +317,10 @@ std::vector<PlacedCopy> Nudges(const PlacedCopy& p, int ux, int uy, double limit
 // pair, the nudge that clears one of every other copy nearest serves; where
 // none does, one that clears it of some: a row of copies that touch passes
 // the push on. Every nudge leaves fewer pairs sharing area, so it ends.
-// The number of nudges, or -1 when copies still share area or the steady
-// clock passed deadline.
-int Part(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
+// The number of nudges, or -1 when copies still share area or the deadline
+// passed.
+int Part(
+    float height, const std::vector<ItemInput>& items, double step, const Deadline& deadline, Solution& s)
 {
     std::vector<PlacedOutline> placed = MapOutlines(items, s);
     const double finest = FinestStep(Reach(height, placed));
@@ -300,7 +340,7 @@ int Part(float height, const std::vector<ItemInput>& items, double step, std::in
         if (pairs.empty()) return nudges;
         const int before = nudges;
         for (const auto& [a, b] : pairs) {
-            if (FullNest::SteadyNanoseconds() > deadline) return -1;
+            if (deadline.Passed()) return -1;
             if (!ShareArea(placed[std::size_t(a)], placed[std::size_t(b)])) continue;
             struct Nudge
             {
@@ -317,6 +357,8 @@ int Part(float height, const std::vector<ItemInput>& items, double step, std::in
                 const int now = sharing(i, placed[i], INT_MAX);
                 for (const auto& [ux, uy] : directions)
                     for (const PlacedCopy& q : Nudges(p, ux, uy, limit, finest)) {
+                        // Each nudge tried is an exact test against every copy.
+                        if (deadline.Passed()) return -1;
                         const double length = std::hypot(q.x - p.x, q.y - p.y);
                         if (best && best->left == 0 && length >= best->length) break;
                         PlacedOutline at = MapOutline(item, q);
@@ -342,9 +384,10 @@ int Part(float height, const std::vector<ItemInput>& items, double step, std::in
 
 // The copies in the order of their left edges, each pushed right until it
 // is clear of those before it, which stay put: it always ends clear, the
-// strip longer by the pushes. The number of pushes, or -1 once the steady
-// clock passed deadline.
-int Sweep(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
+// strip longer by the pushes. The number of pushes, or -1 once the deadline
+// passed.
+int Sweep(
+    float height, const std::vector<ItemInput>& items, double step, const Deadline& deadline, Solution& s)
 {
     std::vector<PlacedOutline> placed = MapOutlines(items, s);
     std::vector<int> order(placed.size());
@@ -355,7 +398,7 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, std::i
     std::vector<int> done;
     int pushes = 0;
     for (const int i : order) {
-        if (FullNest::SteadyNanoseconds() > deadline) return -1;
+        if (deadline.Passed()) return -1;
         PlacedCopy& p = s.placements[std::size_t(i)];
         const ItemInput& item = items[std::size_t(p.itemId)];
         bool clear = false;
@@ -363,6 +406,7 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, std::i
             const PlacedOutline at = MapOutline(item, p);
             double push = 0;
             for (const int j : done) {
+                if (deadline.Passed()) return -1;
                 const PlacedOutline& other = placed[std::size_t(j)];
                 if (!ShareArea(at, other)) continue;
                 // Past the other's right edge it is clear. The first clear
@@ -410,9 +454,10 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, std::i
 // Takes the fewest copies out that leave the others clear of one another
 // and of the strip's edges (greedily, the copy over the most others first)
 // and stands them in columns right of the rest. The count taken out, or -1
-// when the result is still not feasible or the steady clock passed deadline
-// while the pairs were found.
-int Evict(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
+// when the result is still not feasible or the deadline passed while the
+// pairs were found or the result checked.
+int Evict(
+    float height, const std::vector<ItemInput>& items, double step, const Deadline& deadline, Solution& s)
 {
     const std::vector<PlacedOutline> placed = MapOutlines(items, s);
     bool late = false;
@@ -454,7 +499,7 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, std::i
     }
     Columns(height, items, step, s, right, &out);
     MeasureStrip(height, items, s);
-    return LayoutFault(height, items, s).empty() ? taken : -1;
+    return Clean(height, items, s, deadline) ? taken : -1;
 }
 
 // Every copy on the float grid, at the nearest float on each axis. Where
@@ -463,8 +508,8 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, std::i
 // takes the float nearest where the search left it, up to a few float steps
 // away on either axis, that clears it of every other copy inside the strip.
 // The number of copies that took another float; the copies left when the
-// steady clock passes deadline keep their nearest floats.
-int Snap(float height, const std::vector<ItemInput>& items, std::int64_t deadline, Solution& s)
+// deadline passes keep their nearest floats.
+int Snap(float height, const std::vector<ItemInput>& items, const Deadline& deadline, Solution& s)
 {
     const std::vector<PlacedCopy> exact = s.placements;
     const double finest = FinestStep(Reach(height, MapOutlines(items, s)));
@@ -482,11 +527,11 @@ int Snap(float height, const std::vector<ItemInput>& items, std::int64_t deadlin
     const auto clear = [&](std::size_t i, const PlacedOutline& at) {
         if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) return false;
         for (std::size_t j = 0; j < placed.size(); ++j)
-            if (j != i && ShareArea(at, placed[j])) return false;
+            if (j != i && (deadline.Passed() || ShareArea(at, placed[j]))) return false;
         return true;
     };
     int changed = 0;
-    for (std::size_t i = 0; i < placed.size() && FullNest::SteadyNanoseconds() <= deadline; ++i) {
+    for (std::size_t i = 0; i < placed.size() && !deadline.Passed(); ++i) {
         // Another copy's new float may have cleared this one already.
         if (!involved[i] || clear(i, placed[i])) continue;
         // The floats around where the search left it, a couple of steps
@@ -519,7 +564,7 @@ int Snap(float height, const std::vector<ItemInput>& items, std::int64_t deadlin
         std::stable_sort(candidates.begin(), candidates.end(),
             [&](const PlacedCopy& a, const PlacedCopy& b) { return distance(a) < distance(b); });
         for (const PlacedCopy& q : candidates) {
-            if (FullNest::SteadyNanoseconds() > deadline) break;
+            if (deadline.Passed()) break;
             const PlacedOutline at = MapOutline(items[std::size_t(q.itemId)], q);
             if (!clear(i, at)) continue;
             s.placements[i] = q;
@@ -535,24 +580,8 @@ int Snap(float height, const std::vector<ItemInput>& items, std::int64_t deadlin
 
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& s)
 {
-    for (const PlacedCopy& p : s.placements)
-        if (p.itemId >= items.size()) return "a placement names no item";
-    const std::vector<PlacedOutline> placed = MapOutlines(items, s);
-    for (std::size_t i = 0; i < placed.size(); ++i)
-        if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
-            || placed[i].maxX > s.stripWidth)
-            return "copy " + std::to_string(i) + " leaves the strip";
-    const std::vector<std::pair<int, int>> overlaps = SharingPairs(placed);
-    if (!overlaps.empty())
-        return "copies " + std::to_string(overlaps.front().first) + " and "
-            + std::to_string(overlaps.front().second) + " overlap";
-    // The interface hands the placements and the width back as floats: off
-    // the float grid, what was checked above is not what the caller gets.
-    for (std::size_t i = 0; i < s.placements.size(); ++i)
-        if (!IsFloat(s.placements[i].x) || !IsFloat(s.placements[i].y))
-            return "copy " + std::to_string(i) + " lies off the float grid";
-    if (!IsFloat(s.stripWidth)) return "the strip width lies off the float grid";
-    return {};
+    bool late = false;
+    return Fault(height, items, s, {}, late);
 }
 
 namespace {
@@ -562,13 +591,14 @@ namespace {
 // on one another). Each round parts every overlapping pair once; a move may
 // make a new overlap, which the next round parts. The pushes, the copies
 // taken out and the columns come after them.
-int Mend(float height, const std::vector<ItemInput>& items, double step, std::int64_t deadline, Solution& s)
+int Mend(
+    float height, const std::vector<ItemInput>& items, double step, const Deadline& deadline, Solution& s)
 {
     int moves = 0;
     const Solution rounded = s;
     bool settled = false;
     std::vector<bool> movedBefore(s.placements.size(), false);
-    for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
+    for (int round = 0; round < 32 && !deadline.Passed(); ++round) {
         std::vector<PlacedOutline> placed = MapOutlines(items, s);
         bool late = false;
         const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)), deadline, late);
@@ -580,7 +610,7 @@ int Mend(float height, const std::vector<ItemInput>& items, double step, std::in
         const Grid grid(Reach(height, placed));
         std::vector<bool> moved(placed.size(), false);
         for (const Overlap& o : overlaps) {
-            if (FullNest::SteadyNanoseconds() > deadline) break;
+            if (deadline.Passed()) break;
             const PlacedOutline& a = placed[std::size_t(o.a)];
             const PlacedOutline& b = placed[std::size_t(o.b)];
             // Whichever of the two has the shorter move that clears the other
@@ -590,8 +620,8 @@ int Mend(float height, const std::vector<ItemInput>& items, double step, std::in
             if (moved[std::size_t(o.a)] || moved[std::size_t(o.b)]) continue;
             const double limit = std::max(o.width, o.height) + 2 * step;
             double ax = 0, ay = 0, bx = 0, by = 0;
-            const bool aCan = Escape(a, b, grid, double(height), limit, o, ax, ay);
-            const bool bCan = Escape(b, a, grid, double(height), limit, o, bx, by);
+            const bool aCan = Escape(a, b, grid, double(height), limit, o, deadline, ax, ay);
+            const bool bCan = Escape(b, a, grid, double(height), limit, o, deadline, bx, by);
             // A copy the last round moved into the other one does not move
             // back: between two neighbours it would only swing from one to
             // the other. The other one gives way when its move is not much
@@ -627,12 +657,12 @@ int Mend(float height, const std::vector<ItemInput>& items, double step, std::in
         moves += std::max(nudges, 0);
         MeasureStrip(height, items, s);
     }
-    if (settled && LayoutFault(height, items, s).empty()) {
+    if (settled && Clean(height, items, s, deadline)) {
         // A move may carry a copy far along the strip; pushing the copies
         // right in turn from where the moves began may cost less.
         Solution swept = rounded;
         const int pushes = Sweep(height, items, step, deadline, swept);
-        if (pushes >= 0 && swept.stripWidth < s.stripWidth && LayoutFault(height, items, swept).empty()) {
+        if (pushes >= 0 && swept.stripWidth < s.stripWidth && Clean(height, items, swept, deadline)) {
             s = std::move(swept);
             return pushes;
         }
@@ -647,7 +677,7 @@ int Mend(float height, const std::vector<ItemInput>& items, double step, std::in
     std::vector<std::pair<Solution, int>> tries;
     tries.emplace_back(rounded, 0);
     tries.back().second = Sweep(height, items, step, deadline, tries.back().first);
-    if (tries.back().second < 0 || !LayoutFault(height, items, tries.back().first).empty()) tries.pop_back();
+    if (tries.back().second < 0 || !Clean(height, items, tries.back().first, deadline)) tries.pop_back();
     tries.emplace_back(rounded, 0);
     tries.back().second = Evict(height, items, step, deadline, tries.back().first);
     tries.emplace_back(s, 0);
@@ -668,15 +698,23 @@ int Mend(float height, const std::vector<ItemInput>& items, double step, std::in
 
 } // namespace
 
-int SettleLayout(
-    float height, const std::vector<ItemInput>& items, double step, Solution& s, std::int64_t deadline)
+int SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s, std::int64_t at,
+    std::int64_t (*clock)())
 {
-    if (deadline == 0) deadline = FullNest::SteadyNanoseconds() + 2000000000;
+    Deadline deadline { at, clock };
+    if (at == 0) deadline.at = (clock ? clock() : FullNest::SteadyNanoseconds()) + 2000000000;
     const Solution exact = s;
     const double right = s.stripWidth > 0 && std::isfinite(s.stripWidth) ? s.stripWidth : Infinity;
     Snap(height, items, deadline, s);
     MeasureStrip(height, items, s);
-    if (LayoutFault(height, items, s).empty()) return 0;
+    bool late = false;
+    if (Fault(height, items, s, deadline, late).empty()) return 0;
+    if (late) {
+        // Unchecked, the layout may not go back: the columns need no check.
+        Columns(height, items, step, s);
+        MeasureStrip(height, items, s);
+        return -1;
+    }
     // Moves about as long as the overlaps are deep, every copy at once:
     // within the strip as long as the search left it, else with its end
     // free (the moves then lengthen it by about what they part).
@@ -685,7 +723,7 @@ int SettleLayout(
         const int moved = RelaxContacts(height, items, end, deadline, relaxed);
         if (moved < 0) continue;
         MeasureStrip(height, items, relaxed);
-        if (!LayoutFault(height, items, relaxed).empty()) continue;
+        if (!Clean(height, items, relaxed, deadline)) continue;
         s = std::move(relaxed);
         return moved;
     }

@@ -32,10 +32,12 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 // rest, the shortest clear strip of those serving, and only when even that
 // fails every copy does. The strip width (rounded up to float) and density
 // follow. Returns the number of moves made (a copy taken out counts as
-// one), or -1 when the columns of every copy had to serve. Past deadline on
-// the steady clock (0: two seconds from the call) the moves, pushes and
-// copies taken out give up, which leaves the columns.
+// one), or -1 when the columns of every copy had to serve. Once deadline
+// passed on the clock (nullptr: the steady clock's nanoseconds; a deadline
+// of 0: two seconds from the call, the largest value: none) every stage,
+// the first check too, gives up at its next look at the clock, which leaves
+// the columns, the one layout that needs no check.
 int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution,
-    std::int64_t deadline = 0);
+    std::int64_t deadline = 0, std::int64_t (*clock)() = nullptr);
 
 } // namespace StripOpt

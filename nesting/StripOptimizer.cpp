@@ -59,32 +59,93 @@ constexpr std::int64_t Millisecond = 1000000;
 // of an exact fit against the rounding of the corner points.
 constexpr std::int64_t FitTolerance = 2;
 
-// The base no-fit polygons of the run: the exact fits kept (a part in a pocket
-// just as wide), so that a tight layout is not out of reach.
-FullNest::PolygonPtr FittingBase(
-    const FullNest::NfpCache& cache, int geometryA, int geometryB, double angle, bool mirrored)
-{
-    const auto& piecesA = cache.convexPieces(geometryA);
-    const auto& piecesB = cache.convexPieces(geometryB);
-    FullNest::Polygon nfp;
-    if (piecesA.empty() || piecesB.empty()) {
-        const auto& geometries = cache.problem().geometries;
-        nfp.contours = FullNest::NoFitPolygon(geometries[std::size_t(geometryA)].contours,
-            FullNest::RotateContours(geometries[std::size_t(geometryB)].contours, angle, mirrored), false);
-    } else {
-        nfp.contours = FullNest::ExactFitNoFitPolygon(piecesA, piecesB, angle, mirrored, FitTolerance);
-    }
-    return std::make_shared<const FullNest::Polygon>(std::move(nfp));
-}
+// Units by which the search's outline of a part the units do not hold exactly
+// stands out of it all round: more than the rounding of its points to units,
+// of the grown outline's own points and of a turn other than a quarter put
+// together (half a unit's diagonal each), so that the exact outline lies
+// inside the search's at every turn.
+constexpr double LooseGrowth = 3;
 
 struct Model
 {
     PreparedNest problem;
     std::vector<std::uint64_t> itemIds; // per geometry: the input item it stands for
+    // Per geometry: the outline is the part's grown (LooseGrowth), where the
+    // units do not hold the part exactly.
+    std::vector<char> loose;
     std::int64_t height = 0; // units
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
 };
+
+// The base no-fit polygons of the run: the exact fits kept (a part in a pocket
+// just as wide), so that a tight layout is not out of reach. Outlines grown
+// because the units do not hold them keep none: the floats of such a part
+// and a pocket just as wide fit only by chance (a dovetail a float step
+// wider than its socket does not go in at all), and a fit the search counted
+// would overlap on the floats handed back.
+FullNest::NfpCache::BaseComputation FittingBase(const Model& m)
+{
+    return [&m](const FullNest::NfpCache& cache, int geometryA, int geometryB, double angle, bool mirrored) {
+        const auto& piecesA = cache.convexPieces(geometryA);
+        const auto& piecesB = cache.convexPieces(geometryB);
+        FullNest::Polygon nfp;
+        if (piecesA.empty() || piecesB.empty()) {
+            const auto& geometries = cache.problem().geometries;
+            nfp.contours = FullNest::NoFitPolygon(geometries[std::size_t(geometryA)].contours,
+                FullNest::RotateContours(geometries[std::size_t(geometryB)].contours, angle, mirrored),
+                false);
+        } else {
+            const bool loose = m.loose[std::size_t(geometryA)] || m.loose[std::size_t(geometryB)];
+            nfp.contours
+                = FullNest::ExactFitNoFitPolygon(piecesA, piecesB, angle, mirrored, loose ? 0 : FitTolerance);
+        }
+        return std::make_shared<const FullNest::Polygon>(std::move(nfp));
+    };
+}
+
+// Whether the float v is a whole number of units exactly (the product of a
+// float and the scale is exact in double). A float near a whole number of
+// units but not on it (a tenth of a millimetre, an inch in millimetres) is
+// not: parts whose floats fit exactly only as decimals do not fit as floats.
+bool WholeUnits(double v, double scale)
+{
+    const double units = v * scale;
+    return units == std::round(units);
+}
+
+// Whether the search's rounded outline of the item is its exact one at every
+// turn it may take: its points whole units, its turns quarters.
+bool HeldByUnits(const ItemInput& in, double scale)
+{
+    for (const auto& p : in.points)
+        if (!WholeUnits(double(p[0]), scale) || !WholeUnits(double(p[1]), scale)) return false;
+    if (in.hasRotations)
+        for (const float r : in.rotations)
+            if (std::fmod(double(r), 90.0) != 0) return false;
+    return true;
+}
+
+// The strip's height in units, never above the float height.
+std::int64_t HeightUnits(float height, double scale)
+{
+    const double units = double(height) * scale;
+    return WholeUnits(double(height), scale) ? std::llround(units) : std::int64_t(std::floor(units));
+}
+
+// The ring grown by LooseGrowth, holes and slits it closes filled.
+Path64 Grown(const Path64& ring)
+{
+    const Contours grown
+        = FullNest::OffsetContours({ Contour { ring, {} } }, LooseGrowth, 0.25, ClipperLib::Miter);
+    const Contour* largest = nullptr;
+    for (const Contour& c : grown)
+        if (!largest
+            || std::fabs(FullNest::ContourArea(Contour { c.outer, {} }))
+                > std::fabs(FullNest::ContourArea(Contour { largest->outer, {} })))
+            largest = &c;
+    return largest ? largest->outer : ring;
+}
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
 // and hands back the items with their outlines cleaned: points closer than
@@ -168,13 +229,18 @@ Path64 SearchRing(const Path64& ring)
 // The outlines go into the search as they are (simplified outward past a
 // few dozen points), so that parts that tile the strip exactly stay
 // together: the hand-back puts the positions on the float grid and parts
-// only what rounding made overlap.
+// only what rounding made overlap. Parts the units do not hold exactly go in
+// a little grown instead, so that what the search packs, fits and all, is
+// clear on their exact outlines too, and inside the strip: their rounding
+// (up to half a unit, hundreds of float steps where the outlines are small)
+// would otherwise leave copies over one another, or a stack taller than the
+// strip, by more than any small move mends.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
     Model m;
     m.heightMm = stripHeight;
-    m.height = std::llround(double(stripHeight) * scale);
+    m.height = HeightUnits(stripHeight, scale);
     m.problem.options.density = 1; // push left: the strip's length runs along x
     m.problem.options.spacing = 0;
     m.problem.options.scale = scale;
@@ -195,25 +261,35 @@ Model BuildModel(
         // Once stopped, the run only stacks the copies: the outlines as given
         // serve for that.
         const bool stopped = stop && stop->load(std::memory_order_relaxed);
-        Contours contours { Contour { stopped ? ring : SearchRing(ring), {} } };
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
-        g.contours = std::move(contours);
-        g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.sourceArea = std::fabs(SignedArea(in.points));
-        g.vertexCount = int(g.contours.front().outer.size());
-        std::set<int> keys;
-        for (const float r : angles) {
-            double a = std::fmod(double(r), 360.0);
-            if (a < 0) a += 360.0;
-            FullNest::Orientation o;
-            o.angle = a;
-            o.angleKey = int(std::lround(a * 1000)) % 360000;
-            if (!keys.insert(o.angleKey).second) continue;
-            o.contours = FullNest::RotateContours(g.contours, a, false);
-            o.box = FullNest::ContoursBox(o.contours);
-            if (o.box.bottom - o.box.top > m.height) continue; // never fits the strip
-            g.orientations.push_back(std::move(o));
+        const auto orient = [&](const Path64& base) {
+            g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
+            g.area = std::fabs(FullNest::ContoursArea(g.contours));
+            g.vertexCount = int(g.contours.front().outer.size());
+            g.orientations.clear();
+            std::set<int> keys;
+            for (const float r : angles) {
+                double a = std::fmod(double(r), 360.0);
+                if (a < 0) a += 360.0;
+                FullNest::Orientation o;
+                o.angle = a;
+                o.angleKey = int(std::lround(a * 1000)) % 360000;
+                if (!keys.insert(o.angleKey).second) continue;
+                o.contours = FullNest::RotateContours(g.contours, a, false);
+                o.box = FullNest::ContoursBox(o.contours);
+                if (o.box.bottom - o.box.top > m.height) continue; // never fits the strip
+                g.orientations.push_back(std::move(o));
+            }
+        };
+        // A part as high as the strip at each turn it fits keeps its
+        // outline: grown, it would fit no longer.
+        bool loose = !HeldByUnits(in, scale);
+        orient(loose ? Grown(ring) : ring);
+        if (loose && g.orientations.empty()) {
+            loose = false;
+            orient(ring);
         }
         if (g.orientations.empty())
             throw StripError("item " + std::to_string(in.id)
@@ -229,6 +305,7 @@ Model BuildModel(
             m.placedArea += g.sourceArea;
         }
         m.itemIds.push_back(in.id);
+        m.loose.push_back(loose ? 1 : 0);
         m.problem.geometries.push_back(std::move(g));
     }
     m.problem.singleItemCount = int(m.problem.items.size());
@@ -561,7 +638,7 @@ public:
     {
         const std::int64_t exploreEnd = start + s.exploreNs;
         const std::int64_t runEnd = exploreEnd + s.compressNs;
-        cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase);
+        cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase(m));
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
         First(start + std::int64_t(double(s.exploreNs) * std::clamp(s.firstLayoutShare, 0.0, 1.0)));
         const std::int64_t explored = FullNest::SteadyNanoseconds();
@@ -603,14 +680,15 @@ public:
             final = *handed;
         } else {
             const bool fallback = handed.has_value();
-            const std::int64_t budget = fallback && stop() ? 200 * Millisecond : 2000 * Millisecond;
+            const std::int64_t budget
+                = SettleBudget(fallback && stop() ? 200 * Millisecond : 2000 * Millisecond);
             // Settling gives the same again unless its deadline cut it short:
             // the newest best settled here but not reported (a hair longer
             // than the one before) is not settled twice.
             if (settledLast && settledLast->version == shared.bestVersion && settledLast->complete)
                 final = *settledLast;
             else
-                final = Settle(shared.best, shared.bestFoundAt, FullNest::SteadyNanoseconds() + budget);
+                final = Settle(shared.best, shared.bestFoundAt, budget);
             if (fallback && (!final.clean || final.solution.stripWidth > handed->solution.stripWidth))
                 final = *handed;
         }
@@ -719,12 +797,18 @@ private:
         std::uint64_t version = 0; // of the best layout it was settled from
     };
 
-    Settled Settle(const Layout& layout, std::int64_t foundAt, std::int64_t deadline) const
+    // The settings' budget of settling one layout, else the given one.
+    std::int64_t SettleBudget(std::int64_t fallback) const { return s.settleNs > 0 ? s.settleNs : fallback; }
+
+    Settled Settle(const Layout& layout, std::int64_t foundAt, std::int64_t budget) const
     {
         Settled out;
         out.solution = ToSolution(m, layout, foundAt, exact != nullptr);
         if (!exact) return out;
         const std::int64_t t0 = FullNest::SteadyNanoseconds();
+        const std::int64_t deadline = budget >= std::numeric_limits<std::int64_t>::max() - t0
+            ? std::numeric_limits<std::int64_t>::max()
+            : t0 + budget;
         out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline);
         const std::int64_t t1 = FullNest::SteadyNanoseconds();
         out.ns = t1 - t0;
@@ -751,8 +835,8 @@ private:
         }
         // The first layout must come back whole; later ones may give up
         // early, the one before serving on.
-        const std::int64_t budget = handed ? 250 * Millisecond : 2000 * Millisecond;
-        settledLast = Settle(layout, foundAt, FullNest::SteadyNanoseconds() + budget);
+        const std::int64_t budget = SettleBudget(handed ? 250 * Millisecond : 2000 * Millisecond);
+        settledLast = Settle(layout, foundAt, budget);
         settledLast->version = version;
         if (!settledLast->clean || (handed && settledLast->solution.stripWidth > handed->solution.stripWidth))
             return;

@@ -11,10 +11,12 @@
 // they share; the shortest feasible layout is kept.
 //
 // The search works on the outlines (past a few dozen points simplified
-// outward), so that parts that fit together exactly stay together; the
-// layouts it hands back are put on the float grid of the single precision
-// the interface hands back, checked there on the exact outlines, and
-// mended only where they are not feasible there.
+// outward), so that parts that fit together exactly stay together; parts
+// whose floats its units do not hold exactly it sees a little grown, so
+// that what it packs of them is clear on their floats too. The layouts it
+// hands back are put on the float grid of the single precision the
+// interface hands back, checked there on the exact outlines, and mended
+// only where they are not feasible there.
 //
 // Rejected input throws StripError with the texts the interface maps to the
 // user's words.
@@ -82,6 +84,10 @@ struct Settings
     // The share of the exploration time the first layout may take placing
     // copies one by one before it stacks the rest.
     double firstLayoutShare = 0.3;
+    // The longest the hand-back may take settling one layout (the largest
+    // value: no limit); 0: two seconds for the first and the final layout, a
+    // quarter of one for the others, a fifth for the final one after a stop.
+    std::int64_t settleNs = 0;
 };
 
 enum Phase

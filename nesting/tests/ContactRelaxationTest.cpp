@@ -5,7 +5,6 @@
 
 #include "nesting/ContactRelaxation.h"
 #include "core/FloatRounding.h"
-#include "nesting/SeparatorState.h"
 #include "nesting/StripHandBack.h"
 
 #include "StripLayoutCases.h"
@@ -23,10 +22,8 @@ using StripOpt::ItemInput;
 using StripOpt::PlacedCopy;
 using StripOpt::Solution;
 
-std::int64_t Soon()
-{
-    return FullNest::SteadyNanoseconds() + 5'000'000'000;
-}
+// What the moves decide, however slow the machine: no deadline.
+constexpr StripOpt::Deadline None {};
 
 ItemInput Box(std::uint64_t id, float w, float h)
 {
@@ -59,7 +56,7 @@ TEST(ContactRelaxation, ADovetailGoesBackIntoItsSocketExactly)
         const std::string what = std::to_string(dx) + ", " + std::to_string(dy);
         Solution s = Layout({ { 0, 0.0f, 27.5, 0 }, { 1, 0.0f, 127.5 + dx, dy } }, 300);
         ASSERT_NE(StripOpt::LayoutFault(100.0f, items, s), "") << what;
-        EXPECT_GE(StripOpt::RelaxContacts(100.0f, items, 300, Soon(), s), 0) << what;
+        EXPECT_GE(StripOpt::RelaxContacts(100.0f, items, 300, None, s), 0) << what;
         EXPECT_EQ(StripOpt::LayoutFault(100.0f, items, s), "") << what;
         EXPECT_EQ(s.placements[1].x - s.placements[0].x, 100.0) << what;
         EXPECT_EQ(s.placements[1].y, s.placements[0].y) << what;
@@ -91,7 +88,7 @@ TEST(ContactRelaxation, ARowOfCopiesPartsWithinTheStripWhereItFits)
     };
     for (const Case& c : cases) {
         Solution s = Layout(row, 16);
-        const int moved = StripOpt::RelaxContacts(1.0f, items, c.right, Soon(), s);
+        const int moved = StripOpt::RelaxContacts(1.0f, items, c.right, None, s);
         EXPECT_EQ(moved >= 0, c.parts) << c.what;
         if (!c.parts) {
             for (std::size_t k = 0; k < row.size(); ++k)
@@ -118,7 +115,7 @@ TEST(ContactRelaxation, ACopyBetweenNeighboursGoesBackBetweenThem)
     const std::vector<ItemInput> items { Box(0, 1, 1) };
     const double step = std::ldexp(1.0, -22);
     Solution s = Layout({ { 0, 0.0f, 0, 0 }, { 0, 0.0f, 1 + step, 0 }, { 0, 0.0f, 2, 0 } }, 3);
-    EXPECT_GE(StripOpt::RelaxContacts(1.0f, items, 3, Soon(), s), 0);
+    EXPECT_GE(StripOpt::RelaxContacts(1.0f, items, 3, None, s), 0);
     EXPECT_EQ(StripOpt::LayoutFault(1.0f, items, s), "");
     EXPECT_EQ(s.placements[0].x, 0.0);
     EXPECT_EQ(s.placements[1].x, 1.0);
@@ -133,7 +130,7 @@ TEST(ContactRelaxation, DeepOverlapsAreLeftAsTheyWere)
     const std::vector<ItemInput> items { Box(0, 2, 2) };
     const Solution given = Layout({ { 0, 0.0f, 0, 0 }, { 0, 0.0f, 1, 0.5 } }, 4);
     Solution s = given;
-    EXPECT_EQ(StripOpt::RelaxContacts(4.0f, items, 4, Soon(), s), -1);
+    EXPECT_EQ(StripOpt::RelaxContacts(4.0f, items, 4, None, s), -1);
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(s.placements[k].x, given.placements[k].x);
         EXPECT_EQ(s.placements[k].y, given.placements[k].y);

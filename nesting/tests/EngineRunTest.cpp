@@ -442,10 +442,10 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
     EXPECT_GT(best.load(), 0);
     EXPECT_EQ(progressThreads.load(), 0) << "only one worker reports progress";
     ASSERT_GE(progress.size(), 3u);
+    // At most about every 100 ms over the run. The time between two calls
+    // is no measure of it: on a busy machine one snapshot taken late and the
+    // next on time reach the callback a few milliseconds apart.
     EXPECT_LE(progress.size(), std::size_t(ran.count() / 50 + 1));
-    for (std::size_t i = 1; i < progress.size(); ++i)
-        EXPECT_GE(progress[i] - progress[i - 1], std::chrono::milliseconds(50))
-            << "progress at most about every 100 ms";
 }
 
 // An engine with a stage but idle workers, so that the test offers layouts itself.

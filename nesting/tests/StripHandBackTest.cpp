@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -31,6 +30,9 @@ namespace {
 using StripOpt::ItemInput;
 using StripOpt::PlacedCopy;
 using StripOpt::Solution;
+
+// What settling decides, however slow the machine: no deadline.
+constexpr std::int64_t NoDeadline = std::numeric_limits<std::int64_t>::max();
 
 std::string Exact(double v)
 {
@@ -78,7 +80,8 @@ TEST(StripHandBack, SettlingHandsBackTheNearestFloats)
         Solution s;
         s.placements = c.placements;
         s.stripWidth = 3;
-        EXPECT_EQ(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s), 0) << c.what << ": no moves";
+        EXPECT_EQ(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s, NoDeadline), 0)
+            << c.what << ": no moves";
         ASSERT_EQ(s.placements.size(), c.nearest.size()) << c.what;
         for (std::size_t i = 0; i < c.nearest.size(); ++i) {
             const PlacedCopy& p = s.placements[i];
@@ -232,6 +235,8 @@ std::string DenormalFault(const Solution& s)
     return {};
 }
 
+// The search's budgets; settling has none, so that what it hands back is
+// what it decides, however busy the machine.
 StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
 {
     StripOpt::Settings s;
@@ -239,6 +244,7 @@ StripOpt::Settings Budget(double exploreS, double compressS, std::uint64_t seed)
     s.compressNs = std::int64_t(compressS * 1e9);
     s.threads = 2;
     s.seed = seed;
+    s.settleNs = NoDeadline;
     return s;
 }
 
@@ -378,7 +384,7 @@ TEST(StripHandBack, TheCheckRefusesAnySharedAreaAndSettlingPartsItByFloatSteps)
         s.stripWidth = 1e4;
         EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s).empty(), c.feasible) << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, c.height).empty(), c.feasible) << c.what << ": the oracle agrees";
-        EXPECT_GE(StripOpt::SettleLayout(c.height, items, c.step, s), 0) << c.what;
+        EXPECT_GE(StripOpt::SettleLayout(c.height, items, c.step, s, NoDeadline), 0) << c.what;
         EXPECT_EQ(StripOpt::LayoutFault(c.height, items, s), "") << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, c.height), "") << c.what;
         for (std::size_t i = 0; i < s.placements.size(); ++i) {
@@ -439,7 +445,7 @@ TEST(StripHandBack, CopiesADenormalOffZeroComeBackAtZero)
     Solution s;
     s.placements = { { 0, 0.0f, tiny, 0.0 }, { 0, 0.0f, 1.0, 3 * tiny }, { 0, 0.0f, 2.0, 0.0 } };
     s.stripWidth = 3;
-    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s), 0);
+    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -21), s, NoDeadline), 0);
     EXPECT_EQ(DenormalFault(s), "");
     EXPECT_EQ(s.placements[0].x, 0.0);
     EXPECT_EQ(s.placements[1].y, 0.0);
@@ -478,7 +484,7 @@ TEST(StripHandBack, SettlingTheSearchsLayoutsKeepsTheirLength)
         }
         Solution s = c.shake ? Shaken(c.layout.layout, c.shake) : c.layout.layout;
         const double before = c.layout.layout.stripWidth;
-        EXPECT_GE(StripOpt::SettleLayout(height, items, FarStep(height, items), s), 0) << c.what;
+        EXPECT_GE(StripOpt::SettleLayout(height, items, FarStep(height, items), s, NoDeadline), 0) << c.what;
         EXPECT_EQ(SharedAreaFault(items, s, height), "") << c.what;
         EXPECT_EQ(StripOpt::LayoutFault(height, items, s), "") << c.what;
         EXPECT_LE(s.stripWidth, before * 1.001) << c.what;
@@ -517,10 +523,75 @@ TEST(StripHandBack, RunsHandBackWhatTheSearchPacked)
     }
 }
 
+// The item with its outline scaled, each point rounded to float.
+ItemInput Scaled(ItemInput item, double by)
+{
+    for (auto& [x, y] : item.points)
+        x = float(double(x) * by), y = float(double(y) * by);
+    return item;
+}
+
+// Parts whose sizes are no binary fractions: a board of four dovetailed
+// pieces drawn in millimetres and given in inches, and eight rectangles cut
+// from a board 5 by 4 at hundredths. The search's outlines, rounded to its
+// units, lie a fraction of a unit off the floats, where its fits and the
+// strip's walls are exact only to its tolerance: the dovetails it packed
+// into their sockets do not go in at all as floats, and stacks it packed
+// the strip's height overlapped, so that the hand-back gave 47 % of a board
+// packed at 100 %, and 72 % of the rectangles. Whole runs hand back what
+// the search packed, to half a point, exact on the floats.
+TEST(StripHandBack, RunsHandBackWhatTheSearchPackedOfNonBinarySizes)
+{
+    const char* sides[] = { "FTTF", "FFSS", "SSFF", "TFFT" };
+    std::vector<ItemInput> board;
+    for (std::uint64_t k = 0; k < 4; ++k)
+        board.push_back(Scaled(striplayouts::JigsawPiece(k, sides[k]), 1 / 25.4));
+    const float cuts[][2] = { { 1.27f, 2.56f }, { 1.27f, 1.44f }, { 1.77f, 1.61f }, { 1.96f, 1.61f },
+        { 1.96f, 1.28f }, { 1.96f, 1.11f }, { 1.77f, 1.34f }, { 1.77f, 1.05f } };
+    std::vector<ItemInput> rectangles;
+    for (std::uint64_t k = 0; k < 8; ++k) {
+        ItemInput item;
+        item.id = k;
+        item.hasRotations = true;
+        item.rotations = { 0, 90 };
+        const float w = cuts[k][0], h = cuts[k][1];
+        item.points = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+        rectangles.push_back(std::move(item));
+    }
+    struct Case
+    {
+        const char* what;
+        float height;
+        const std::vector<ItemInput>& items;
+    } cases[] = {
+        { "the board in inches", float(200 / 25.4), board },
+        { "rectangles cut at hundredths", 4.0f, rectangles },
+    };
+    for (const Case& c : cases)
+        for (const std::uint64_t seed : { 3, 8 }) {
+            const std::string what = std::string(c.what) + ", seed " + std::to_string(seed);
+            StripOpt::PhaseTimes times;
+            const Solution final = StripOpt::Optimise(c.height, c.items, Budget(1.0, 0.3, seed), {}, &times);
+            ASSERT_EQ(final.placements.size(), c.items.size()) << what;
+            EXPECT_EQ(SharedAreaFault(c.items, final, c.height), "") << what;
+            EXPECT_GE(final.density, times.searchDensity - 0.005) << what;
+        }
+}
+
+// A clock the test turns: each look at it is a tick.
+std::int64_t ticks = 0;
+
+std::int64_t Tick()
+{
+    return ++ticks;
+}
+
 // Copies piled on one another, outlines of hundreds of points: small moves
 // cannot part them, and what serves then (pushing copies past the others,
-// taking copies out) ends by the deadline, the copies in columns, rather
-// than running on for seconds.
+// taking copies out) costs by every pair of them. Whenever the deadline
+// passes, from before the first check on to deep in the pushes, every stage
+// gives up at its next look at the clock, and what comes back is a valid
+// layout of every copy; one already past leaves the columns at once.
 TEST(StripHandBack, SettlingAPileEndsByItsDeadline)
 {
     ItemInput gear;
@@ -529,19 +600,25 @@ TEST(StripHandBack, SettlingAPileEndsByItsDeadline)
         gear.points.push_back({ float(10 + r * std::cos(a)), float(10 + r * std::sin(a)) });
     }
     const std::vector<ItemInput> items { gear };
-    Solution s;
+    Solution pile;
     for (int k = 0; k < 60; ++k)
-        s.placements.push_back({ 0, 0.0f, 0.25 * (k % 4), 0.5 * (k % 3) });
-    s.stripWidth = 21;
-    const auto began = std::chrono::steady_clock::now();
-    const auto deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        (began + std::chrono::milliseconds(300)).time_since_epoch())
-                              .count();
-    StripOpt::SettleLayout(40.0f, items, std::ldexp(1.0, -16), s, deadline);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_EQ(StripOpt::LayoutFault(40.0f, items, s), "");
-    EXPECT_EQ(s.placements.size(), 60u);
-    EXPECT_LT(took, 2.0);
+        pile.placements.push_back({ 0, 0.0f, 0.25 * (k % 4), 0.5 * (k % 3) });
+    pile.stripWidth = 21;
+    constexpr std::int64_t Start = 1000;
+    for (const std::int64_t after : { -1, 1, 10, 100, 1000, 10000 }) {
+        const std::string what = "the deadline " + std::to_string(after) + " looks in";
+        Solution s = pile;
+        ticks = Start;
+        const int moves = StripOpt::SettleLayout(40.0f, items, std::ldexp(1.0, -16), s, Start + after, Tick);
+        // The clock is looked at once more by each stage still running when
+        // the deadline passes.
+        EXPECT_LE(ticks - std::max(Start + after, Start), 16) << what;
+        if (after < 0) {
+            EXPECT_EQ(moves, -1) << what << ": the columns";
+        }
+        EXPECT_EQ(s.placements.size(), 60u) << what;
+        EXPECT_EQ(StripOpt::LayoutFault(40.0f, items, s), "") << what;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "nesting/StripOptimizer.h"
 #include "core/FloatRounding.h"
 #include "geometry/tests/ClipperOracle.h"
+#include "nesting/SeparatorState.h"
 #include "nesting/StripHandBack.h"
 
 #include "PartsNearTwentyThousand.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +28,9 @@ using StripOpt::Phase;
 using StripOpt::Solution;
 
 constexpr float Height = 40.0f;
+
+// What settling decides, however slow the machine: no deadline.
+constexpr std::int64_t NoDeadline = std::numeric_limits<std::int64_t>::max();
 
 // Right triangles, L shapes and bars: the greedy first layout leaves gaps
 // that pairing the triangles and nesting the L shapes closes.
@@ -110,6 +115,8 @@ struct Reports
     }
 };
 
+// The search's budgets; settling has none, so that what comes back is what
+// the hand-back decides, however busy the machine.
 StripOpt::Settings Budget(double exploreS, double compressS, int threads, std::uint64_t seed)
 {
     StripOpt::Settings s;
@@ -117,14 +124,24 @@ StripOpt::Settings Budget(double exploreS, double compressS, int threads, std::u
     s.compressNs = std::int64_t(compressS * 1e9);
     s.threads = threads;
     s.seed = seed;
+    s.settleNs = NoDeadline;
     return s;
 }
+
+// A run of the budgets that a test ends (the stop) once a report shows what
+// it waits for: the budgets only matter when that never comes.
+struct Until
+{
+    explicit Until(StripOpt::Settings& settings) { settings.stop = &stop; }
+    std::atomic<bool> stop { false };
+};
 
 } // namespace
 
 // One worker and several: the separation step shortens the first layout,
 // reports arrive one at a time on the calling thread, and every layout but a
-// failed attempt's is feasible and no longer than the one before.
+// failed attempt's is feasible and no longer than the one before. The run
+// ends at the first layout the separation step shortened.
 TEST(StripOptimizer, SeparationShortensTheStripWithFeasibleLayouts)
 {
     const std::vector<ItemInput> items = Parts();
@@ -132,16 +149,21 @@ TEST(StripOptimizer, SeparationShortensTheStripWithFeasibleLayouts)
         SCOPED_TRACE(threads);
         Reports reports;
         StripOpt::PhaseTimes times;
+        StripOpt::Settings settings = Budget(200, 50, threads, 5);
+        Until until(settings);
+        int separated = 0;
         const Solution final = StripOpt::Optimise(
-            Height, items, Budget(2.0, 0.5, threads, 5),
-            [&](const Solution& s, Phase p) { reports.Add(s, p); }, &times);
+            Height, items, settings,
+            [&](const Solution& s, Phase p) {
+                reports.Add(s, p);
+                if (p == StripOpt::Separate && ++separated == 1) until.stop = true;
+            },
+            &times);
         EXPECT_EQ(times.threads, threads);
         ASSERT_GE(reports.all.size(), 2u);
         EXPECT_EQ(reports.all.front().second, StripOpt::Explore);
         EXPECT_EQ(reports.all.back().second, StripOpt::Final);
-        const auto separated = std::count_if(reports.all.begin(), reports.all.end(),
-            [](const auto& r) { return r.second == StripOpt::Separate; });
-        EXPECT_GT(separated, 0);
+        EXPECT_EQ(separated, 1);
         EXPECT_LT(final.stripWidth, reports.all.front().first.stripWidth);
         for (const std::thread::id id : reports.threads)
             EXPECT_EQ(id, std::this_thread::get_id());
@@ -210,7 +232,11 @@ TEST(StripOptimizer, BlocksGoIntoPocketsJustAsWide)
             item.points = { { 0, 0 }, { 6, 0 }, { 6, 8 }, { 0, 8 } };
         items.push_back(std::move(item));
     }
-    const Solution final = StripOpt::Optimise(10.0f, items, Budget(2.0, 0.5, 1, 3), {});
+    StripOpt::Settings settings = Budget(200, 50, 1, 3);
+    Until until(settings);
+    const Solution final = StripOpt::Optimise(10.0f, items, settings, [&](const Solution& s, Phase) {
+        if (s.stripWidth < 20.0 + 1e-3) until.stop = true;
+    });
     EXPECT_EQ(Fault(items, final, 10.0f), "");
     EXPECT_NEAR(final.stripWidth, 20.0, 1e-3);
 }
@@ -304,81 +330,56 @@ std::size_t Copies(const std::vector<ItemInput>& items)
     return n;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 } // namespace
 
 // Outlines of hundreds of points at many turns: placing copy after copy at
-// its best position would take minutes, far longer than the 3 s budget. The
-// run still ends within seconds of it (a busy machine overruns the budget by
-// a step or two, 1.5 s at worst seen), every copy placed and none overlapping.
+// its best position would take far longer than any budget of seconds. The
+// budgets count from the moment the settings give, here already past when
+// the run is called: the first layout stacks what it has not placed at its
+// first look at the clock, no attempt follows, and the layout comes back
+// whole, none of it overlapping.
 TEST(StripOptimizer, TheBudgetHoldsFromTheCallOnManyPointOutlines)
 {
     const std::vector<ItemInput> items
         = ManyPointParts(6, 5, 420, { 0, 30, 60, 90, 120, 150, 180, 210, 240, 270 });
     StripOpt::Settings s = Budget(2.0, 1.0, 2, 11);
+    s.startNs = FullNest::SteadyNanoseconds() - 4'000'000'000;
     StripOpt::PhaseTimes times;
     std::vector<Phase> phases;
-    const auto began = std::chrono::steady_clock::now();
-    s.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(began.time_since_epoch()).count();
     const Solution final = StripOpt::Optimise(
         150.0f, items, s, [&](const Solution&, Phase p) { phases.push_back(p); }, &times);
-    const double took = Seconds(std::chrono::steady_clock::now() - began);
-    EXPECT_LT(took, 3.0 + 6.0) << "first " << double(times.startNs) * 1e-9 << " s, exploring "
-                               << double(times.exploreNs) * 1e-9 << " s, compressing "
-                               << double(times.compressNs) * 1e-9 << " s, checking "
-                               << double(times.settleNs) * 1e-9 << " s";
-    EXPECT_LT(double(times.startNs) * 1e-9, 2.0 * s.firstLayoutShare + 4.0);
+    EXPECT_GT(times.stackedCopies, 0);
+    EXPECT_EQ(times.exploreAttempts, 0);
+    EXPECT_EQ(times.compressAttempts, 0);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.front(), StripOpt::Explore);
     EXPECT_EQ(phases.back(), StripOpt::Final);
     EXPECT_EQ(final.placements.size(), Copies(items));
     EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
-    EXPECT_GE(times.settleMoves, 0) << "the search's layout held on the exact outlines";
+    EXPECT_GE(times.settleMoves, 0) << "the layout held on the exact outlines";
 }
 
-// A stop while the first layout is still being placed: the run returns at
-// once with every copy in the layout (the unplaced ones stacked), never a
-// partial layout passed off as the result.
+// A stop the first layout sees while it still places copies (here asked
+// before the run, so that it comes before any copy however fast the
+// machine): the run returns with every copy in the layout (the unplaced
+// ones stacked), never a partial layout passed off as the result, and makes
+// no attempt after it.
 TEST(StripOptimizer, AStopDuringTheFirstLayoutReturnsAWholeLayoutAtOnce)
 {
     const std::vector<ItemInput> items = ManyPointParts(6, 5, 420, { 0, 15, 30, 45, 60, 75, 90 });
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { true };
     StripOpt::Settings s = Budget(300, 60, 2, 5);
     s.stop = &stop;
-    std::atomic<bool> reported { false };
-    std::chrono::steady_clock::time_point asked;
-    std::atomic<bool> askedSet { false };
-    std::thread stopper([&] {
-        // A stop 0.3 s into a first layout that takes tens of seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        asked = std::chrono::steady_clock::now();
-        askedSet = true;
-        stop = true;
-    });
     std::vector<Phase> phases;
     StripOpt::PhaseTimes times;
     const Solution final = StripOpt::Optimise(
-        150.0f, items, s,
-        [&](const Solution&, Phase p) {
-            phases.push_back(p);
-            reported = true;
-        },
-        &times);
-    const auto returned = std::chrono::steady_clock::now();
-    stopper.join();
-    ASSERT_TRUE(askedSet);
-    // Left alone, the first layout would place copies for 90 s (its share of
-    // the budget) before stacking the rest: a return within a small part of
-    // that is the stop acting, however loaded the machine is.
-    EXPECT_LT(Seconds(returned - asked), 15.0);
-    // The stop came before the first layout was reported: it was still being made.
+        150.0f, items, s, [&](const Solution&, Phase p) { phases.push_back(p); }, &times);
     EXPECT_GT(times.stackedCopies, 0);
+    EXPECT_EQ(times.exploreAttempts, 0);
+    EXPECT_EQ(times.compressAttempts, 0);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back(), StripOpt::Final);
+    EXPECT_EQ(std::count(phases.begin(), phases.end(), StripOpt::Final), 1);
     EXPECT_EQ(final.placements.size(), Copies(items));
     EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
 }
@@ -448,7 +449,11 @@ TEST(StripOptimizer, PartsThatTileTheStripStayTogetherAtAnyReach)
         const float x = c.offset, y = c.offset;
         item.points = { { x, y }, { x + c.width, y }, { x + c.width, y + c.tall }, { x, y + c.tall } };
         const std::vector<ItemInput> items { item };
-        const Solution final = StripOpt::Optimise(c.height, items, Budget(3.0, 0.5, 2, 9), {});
+        StripOpt::Settings settings = Budget(40, 10, 2, 9);
+        Until until(settings);
+        const Solution final = StripOpt::Optimise(c.height, items, settings, [&](const Solution& s, Phase) {
+            if (s.stripWidth < c.length + 1e-3) until.stop = true;
+        });
         ASSERT_EQ(final.placements.size(), std::size_t(c.copies)) << c.what;
         EXPECT_NEAR(final.stripWidth, c.length, 1e-3) << c.what;
         EXPECT_EQ(StripOpt::LayoutFault(c.height, items, final), "") << c.what;
@@ -471,7 +476,7 @@ TEST(StripOptimizer, SettlingPutsTouchingCopiesOnTheFloatGridWithoutMoves)
         { 0, 0.0f, 1014 + 1.3 * u, 1000.0 }, { 0, 0.0f, 1024 + 1.3 * u, 1000.0 } };
     const Solution exact = s;
     s.stripWidth = 1034;
-    EXPECT_EQ(StripOpt::SettleLayout(2000.0f, items, 2 * u, s), 0) << "no copy moved apart";
+    EXPECT_EQ(StripOpt::SettleLayout(2000.0f, items, 2 * u, s, NoDeadline), 0) << "no copy moved apart";
     EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "");
     EXPECT_EQ(FloatFault(items, s, 2000.0f), "");
     for (std::size_t i = 0; i < s.placements.size(); ++i) {
@@ -548,7 +553,7 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
         s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 0, 0.0f, c.secondX, c.secondY } };
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s).empty(), c.feasible) << c.what;
         // Settling mends what the check found.
-        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s), 0)
+        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s, NoDeadline), 0)
             << c.what << ": mended without the columns";
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "") << c.what;
         EXPECT_LT(s.stripWidth, 2000 + 4 * step) << c.what;
@@ -573,7 +578,7 @@ TEST(StripOptimizer, SettlingPassesAPushDownAStack)
     s.placements = { { 0, 0.0f, 0.0, 0.375 }, { 1, 0.0f, 0.5, 1.375 }, { 2, 0.0f, 0.0, 2.25 } };
     s.stripWidth = 3;
     ASSERT_NE(StripOpt::LayoutFault(4.0f, items, s), "");
-    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s), 0);
+    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s, NoDeadline), 0);
     EXPECT_EQ(StripOpt::LayoutFault(4.0f, items, s), "");
     EXPECT_EQ(s.stripWidth, 3.0);
     EXPECT_NEAR(s.placements[0].y, 0.25, 1e-4) << "the bottom copy gave way";
@@ -601,7 +606,7 @@ TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
         s.stripWidth = 10;
         const std::string off = std::to_string(dx) + ", " + std::to_string(dy);
         ASSERT_NE(StripOpt::LayoutFault(10.0f, items, s), "") << off;
-        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s), 0) << off;
+        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s, NoDeadline), 0) << off;
         EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "") << off;
         EXPECT_EQ(s.stripWidth, 10.0) << off;
         EXPECT_EQ(s.placements[0].x, 0.0) << off;
@@ -668,7 +673,7 @@ TEST(StripOptimizer, SettlingKeepsTheShorterOfTheMovesAndThePushes)
     for (Case& c : cases) {
         Solution& s = c.layout;
         const float height = 10.0f;
-        EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s), 0)
+        EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s, NoDeadline), 0)
             << c.what << ": not every copy in columns";
         EXPECT_EQ(StripOpt::LayoutFault(height, c.items, s), "") << c.what;
         // The row's copies may also settle in place: its width is a bound.
