@@ -186,10 +186,12 @@ public:
     using Clock = std::function<std::int64_t()>;
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // How long a separator thread sleeps without a best (20 ms) and with everything
-    // placed (100 ms), and how long one of its attempts may run (10 s).
+    // placed (100 ms), and how long one of its attempts may run (10 s; tests that
+    // check a stop make it longer than they may take).
     static constexpr int SeparatorIdleMs = 20;
     static constexpr int SeparatorDoneMs = 100;
     static constexpr std::int64_t SeparatorAttemptNs = 10'000'000'000;
+    void setSeparatorAttemptNs(std::int64_t ns) { m_separatorAttemptNs = ns; }
     // The first attempt seed of a separator thread.
     static std::uint32_t SeparatorSeed(std::uint32_t seed, int index)
     {
@@ -267,6 +269,7 @@ private:
     std::uint64_t m_baseTimeAtCheck = 0;
     std::uint32_t m_seed = 0;
     Clock m_clock;
+    std::int64_t m_separatorAttemptNs = SeparatorAttemptNs;
 
     bool m_allSheets = false;
     ThreadSplit m_split;

@@ -243,7 +243,7 @@ FullNestEngine::SeparatorPlan FullNestEngine::planSeparatorAttempt(
         plan.waitMs = SeparatorDoneMs;
         return plan;
     }
-    plan.deadlineNs = nowNs + SeparatorAttemptNs;
+    plan.deadlineNs = nowNs + m_separatorAttemptNs;
     return plan;
 }
 

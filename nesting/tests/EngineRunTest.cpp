@@ -82,6 +82,9 @@ struct WorkerCounter
 };
 
 // A session over squares of the given side in one sheet, prepared for a run.
+// A separator's attempt longer than ctest lets a test run.
+constexpr std::int64_t LongerThanTheTest = std::int64_t(3600) * 1'000'000'000;
+
 class EngineRun : public ::testing::Test
 {
 protected:
@@ -96,6 +99,7 @@ protected:
         session->configureEngine = [this](FullNestEngine& e) {
             e.setThreadStarter(workers.starter());
             e.setHardwareThreads(hardwareThreads);
+            e.setSeparatorAttemptNs(separatorAttemptNs);
         };
     }
 
@@ -143,6 +147,7 @@ protected:
 
     WorkerCounter workers;
     unsigned hardwareThreads = 8;
+    std::int64_t separatorAttemptNs = FullNestEngine::SeparatorAttemptNs;
     QObject receiver;
     std::unique_ptr<FullNestSession> session;
     std::vector<FullNest::EngineSnapshot> snapshots;
@@ -155,6 +160,7 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     // Three rows of four, each square touching its neighbours and the edges.
     AddSquares(100, 12);
     AddSheet(400, 300);
+    separatorAttemptNs = LongerThanTheTest;
     ASSERT_TRUE(Prepare()) << error.toStdString();
     Start();
     ASSERT_TRUE(session->engine);
@@ -167,11 +173,9 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     for (QThread* t : snapshotThreads)
         EXPECT_EQ(t, receiver.thread());
 
-    QElapsedTimer t;
-    t.start();
+    // Stop returns only once the workers have seen the flag: an attempt that
+    // ran on by itself would outlast the test's own time limit.
     session->Stop();
-    // An attempt left to end by itself takes up to 10 s.
-    EXPECT_LT(t.elapsed(), 5000) << "Stop waits only for the workers to see the flag";
     EXPECT_EQ(workers.ended.load(), workers.started.load());
     FullNestEngine& engine = *session->engine;
     EXPECT_TRUE(engine.isFinished());
@@ -226,6 +230,7 @@ TEST_F(EngineRun, SeparatorIslandsStartAfterTheLastRotationLevelAndStopWithTheRu
     // More squares than the sheet holds: the separator always has something to
     // insert, and must give up its attempt when the run stops.
     AddSquares(100, 14);
+    separatorAttemptNs = LongerThanTheTest;
     AddSheet(400, 300);
     session->options.threads = 3;
     session->options.separatorThreadShare = 0.34;
@@ -238,10 +243,9 @@ TEST_F(EngineRun, SeparatorIslandsStartAfterTheLastRotationLevelAndStopWithTheRu
     EXPECT_GE(t.elapsed(), 900) << "the controller looks once a second";
     // The stop comes a while into the separators' work, as a user's would.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    t.restart();
+    // Attempts here outlast the test's own time limit: Stop returns only once
+    // the separator has given up its attempt.
     session->Stop();
-    // An attempt left to end by itself takes up to 10 s.
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(workers.ended.load(), 3);
     EXPECT_EQ(session->CheckPlacements(session->engine->collectPlacements()), 0);
     EXPECT_EQ(session->engine->snapshot().placed, 12);

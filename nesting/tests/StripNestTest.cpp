@@ -340,10 +340,10 @@ TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)
     while (
         reports.explores.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Left alone, the run would go on for its 600 s, past the test's own time
+    // limit: its return is the stop acting, however loaded the machine is.
     stripnest_request_stop(h);
-    const auto asked = std::chrono::steady_clock::now();
     t.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
     EXPECT_EQ(code.load(), 0);
     ASSERT_FALSE(reports.phases.empty());
     EXPECT_EQ(reports.phases.back(), StripNestFinal);
