@@ -43,21 +43,23 @@ QString RestoreFilePath(const QString& settingsDir)
     return QDir(settingsDir).filePath(QStringLiteral("restore.qn"));
 }
 
+RestoreRecord RecordOf(const QString& projectPath, const QString& backupPath)
+{
+    return { IsUntitled(projectPath) ? QStringLiteral("<untitled>") : projectPath, backupPath };
+}
+
 QByteArray RestoreText(const QString& projectPath, const QString& backupPath)
 {
-    const QString first = IsUntitled(projectPath) ? QStringLiteral("<untitled>") : projectPath;
-    return (first + u'\n' + backupPath + u'\n').toUtf8();
+    return RestoreText(QList<RestoreRecord> { RecordOf(projectPath, backupPath) });
 }
 
 bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupPath)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 2) return false;
-    projectPath = QString::fromUtf8(lines.at(0)).trimmed();
-    backupPath = QString::fromUtf8(lines.at(1)).trimmed();
-    return !projectPath.isEmpty() && !backupPath.isEmpty();
+    const QList<RestoreRecord> records = ReadRestoreRecords(path);
+    if (records.isEmpty() || !records.first().IsComplete()) return false;
+    projectPath = records.first().projectPath;
+    backupPath = records.first().backupPath;
+    return true;
 }
 
 QList<RestoreRecord> ReadRestoreRecords(const QString& path)

@@ -24,13 +24,9 @@ bool IsBackupName(const QString& projectPath, const QString& backupPath);
 
 // "restore.qn" in the settings folder.
 QString RestoreFilePath(const QString& settingsDir);
-// Two lines: the project's path ("<untitled>" without one) and the backup's.
-QByteArray RestoreText(const QString& projectPath, const QString& backupPath);
-// False when the file cannot be read, or either of its first two lines is
-// empty.
-bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupPath);
 
-// One backup the restore file names, as its two lines read.
+// One backup the restore file names, as its two lines read: the project's
+// path ("<untitled>" without one) and the backup's.
 struct RestoreRecord
 {
     QString projectPath;
@@ -39,6 +35,13 @@ struct RestoreRecord
     bool IsComplete() const { return !projectPath.isEmpty() && !backupPath.isEmpty(); }
     bool operator==(const RestoreRecord&) const = default;
 };
+// The record of a project's backup; a project never saved has an empty path.
+RestoreRecord RecordOf(const QString& projectPath, const QString& backupPath);
+// The two lines of that one record.
+QByteArray RestoreText(const QString& projectPath, const QString& backupPath);
+// The first record; false when the file cannot be read, or either of its
+// first two lines is empty.
+bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupPath);
 
 // Each running copy of the program keeps a record of its own backup in the
 // one restore file, each record the two lines above, one after another: with

@@ -79,10 +79,7 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
     }
     MarkSaved();
     // Only a backup that is whole on disk may be offered at the next start.
-    const AutoSaveFiles::RestoreRecord mine {
-        AutoSaveFiles::IsUntitled(project.fileName) ? QStringLiteral("<untitled>") : project.fileName,
-        backupPath
-    };
+    const AutoSaveFiles::RestoreRecord mine = AutoSaveFiles::RecordOf(project.fileName, backupPath);
     AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
         for (AutoSaveFiles::RestoreRecord& record : records) {
             if (QDir::cleanPath(record.backupPath) == key) {

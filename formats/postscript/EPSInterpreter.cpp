@@ -485,11 +485,10 @@ void EPSTranslator::SpendLookup(qsizetype dictionariesSearched)
 
 int EPSTranslator::FindDictionary(const QByteArray& name)
 {
-    // A long name (a string made a name) is hashed again in every
-    // dictionary it is looked for in.
-    const qint64 perDictionary = name.size() >= LongText ? name.size() / TextBytesPerStep : 0;
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
-        if (perDictionary > 0 && !Spend(perDictionary)) return -1;
+        // A long name (a string made a name) is hashed again in every
+        // dictionary it is looked for in.
+        if (!SpendBytes(name.size())) return -1;
         const int d = dictionaryStack[i];
         if (dictionaries[size_t(d)].contains(name)) {
             if (dictionaryStack.size() - i > FreeLookups) SpendLookup(dictionaryStack.size() - i);
@@ -502,9 +501,8 @@ int EPSTranslator::FindDictionary(const QByteArray& name)
 
 const PsOperand* EPSTranslator::Lookup(const QByteArray& name)
 {
-    const qint64 perDictionary = name.size() >= LongText ? name.size() / TextBytesPerStep : 0;
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
-        if (perDictionary > 0 && !Spend(perDictionary)) return nullptr;
+        if (!SpendBytes(name.size())) return nullptr;
         const Dictionary& dictionary = dictionaries[size_t(dictionaryStack[i])];
         auto found = dictionary.constFind(name);
         if (found != dictionary.constEnd()) {
@@ -1351,7 +1349,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Load: {
         if (n < 1 || !IsText(at(0))) break;
         const QByteArray key = at(0).text;
-        if (!SpendBytes(key.size())) break;
         if (const PsOperand* definition = Lookup(key)) {
             const PsOperand value = *definition;
             drop(1);
@@ -1363,7 +1360,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::Where: {
-        if (n < 1 || !IsText(at(0)) || !SpendBytes(at(0).text.size())) break;
+        if (n < 1 || !IsText(at(0))) break;
         const QByteArray key = at(0).text;
         drop(1);
         const int holder = FindDictionary(key);
