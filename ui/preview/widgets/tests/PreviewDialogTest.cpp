@@ -171,6 +171,16 @@ TEST_F(PreviewDialogTest, PlaybackSpeedLabelsAndSliderStep)
     }
 }
 
+// The two playback controls carry no text of their own: their hints are
+// all a user has to go on.
+TEST_F(PreviewDialogTest, PlaybackControlsExplainThemselves)
+{
+    PreviewDialog dialog;
+    EXPECT_EQ(dialog.form()->hsProgress->toolTip(),
+        QStringLiteral("Move this control to display the cut over time"));
+    EXPECT_EQ(dialog.form()->pbPlay->toolTip(), QStringLiteral("Run the simulation"));
+}
+
 TEST_F(PreviewDialogTest, PathsInSimulationLimitTheMapsPathDisplay)
 {
     BuildJob();
