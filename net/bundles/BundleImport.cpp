@@ -6,6 +6,7 @@
 #include "app/SettingsPaths.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
+#include "net/bundles/BundleEntryChecks.h"
 #include "net/bundles/BundleExport.h"
 #include "net/bundles/BundleImportFiles.h"
 #include "net/bundles/BundleImportHost.h"
@@ -55,7 +56,8 @@ QString ProgramVersion()
 }
 
 // Checks that depend on the entry and on what the bundle was opened over
-// only; the library checks each reserve a target name of their own.
+// only; the library checks each reserve a target name of their own, and
+// share what they read of the entry through BundleEntryChecks.
 bool SharesCheck(const QString& action)
 {
     return action == QLatin1String("import-settings") || action == QLatin1String("import-hotkeys")
@@ -100,6 +102,7 @@ BundleImport::BundleImport(
     const QJsonDocument info
         = QJsonDocument::fromJson(reader->ReadFile(QLatin1String(BundleVendorInfoName), VendorInfoLimit));
     if (info.isObject()) vendorInfo = info.object();
+    checks = std::make_unique<BundleEntryChecks>(*reader, vendorInfo);
 }
 
 BundleImport::~BundleImport() = default;
@@ -151,7 +154,7 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
                     item->set(it.key(), it.value());
             } else {
                 const QVariantMap before = item->properties;
-                status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
+                status = CheckBundleItem(*reader, model, item->properties, vendorInfo, *checks);
                 if (!key.isEmpty()) {
                     QVariantMap made;
                     for (auto it = item->properties.cbegin(); it != item->properties.cend(); ++it)
@@ -240,7 +243,10 @@ bool BundleImport::ImportSelected(const Progress& progress)
 {
     devicesChanged = false;
     failedItems.clear();
+    settingsImported.clear();
     if (!reader->IsValid()) return false;
+    // From here on the import writes the files the checks compared.
+    checks->ForgetFiles();
     const QString refusal = CheckSizes();
     if (!refusal.isEmpty()) {
         Warn(Tr("Bundle Import"), refusal);
@@ -310,11 +316,17 @@ void BundleImport::ImportItem(ZipAction* item)
 
 void BundleImport::ImportSettings(ZipAction* item)
 {
+    // Applied once, the entry is in the preferences: another record naming
+    // it would only check it again.
+    const QString entry = item->value(kFilename).toString();
+    if (settingsImported.contains(entry)) return;
+    settingsImported.insert(entry);
     // The preferences may have changed since the bundle was opened. The
     // check made now is used once and not kept: records that share one
     // entry would each hold merged preferences of their own.
     QVariantMap now = item->properties;
-    if (CheckBundleItem(*reader, model, now, vendorInfo) != QLatin1String("merge") || !theApp.preferences)
+    if (CheckBundleItem(*reader, model, now, vendorInfo, *checks) != QLatin1String("merge")
+        || !theApp.preferences)
         return;
     if (host) host->CommitPreferences();
     Preferences imported;
@@ -432,8 +444,7 @@ void BundleImport::ImportArtLibrary(ZipAction* item)
     if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)) {
         // Looked at before a byte is written: a small zip can unpack to
         // gigabytes of something that is no library.
-        if (!IsArtLibraryEntry(*reader, entry, ArtLibraryLimit)
-            || !ExtractEntryInPlace(*reader, entry, path, ArtLibraryLimit))
+        if (!checks->IsArtLibrary(entry) || !ExtractEntryInPlace(*reader, entry, path, ArtLibraryLimit))
             return Failed(item);
         // The target was a new name: what does not open is not left there.
         if (!ArtLibraries::open(path)) {

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,15 +12,17 @@
 #include <functional>
 #include <memory>
 
+class BundleEntryChecks;
 class BundleImportHost;
 class ZipAction;
 class ZipReader;
 
 // The check of one item against this installation: its status ("done",
 // "merge", "clone", "error"), with what the import will write stored in its
-// properties.
-QString CheckBundleItem(
-    ZipReader& reader, ZipActionModel& model, QVariantMap& properties, const QJsonObject& vendorInfo);
+// properties. What it reads through or decodes is kept in checks for the
+// bundle's other records.
+QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& properties,
+    const QJsonObject& vendorInfo, BundleEntryChecks& checks);
 // The bytes the item's check takes into memory and keeps in the item: the
 // JSON entry it parses and what it merges that with (the live preferences,
 // of liveSettings bytes, or the presets file here). Entries compared or
@@ -52,6 +55,7 @@ public:
 
     ZipActionModel& Model() { return model; }
     ZipReader& Reader() { return *reader; }
+    BundleEntryChecks& Checks() { return *checks; }
     const QJsonObject& VendorInfo() const { return vendorInfo; }
     bool DevicesChanged() const { return devicesChanged; }
     // The names of the items whose writes failed in the last import.
@@ -100,6 +104,10 @@ private:
     std::unique_ptr<ZipReader> reader;
     ZipActionModel model;
     QJsonObject vendorInfo;
+    std::unique_ptr<BundleEntryChecks> checks;
     bool devicesChanged = false;
     QStringList failedItems;
+    // The settings entries applied in this import: records naming one entry
+    // apply it once.
+    QSet<QString> settingsImported;
 };
