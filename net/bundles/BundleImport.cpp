@@ -84,6 +84,16 @@ QList<int> EntriesToWrite(ZipReader& reader, const ZipActionModel& model)
     return entries;
 }
 
+// A zip directory may let entries share their data: then they claim more
+// compressed bytes than the archive has.
+bool EntriesOverlap(ZipReader& reader)
+{
+    quint64 compressed = 0;
+    for (int i = 0; i < reader.FileCount(); ++i)
+        compressed += reader.CompressedSize(i);
+    return reader.ArchiveSize() > 0 && compressed > quint64(reader.ArchiveSize());
+}
+
 } // namespace
 
 BundleImport::BundleImport(
@@ -109,6 +119,7 @@ BundleImport::~BundleImport() = default;
 
 bool BundleImport::ParseBundleManifest(const Progress& progress)
 {
+    refused = false;
     if (!reader->IsValid()) return false;
     const auto warnNewer = [this] {
         if (host)
@@ -116,8 +127,8 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
                 Tr("Warning: This bundle was created with a later version of the application."));
     };
     // Every record is looked at before any is checked: what the checks would
-    // read is known from the directory, and a bundle past the bounds is
-    // refused before the reads.
+    // read and the import would write is known from the directory, and a
+    // bundle past the bounds is refused before the reads.
     std::vector<std::unique_ptr<ZipAction>> records;
     int count = 0;
     const bool read
@@ -130,8 +141,9 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     QList<ZipAction*> items;
     for (const auto& record : records)
         if (record) items.append(record.get());
-    const QString refusal = CheckReads(items, count);
+    const QString refusal = CheckBounds(items, count);
     if (!refusal.isEmpty()) {
+        refused = true;
         Warn(Tr("Bundle Import"), refusal);
         return false;
     }
@@ -187,10 +199,11 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     return true;
 }
 
-QString BundleImport::CheckReads(const QList<ZipAction*>& items, int records)
+QString BundleImport::CheckBounds(const QList<ZipAction*>& items, int records)
 {
     if (records > RecordLimit)
         return Tr("This bundle lists %1 items; one import takes at most %2.").arg(records).arg(RecordLimit);
+    if (EntriesOverlap(*reader)) return Tr("The bundle is damaged: its entries overlap.");
     // Counted for each record, also where records share an entry: each
     // imported device keeps a profile of its own, every key of it included.
     quint64 liveSettings = 0;
@@ -210,6 +223,15 @@ QString BundleImport::CheckReads(const QList<ZipAction*>& items, int records)
                   "%2 MB of them.")
             .arg(qulonglong((held + (1u << 20) - 1) >> 20))
             .arg(qulonglong(JsonReadBudget >> 20));
+    // Each item writes a file of its own, also where items name one entry;
+    // the items a device list import leaves out write nothing.
+    quint64 unpacked = 0;
+    for (const ZipAction* item : items) {
+        if (devicesOnly && !ListedForDevices(item->value(kAction).toString())) continue;
+        const int index = reader->IndexOf(item->value(kFilename).toString());
+        if (index >= 0) unpacked += std::min<quint64>(reader->FileSize(index), ImportBudget + 1);
+        if (unpacked > ImportBudget) return Tr("The bundle would unpack to more than 2 GB.");
+    }
     return {};
 }
 
@@ -217,11 +239,7 @@ QString BundleImport::CheckSizes()
 {
     // A zip directory may claim up to 4 GiB an entry, or let entries share
     // their data: both are checked before anything is written.
-    quint64 compressed = 0;
-    for (int i = 0; i < reader->FileCount(); ++i)
-        compressed += reader->CompressedSize(i);
-    if (reader->ArchiveSize() > 0 && compressed > quint64(reader->ArchiveSize()))
-        return Tr("The bundle is damaged: its entries overlap.");
+    if (EntriesOverlap(*reader)) return Tr("The bundle is damaged: its entries overlap.");
     quint64 total = 0;
     for (int index : EntriesToWrite(*reader, model))
         total += reader->FileSize(index);

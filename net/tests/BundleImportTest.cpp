@@ -509,18 +509,36 @@ TEST_F(BundleImportTest, CraftedBundlesWriteNothingOutsideTheDataFolders)
     EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
 }
 
-TEST_F(BundleImportTest, BundlesPromisingMoreThanTheyHoldAreRefusedBeforeAnyWrite)
+TEST_F(BundleImportTest, BundlesPromisingMoreThanTheyHoldAreRefusedBeforeAnEntryIsRead)
 {
-    for (const char* name : { "huge.qnzip", "shared.qnzip" }) {
+    struct Case
+    {
+        const char* bundle;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { "huge.qnzip", "Bundle Import: The bundle would unpack to more than 2 GB." },
+        { "shared.qnzip", "Bundle Import: The bundle is damaged: its entries overlap." },
+    };
+    for (const Case& c : cases) {
         host.warnings.clear();
         const auto before = Tree(dir.path());
-        BundleImport import(bundle(name), false, false, &host);
-        ASSERT_TRUE(import.ParseBundleManifest()) << name;
-        EXPECT_FALSE(import.ImportSelected()) << name;
-        EXPECT_EQ(Tree(dir.path()), before) << name;
-        EXPECT_EQ(host.warnings.size(), 1) << name;
-        EXPECT_TRUE(prefs.ToolLibraries.isEmpty()) << name;
+        BundleImport import(bundle(c.bundle), false, false, &host);
+        EXPECT_FALSE(import.ParseBundleManifest()) << c.bundle;
+        EXPECT_TRUE(import.Refused()) << c.bundle;
+        EXPECT_EQ(import.Model().rowCount(), 0) << c.bundle;
+        EXPECT_EQ(host.warnings, QStringList { c.warning }) << c.bundle;
+        // Only the manifest was read: the directory told the rest.
+        EXPECT_EQ(import.Reader().EntryReads(), 1) << c.bundle;
+        // Import finds nothing to do.
+        import.ImportSelected();
+        EXPECT_EQ(Tree(dir.path()), before) << c.bundle;
+        EXPECT_TRUE(prefs.ToolLibraries.isEmpty()) << c.bundle;
     }
+    // A bundle that can be read is not refused.
+    BundleImport import(bundle("normal.qnzip"), false, false, &host);
+    EXPECT_TRUE(import.ParseBundleManifest());
+    EXPECT_FALSE(import.Refused());
 }
 
 TEST_F(BundleImportTest, FailedWritesEndInOneWarningNamingTheItems)
@@ -741,24 +759,48 @@ TEST_F(BundleImportTest, LibraryRecordsNamingOneEntryEachCountTheFileTheyWrite)
     // Each record writes a library file of its own name: together they
     // unpack to more than one import may write, though the entry is small.
     const qsizetype each = 4 << 20;
-    const int count = int(BundleImport::ImportBudget / quint64(each)) + 1;
-    QJsonArray records;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject record = Record("import-toollib", "Big.tools", "Big.tools", each);
-        record.insert("source", "Big.tools");
-        records.append(record);
-    }
+    const int fit = int(BundleImport::ImportBudget / quint64(each));
     const QString path = dir.path() + "/copies.qnzip";
-    ASSERT_TRUE(WriteBundleFile(path, records, { { "Big.tools", QByteArray(each, '\0') } }));
+    const auto write = [&](int count, const QString& action) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject record = Record(action, "Big.tools", "Big.tools", each);
+            record.insert("source", "Big.tools");
+            records.append(record);
+        }
+        QFile::remove(path);
+        return WriteBundleFile(path, records, { { "Big.tools", QByteArray(each, '\0') } });
+    };
+    ASSERT_TRUE(write(fit + 1, "import-toollib"));
     const auto before = Tree(dir.path());
-    BundleImport import(path, false, false, &host);
-    ASSERT_TRUE(import.ParseBundleManifest());
-    EXPECT_EQ(Status(import, "Big.tools"), "merge");
-    EXPECT_FALSE(import.ImportSelected());
-    ASSERT_EQ(host.warnings.size(), 1);
-    EXPECT_EQ(host.warnings.first(), "Bundle Import: The bundle would unpack to more than 2 GB.");
+    for (const bool devicesOnly : { false, true }) {
+        host.warnings.clear();
+        BundleImport import(path, devicesOnly, false, &host);
+        EXPECT_FALSE(import.ParseBundleManifest()) << devicesOnly;
+        EXPECT_TRUE(import.Refused()) << devicesOnly;
+        EXPECT_EQ(import.Model().rowCount(), 0) << devicesOnly;
+        EXPECT_EQ(host.warnings, QStringList { "Bundle Import: The bundle would unpack to more than 2 GB." })
+            << devicesOnly;
+        EXPECT_EQ(import.Reader().EntryReads(), 1) << devicesOnly;
+        import.ImportSelected();
+    }
     EXPECT_EQ(Tree(dir.path()), before);
     EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
+
+    // At the bound it opens.
+    host.warnings.clear();
+    ASSERT_TRUE(write(fit, "import-toollib"));
+    {
+        BundleImport import(path, false, false, &host);
+        EXPECT_TRUE(import.ParseBundleManifest());
+        EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+        EXPECT_EQ(Status(import, "Big.tools"), "merge");
+    }
+    // Items the device list's import leaves out write nothing and count nothing.
+    ASSERT_TRUE(write(fit + 1, "import-oplib"));
+    BundleImport import(path, true, false, &host);
+    EXPECT_TRUE(import.ParseBundleManifest());
+    EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
 }
 
 TEST_F(BundleImportTest, RecordsNamingOneLibraryReadItOnceAndEachWriteACopyOfTheirOwn)
