@@ -6,6 +6,7 @@
 #include "app/SettingsPaths.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
+#include "net/bundles/BundleEntryChecks.h"
 #include "net/bundles/BundleExport.h"
 #include "net/bundles/BundleImportFiles.h"
 #include "net/bundles/BundleImportHost.h"
@@ -55,7 +56,8 @@ QString ProgramVersion()
 }
 
 // Checks that depend on the entry and on what the bundle was opened over
-// only; the library checks each reserve a target name of their own.
+// only; the library checks each reserve a target name of their own, and
+// share what they read of the entry through BundleEntryChecks.
 bool SharesCheck(const QString& action)
 {
     return action == QLatin1String("import-settings") || action == QLatin1String("import-hotkeys")
@@ -82,6 +84,16 @@ QList<int> EntriesToWrite(ZipReader& reader, const ZipActionModel& model)
     return entries;
 }
 
+// A zip directory may let entries share their data: then they claim more
+// compressed bytes than the archive has.
+bool EntriesOverlap(ZipReader& reader)
+{
+    quint64 compressed = 0;
+    for (int i = 0; i < reader.FileCount(); ++i)
+        compressed += reader.CompressedSize(i);
+    return reader.ArchiveSize() > 0 && compressed > quint64(reader.ArchiveSize());
+}
+
 } // namespace
 
 BundleImport::BundleImport(
@@ -100,12 +112,14 @@ BundleImport::BundleImport(
     const QJsonDocument info
         = QJsonDocument::fromJson(reader->ReadFile(QLatin1String(BundleVendorInfoName), VendorInfoLimit));
     if (info.isObject()) vendorInfo = info.object();
+    checks = std::make_unique<BundleEntryChecks>(*reader, vendorInfo);
 }
 
 BundleImport::~BundleImport() = default;
 
 bool BundleImport::ParseBundleManifest(const Progress& progress)
 {
+    refused = false;
     if (!reader->IsValid()) return false;
     const auto warnNewer = [this] {
         if (host)
@@ -113,8 +127,8 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
                 Tr("Warning: This bundle was created with a later version of the application."));
     };
     // Every record is looked at before any is checked: what the checks would
-    // read is known from the directory, and a bundle past the bounds is
-    // refused before the reads.
+    // read and the import would write is known from the directory, and a
+    // bundle past the bounds is refused before the reads.
     std::vector<std::unique_ptr<ZipAction>> records;
     int count = 0;
     const bool read
@@ -127,8 +141,9 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     QList<ZipAction*> items;
     for (const auto& record : records)
         if (record) items.append(record.get());
-    const QString refusal = CheckReads(items, count);
+    const QString refusal = CheckBounds(items, count);
     if (!refusal.isEmpty()) {
+        refused = true;
         Warn(Tr("Bundle Import"), refusal);
         return false;
     }
@@ -151,7 +166,7 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
                     item->set(it.key(), it.value());
             } else {
                 const QVariantMap before = item->properties;
-                status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
+                status = CheckBundleItem(*reader, model, item->properties, vendorInfo, *checks);
                 if (!key.isEmpty()) {
                     QVariantMap made;
                     for (auto it = item->properties.cbegin(); it != item->properties.cend(); ++it)
@@ -184,10 +199,11 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     return true;
 }
 
-QString BundleImport::CheckReads(const QList<ZipAction*>& items, int records)
+QString BundleImport::CheckBounds(const QList<ZipAction*>& items, int records)
 {
     if (records > RecordLimit)
         return Tr("This bundle lists %1 items; one import takes at most %2.").arg(records).arg(RecordLimit);
+    if (EntriesOverlap(*reader)) return Tr("The bundle is damaged: its entries overlap.");
     // Counted for each record, also where records share an entry: each
     // imported device keeps a profile of its own, every key of it included.
     quint64 liveSettings = 0;
@@ -207,6 +223,15 @@ QString BundleImport::CheckReads(const QList<ZipAction*>& items, int records)
                   "%2 MB of them.")
             .arg(qulonglong((held + (1u << 20) - 1) >> 20))
             .arg(qulonglong(JsonReadBudget >> 20));
+    // Each item writes a file of its own, also where items name one entry;
+    // the items a device list import leaves out write nothing.
+    quint64 unpacked = 0;
+    for (const ZipAction* item : items) {
+        if (devicesOnly && !ListedForDevices(item->value(kAction).toString())) continue;
+        const int index = reader->IndexOf(item->value(kFilename).toString());
+        if (index >= 0) unpacked += std::min<quint64>(reader->FileSize(index), ImportBudget + 1);
+        if (unpacked > ImportBudget) return Tr("The bundle would unpack to more than 2 GB.");
+    }
     return {};
 }
 
@@ -214,11 +239,7 @@ QString BundleImport::CheckSizes()
 {
     // A zip directory may claim up to 4 GiB an entry, or let entries share
     // their data: both are checked before anything is written.
-    quint64 compressed = 0;
-    for (int i = 0; i < reader->FileCount(); ++i)
-        compressed += reader->CompressedSize(i);
-    if (reader->ArchiveSize() > 0 && compressed > quint64(reader->ArchiveSize()))
-        return Tr("The bundle is damaged: its entries overlap.");
+    if (EntriesOverlap(*reader)) return Tr("The bundle is damaged: its entries overlap.");
     quint64 total = 0;
     for (int index : EntriesToWrite(*reader, model))
         total += reader->FileSize(index);
@@ -240,7 +261,10 @@ bool BundleImport::ImportSelected(const Progress& progress)
 {
     devicesChanged = false;
     failedItems.clear();
+    settingsImported.clear();
     if (!reader->IsValid()) return false;
+    // From here on the import writes the files the checks compared.
+    checks->ForgetFiles();
     const QString refusal = CheckSizes();
     if (!refusal.isEmpty()) {
         Warn(Tr("Bundle Import"), refusal);
@@ -310,11 +334,17 @@ void BundleImport::ImportItem(ZipAction* item)
 
 void BundleImport::ImportSettings(ZipAction* item)
 {
+    // Applied once, the entry is in the preferences: another record naming
+    // it would only check it again.
+    const QString entry = item->value(kFilename).toString();
+    if (settingsImported.contains(entry)) return;
+    settingsImported.insert(entry);
     // The preferences may have changed since the bundle was opened. The
     // check made now is used once and not kept: records that share one
     // entry would each hold merged preferences of their own.
     QVariantMap now = item->properties;
-    if (CheckBundleItem(*reader, model, now, vendorInfo) != QLatin1String("merge") || !theApp.preferences)
+    if (CheckBundleItem(*reader, model, now, vendorInfo, *checks) != QLatin1String("merge")
+        || !theApp.preferences)
         return;
     if (host) host->CommitPreferences();
     Preferences imported;
@@ -432,8 +462,7 @@ void BundleImport::ImportArtLibrary(ZipAction* item)
     if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)) {
         // Looked at before a byte is written: a small zip can unpack to
         // gigabytes of something that is no library.
-        if (!IsArtLibraryEntry(*reader, entry, ArtLibraryLimit)
-            || !ExtractEntryInPlace(*reader, entry, path, ArtLibraryLimit))
+        if (!checks->IsArtLibrary(entry) || !ExtractEntryInPlace(*reader, entry, path, ArtLibraryLimit))
             return Failed(item);
         // The target was a new name: what does not open is not left there.
         if (!ArtLibraries::open(path)) {

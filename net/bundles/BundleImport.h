@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,15 +12,17 @@
 #include <functional>
 #include <memory>
 
+class BundleEntryChecks;
 class BundleImportHost;
 class ZipAction;
 class ZipReader;
 
 // The check of one item against this installation: its status ("done",
 // "merge", "clone", "error"), with what the import will write stored in its
-// properties.
-QString CheckBundleItem(
-    ZipReader& reader, ZipActionModel& model, QVariantMap& properties, const QJsonObject& vendorInfo);
+// properties. What it reads through or decodes is kept in checks for the
+// bundle's other records.
+QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& properties,
+    const QJsonObject& vendorInfo, BundleEntryChecks& checks);
 // The bytes the item's check takes into memory and keeps in the item: the
 // JSON entry it parses and what it merges that with (the live preferences,
 // of liveSettings bytes, or the presets file here). Entries compared or
@@ -41,9 +44,12 @@ public:
 
     // Reads and checks every item of the manifest; false (an empty tree) for
     // a bundle that cannot be opened or has no readable manifest, and, after
-    // a warning naming the bound, for one that lists more items or holds
-    // more JSON than one import takes.
+    // a warning naming the bound, for one that lists more items, holds more
+    // JSON or would unpack to more than one import takes (Refused).
     bool ParseBundleManifest(const Progress& progress = {});
+    // Whether the last ParseBundleManifest refused the bundle with a warning:
+    // there is nothing to show.
+    bool Refused() const { return refused; }
     // Imports every checked item in depth-first order. Nothing is written
     // when the checked entries are too large for the target (the answer
     // is then false, after a warning); failed items end in one warning.
@@ -52,6 +58,7 @@ public:
 
     ZipActionModel& Model() { return model; }
     ZipReader& Reader() { return *reader; }
+    BundleEntryChecks& Checks() { return *checks; }
     const QJsonObject& VendorInfo() const { return vendorInfo; }
     bool DevicesChanged() const { return devicesChanged; }
     // The names of the items whose writes failed in the last import.
@@ -76,15 +83,17 @@ public:
     // counted on its own: it bounds what the checks keep and what an import
     // brings into the preferences.
     static constexpr quint64 JsonReadBudget = 64ull << 20;
-    // Checked entries may unpack to at most this many bytes in all.
+    // The entries of all items, each item counted on its own, may unpack to
+    // at most this many bytes in all.
     static constexpr quint64 ImportBudget = 2ull << 30;
     // One art library may be this large.
     static constexpr quint64 ArtLibraryLimit = 4ull << 30;
 
 private:
     void Warn(const QString& title, const QString& text);
-    // Empty when the items may be checked; else why not.
-    QString CheckReads(const QList<ZipAction*>& items, int records);
+    // Empty when the items may be checked; else why not. Told by the
+    // directory alone, before any entry is read.
+    QString CheckBounds(const QList<ZipAction*>& items, int records);
     // Empty when the import may write; else why not.
     QString CheckSizes();
     void ImportSettings(ZipAction* item);
@@ -100,6 +109,11 @@ private:
     std::unique_ptr<ZipReader> reader;
     ZipActionModel model;
     QJsonObject vendorInfo;
+    std::unique_ptr<BundleEntryChecks> checks;
+    bool refused = false;
     bool devicesChanged = false;
     QStringList failedItems;
+    // The settings entries applied in this import: records naming one entry
+    // apply it once.
+    QSet<QString> settingsImported;
 };

@@ -6,6 +6,7 @@
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "net/bundles/BundleEntryChecks.h"
 #include "net/bundles/BundleExport.h"
 #include "net/bundles/BundleImportFiles.h"
 #include "net/bundles/VendorInfo.h"
@@ -166,23 +167,14 @@ QString CheckPresets(ZipReader& reader, QVariantMap& item, const QString& target
     return Merge;
 }
 
-// Both sides empty is the same content too: otherwise every import of an
-// empty library would add another copy.
-bool SameContent(ZipReader& reader, const QString& entry, const QString& path)
-{
-    if (reader.CompareFile(entry, path)) return true;
-    const int index = reader.IndexOf(entry);
-    const QFileInfo info(path);
-    return index >= 0 && reader.FileSize(index) == 0 && info.isFile() && info.size() == 0;
-}
-
-QString CheckLibraryFile(ZipReader& reader, ZipActionModel& model, QVariantMap& item, const QString& folder)
+QString CheckLibraryFile(
+    BundleEntryChecks& checks, ZipActionModel& model, QVariantMap& item, const QString& folder)
 {
     QString name = item.value(kSource).toString();
     if (name.isEmpty()) name = item.value(kFilename).toString();
     if (!IsBareFileName(name) || folder.isEmpty()) return Error;
     const QString existing = folder + name;
-    if (!QFileInfo(existing).isSymLink() && SameContent(reader, item.value(kFilename).toString(), existing)) {
+    if (!QFileInfo(existing).isSymLink() && checks.SameContent(item.value(kFilename).toString(), existing)) {
         SetTarget(item, existing);
         return Done;
     }
@@ -190,20 +182,19 @@ QString CheckLibraryFile(ZipReader& reader, ZipActionModel& model, QVariantMap& 
     return Merge;
 }
 
-QString CheckArtLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& item)
+QString CheckArtLibrary(BundleEntryChecks& checks, ZipActionModel& model, QVariantMap& item)
 {
-    if (!IsArtLibraryEntry(reader, item.value(kFilename).toString(), BundleImport::ArtLibraryLimit))
-        return Error;
-    const QString status = CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("ArtLibraries")));
+    if (!checks.IsArtLibrary(item.value(kFilename).toString())) return Error;
+    const QString status = CheckLibraryFile(checks, model, item, DataFolder(QStringLiteral("ArtLibraries")));
     if (status != Done) return status;
     if (ArtLibraries::indexOf(item.value(kPath).toString()) >= 0) return Done;
     item.insert(kSkipFile, true);
     return Merge;
 }
 
-QString CheckToolLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& item)
+QString CheckToolLibrary(BundleEntryChecks& checks, ZipActionModel& model, QVariantMap& item)
 {
-    const QString status = CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("ToolLibraries")));
+    const QString status = CheckLibraryFile(checks, model, item, DataFolder(QStringLiteral("ToolLibraries")));
     if (status != Done) return status;
     if (theApp.preferences
         && theApp.preferences->ToolLibraries.contains(NormalizePath(item.value(kPath).toString())))
@@ -212,7 +203,8 @@ QString CheckToolLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& 
     return Merge;
 }
 
-QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& vendorInfo)
+QString CheckDevice(
+    ZipReader& reader, QVariantMap& item, const QJsonObject& vendorInfo, BundleEntryChecks& checks)
 {
     if (TooLargeToRead(reader, item)) return TooLarge(item);
     const QJsonDocument entry = ReadJsonEntry(reader, item);
@@ -244,12 +236,11 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
                      "support_url", "support_email", "community_url" })
                 if (vendorInfo.contains(QLatin1String(key)))
                     vendor.insert(QLatin1String(key), vendorInfo.value(QLatin1String(key)));
-            const QString devicePng = vendorInfo.value(QStringLiteral("device_png")).toString();
-            if (!PngFromBase64(devicePng).isNull()) {
-                const QString scaled = ScalePngBase64(devicePng, 64);
-                vendor.insert(QStringLiteral("device_png"), scaled);
+            // One picture for every device of the bundle, decoded once.
+            if (const std::optional<QString>& scaled = checks.VendorDevicePng()) {
+                vendor.insert(QStringLiteral("device_png"), *scaled);
                 if (!VendorEditFileExists()) {
-                    icon = scaled;
+                    icon = *scaled;
                     settings.remove(QStringLiteral("DeviceIcon"));
                 }
             }
@@ -293,8 +284,8 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
 
 } // namespace
 
-QString CheckBundleItem(
-    ZipReader& reader, ZipActionModel& model, QVariantMap& item, const QJsonObject& vendorInfo)
+QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& item,
+    const QJsonObject& vendorInfo, BundleEntryChecks& checks)
 {
     const QString entry = item.value(kFilename).toString();
     // Entries travel under bare names; a link entry would make the import
@@ -307,11 +298,11 @@ QString CheckBundleItem(
     if (action == QLatin1String("import-imagepresets")
         || action == QLatin1String("import-materialtestpresets"))
         return CheckPresets(reader, item, PresetsTarget(action));
-    if (action == QLatin1String("import-device")) return CheckDevice(reader, item, vendorInfo);
-    if (action == QLatin1String("import-artlib")) return CheckArtLibrary(reader, model, item);
-    if (action == QLatin1String("import-toollib")) return CheckToolLibrary(reader, model, item);
+    if (action == QLatin1String("import-device")) return CheckDevice(reader, item, vendorInfo, checks);
+    if (action == QLatin1String("import-artlib")) return CheckArtLibrary(checks, model, item);
+    if (action == QLatin1String("import-toollib")) return CheckToolLibrary(checks, model, item);
     if (action == QLatin1String("import-oplib"))
-        return CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("OperationLibraries")));
+        return CheckLibraryFile(checks, model, item, DataFolder(QStringLiteral("OperationLibraries")));
     return Error;
 }
 

@@ -84,6 +84,12 @@ bool ZipReader::EntrySize(int index, uint64_t& size)
     return cachedOk;
 }
 
+zip_file_t* ZipReader::OpenEntry(int index)
+{
+    ++entryReads;
+    return zip_fopen_index(archive, zip_uint64_t(index), 0);
+}
+
 int ZipReader::Locate(const QString& name) const
 {
     if (!archive) return -1;
@@ -104,7 +110,7 @@ QByteArray ZipReader::ReadFile(int index, uint64_t maxSize)
     if (!archive || !EntrySize(index, size) || size == 0 || size > maxSize
         || size > uint64_t(std::numeric_limits<qsizetype>::max()) / 2)
         return {};
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    zip_file_t* file = OpenEntry(index);
     if (!file) return {};
     // Grown as data arrives: a directory that claims a huge size for a tiny
     // entry must not make us allocate it up front.
@@ -133,7 +139,7 @@ bool ZipReader::ReadChunks(
 {
     uint64_t size = 0;
     if (!archive || !EntrySize(index, size) || size > maxSize) return false;
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    zip_file_t* file = OpenEntry(index);
     if (!file) return false;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     uint64_t read = 0;
@@ -205,7 +211,7 @@ bool ZipReader::ExtractFile(int index, const QString& target, uint64_t maxSize)
 {
     uint64_t size = 0;
     if (!archive || !EntrySize(index, size) || size > maxSize) return false;
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    zip_file_t* file = OpenEntry(index);
     if (!file) return false;
     // A damaged entry must not leave half a file in place of the old one.
     QSaveFile out(target);
@@ -242,7 +248,7 @@ bool ZipReader::CompareFile(int index, const QString& path)
     if (!archive || !info.isFile() || !EntrySize(index, size) || uint64_t(info.size()) != size) return false;
     QFile disk(path);
     if (!disk.open(QIODevice::ReadOnly)) return false;
-    zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    zip_file_t* entry = OpenEntry(index);
     if (!entry) return false;
     constexpr qint64 Chunk = 10240;
     QByteArray a(Chunk, Qt::Uninitialized);

@@ -9,6 +9,7 @@
 
 struct zip;
 struct zip_source;
+struct zip_file;
 
 // An existing zip archive, from a file or from bytes in memory, read entry by
 // entry. Failures to open go to the debug log; everything else shows as an
@@ -56,8 +57,15 @@ public:
     // An empty entry and an empty file count as different.
     bool CompareFile(const QString& name, const QString& path);
     bool CompareFile(int index, const QString& path);
+    // How many times an entry was opened to be read, written or compared:
+    // the work the checks of a bundle do grows with it, not with the
+    // directory lookups.
+    int EntryReads() const { return entryReads; }
 
 private:
+    // zip_fopen_index, counted.
+    zip_file* OpenEntry(int index);
+
     bool Open(zip_source* source);
     int Locate(const QString& name) const;
     // The entry's uncompressed size from the directory; false when its
@@ -74,4 +82,5 @@ private:
     bool cachedOk = false;
     uint64_t cachedSize = 0;
     qint64 cachedTime = 0;
+    int entryReads = 0;
 };

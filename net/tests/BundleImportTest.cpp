@@ -13,6 +13,7 @@
 #include "app/tests/HomeSandbox.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
+#include "net/bundles/BundleEntryChecks.h"
 #include "net/bundles/BundleExport.h"
 #include "net/bundles/BundleImportFiles.h"
 #include "net/bundles/BundleImportHost.h"
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QProcess>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -507,18 +509,36 @@ TEST_F(BundleImportTest, CraftedBundlesWriteNothingOutsideTheDataFolders)
     EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
 }
 
-TEST_F(BundleImportTest, BundlesPromisingMoreThanTheyHoldAreRefusedBeforeAnyWrite)
+TEST_F(BundleImportTest, BundlesPromisingMoreThanTheyHoldAreRefusedBeforeAnEntryIsRead)
 {
-    for (const char* name : { "huge.qnzip", "shared.qnzip" }) {
+    struct Case
+    {
+        const char* bundle;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { "huge.qnzip", "Bundle Import: The bundle would unpack to more than 2 GB." },
+        { "shared.qnzip", "Bundle Import: The bundle is damaged: its entries overlap." },
+    };
+    for (const Case& c : cases) {
         host.warnings.clear();
         const auto before = Tree(dir.path());
-        BundleImport import(bundle(name), false, false, &host);
-        ASSERT_TRUE(import.ParseBundleManifest()) << name;
-        EXPECT_FALSE(import.ImportSelected()) << name;
-        EXPECT_EQ(Tree(dir.path()), before) << name;
-        EXPECT_EQ(host.warnings.size(), 1) << name;
-        EXPECT_TRUE(prefs.ToolLibraries.isEmpty()) << name;
+        BundleImport import(bundle(c.bundle), false, false, &host);
+        EXPECT_FALSE(import.ParseBundleManifest()) << c.bundle;
+        EXPECT_TRUE(import.Refused()) << c.bundle;
+        EXPECT_EQ(import.Model().rowCount(), 0) << c.bundle;
+        EXPECT_EQ(host.warnings, QStringList { c.warning }) << c.bundle;
+        // Only the manifest was read: the directory told the rest.
+        EXPECT_EQ(import.Reader().EntryReads(), 1) << c.bundle;
+        // Import finds nothing to do.
+        import.ImportSelected();
+        EXPECT_EQ(Tree(dir.path()), before) << c.bundle;
+        EXPECT_TRUE(prefs.ToolLibraries.isEmpty()) << c.bundle;
     }
+    // A bundle that can be read is not refused.
+    BundleImport import(bundle("normal.qnzip"), false, false, &host);
+    EXPECT_TRUE(import.ParseBundleManifest());
+    EXPECT_FALSE(import.Refused());
 }
 
 TEST_F(BundleImportTest, FailedWritesEndInOneWarningNamingTheItems)
@@ -739,24 +759,187 @@ TEST_F(BundleImportTest, LibraryRecordsNamingOneEntryEachCountTheFileTheyWrite)
     // Each record writes a library file of its own name: together they
     // unpack to more than one import may write, though the entry is small.
     const qsizetype each = 4 << 20;
-    const int count = int(BundleImport::ImportBudget / quint64(each)) + 1;
-    QJsonArray records;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject record = Record("import-toollib", "Big.tools", "Big.tools", each);
-        record.insert("source", "Big.tools");
-        records.append(record);
-    }
+    const int fit = int(BundleImport::ImportBudget / quint64(each));
     const QString path = dir.path() + "/copies.qnzip";
-    ASSERT_TRUE(WriteBundleFile(path, records, { { "Big.tools", QByteArray(each, '\0') } }));
+    const auto write = [&](int count, const QString& action) {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i) {
+            QJsonObject record = Record(action, "Big.tools", "Big.tools", each);
+            record.insert("source", "Big.tools");
+            records.append(record);
+        }
+        QFile::remove(path);
+        return WriteBundleFile(path, records, { { "Big.tools", QByteArray(each, '\0') } });
+    };
+    ASSERT_TRUE(write(fit + 1, "import-toollib"));
     const auto before = Tree(dir.path());
-    BundleImport import(path, false, false, &host);
-    ASSERT_TRUE(import.ParseBundleManifest());
-    EXPECT_EQ(Status(import, "Big.tools"), "merge");
-    EXPECT_FALSE(import.ImportSelected());
-    ASSERT_EQ(host.warnings.size(), 1);
-    EXPECT_EQ(host.warnings.first(), "Bundle Import: The bundle would unpack to more than 2 GB.");
+    for (const bool devicesOnly : { false, true }) {
+        host.warnings.clear();
+        BundleImport import(path, devicesOnly, false, &host);
+        EXPECT_FALSE(import.ParseBundleManifest()) << devicesOnly;
+        EXPECT_TRUE(import.Refused()) << devicesOnly;
+        EXPECT_EQ(import.Model().rowCount(), 0) << devicesOnly;
+        EXPECT_EQ(host.warnings, QStringList { "Bundle Import: The bundle would unpack to more than 2 GB." })
+            << devicesOnly;
+        EXPECT_EQ(import.Reader().EntryReads(), 1) << devicesOnly;
+        import.ImportSelected();
+    }
     EXPECT_EQ(Tree(dir.path()), before);
     EXPECT_TRUE(prefs.ToolLibraries.isEmpty());
+
+    // At the bound it opens.
+    host.warnings.clear();
+    ASSERT_TRUE(write(fit, "import-toollib"));
+    {
+        BundleImport import(path, false, false, &host);
+        EXPECT_TRUE(import.ParseBundleManifest());
+        EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+        EXPECT_EQ(Status(import, "Big.tools"), "merge");
+    }
+    // Items the device list's import leaves out write nothing and count nothing.
+    ASSERT_TRUE(write(fit + 1, "import-oplib"));
+    BundleImport import(path, true, false, &host);
+    EXPECT_TRUE(import.ParseBundleManifest());
+    EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+}
+
+TEST_F(BundleImportTest, RecordsNamingOneLibraryReadItOnceAndEachWriteACopyOfTheirOwn)
+{
+    const QByteArray library
+        = ZipReader(bundle("art.qnzip")).ReadFile(QStringLiteral("real.kxart"), BundleImport::JsonEntryLimit);
+    ASSERT_FALSE(library.isEmpty());
+    const QByteArray toolLibrary(4096, 't');
+    const QString art = DataFolder(QStringLiteral("ArtLibraries"));
+    // Different files of the entries' sizes are here already: every record's
+    // check compares its entry with them.
+    Write(art + "lib.kxart", QByteArray(library.size(), '\0'));
+    Write(tools() + "lib.tools", QByteArray(toolLibrary.size(), 'u'));
+    const auto write = [&](const QString& path, int copies) {
+        QJsonArray records;
+        for (int i = 0; i < copies; ++i) {
+            QJsonObject record = Record("import-artlib", "Art", "lib.kxart", library.size());
+            record.insert("source", "lib.kxart");
+            records.append(record);
+            record = Record("import-toollib", "Tools", "lib.tools", toolLibrary.size());
+            record.insert("source", "lib.tools");
+            records.append(record);
+        }
+        return WriteBundleFile(path, records, { { "lib.kxart", library }, { "lib.tools", toolLibrary } });
+    };
+    const int copies = 7;
+    const QString one = dir.path() + "/one.qnzip";
+    const QString many = dir.path() + "/many.qnzip";
+    ASSERT_TRUE(write(one, 1));
+    ASSERT_TRUE(write(many, copies));
+    int readsForOne = -1;
+    {
+        BundleImport import(one, false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        readsForOne = import.Reader().EntryReads();
+    }
+    BundleImport import(many, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    // The manifest, the art library read through and compared, the tool
+    // library compared: as for one record.
+    EXPECT_EQ(import.Reader().EntryReads(), 4);
+    EXPECT_EQ(import.Reader().EntryReads(), readsForOne);
+    QStringList targets;
+    import.Model().Root().Visit([&](ZipAction* item) {
+        if (!item->has("filename")) return;
+    EXPECT_EQ(item->value("status").toString(), "merge") << item->value("name").toString().toStdString();
+    targets << item->value("path").toString();
+});
+ASSERT_EQ(targets.size(), 2 * copies);
+EXPECT_EQ(QSet<QString>(targets.cbegin(), targets.cend()).size(), 2 * copies);
+
+const int opened = import.Reader().EntryReads();
+EXPECT_TRUE(import.ImportSelected());
+EXPECT_TRUE(host.warnings.isEmpty()) << host.warnings.join('\n').toStdString();
+// One read for each file written; the art library is not read through again.
+EXPECT_EQ(import.Reader().EntryReads() - opened, 2 * copies);
+for (const QString& target : targets)
+    EXPECT_EQ(Read(target), target.endsWith(".kxart") ? library : toolLibrary) << target.toStdString();
+EXPECT_EQ(Read(art + "lib.kxart"), QByteArray(library.size(), '\0'));
+EXPECT_EQ(prefs.ToolLibraries.size(), copies);
+ArtLibraries::closeAll();
+}
+
+TEST_F(BundleImportTest, TheVendorsDevicePictureIsDecodedOnceABundle)
+{
+    const int devices = 40;
+    const QJsonObject vendor { { "vendor_name", "Fixture Vendor" },
+        { "device_png", PngBase64({ 400, 200 }) } };
+    const QByteArray vendorJson = QJsonDocument(vendor).toJson(QJsonDocument::Compact);
+    QJsonArray records;
+    QList<std::pair<QString, QByteArray>> entries { { "vendor.json", vendorJson } };
+    for (int i = 0; i < devices; ++i) {
+        const QString name = QString("dev%1.json").arg(i);
+        const QByteArray device = PaddedDevice(QString("VENDOR%1").arg(i, 4, 10, QLatin1Char('0')), 2000,
+            { { "DeviceIcon", PngBase64({ 16, 16 }) } });
+        records.append(Record("import-device", QString("Router %1").arg(i), name, device.size()));
+        entries.append({ name, device });
+    }
+    const QString path = dir.path() + "/vendor.qnzip";
+    ASSERT_TRUE(WriteBundleFile(path, records, entries));
+    BundleImport import(path, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_EQ(import.Checks().PictureDecodes(), 1);
+    QList<ZipAction*> items;
+    import.Model().Root().FindAll("action", "import-device", items);
+    ASSERT_EQ(items.size(), devices);
+    for (const ZipAction* item : items) {
+        EXPECT_EQ(item->value("status").toString(), "merge");
+        // Every device shows and keeps the vendor's picture, not its own icon.
+        EXPECT_EQ(item->value("icon-pixmap").value<QPixmap>().size(), QSize(64, 32));
+        const QJsonObject settings = item->value("import-json").toJsonObject().value("Settings").toObject();
+        EXPECT_FALSE(settings.contains("DeviceIcon"));
+        const QJsonObject info = settings.value("VendorInfo").toObject();
+        EXPECT_EQ(info.value("vendor_name").toString(), "Fixture Vendor");
+        QImage picture;
+        picture.loadFromData(QByteArray::fromBase64(info.value("device_png").toString().toLatin1()), "PNG");
+        EXPECT_EQ(picture.size(), QSize(64, 32));
+    }
+
+    // A bundle without devices does not decode it at all.
+    const QString libraryOnly = dir.path() + "/vendor-tools.qnzip";
+    QJsonObject record = Record("import-toollib", "Tools", "lib.tools", 2);
+    record.insert("source", "lib.tools");
+    ASSERT_TRUE(
+        WriteBundleFile(libraryOnly, { record }, { { "vendor.json", vendorJson }, { "lib.tools", "{}" } }));
+    BundleImport tools(libraryOnly, false, false, &host);
+    ASSERT_TRUE(tools.ParseBundleManifest());
+    EXPECT_EQ(tools.Checks().PictureDecodes(), 0);
+}
+
+TEST_F(BundleImportTest, RecordsNamingOneSettingsEntryCheckAndApplyItOnce)
+{
+    const QByteArray settings
+        = QJsonDocument(QJsonObject { { "GridSpacing", 25.0 }, { "Pad", QString(200000, QLatin1Char('x')) } })
+              .toJson(QJsonDocument::Compact);
+    const int copies = 30;
+    QJsonArray records;
+    for (int i = 0; i < copies; ++i)
+        records.append(
+            Record("import-settings", QString("Preferences %1").arg(i), "prefs.json", settings.size()));
+    const QString path = dir.path() + "/settings.qnzip";
+    ASSERT_TRUE(WriteBundleFile(path, records, { { "prefs.json", settings } }));
+    BundleImport import(path, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    // The manifest and one read of the settings.
+    EXPECT_EQ(import.Reader().EntryReads(), 2);
+    QList<ZipAction*> items;
+    import.Model().Root().FindAll("action", "import-settings", items);
+    ASSERT_EQ(items.size(), copies);
+    for (const ZipAction* item : items)
+        EXPECT_EQ(item->value("status").toString(), "merge");
+
+    const int opened = import.Reader().EntryReads();
+    EXPECT_TRUE(import.ImportSelected());
+    // Checked again once, for the import, and applied once.
+    EXPECT_EQ(import.Reader().EntryReads() - opened, 1);
+    EXPECT_EQ(host.commits, 1);
+    EXPECT_EQ(host.events.count(LE_PREFS_RELOAD), 1);
+    EXPECT_FLOAT_EQ(prefs.GridSpacing, 25.0f);
 }
 
 TEST_F(BundleImportTest, AnEntryLargerThanOneItemReadsIsAnErrorThatSaysSo)

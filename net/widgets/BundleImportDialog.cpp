@@ -189,7 +189,7 @@ void RunBundleImportDialog(const QString& path, QWidget* parent, bool devicesOnl
 {
     BundleImportDialog dialog(path, parent, devicesOnly, leaveDevicesUnchecked, host);
     // Asked to end while the bundle was read: the end comes first, without
-    // the dialog.
-    if (InputHold::EndPending()) return;
+    // the dialog. A bundle refused with a warning has nothing to list.
+    if (InputHold::EndPending() || dialog.Import().Refused()) return;
     DialogFactory::instance().runModal(dialog);
 }

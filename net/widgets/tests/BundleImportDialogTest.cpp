@@ -251,7 +251,7 @@ for (const char* name : { DialogNames::BundleImport, DialogNames::DeviceBundleIm
     factory.remove(QLatin1String(name));
 }
 
-TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefusedWithAMessage)
+TEST_F(BundleImportDialogTest, ARefusedBundleSaysWhyAndOpensNoList)
 {
     // Thousands of records in a few kilobytes, all naming one device profile.
     QJsonArray records;
@@ -284,10 +284,10 @@ TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefuse
     SetMessageBoxResponder(&waiting);
     DialogFactory& factory = DialogFactory::instance();
     const auto savedRun = factory.runModal;
-    int rows = -1;
-    // Devices > Import, then All and Import.
+    int shown = 0;
+    // Devices > Import, then All and Import were there a list.
     factory.runModal = [&](QDialog& dialog) {
-        rows = static_cast<BundleImportDialog&>(dialog).Model().rowCount();
+        ++shown;
         QTest::mouseClick(dialog.findChild<QPushButton*>("pbSelectAll"), Qt::LeftButton);
         QTest::mouseClick(dialog.findChild<QPushButton*>("pbImport"), Qt::LeftButton);
         return dialog.result();
@@ -308,7 +308,7 @@ TEST_F(BundleImportDialogTest, ABundleListingMoreItemsThanOneImportTakesIsRefuse
         QString("This bundle lists %1 items; one import takes at most %2.")
             .arg(BundleImport::RecordLimit + 1)
             .arg(BundleImport::RecordLimit));
-    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(shown, 0) << "a list opened after the refusal";
     ASSERT_EQ(prefs.DeviceList.size(), 1);
     EXPECT_EQ(prefs.DeviceList.first()->DisplayName, "My Router");
     EXPECT_TRUE(boxHost.events.isEmpty());

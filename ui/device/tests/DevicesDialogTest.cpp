@@ -655,8 +655,10 @@ TEST_F(DevicesDialogTest, ImportCommitsFirstThenNumbersTakenNames)
     FileAnswers files;
     DevicesDialog dialog;
     QList<BundleCall> bundles;
+    QStringList shownDuringImport;
     dialog.importBundle = [&](QWidget*, const QString& path, const QStringList& actions, bool conflicting) {
         bundles.append({ path, actions, conflicting });
+        shownDuringImport = Titles(*List(dialog));
     };
     // An edit of the working copy made before the import survives it.
     Select(dialog, 0);
@@ -682,8 +684,13 @@ TEST_F(DevicesDialogTest, ImportCommitsFirstThenNumbersTakenNames)
     EXPECT_TRUE(bundles.isEmpty());
     EXPECT_EQ(Titles(*List(dialog)).last(), QStringLiteral("Router"));
 
+    // A bundle the import refuses (it adds nothing): the list stays as it
+    // was, also behind the import's message.
+    const QStringList listed = Titles(*List(dialog));
     files.paths = { folder.filePath("kit.qnzip") };
     Child<QPushButton>(dialog, "pbImport")->click();
+    EXPECT_EQ(shownDuringImport, listed);
+    EXPECT_EQ(Titles(*List(dialog)), listed);
     ASSERT_EQ(bundles.size(), 1);
     EXPECT_EQ(bundles[0].path, folder.filePath("kit.qnzip"));
     EXPECT_EQ(bundles[0].actions, DevicesDialog::DeviceBundleActions());

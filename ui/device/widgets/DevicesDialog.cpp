@@ -576,6 +576,9 @@ void DevicesDialog::on_pbImport_clicked()
     if (files.isEmpty()) return;
     const QString path = files.first();
     on_DevicesDialog_accepted();
+    // The list shows the committed devices again while the import runs and
+    // whatever it says, so a refused or failed import leaves it as it was.
+    LoadDevices();
     if (path.endsWith(QLatin1String("qnzip")) || path.endsWith(QLatin1String("qnvendor"))) {
         if (importBundle) importBundle(this, path, DeviceBundleActions(), true);
     } else if (Prefs()) {
