@@ -1,8 +1,9 @@
 #include "shapes/ShapeRefCounts.h"
 
-#include "core/CutSettingServices.h"
+#include "core/CutRegistry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/ShapeContext.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
@@ -10,6 +11,7 @@
 void ChangeShapeRefCounts(Shape* shape, int delta)
 {
     if (!shape) return;
+    CutRegistry* registry = ShapeContext::Registry();
     // Groups are entered with a stack of their own, so that no depth of
     // nesting can exhaust the call stack.
     QVarLengthArray<Shape*, 32> pending { shape };
@@ -21,9 +23,12 @@ void ChangeShapeRefCounts(Shape* shape, int delta)
                 pending.append(static_cast<Shape*>(n));
             continue;
         }
-        if (CutSetting* cut = s->GetFirstOperation()) {
-            if (CutSettingServices::ChangeUseCount(cut, delta) < 0) qDebug() << "Cut RefCount < 0";
-        }
+        // The leaf remembers how often it is counted, so that an operation
+        // it is assigned to later, or taken off, gains or loses that much:
+        // every operation the leaf is assigned to counts it, not only the
+        // first one, which changes with the operations' output switches.
+        s->ProjectUses += delta;
+        if (registry) registry->ShapeUsesChanged(s, delta);
         if (Layer* layer = s->GetLayer()) {
             layer->useCount += delta;
             if (layer->useCount < 0) qDebug() << "Layer RefCount < 0";
