@@ -7,3 +7,8 @@ class Shape;
 // operation it is assigned to follow; a group passes it to each of its
 // children. Counts are not clamped.
 void ChangeShapeRefCounts(Shape* shape, int delta);
+
+// The layer counts alone, for a shape that changes its layer and stays on its
+// page: it never stops using its operations, so their counts, and their
+// places in the job, stay as they are.
+void ChangeLayerRefCounts(Shape* shape, int delta);
