@@ -5,12 +5,11 @@
 #include "core/CutSettingServices.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "testsupport/CapturedMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <QStringList>
-#include <QtGlobal>
 
 #include <initializer_list>
 
@@ -71,34 +70,6 @@ protected:
     void SetUp() override { theApp.cutRegistry = &registry; }
     void TearDown() override { theApp.cutRegistry = nullptr; }
     CutRegistry registry;
-};
-
-// Every Qt message written while it lives, in order; the handler before it
-// comes back when it goes.
-class CapturedMessages
-{
-public:
-    CapturedMessages()
-        : previous(qInstallMessageHandler(&CapturedMessages::Handle))
-    {
-        Lines().clear();
-    }
-    ~CapturedMessages() { qInstallMessageHandler(previous); }
-    CapturedMessages(const CapturedMessages&) = delete;
-    CapturedMessages& operator=(const CapturedMessages&) = delete;
-
-    QString Text() const { return Lines().join(u'\n'); }
-    bool Contains(const QString& part) const { return Text().contains(part); }
-
-private:
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text) { Lines().append(text); }
-
-    QtMessageHandler previous;
 };
 
 // A path of lines through the points; closed joins the last point to vertex 0.
