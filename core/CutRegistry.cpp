@@ -3,7 +3,10 @@
 #include "core/CutSettingServices.h"
 #include "core/ShapeServices.h"
 
+#include <QDebug>
+
 #include <algorithm>
+#include <utility>
 
 CutRegistry::~CutRegistry()
 {
@@ -89,6 +92,30 @@ void CutRegistry::ClearResultsOf(const QList<CutSetting*>& changed)
     }
 }
 
+void CutRegistry::ChangeUseCount(CutSetting* cut, int delta)
+{
+    if (CutSettingServices::ChangeUseCount(cut, delta) < 0) qDebug() << "Cut RefCount < 0";
+}
+
+void CutRegistry::CountAssignment(const Shape* shape, CutSetting* cut, int sign) const
+{
+    if (!ownsCuts || !cut) return;
+    const auto uses = ShapeServices::Get().projectUses;
+    const int counted = uses ? uses(shape) : 0;
+    if (counted != 0) ChangeUseCount(cut, sign * counted);
+}
+
+void CutRegistry::ShapeUsesChanged(Shape* leaf, int delta)
+{
+    if (!ownsCuts || delta == 0) return;
+    const auto found = shapeCuts.constFind(leaf);
+    if (found == shapeCuts.constEnd()) return;
+    // A copy: the count's consequences must not reach into the set walked.
+    const QSet<CutSetting*> ops = *found;
+    for (CutSetting* c : ops)
+        ChangeUseCount(c, delta);
+}
+
 void CutRegistry::InvalidateToolpaths()
 {
     for (CutSetting* c : std::as_const(cuts)) {
@@ -103,10 +130,14 @@ void CutRegistry::Assign(const QList<Shape*>& shapes, const QList<CutSetting*>& 
         if (c) ops.append(c);
     }
     const QList<Shape*> leaves = CollectLeafShapesFromList(shapes);
+    QList<std::pair<Shape*, CutSetting*>> gained;
     for (Shape* s : leaves) {
         QSet<CutSetting*>& set = shapeCuts[s];
-        for (CutSetting* c : ops)
+        for (CutSetting* c : ops) {
+            if (set.contains(c)) continue;
             set.insert(c);
+            gained.append({ s, c });
+        }
     }
     for (CutSetting* c : ops) {
         AddCut(c);
@@ -114,6 +145,8 @@ void CutRegistry::Assign(const QList<Shape*>& shapes, const QList<CutSetting*>& 
         for (Shape* s : leaves)
             set.insert(s);
     }
+    for (const auto& [s, c] : std::as_const(gained))
+        CountAssignment(s, c, 1);
     ClearResultsOf(ops);
 }
 
@@ -136,9 +169,10 @@ void CutRegistry::RemoveShapeFromCut(CutSetting* cut, Shape* shape)
 {
     if (!cut) return;
     const QList<Shape*> leaves = CollectLeafShapes(shape);
+    QList<Shape*> lost;
     for (auto it = shapeCuts.begin(); it != shapeCuts.end();) {
         if (leaves.isEmpty() || leaves.contains(it.key())) {
-            it->remove(cut);
+            if (it->remove(cut)) lost.append(it.key());
             if (it->isEmpty()) {
                 it = shapeCuts.erase(it);
                 continue;
@@ -155,6 +189,8 @@ void CutRegistry::RemoveShapeFromCut(CutSetting* cut, Shape* shape)
                 found->remove(s);
         if (found->isEmpty()) cutShapes.erase(found);
     }
+    for (const Shape* s : std::as_const(lost))
+        CountAssignment(s, cut, -1);
     CutSettingServices::ClearResults(cut);
 }
 
@@ -176,15 +212,21 @@ void CutRegistry::UnassignShape(Shape* shape, CutSetting* cut)
         else
             ++it;
     }
+    QList<std::pair<Shape*, CutSetting*>> lost;
     for (Shape* s : leaves) {
         auto found = shapeCuts.find(s);
         if (found == shapeCuts.end()) continue;
-        if (cut)
-            found->remove(cut);
-        else
+        if (!cut) {
+            for (CutSetting* c : std::as_const(*found))
+                lost.append({ s, c });
             found->clear();
+        } else if (found->remove(cut)) {
+            lost.append({ s, cut });
+        }
         if (found->isEmpty()) shapeCuts.erase(found);
     }
+    for (const auto& [s, c] : std::as_const(lost))
+        CountAssignment(s, c, -1);
     ClearResultsOf(changed);
 }
 
@@ -200,7 +242,11 @@ void CutRegistry::RemoveShape(Shape* shape)
         changed.append(it.key());
         it = it->isEmpty() ? cutShapes.erase(it) : std::next(it);
     }
-    shapeCuts.remove(shape);
+    // A shape destroyed while a page still counted it stops using its
+    // operations all the same.
+    const QSet<CutSetting*> lost = shapeCuts.take(shape);
+    for (CutSetting* c : lost)
+        CountAssignment(shape, c, -1);
     ClearResultsOf(changed);
 }
 
@@ -210,6 +256,8 @@ void CutRegistry::ReplaceShape(Shape* oldShape, Shape* newShape)
     if (found == shapeCuts.end() || oldShape == newShape) return;
     const QSet<CutSetting*> ops = *found;
     shapeCuts.erase(found);
+    for (CutSetting* c : ops)
+        CountAssignment(oldShape, c, -1);
     if (!newShape) return;
     // The new shape takes the old one's set; an assignment the new shape held
     // before would otherwise be left behind in cutShapes only.
@@ -219,6 +267,7 @@ void CutRegistry::ReplaceShape(Shape* oldShape, Shape* newShape)
         QSet<Shape*>& set = cutShapes[c];
         set.remove(oldShape);
         set.insert(newShape);
+        CountAssignment(newShape, c, 1);
     }
 }
 

@@ -39,6 +39,13 @@ public:
     void RemoveShape(Shape* shape);
     void ReplaceShape(Shape* oldShape, Shape* newShape);
 
+    // The project counted the leaf delta more times (ChangeShapeRefCounts):
+    // every operation it is assigned to follows. With the assignments kept
+    // below, an operation's use count is always the sum of what the project
+    // counts of each shape assigned to it, in whatever order the shape came
+    // onto a page and to the operation.
+    void ShapeUsesChanged(Shape* leaf, int delta);
+
     QList<Shape*> ShapesOf(CutSetting* cut) const;
     QList<CutSetting*> CutsOf(const Shape* shape, bool includeLayerCuts = true) const;
 
@@ -52,10 +59,15 @@ public:
 
 private:
     static void ClearResultsOf(const QList<CutSetting*>& changed);
+    // The shape gained (sign +1) or lost (-1) its assignment to the operation.
+    void CountAssignment(const Shape* shape, CutSetting* cut, int sign) const;
+    static void ChangeUseCount(CutSetting* cut, int delta);
 
     QMap<Shape*, QSet<CutSetting*>> shapeCuts;
     QMap<CutSetting*, QSet<Shape*>> cutShapes;
     QList<CutSetting*> cuts;
     QSet<CutSetting*> cutSet;
+    // The registry that owns the operations keeps their use counts; a
+    // working copy's edits are one job's and leave the counts alone.
     bool ownsCuts = true;
 };

@@ -22,6 +22,9 @@ struct ShapeServices
     // new text being typed): the design selection never takes it.
     bool (*outsideHistory)(const Shape* shape) = nullptr;
     Rect2 (*bounds)(Shape* shape) = nullptr;
+    // How often the project counts the leaf as using its operations (1 on a
+    // page, 0 off it); the registry counts an assignment by as much.
+    int (*projectUses)(const Shape* shape) = nullptr;
     void (*destroy)(Shape* shape) = nullptr;
     // Every fact of the selection record computed from the selection.
     void (*selectionInfo)(const ShapeSelection& selection, SelectionInfo& info) = nullptr;

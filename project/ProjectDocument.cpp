@@ -428,15 +428,9 @@ bool Project::Read(XmlPullReader& r)
     reportError(r);
     ResolveReferences();
     EndImageRead();
-    if (finishRead) {
-        // The shapes were counted as they were read, before the operations
-        // that follow them in the file were theirs: count them again once
-        // the operations have them, or closing the project would release
-        // counts it never took.
-        ChangePageRefCounts(-1);
-        finishRead();
-        ChangePageRefCounts(1);
-    }
+    // The operations that follow the shapes in the file take them here; each
+    // assignment counts its shape as much as the page already does.
+    if (finishRead) finishRead();
     MirrorTextPaths();
     for (ProjectPage* page : std::as_const(pages))
         ResolvePairLinks(page->shapes);

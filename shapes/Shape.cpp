@@ -39,6 +39,7 @@ bool InstallShapeServices()
     s.setSelected = [](Shape* shape, bool on) { shape->SetSelected(on); };
     s.outsideHistory = [](const Shape* shape) { return shape->IsOutsideHistory(); };
     s.bounds = [](Shape* shape) { return shape->GetBounds(); };
+    s.projectUses = [](const Shape* shape) { return int(shape->ProjectUses); };
     s.destroy = [](Shape* shape) { delete shape; };
     s.selectionInfo = &ComputeSelectionInfo;
     return true;

@@ -264,6 +264,12 @@ public:
     // A small value of whoever builds the shape (an importer keeps its colour
     // group here while it runs); copies carry it along.
     quintptr UserField = 0;
+    // How often the project counts this leaf among the users of its
+    // operations and layer: 1 while it lies on a page, 0 off every page.
+    // Only ChangeShapeRefCounts writes it; the operation registry reads it
+    // so that an assignment made or undone later counts as much as the
+    // shape does. Copies start at 0: a copy lies on no page yet.
+    int32_t ProjectUses = 0;
 
 protected:
     // Geometry edit by a property: dirty outline, dependents told, bounds dirty.

@@ -1,15 +1,19 @@
 #include "shapes/ShapeRefCounts.h"
 
-#include "core/CutSettingServices.h"
+#include "core/CutRegistry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/ShapeContext.h"
 
 #include <QDebug>
 #include <QVarLengthArray>
 
-void ChangeShapeRefCounts(Shape* shape, int delta)
+namespace {
+
+void ChangeCounts(Shape* shape, int delta, bool operations)
 {
     if (!shape) return;
+    CutRegistry* registry = operations ? ShapeContext::Registry() : nullptr;
     // Groups are entered with a stack of their own, so that no depth of
     // nesting can exhaust the call stack.
     QVarLengthArray<Shape*, 32> pending { shape };
@@ -21,12 +25,30 @@ void ChangeShapeRefCounts(Shape* shape, int delta)
                 pending.append(static_cast<Shape*>(n));
             continue;
         }
-        if (CutSetting* cut = s->GetFirstOperation()) {
-            if (CutSettingServices::ChangeUseCount(cut, delta) < 0) qDebug() << "Cut RefCount < 0";
+        if (operations) {
+            // The leaf remembers how often it is counted, so that an
+            // operation it is assigned to later, or taken off, gains or
+            // loses that much: every operation the leaf is assigned to
+            // counts it, not only the first one, which changes with the
+            // operations' output switches.
+            s->ProjectUses += delta;
+            if (registry) registry->ShapeUsesChanged(s, delta);
         }
         if (Layer* layer = s->GetLayer()) {
             layer->useCount += delta;
             if (layer->useCount < 0) qDebug() << "Layer RefCount < 0";
         }
     }
+}
+
+} // namespace
+
+void ChangeShapeRefCounts(Shape* shape, int delta)
+{
+    ChangeCounts(shape, delta, true);
+}
+
+void ChangeLayerRefCounts(Shape* shape, int delta)
+{
+    ChangeCounts(shape, delta, false);
 }

@@ -63,9 +63,9 @@ void UndoChangeCutIndex::Apply(bool forward)
     int counter = 0;
     for (Shape* shape : std::as_const(shapes)) {
         if (shape->IsLocked() || shape->GetType() == ShapeType::VirtualArray) continue;
-        ChangeShapeRefCounts(shape, -1);
+        ChangeLayerRefCounts(shape, -1);
         Change(shape, forward, counter);
-        ChangeShapeRefCounts(shape, 1);
+        ChangeLayerRefCounts(shape, 1);
     }
     if (shapes.isEmpty()) return;
     sendLaserEvent(LE_PROJECT_MODIFIED);

@@ -122,8 +122,6 @@ void UndoDeleteShapes::Undo()
     QList<Shape*> restored = selection ? selection->Selection().shapes : QList<Shape*>();
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
         Record& r = records[i];
-        // Assigned first: the project counts the shape's operation as it takes
-        // the shape back, as it released it before the unassignment.
         r.AssignOperations(registry);
         if (project) project->InsertShapeAfter(r.shape, true, r.anchor);
         r.anchor = nullptr;

@@ -67,6 +67,21 @@ TEST_F(CutBuildTest, CommitsOneResultPerOutputOperationStartingWithTheRetract)
     EXPECT_EQ(builder.progress, nullptr);
 }
 
+// The job takes every operation that has shapes, in job order; its use count
+// and a job order index that a release put to -1 do not keep it out.
+TEST_F(CutBuildTest, AnOperationWithShapesIsBuiltWhateverItsCountAndIndexSay)
+{
+    Record({ OpType_Pocket });
+    auto* first = AddOp<Cut_Pocket>({ Rect(0, 0) });
+    auto* second = AddOp<Cut_Pocket>({ Rect(20, 0) });
+    second->useCount = 0;
+    second->buildIndex = -1;
+    Build();
+    ASSERT_EQ(builder.results.size(), 2);
+    EXPECT_EQ(generated, (QList<CutSetting*> { first, second }));
+    EXPECT_EQ(second->buildIndex, 1);
+}
+
 TEST_F(CutBuildTest, NothingToBuildGivesNoResultNoMessageAndEmptyBounds)
 {
     AddOp<Cut_Pocket>({ Rect(0, 0) })->doOutput = false;

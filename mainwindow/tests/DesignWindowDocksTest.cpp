@@ -14,6 +14,7 @@
 #include "cnc/oplibrary/OperationsLibraryFile.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/ShapeServices.h"
 #include "editor/ToolMode.h"
 #include "editor/previewtools/ToolPathViewerTool.h"
 #include "editor/widgets/EditWindow.h"
@@ -29,6 +30,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/RectShape.h"
+#include "testsupport/CapturedMessages.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/operations/widgets/OperationsExportDialog.h"
 #include "ui/operations/widgets/OperationsView.h"
@@ -41,6 +43,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -620,6 +623,136 @@ TEST_F(MainWindowOperationsViewTest, ViewPathsDrawsTheSelectedOperationsToolpath
 }
 
 } // namespace operations_view
+
+// ---- Use counts of operations made from the selection, as a user makes them.
+namespace operation_use_counts {
+
+namespace {
+
+class MainWindowUseCountsTest : public ShapeCommandTest
+{
+protected:
+    // A rectangle dragged out with the Rectangle tool.
+    Shape* DrawRectangle(QPoint from, QPoint to)
+    {
+        Action("actionRectangle")->trigger();
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(view(), from + (to - from) * i / 10);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, to);
+        return PageShapes().isEmpty() ? nullptr : PageShapes().last();
+    }
+
+    // Operations > New Operation > the kind, then OK in the operation's dialog.
+    CutSetting* NewOperation(const QString& kind)
+    {
+        OperationsView* operations = window->operationsView();
+        operations->runDialog = [](QDialog& dialog) {
+            QTimer::singleShot(0, &dialog, [&dialog] {
+                dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                    ->button(QDialogButtonBox::Ok)
+                    ->click();
+            });
+            return dialog.exec();
+        };
+        // The menu is up once its own event loop runs.
+        bool picked = false;
+        QTimer pick;
+        QObject::connect(&pick, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            pick.stop();
+            for (QAction* entry : menu->actions()) {
+                if (entry->text() != kind) continue;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+                picked = true;
+                return;
+            }
+            menu->close();
+        });
+        pick.start(0);
+        const QList<CutSetting*> before = theApp.cutRegistry->Cuts();
+        operations->findChild<QPushButton*>(QStringLiteral("pbNewOperation"))->click();
+        operations->runDialog = nullptr;
+        EXPECT_TRUE(picked) << kind.toStdString();
+        const QList<CutSetting*> after = theApp.cutRegistry->Cuts();
+        return after.size() == before.size() + 1 ? after.last() : nullptr;
+    }
+
+    // Each operation counts the leaves of the page that are assigned to it.
+    void ExpectCountsMatchThePage()
+    {
+        QHash<CutSetting*, int> expected;
+        for (Shape* shape : PageShapes())
+            for (Shape* leaf : CollectLeafShapes(shape))
+                for (CutSetting* op : theApp.cutRegistry->CutsOf(leaf, false))
+                    ++expected[op];
+        for (CutSetting* op : theApp.cutRegistry->Cuts())
+            EXPECT_EQ(op->useCount, expected.value(op)) << op->name.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowUseCountsTest, OperationsMadeFromTheSelectionCountTheirShapesUntilTheProjectCloses)
+{
+    Layer* layer = theApp.layers.value(theApp.currentLayerIndex);
+    ASSERT_NE(layer, nullptr);
+    const int layerUsesBefore = layer->useCount;
+    const CapturedMessages log;
+    const QPoint centre = view()->rect().center();
+
+    Shape* first = DrawRectangle(centre - QPoint(150, 80), centre - QPoint(50, 20));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Selected(), QList<Shape*> { first }) << "a drawn shape stays selected";
+    CutSetting* profile = NewOperation(QStringLiteral("Profile"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(profile), QList<Shape*> { first });
+    EXPECT_EQ(profile->useCount, 1);
+
+    Shape* second = DrawRectangle(centre + QPoint(20, 20), centre + QPoint(120, 90));
+    ASSERT_NE(second, nullptr);
+    Select({ first, second });
+    CutSetting* pocket = NewOperation(QStringLiteral("Pocket"));
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_EQ(profile->useCount, 1);
+    EXPECT_EQ(pocket->useCount, 2);
+    ExpectCountsMatchThePage();
+
+    // As a build leaves them; only an operation without shapes loses its place.
+    profile->buildIndex = 0;
+    pocket->buildIndex = 1;
+    Select({ first });
+    Action("actionDelete")->trigger();
+    ASSERT_EQ(PageShapes(), QList<Shape*> { second });
+    EXPECT_EQ(profile->useCount, 0);
+    EXPECT_EQ(profile->buildIndex, -1);
+    EXPECT_EQ(pocket->useCount, 1);
+    EXPECT_EQ(pocket->buildIndex, 1) << "the second rectangle still uses it";
+    for (const char* command : { "actionUndo", "actionRedo", "actionUndo" }) {
+        SCOPED_TRACE(command);
+        Action(command)->trigger();
+        ExpectCountsMatchThePage();
+        EXPECT_EQ(pocket->buildIndex, 1);
+    }
+    EXPECT_EQ(profile->useCount, 1);
+    EXPECT_EQ(pocket->useCount, 2);
+
+    Select({ second });
+    Action("actionDelete")->trigger();
+    EXPECT_EQ(profile->useCount, 1);
+    EXPECT_EQ(pocket->useCount, 1);
+    EXPECT_EQ(pocket->buildIndex, 1) << "the first rectangle still uses it";
+    ExpectCountsMatchThePage();
+
+    // Closing gives every count back without taking one below zero.
+    window->NewProject(false);
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
+    EXPECT_EQ(layer->useCount, layerUsesBefore);
+    EXPECT_FALSE(log.Contains("RefCount < 0")) << log.Text().toStdString();
+}
+
+} // namespace operation_use_counts
 
 // ---- The operations export.
 namespace operations_export {

@@ -2,7 +2,9 @@
 
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/ShapeRefCounts.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -177,4 +179,156 @@ TEST_F(CutRegistryTest, PlaceCutsAndClear)
     EXPECT_EQ(a->clears, 1);
     registry.Clear(); // deletes both; the sanitizer checks the rest
     EXPECT_TRUE(registry.Cuts().isEmpty());
+}
+
+// ---- Use counts: an operation counts every shape the project counts that is
+// assigned to it, however the two came together.
+namespace {
+
+class CutUseCountTest : public CutRegistryTest
+{
+protected:
+    // What the counts must be: for each operation, how often the project
+    // counts each shape assigned to it.
+    void ExpectCountsMatchAssignments()
+    {
+        for (CutSetting* c : registry.Cuts()) {
+            int expected = 0;
+            for (Shape* s : registry.ShapesOf(c))
+                expected += s->ProjectUses;
+            EXPECT_EQ(c->useCount, expected);
+        }
+    }
+    CapturedMessages log;
+};
+
+} // namespace
+
+TEST_F(CutUseCountTest, ShapesCountOnceWhetherTheyCameToThePageOrToTheOperationFirst)
+{
+    std::unique_ptr<PathShape> drawnFirst(MakeSquare(0, 0, 1)), assignedFirst(MakeSquare(2, 0, 1));
+    std::unique_ptr<PathShape> offPage(MakeSquare(4, 0, 1));
+    GroupShape group;
+    group.AddChild(MakeSquare(6, 0, 1), false);
+    group.AddChild(MakeSquare(8, 0, 1), false);
+    auto* cut = new TestCut;
+    cut->buildIndex = 2;
+
+    // As a new operation takes the selection: the shapes are on the page already.
+    ChangeShapeRefCounts(drawnFirst.get(), 1);
+    ChangeShapeRefCounts(&group, 1);
+    registry.AssignShapes({ drawnFirst.get(), &group, offPage.get() }, cut);
+    // As a file is read or a deletion undone: assigned, then put on the page.
+    registry.AssignShape(assignedFirst.get(), cut);
+    ChangeShapeRefCounts(assignedFirst.get(), 1);
+    EXPECT_EQ(cut->useCount, 4)
+        << "two shapes and the group's two leaves; the one off the page does not count";
+    registry.AssignShapes({ drawnFirst.get(), &group }, cut); // again: nothing new
+    EXPECT_EQ(cut->useCount, 4);
+
+    for (Shape* s : { static_cast<Shape*>(drawnFirst.get()), static_cast<Shape*>(&group) }) {
+        ChangeShapeRefCounts(s, -1);
+        EXPECT_EQ(cut->buildIndex, 2) << "shapes still use it";
+    }
+    ChangeShapeRefCounts(assignedFirst.get(), -1);
+    EXPECT_EQ(cut->useCount, 0);
+    EXPECT_EQ(cut->buildIndex, -1) << "the last shape went";
+    ExpectCountsMatchAssignments();
+    EXPECT_FALSE(log.Contains("RefCount < 0")) << log.Text().toStdString();
+}
+
+TEST_F(CutUseCountTest, EveryEditOfTheAssignmentsKeepsTheCounts)
+{
+    auto* a = new TestCut;
+    auto* b = new TestCut;
+    registry.AddCut(a);
+    registry.AddCut(b);
+    // s and t lie on the page; the copy does not.
+    std::unique_ptr<PathShape> s(MakeSquare(0, 0, 1)), t(MakeSquare(2, 0, 1)), copy(MakeSquare(0, 0, 1));
+    ChangeShapeRefCounts(s.get(), 1);
+    ChangeShapeRefCounts(t.get(), 1);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+        int a, b;
+    };
+    const Step steps[] = {
+        { "both operations take s",
+            [&] {
+                registry.AssignShape(s.get(), QList<CutSetting*> { a, b });
+            },
+            1, 1 },
+        { "a takes t and the copy",
+            [&] {
+                registry.AssignShapes({ t.get(), copy.get() }, a);
+            },
+            2, 1 },
+        { "s leaves a", [&] { registry.UnassignShape(s.get(), a); }, 1, 1 },
+        { "s leaves every operation", [&] { registry.UnassignShape(s.get(), nullptr); }, 1, 0 },
+        { "b takes s and t",
+            [&] {
+                registry.AssignShapes({ s.get(), t.get() }, b);
+            },
+            1, 2 },
+        { "b lets t go", [&] { registry.RemoveShapeFromCut(b, t.get()); }, 1, 1 },
+        { "the copy takes t's place", [&] { registry.ReplaceShape(t.get(), copy.get()); }, 0, 1 },
+        { "t takes the copy's place", [&] { registry.ReplaceShape(copy.get(), t.get()); }, 1, 1 },
+        { "s goes from the registry", [&] { registry.RemoveShape(s.get()); }, 1, 0 },
+        { "a lets every shape go", [&] { registry.RemoveShapeFromCut(a, nullptr); }, 0, 0 },
+        { "both take s and t again",
+            [&] {
+                registry.Assign({ s.get(), t.get() }, { a, b });
+            },
+            2, 2 },
+        { "b is taken out of the job", [&] { registry.RemoveCut(b); }, 2, 0 },
+        { "s is destroyed on its page", [&] { s.reset(); }, 1, 0 },
+        { "t leaves the page", [&] { ChangeShapeRefCounts(t.get(), -1); }, 0, 0 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        EXPECT_EQ(a->useCount, step.a);
+        EXPECT_EQ(b->useCount, step.b);
+        ExpectCountsMatchAssignments();
+    }
+    delete b;
+    EXPECT_FALSE(log.Contains("RefCount < 0")) << log.Text().toStdString();
+}
+
+TEST_F(CutUseCountTest, SwitchingAnOperationOffDoesNotMoveTheCountToAnother)
+{
+    // The shape's first operation changes with the output switches: a count
+    // kept on the first operation alone would be raised on one and released
+    // on the other.
+    auto* a = new TestCut;
+    auto* b = new TestCut;
+    std::unique_ptr<PathShape> s(MakeSquare(0, 0, 1));
+    registry.AssignShape(s.get(), QList<CutSetting*> { a, b });
+    ChangeShapeRefCounts(s.get(), 1);
+    CutSetting* first = s->GetFirstOperation();
+    ASSERT_NE(first, nullptr);
+    (first == a ? b : a)->doOutput = false;
+    ASSERT_NE(s->GetFirstOperation(), first);
+    ChangeShapeRefCounts(s.get(), -1);
+    EXPECT_EQ(a->useCount, 0);
+    EXPECT_EQ(b->useCount, 0);
+    EXPECT_FALSE(log.Contains("RefCount < 0")) << log.Text().toStdString();
+}
+
+TEST_F(CutUseCountTest, AJobsWorkingCopyLeavesTheCountsAlone)
+{
+    auto* cut = new TestCut;
+    std::unique_ptr<PathShape> s(MakeSquare(0, 0, 1));
+    registry.AssignShape(s.get(), cut);
+    ChangeShapeRefCounts(s.get(), 1);
+    {
+        std::unique_ptr<CutRegistry> working = CutRegistry::WorkingCopy(registry);
+        working->RemoveShape(s.get()); // left out of one job
+        EXPECT_TRUE(working->ShapesOf(cut).isEmpty());
+        EXPECT_EQ(cut->useCount, 1);
+    }
+    EXPECT_EQ(cut->useCount, 1);
+    EXPECT_EQ(registry.ShapesOf(cut), QList<Shape*> { s.get() });
 }

@@ -223,6 +223,7 @@ TEST(ShapeBase, CloneCopiesBaseStateButNotLinksOrManualMode)
     p->PowerScale = 0.5f;
     p->LoadIndex = 9;
     p->OpIndex = 3;
+    p->ProjectUses = 1; // on a page
     p->SetFlag(Shape::Selected, true);
     p->AddTabs(Point2(5, 0), true);
     p->SetTabMode(true, true);
@@ -237,6 +238,7 @@ TEST(ShapeBase, CloneCopiesBaseStateButNotLinksOrManualMode)
     EXPECT_EQ(copy->PowerScale, 0.5f);
     EXPECT_EQ(copy->LoadIndex, 9);
     EXPECT_EQ(copy->OpIndex, -1);
+    EXPECT_EQ(copy->ProjectUses, 0) << "a copy lies on no page yet";
     EXPECT_FALSE(copy->IsSelected());
     EXPECT_FALSE(copy->HasFlag(Shape::ManualTabMode));
     EXPECT_EQ(copy->AutoTabs, p->AutoTabs);

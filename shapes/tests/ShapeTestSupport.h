@@ -5,6 +5,7 @@
 #include "core/CutSettingServices.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "testsupport/CapturedMessages.h"
 
 #include <gtest/gtest.h>
 
