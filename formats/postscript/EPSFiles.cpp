@@ -123,11 +123,12 @@ PsFile::Kind FilterKind(const QByteArray& name)
 // pass over the text, as Knuth, Morris and Pratt do: the toolkit's search
 // compares up to the marker's length at every byte for some markers (a
 // long run of one byte after another), which took most of a minute over
-// two megabytes.
+// two megabytes. Both count the bytes they compare in steps, at most two
+// for each byte of the marker and of the text, for the caller to spend.
 class MarkerSearch
 {
 public:
-    explicit MarkerSearch(const QByteArray& marker)
+    MarkerSearch(const QByteArray& marker, qint64& steps)
         : marker(marker)
         , border(size_t(marker.size()), 0)
     {
@@ -135,21 +136,27 @@ public:
         // ends it.
         qsizetype k = 0;
         for (qsizetype i = 1; i < marker.size(); ++i) {
-            while (k > 0 && marker[i] != marker[k])
+            ++steps;
+            while (k > 0 && marker[i] != marker[k]) {
                 k = border[size_t(k - 1)];
+                ++steps;
+            }
             if (marker[i] == marker[k]) ++k;
             border[size_t(i)] = k;
         }
     }
     // Where the marker first starts in the text, -1 when nowhere.
-    qsizetype In(QByteArrayView text) const
+    qsizetype In(QByteArrayView text, qint64& steps) const
     {
         const qsizetype m = marker.size();
         if (m == 0) return 0;
         qsizetype k = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            while (k > 0 && text[i] != marker[k])
+            ++steps;
+            while (k > 0 && text[i] != marker[k]) {
                 k = border[size_t(k - 1)];
+                ++steps;
+            }
             if (text[i] == marker[k] && ++k == m) return i - m + 1;
         }
         return -1;
@@ -423,19 +430,21 @@ int EPSTranslator::FileByte(int index)
             if (file.marker.isEmpty()) {
                 file.stop = std::min(fileEnd, filePosition + std::max<qint64>(file.count, 0));
             } else {
-                // The data ends before the marker met count + 1 times.
-                const MarkerSearch search(file.marker);
+                // The data ends before the marker met count + 1 times. The
+                // search is spent by what it compared, as text.
+                qint64 compared = 0;
+                const MarkerSearch search(file.marker, compared);
                 qint64 from = filePosition;
                 qint64 found = -1;
                 for (qint64 k = 0; k <= std::max<qint64>(file.count, 0); ++k) {
-                    found = search.In(QByteArrayView(fileText + from, fileEnd - from));
+                    found = search.In(QByteArrayView(fileText + from, fileEnd - from), compared);
                     if (found < 0) break;
                     found += from;
                     from = found + file.marker.size();
                 }
                 file.stop = found >= 0 ? found : fileEnd;
                 if (found < 0) file.cutShort = true;
-                SpendText((file.stop - filePosition + file.marker.size()) / TextBytesPerStep);
+                SpendText(compared / TextBytesPerStep);
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);

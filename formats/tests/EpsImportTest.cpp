@@ -1363,6 +1363,13 @@ TEST_F(EpsImport, SectionsOfLinesAreCountedWhereTheirDataIsRead)
 // SubFileDecode's end-of-data marker is the program's own: a long one made
 // of a run of one byte after another is found in one pass over the text,
 // and markers whose start repeats in them are found where they first end.
+// The search is spent by the bytes it compares and the filter by the bytes
+// it gives, a step for every TextBytesPerStep of them: the program spends
+// at least that for the text the search passed and the data the filter
+// gave, and no more than a few steps for every TextBytesPerStep of the
+// file. The toolkit's search compares up to the marker's length at every
+// byte of such a text (31 s over the 2 MB) and counts none of it; a search
+// like it that counted would spend thousands of times as much.
 TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
 {
     struct Case
@@ -1378,13 +1385,17 @@ TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
     };
     for (const Case& c : cases) {
         EPSTranslator eps;
-        const ImportResult r = ImportWith(eps,
-            Eps("%%BoundingBox: 0 0 200 200\n",
-                "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data
-                    + c.marker + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n"));
+        const QByteArray file = Eps("%%BoundingBox: 0 0 200 200\n",
+            "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data + c.marker
+                + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n");
+        const ImportResult r = ImportWith(eps, file);
         EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
         EXPECT_EQ(r.Paths().size(), 1) << c.name << ": the line after the data";
         EXPECT_EQ(eps.Operands(), QList<double> { 0 }) << c.name;
+        const qint64 searched = c.data.size() + c.marker.size();
+        EXPECT_GE(eps.Work(), (searched + c.data.size()) / EPSTranslator::TextBytesPerStep)
+            << c.name << ": the search and the data given spent";
+        EXPECT_LE(eps.Work(), 4 * file.size() / EPSTranslator::TextBytesPerStep) << c.name;
     }
 }
 
