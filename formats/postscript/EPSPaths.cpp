@@ -132,17 +132,21 @@ void EPSTranslator::DeviceMoveTo(const DPoint2& p)
     if (!Spend(1)) return;
     PsPath* edited = EditPath();
     if (!edited) return;
-    // The path holds what its vectors hold: a sub-path's point and kind,
-    // and the list of sub-paths as it grows.
+    // The path holds what its vectors hold: a sub-path's room for the few
+    // points most have, made at once, and the list of sub-paths as it
+    // grows.
+    constexpr size_t FirstRoom = 4;
     std::vector<PsSubPath>& subPaths = edited->subPaths;
     const size_t room = Room(subPaths, 1);
     const qint64 before = Bytes(subPaths);
-    const qint64 sub = qint64(sizeof(DPoint2) + sizeof(int)) + 2 * BlockOverhead;
+    const qint64 sub = qint64(FirstRoom * (sizeof(DPoint2) + sizeof(int))) + 2 * BlockOverhead;
     if (!Afford(qint64(room * sizeof(PsSubPath)) + BlockOverhead - before + sub)) return;
     subPaths.reserve(room);
-    subPaths.emplace_back();
-    subPaths.back().points.push_back(p);
-    subPaths.back().kinds.push_back(0);
+    PsSubPath& made = subPaths.emplace_back();
+    made.points.reserve(FirstRoom);
+    made.kinds.reserve(FirstRoom);
+    made.points.push_back(p);
+    made.kinds.push_back(0);
     edited->points += 1;
     edited->held.Grow(Bytes(subPaths) - before + sub);
     current = subPathStart = p;
