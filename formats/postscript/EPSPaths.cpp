@@ -267,6 +267,10 @@ void EPSTranslator::PaintPath(bool fill)
     hasCurrentPoint = false;
     textRun = false;
     if (!result || !painted) return;
+    // The walk is spent by the sub-paths it passes, those painted before
+    // among them: a path of many that gsave and grestore give back is
+    // walked again at every paint.
+    if (!Spend(qint64(painted->subPaths.size()) / 8)) return;
     for (const PsSubPath& sub : painted->subPaths) {
         if (sub.painted) continue;
         sub.painted = true;

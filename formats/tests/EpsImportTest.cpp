@@ -1119,6 +1119,8 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
             "/a 65536 array def 0 1 65535 { a exch (x) put } for\n"
             "/d << /ImageType 1 /Width 1 /Height 1 /MultipleDataSources true /DataSource a >> def "
             "{ d image } loop\n" },
+        { "a path of 100,000 moves painted again and again",
+            "newpath 0 1 100000 { 0 moveto } for { gsave fill grestore } loop\n" },
         { "the end of a dictionary that holds a procedure nested 4,000 deep",
             "{ /d 1 dict def d begin /p " + QByteArray(4000, '{') + QByteArray(4000, '}')
                 + " def end } loop\n" },
