@@ -241,7 +241,7 @@ PsOperand EPSTranslator::NewArray(const PsOperand* first, qsizetype count)
     PsOperand o;
     o.kind = PsOperand::Null;
     const qint64 bytes = qint64(count) * qint64(sizeof(PsOperand)) + ArrayOverhead;
-    if ((first && !Spend(count / ElementsPerStep)) || !Afford(bytes)) return o;
+    if ((first && count >= ElementsPerStep && !Spend(count / ElementsPerStep)) || !Afford(bytes)) return o;
     if (arraysMade.size() >= arraysPruneAt) {
         std::erase_if(arraysMade, [](const std::weak_ptr<std::vector<PsOperand>>& a) { return a.expired(); });
         arraysPruneAt = std::max<size_t>(4096, 2 * arraysMade.size());

@@ -270,7 +270,10 @@ void EPSTranslator::PaintPath(bool fill)
     // The walk is spent by the sub-paths it passes, those painted before
     // among them: a path of many that gsave and grestore give back is
     // walked again at every paint.
-    if (!Spend(qint64(painted->subPaths.size()) / 8)) return;
+    constexpr size_t SubPathsPerStep = 8;
+    if (painted->subPaths.size() >= SubPathsPerStep
+        && !Spend(qint64(painted->subPaths.size() / SubPathsPerStep)))
+        return;
     for (const PsSubPath& sub : painted->subPaths) {
         if (sub.painted) continue;
         sub.painted = true;
