@@ -200,9 +200,11 @@ bool EPSTranslator::IsCompositeOperator(const QByteArray& name)
     return Composites().contains(name);
 }
 
-PsArrayElements::PsArrayElements(std::vector<PsOperand>&& elements)
+PsArrayElements::PsArrayElements(std::vector<PsOperand>&& elements, qint64* account, qint64 bytes)
     : std::vector<PsOperand>(std::move(elements))
+    , held(account)
 {
+    held.Grow(bytes);
 }
 
 PsArrayElements::~PsArrayElements()
@@ -225,22 +227,37 @@ PsArrayElements::~PsArrayElements()
     freeing = false;
 }
 
-PsOperand EPSTranslator::NewArray(std::vector<PsOperand> elements)
+PsOperand EPSTranslator::NewArray(qsizetype count)
 {
+    return NewArray(nullptr, count);
+}
+
+PsOperand EPSTranslator::NewArray(const PsOperand* first, qsizetype count)
+{
+    // Every array is made here: a copy is spent by the elements it copies
+    // (an array of nulls, by the operator that asked for it), and each is
+    // counted against the memory budget until it is freed.
+    constexpr qint64 ElementsPerStep = 8;
+    PsOperand o;
+    o.kind = PsOperand::Null;
+    const qint64 bytes = qint64(count) * qint64(sizeof(PsOperand)) + ArrayOverhead;
+    if ((first && count >= ElementsPerStep && !Spend(count / ElementsPerStep)) || !Afford(bytes)) return o;
     if (arraysMade.size() >= arraysPruneAt) {
         std::erase_if(arraysMade, [](const std::weak_ptr<std::vector<PsOperand>>& a) { return a.expired(); });
         arraysPruneAt = std::max<size_t>(4096, 2 * arraysMade.size());
+        Spend(qint64(arraysMade.size()) / 64);
     }
-    PsOperand o;
+    std::vector<PsOperand> elements
+        = first ? std::vector<PsOperand>(first, first + count) : std::vector<PsOperand>(size_t(count), o);
     o.kind = PsOperand::Array;
-    o.array = std::make_shared<PsArrayElements>(std::move(elements));
+    o.array = std::make_shared<PsArrayElements>(std::move(elements), &memoryHeld, bytes);
     arraysMade.push_back(o.array);
     return o;
 }
 
 PsOperand EPSTranslator::NewMatrix(const Affine& m)
 {
-    PsOperand o = NewArray(std::vector<PsOperand>(6));
+    PsOperand o = NewArray(6);
     WriteMatrix(o, m);
     return o;
 }
@@ -257,15 +274,24 @@ void EPSTranslator::ReleaseObjects()
     plainBodies.clear();
     // What is left are arrays that hold one another, or themselves: their
     // elements go, and with them the last references to each.
+    // One the caller still holds no longer counts in the account, which
+    // goes with the interpreter.
     for (const std::weak_ptr<std::vector<PsOperand>>& made : arraysMade) {
         if (const std::shared_ptr<std::vector<PsOperand>> array = made.lock()) {
             std::vector<PsOperand> elements;
             elements.swap(*array);
+            static_cast<PsArrayElements&>(*array).held.Release();
         }
     }
     arraysMade.clear();
     arraysMade.shrink_to_fit();
     arraysPruneAt = 4096;
+    stringsHeld.clear();
+    stringsHeld.shrink_to_fit();
+    stringsCollectAt = 4096;
+    stringBytes = 0;
+    stringsCollectBytes = MinCollectBytes;
+    memoryHeld = 0;
 }
 
 bool EPSTranslator::RunLoopBody(const PsOperand& body)
@@ -321,16 +347,19 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     auto newFont = [&]() {
         PsOperand font = newDictionary();
         if (font.kind != PsOperand::Dictionary) return font;
-        Dictionary& entries = dictionaries[size_t(font.dict)];
-        entries.insert("FontMatrix", NewMatrix(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
-        std::vector<PsOperand> box(4);
+        PsOperand box = NewArray(4);
+        if (box.kind != PsOperand::Array) return box;
         const double corners[4] = { 0, -200, 1000, 800 };
-        for (int i = 0; i < 4; ++i)
-            box[size_t(i)].number = corners[i];
-        entries.insert("FontBBox", NewArray(std::move(box)));
+        for (int i = 0; i < 4; ++i) {
+            (*box.array)[size_t(i)] = PsOperand();
+            (*box.array)[size_t(i)].number = corners[i];
+        }
         PsOperand type;
         type.number = 1;
-        entries.insert("FontType", type);
+        Dictionary& entries = dictionaries[size_t(font.dict)];
+        Insert(entries, "FontMatrix", NewMatrix(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
+        Insert(entries, "FontBBox", box);
+        Insert(entries, "FontType", type);
         return font;
     };
 
@@ -339,10 +368,10 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (!Numbers(1)) break;
         const double count = at(0).number;
         if (!(count >= 0) || count > 65536 || !Spend(qint64(count) + 1)) break;
+        const PsOperand array = NewArray(qsizetype(count));
+        if (stopped) break;
         drop(1);
-        PsOperand null;
-        null.kind = PsOperand::Null;
-        PushOperand(NewArray(std::vector<PsOperand>(size_t(count), null)));
+        PushOperand(array);
         break;
     }
     case Composite::AStore: {
@@ -393,14 +422,16 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         const double size = whole.kind == PsOperand::String ? double(whole.text.size())
             : whole.kind == PsOperand::Array                ? double(whole.array->size())
                                                             : -1.0;
-        if (!(index >= 0 && count >= 0 && index + count <= size) || !Spend(qint64(count) / 16)) break;
+        if (!(index >= 0 && count >= 0 && index + count <= size)) break;
         PsOperand part;
         if (whole.kind == PsOperand::String) {
+            if (!SpendBytes(qsizetype(count)) || !Afford(qint64(count) + StringOverhead)) break;
             part.kind = PsOperand::String;
             part.text = whole.text.mid(qsizetype(index), qsizetype(count));
+            Hold(part.text);
         } else {
-            part = NewArray(std::vector<PsOperand>(
-                whole.array->begin() + qsizetype(index), whole.array->begin() + qsizetype(index + count)));
+            part = NewArray(whole.array->data() + qsizetype(index), qsizetype(count));
+            if (stopped) break;
         }
         part.attribute = whole.attribute;
         drop(3);
@@ -415,7 +446,12 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
             || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String)
             || !SpendBytes(at(0).text.size()))
             break;
-        dictionaries[size_t(at(1).dict)].remove(at(0).text);
+        {
+            // Copied whole when a walk shares it, as a change copies it.
+            Dictionary& entries = dictionaries[size_t(at(1).dict)];
+            if (!entries.isEmpty() && !entries.isDetached() && !Spend(entries.size() / 8)) break;
+            if (entries.remove(at(0).text)) memoryHeld -= EntryBytes;
+        }
         drop(2);
         break;
     case Composite::Matrix:
@@ -550,22 +586,24 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (n < 2 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         const PsOperand over = at(1);
-        // The copy of what it walks is spent by its size; a body that ends
-        // the walk early (exit) would make it cost nothing otherwise.
         if (over.kind == PsOperand::Array) {
-            if (!Spend(qint64(over.array->size()) / 8)) break;
             drop(2);
-            // The body may change the array: its elements as they were.
-            const std::vector<PsOperand> elements = *over.array;
-            for (const PsOperand& e : elements) {
-                PushOperand(e);
+            // The elements are read as the walk reaches them, as PostScript
+            // reads them: a body that changes the array sees the change.
+            // The array is kept while it is walked.
+            const std::shared_ptr<std::vector<PsOperand>> elements = over.array;
+            for (size_t i = 0; i < elements->size(); ++i) {
+                PushOperand((*elements)[i]);
                 if (!RunLoopBody(body)) break;
             }
         } else if (over.kind == PsOperand::Dictionary && HoldsEntries(over.dict)) {
             // Shared until the body changes the dictionary, which copies
-            // it.
-            if (!Spend(dictionaries[size_t(over.dict)].size())) break;
+            // it: the walk is spent by its size, and counted against the
+            // memory budget while it lasts, as that copy may be made.
+            const qint64 copy = qint64(dictionaries[size_t(over.dict)].size()) * EntryBytes;
+            if (!Spend(dictionaries[size_t(over.dict)].size()) || !Afford(copy)) break;
             drop(2);
+            memoryHeld += copy;
             const Dictionary entries = dictionaries[size_t(over.dict)];
             for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
                 PsOperand key;
@@ -575,6 +613,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
                 PushOperand(it.value());
                 if (!RunLoopBody(body)) break;
             }
+            memoryHeld -= copy;
         } else if (over.kind == PsOperand::String) {
             drop(2);
             for (const char c : over.text) {
@@ -621,10 +660,13 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     case Composite::String: {
         if (!Numbers(1)) break;
         const double size = at(0).number;
-        if (!(size >= 0) || size > 65535 || !Spend(qint64(size) / 16 + 1)) break;
+        if (!(size >= 0) || size > 65535 || !Spend(qint64(size) / 16 + 1)
+            || !Afford(qint64(size) + StringOverhead))
+            break;
         at(0) = PsOperand();
         at(0).kind = PsOperand::String;
         at(0).text = QByteArray(qsizetype(size), '\0');
+        Hold(at(0).text);
         break;
     }
     case Composite::StringWidth:

@@ -18,9 +18,10 @@
 
 namespace {
 
-// What reading spends: text (the program's own, a string's) a step for
-// TextBytesPerStep bytes, as a procedure's tokens spend, and bytes a decoder
-// gives, or takes from a string, a step for so many more.
+// What reading spends: text (the program's own, a string's, what a filter
+// gives) a step for TextBytesPerStep bytes, as a procedure's tokens spend,
+// and the bytes a compressed stream passed over decodes to a step for so
+// many more.
 constexpr qint64 DataBytesPerStep = 64;
 
 enum class FileOp
@@ -122,11 +123,12 @@ PsFile::Kind FilterKind(const QByteArray& name)
 // pass over the text, as Knuth, Morris and Pratt do: the toolkit's search
 // compares up to the marker's length at every byte for some markers (a
 // long run of one byte after another), which took most of a minute over
-// two megabytes.
+// two megabytes. Both count the bytes they compare in steps, at most two
+// for each byte of the marker and of the text, for the caller to spend.
 class MarkerSearch
 {
 public:
-    explicit MarkerSearch(const QByteArray& marker)
+    MarkerSearch(const QByteArray& marker, qint64& steps)
         : marker(marker)
         , border(size_t(marker.size()), 0)
     {
@@ -134,21 +136,27 @@ public:
         // ends it.
         qsizetype k = 0;
         for (qsizetype i = 1; i < marker.size(); ++i) {
-            while (k > 0 && marker[i] != marker[k])
+            ++steps;
+            while (k > 0 && marker[i] != marker[k]) {
                 k = border[size_t(k - 1)];
+                ++steps;
+            }
             if (marker[i] == marker[k]) ++k;
             border[size_t(i)] = k;
         }
     }
     // Where the marker first starts in the text, -1 when nowhere.
-    qsizetype In(QByteArrayView text) const
+    qsizetype In(QByteArrayView text, qint64& steps) const
     {
         const qsizetype m = marker.size();
         if (m == 0) return 0;
         qsizetype k = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            while (k > 0 && text[i] != marker[k])
+            ++steps;
+            while (k > 0 && text[i] != marker[k]) {
                 k = border[size_t(k - 1)];
+                ++steps;
+            }
             if (text[i] == marker[k] && ++k == m) return i - m + 1;
         }
         return -1;
@@ -287,23 +295,27 @@ bool EPSTranslator::PassOver(PsFile::Kind kind, qint64 wanted)
 int EPSTranslator::FileByte(int index)
 {
     PsFile& file = files[size_t(index)];
-    if (file.kind == PsFile::Program)
-        return filePosition < fileEnd ? static_cast<unsigned char>(fileText[filePosition++]) : -1;
-    if (file.ended) return -1;
+    // Every byte a file gives is spent as text, at every level of a chain
+    // of filters: one that passes over many of its source's bytes for each
+    // it gives (white space, what is no digit) spends by what it takes,
+    // one that gives many for each it takes (a run) by what it gives. The
+    // program's own bytes spend as its text does, inside loops too.
+    if (file.kind == PsFile::Program) {
+        if (filePosition >= fileEnd || (++programBytes % TextBytesPerStep == 0 && !SpendText(1))) return -1;
+        return static_cast<unsigned char>(fileText[filePosition++]);
+    }
+    if (file.ended || (++filterBytes % TextBytesPerStep == 0 && !Spend(1))) return -1;
     // The source ran out before the data's end of data: the program's text
-    // ended there, or a filter it read was cut short in turn.
+    // ended there, or a filter it read was cut short in turn. A source the
+    // bounds of the import stopped ran out of nothing.
     auto sourceEnded = [this, index]() {
         PsFile& f = files[size_t(index)];
         f.ended = true;
-        f.cutShort = f.source == 0 || (f.source > 0 && files[size_t(f.source)].cutShort);
+        f.cutShort = !stopped && (f.source == 0 || (f.source > 0 && files[size_t(f.source)].cutShort));
     };
     switch (file.kind) {
     case PsFile::String:
-        // A filter may pass over any number of a string's bytes for one it
-        // gives (white space, what is no digit): what it takes is spent, as
-        // text.
-        if (file.at < file.data.size() && ((file.at + 1) % TextBytesPerStep != 0 || Spend(1)))
-            return static_cast<unsigned char>(file.data[file.at++]);
+        if (file.at < file.data.size()) return static_cast<unsigned char>(file.data[file.at++]);
         file.ended = true;
         return -1;
     case PsFile::AsciiHex: {
@@ -418,19 +430,21 @@ int EPSTranslator::FileByte(int index)
             if (file.marker.isEmpty()) {
                 file.stop = std::min(fileEnd, filePosition + std::max<qint64>(file.count, 0));
             } else {
-                // The data ends before the marker met count + 1 times.
-                const MarkerSearch search(file.marker);
+                // The data ends before the marker met count + 1 times. The
+                // search is spent by what it compared, as text.
+                qint64 compared = 0;
+                const MarkerSearch search(file.marker, compared);
                 qint64 from = filePosition;
                 qint64 found = -1;
                 for (qint64 k = 0; k <= std::max<qint64>(file.count, 0); ++k) {
-                    found = search.In(QByteArrayView(fileText + from, fileEnd - from));
+                    found = search.In(QByteArrayView(fileText + from, fileEnd - from), compared);
                     if (found < 0) break;
                     found += from;
                     from = found + file.marker.size();
                 }
                 file.stop = found >= 0 ? found : fileEnd;
                 if (found < 0) file.cutShort = true;
-                SpendText((file.stop - filePosition + file.marker.size()) / TextBytesPerStep);
+                SpendText(compared / TextBytesPerStep);
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);
@@ -482,22 +496,19 @@ void EPSTranslator::FileToEnd(int index, qint64 wanted)
         return;
     }
     // Byte by byte, spent by what it reads.
-    qint64 read = 0;
-    while (FileByte(index) >= 0)
-        if (++read % DataBytesPerStep == 0 && !Spend(1)) break;
+    while (FileByte(index) >= 0) { }
 }
 
 bool EPSTranslator::ReadImageSources(const QList<PsOperand>& sources, qint64 perSource)
 {
     // Procedures are called in turn, as PostScript calls them, until each
     // gave its share; an empty string, or anything but a string, ends the
-    // data.
-    QList<qint64> got(sources.size(), 0);
-    bool calling = false;
+    // data. Only the procedures are walked again for each round of calls.
+    QList<qsizetype> procedures;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const PsOperand& source = sources[i];
         if (source.IsProcedure()) {
-            calling = true;
+            procedures.append(i);
         } else if (source.kind == PsOperand::File) {
             if (files[size_t(source.dict)].kind == PsFile::Program) {
                 if (fileEnd - filePosition < perSource) dataCutShort = true;
@@ -509,11 +520,13 @@ bool EPSTranslator::ReadImageSources(const QList<PsOperand>& sources, qint64 per
         }
         if (stopped) return false;
     }
+    QList<qint64> got(procedures.size(), 0);
+    bool calling = !procedures.isEmpty();
     while (calling) {
         calling = false;
-        for (qsizetype i = 0; i < sources.size(); ++i) {
-            if (!sources[i].IsProcedure() || got[i] >= perSource) continue;
-            if (!RunLoopBody(sources[i])) return !stopped;
+        for (qsizetype i = 0; i < procedures.size(); ++i) {
+            if (got[i] >= perSource) continue;
+            if (!RunLoopBody(sources[procedures[i]])) return !stopped;
             if (operands.isEmpty() || operands.last().kind != PsOperand::String) return true;
             const qint64 length = operands.last().text.size();
             operands.removeLast();
@@ -561,9 +574,10 @@ bool EPSTranslator::RunImageDictionary(int dictionary, bool mask, QList<int>& wa
     }
     constexpr qint64 EntriesLookedUp = 4;
     if (!Spend(EntriesLookedUp)) return false;
-    // The entries are copied: the data source may make dictionaries, which
-    // moves the store.
-    const Dictionary entries = dictionaries[size_t(dictionary)];
+    // The entries are read before anything runs: the data source may make
+    // dictionaries, which moves the store, or change this one, which a
+    // copy of it would make a copy of the whole.
+    const Dictionary& entries = dictionaries[size_t(dictionary)];
     // The keys are literals, which allocate nothing: a chain of dictionaries
     // is read millions of times before the work limit ends it.
     auto number = [&entries](const QByteArray& key, double fallback) {
@@ -596,15 +610,21 @@ bool EPSTranslator::RunImageDictionary(int dictionary, bool mask, QList<int>& wa
         components = int(decode->array->size() / 2);
     const auto sourceEntry = entries.constFind(QByteArrayLiteral("DataSource"));
     if (sourceEntry == entries.constEnd()) return true;
+    const double width = number(QByteArrayLiteral("Width"), 0);
+    const double height = number(QByteArrayLiteral("Height"), 0);
+    const double bits = number(QByteArrayLiteral("BitsPerComponent"), mask ? 1 : 8);
     QList<PsOperand> sources { sourceEntry.value() };
     const auto multiple = entries.constFind(QByteArrayLiteral("MultipleDataSources"));
     if (multiple != entries.constEnd() && multiple->kind == PsOperand::Boolean && multiple->number != 0.0
         && sourceEntry->kind == PsOperand::Array && !sourceEntry->IsExecutable()) {
-        sources = QList<PsOperand>(sourceEntry->array->begin(), sourceEntry->array->end());
+        // One source a component, which an array of any length may claim:
+        // the copy and the walks of it are spent by its length.
+        const std::shared_ptr<std::vector<PsOperand>> array = sourceEntry->array;
+        if (!Spend(qint64(array->size()) / 8)) return false;
+        sources = QList<PsOperand>(array->begin(), array->end());
         components = 1;
     }
-    RunImage(sources, number(QByteArrayLiteral("Width"), 0), number(QByteArrayLiteral("Height"), 0),
-        number(QByteArrayLiteral("BitsPerComponent"), mask ? 1 : 8), components);
+    RunImage(sources, width, height, bits, components);
     return !stopped;
 }
 
@@ -810,13 +830,6 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         o.text = std::move(text);
         PushOperand(o);
     };
-    // What a read took from the program's text is spent as its text is;
-    // from elsewhere, by the bytes it gave.
-    auto spendRead = [this](qint64 fromPosition, qint64 bytes) {
-        const qint64 fromText = filePosition - fromPosition;
-        SpendText(fromText / TextBytesPerStep);
-        Spend(std::max<qint64>(bytes - fromText, 0) / DataBytesPerStep);
-    };
 
     switch (found.value()) {
     case FileOp::CurrentFile:
@@ -841,8 +854,9 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         if (n < 2 || !isFile(1) || at(0).kind != PsOperand::String) break;
         const int file = at(1).dict;
         const qsizetype size = at(0).text.size();
+        // The string read into is a new one, its room taken at once.
+        if (!Afford(size + StringOverhead)) break;
         drop(2);
-        const qint64 from = filePosition;
         QByteArray read;
         read.reserve(size);
         bool full = false;
@@ -889,7 +903,13 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
             }
             full = full || (any && read.size() == size);
         }
-        spendRead(from, read.size());
+        // A read short of the string (at the end of the data) keeps only
+        // what it read.
+        if (read.isEmpty())
+            read = QByteArray();
+        else if (read.size() < size)
+            read.squeeze();
+        Hold(read);
         pushString(std::move(read));
         PushBoolean(full);
         break;
@@ -910,19 +930,21 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
         } else {
             SetText(source.constData(), source.size());
         }
+        // The token spends by the bytes it walked; what it keeps of them
+        // is counted against the memory budget.
         QByteArray token;
-        const qint64 tokenStart = position;
         const int kind = NextToken(token);
         PsOperand value;
         if (kind == NumberToken)
             value.number = NumberValue(token);
-        else
+        else if (token.size() < LongText || Afford(token.size() + StringOverhead))
             value = TextOperand(kind, token);
+        Hold(value.text);
         const qint64 after = kind != EndToken ? PastDelimiter(position) : position;
         text = savedText;
         position = savedPosition;
         end = savedEnd;
-        if (!Spend((after - tokenStart) / TextBytesPerStep)) break;
+        if (stopped) break;
         drop(1);
         if (kind == EndToken) {
             if (fromFile) filePosition = fileEnd;
@@ -933,8 +955,10 @@ bool EPSTranslator::ExecuteFileOperator(const QByteArray& name)
             filePosition = after;
         } else {
             // What is left of the string is a copy.
-            if (!SpendBytes(source.size() - after)) break;
-            pushString(source.mid(after));
+            if (!SpendBytes(source.size() - after) || !Afford(source.size() - after + StringOverhead)) break;
+            QByteArray rest = source.mid(after);
+            Hold(rest);
+            pushString(std::move(rest));
         }
         PushOperand(value);
         PushBoolean(true);

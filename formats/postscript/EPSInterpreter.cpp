@@ -416,6 +416,85 @@ bool EPSTranslator::Spend(qint64 units)
     return work < nextProgress || PollProgress();
 }
 
+qint64 EPSTranslator::MemoryHeld() const
+{
+    // The stacks and the stores of dictionaries and files are bounded on
+    // their own and counted by their size; what their entries hold is
+    // counted where it is made.
+    return memoryHeld + qint64(operands.size()) * qint64(sizeof(PsOperand))
+        + qint64(states.size()) * qint64(sizeof(PsGraphicsState))
+        + qint64(dictionaries.size()) * qint64(sizeof(Dictionary))
+        + qint64(files.size()) * qint64(sizeof(PsFile))
+        + qint64(dictionaryStack.size()) * qint64(sizeof(int));
+}
+
+bool EPSTranslator::Afford(qint64 bytes)
+{
+    if (stopped) return false;
+    const qint64 limit = MemoryLimit();
+    qint64 held = MemoryHeld() + bytes;
+    // Strings nothing holds any more still count until they are looked
+    // for, which happens before the budget says no: at most once for every
+    // sixteenth of the budget counted since, so that a program held near
+    // its budget does not look through them at every step.
+    if (held > limit && heldSinceCollect > limit / 16) {
+        CollectStrings();
+        if (stopped) return false;
+        held = MemoryHeld() + bytes;
+    }
+    if (held > limit) {
+        stopped = true;
+        memoryLimitReached = true;
+        memoryLimit = limit;
+        qDebug() << "EPSTranslator: the program holds more memory than it may; stopped";
+        return false;
+    }
+    heldSinceCollect += bytes;
+    memoryPeak = std::max(memoryPeak, held);
+    return true;
+}
+
+void EPSTranslator::Hold(const QByteArray& string)
+{
+    if (string.capacity() < LongText || !string.isDetached()) return;
+    const qint64 bytes = string.capacity() + StringOverhead;
+    memoryHeld += bytes;
+    stringBytes += bytes;
+    stringsHeld.emplace_back(string, bytes);
+    if (stringsHeld.size() >= stringsCollectAt || stringBytes > stringsCollectBytes) CollectStrings();
+}
+
+void EPSTranslator::CollectStrings()
+{
+    // A string that only this list holds is one the program let go; the
+    // walk is spent by its length.
+    Spend(qint64(stringsHeld.size()) / 64);
+    std::erase_if(stringsHeld, [this](const std::pair<QByteArray, qint64>& held) {
+        if (!held.first.isDetached()) return false;
+        memoryHeld -= held.second;
+        stringBytes -= held.second;
+        return true;
+    });
+    stringsCollectAt = std::max<size_t>(4096, 2 * stringsHeld.size());
+    stringsCollectBytes = std::max(MinCollectBytes, 2 * stringBytes);
+    heldSinceCollect = 0;
+}
+
+bool EPSTranslator::Insert(Dictionary& dictionary, const QByteArray& key, const PsOperand& value)
+{
+    // A dictionary a walk shares (forall's) is copied whole by its first
+    // change. The table's first slots are made with its first entry, and
+    // stay.
+    const qint64 bytes = EntryBytes + (dictionary.capacity() == 0 ? DictionaryBytes : 0);
+    if ((!dictionary.isEmpty() && !dictionary.isDetached() && !Spend(dictionary.size() / 8))
+        || !Afford(bytes))
+        return false;
+    const qsizetype before = dictionary.size();
+    dictionary.insert(key, value);
+    if (dictionary.size() > before) memoryHeld += bytes;
+    return true;
+}
+
 void EPSTranslator::ReachDepthLimit(int limit)
 {
     if (stopped) return;
@@ -519,7 +598,7 @@ void EPSTranslator::Define(int dictionary, const QByteArray& name, PsOperand val
     // The system dictionary holds the built-in operators only.
     if (dictionary < 0 || dictionary == SystemDictionary || !Spend(1) || !SpendBytes(name.size())) return;
     if (definedNames.size() < MaxDefinedNames) definedNames.insert(name);
-    dictionaries[size_t(dictionary)].insert(name, std::move(value));
+    Insert(dictionaries[size_t(dictionary)], name, value);
 }
 
 bool EPSTranslator::IsPlain(const QByteArray& body)
@@ -530,20 +609,21 @@ bool EPSTranslator::IsPlain(const QByteArray& body)
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
-    // Bodies nested in the body are scanned in turn.
-    QList<QByteArray> pending { body };
+    // Bodies nested in the body are scanned in turn, where they lie in it;
+    // the walk of each, to find its end, is spent as it is made.
+    QList<QByteArrayView> pending { QByteArrayView(body) };
     bool plain = true;
     QByteArray token;
-    while (plain && !pending.isEmpty()) {
-        const QByteArray scanned = pending.takeLast();
-        SetText(scanned.constData(), scanned.size());
+    while (plain && !stopped && !pending.isEmpty()) {
+        const QByteArrayView scanned = pending.takeLast();
+        SetText(scanned.data(), scanned.size());
         for (int kind = NextToken(token); kind != EndToken && plain; kind = NextToken(token)) {
             if (kind == NameToken)
                 plain = IsBuiltIn(token);
             else if (kind == ImmediateNameToken)
                 plain = false;
             else if (kind == ProcedureToken)
-                pending.append(QByteArray(token.constData(), token.size()));
+                pending.append(QByteArrayView(token.constData(), token.size()));
         }
     }
     text = savedText;
@@ -562,8 +642,7 @@ void EPSTranslator::Retire(int dictionary)
         const PsOperand& value = it.value();
         if (value.kind == PsOperand::Operator
             || (value.kind == PsOperand::Procedure && IsPlain(value.text))) {
-            if (!SpendBytes(it.key().size())) return;
-            retired.insert(it.key(), value);
+            if (!SpendBytes(it.key().size()) || !Insert(retired, it.key(), value)) return;
         }
     }
 }
@@ -622,17 +701,13 @@ void EPSTranslator::RunArray(const PsOperand& array, int depth)
     callDepth = depth;
     // Elements are run as a procedure's tokens are: names and operators
     // run, everything else is pushed, procedures and executable arrays
-    // among them. The copy keeps them as they were should the body change
-    // the array.
-    constexpr qint64 ElementsPerStep = 8;
-    if (qint64(array.array->size()) >= ElementsPerStep
-        && !Spend(qint64(array.array->size()) / ElementsPerStep)) {
-        callDepth = savedCallDepth;
-        return;
-    }
-    const std::vector<PsOperand> elements = *array.array;
-    for (const PsOperand& e : elements) {
+    // among them. They are read as they run, as PostScript reads them: a
+    // body that changes the array runs on with what it put there. Each is
+    // copied before it runs, which may change its place.
+    const std::shared_ptr<std::vector<PsOperand>> elements = array.array;
+    for (size_t i = 0; i < elements->size(); ++i) {
         if (pageEnded || exiting || !Spend(1)) break;
+        const PsOperand e = (*elements)[i];
         if (e.IsExecutable()
             && (e.kind == PsOperand::Name || e.kind == PsOperand::Operator || e.kind == PsOperand::String))
             ExecuteValue(e, false);
@@ -705,12 +780,12 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         // Procedures run within one token of the file's own text, which
         // measures the progress.
         if (topLevel) progressPosition = position;
-        const qint64 tokenStart = position;
-        const int kind = NextToken(token);
         // A long token (a string, a procedure body, a comment before it)
         // is read byte by byte, again each time a procedure that holds it
-        // runs; so is the white space or the comment before a body's end.
-        if (!SpendBytes(position - tokenStart) || kind == EndToken) break;
+        // runs; so is the white space or the comment before a body's end:
+        // the token spends by them.
+        const int kind = NextToken(token);
+        if (kind == EndToken) break;
         PsOperand value;
         switch (kind) {
         case NumberToken:
@@ -733,7 +808,11 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         case LiteralNameToken:
         case StringToken:
         case ProcedureToken:
-            PushOperand(TextOperand(kind, token));
+            // The copy the operand keeps is counted against the budget.
+            if (token.size() >= LongText && !Afford(token.size() + StringOverhead)) break;
+            value = TextOperand(kind, token);
+            Hold(value.text);
+            PushOperand(value);
             break;
         case ImmediateNameToken:
             if (const PsOperand* definition = Lookup(token)) {
@@ -757,10 +836,11 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
                 break;
             }
             Dictionary made;
+            const qint64 heldBefore = memoryHeld;
             for (qsizetype i = mark + 1; i + 1 < operands.size(); ++i) {
                 if (!IsText(operands[i])) continue;
-                if (!SpendBytes(operands[i].text.size())) break;
-                made.insert(operands[i].text, operands[i + 1]);
+                if (!SpendBytes(operands[i].text.size()) || !Insert(made, operands[i].text, operands[i + 1]))
+                    break;
                 if (definedNames.size() < MaxDefinedNames) definedNames.insert(operands[i].text);
                 ++i;
             }
@@ -770,6 +850,9 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
                 value.kind = PsOperand::Dictionary;
                 value.dict = int(dictionaries.size()) - 1;
                 PushOperand(value);
+            } else {
+                // Past the bound of the store the entries go with it.
+                memoryHeld = heldBefore;
             }
             break;
         }
@@ -784,7 +867,8 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
                 RaiseError(ProgramError::UnmatchedMark);
                 break;
             }
-            value = NewArray(std::vector<PsOperand>(operands.begin() + mark + 1, operands.end()));
+            value = NewArray(operands.constData() + mark + 1, operands.size() - mark - 1);
+            if (stopped) break;
             operands.resize(mark);
             PushOperand(value);
             break;
@@ -1004,7 +1088,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::GSave:
-        if (states.size() < MaxOperands)
+        if (states.size() < MaxOperands && Afford(sizeof(PsGraphicsState)))
             states.append(PsGraphicsState { colour, ctm, current, subPathStart, hasCurrentPoint, path });
         break;
     case Op::GRestore:
@@ -1447,17 +1531,23 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             // A procedure's own dictionary: prologs put one in place of the
             // number its body begins with ({ 0 begin ... end } dup 0 4 dict
             // put), which a body kept as text does not take. The body that
-            // runs gets one of its own, the same each time it runs.
+            // runs gets one of its own, the same each time it runs: the
+            // body is looked up where it lies, and kept, counted against
+            // the memory budget, when its dictionary is made.
             operands.removeLast();
             if (!Spend(runDepth > 0 ? end / 8 : 0)) break;
-            const QByteArray body = runDepth > 0 ? QByteArray(text, qsizetype(end)) : QByteArray();
+            const QByteArray body
+                = runDepth > 0 ? QByteArray::fromRawData(text, qsizetype(end)) : QByteArray();
             auto found = procedureDictionaries.constFind(body);
             if (found != procedureDictionaries.constEnd()) {
                 dictionaryStack.append(found.value());
-            } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
+            } else if (qsizetype(dictionaries.size()) < MaxDictionaries
+                && Afford(body.size() + StringOverhead + EntryBytes)) {
+                memoryHeld += body.size() + StringOverhead + EntryBytes;
                 dictionaries.emplace_back();
                 dictionaryStack.append(int(dictionaries.size()) - 1);
-                procedureDictionaries.insert(body, dictionaryStack.last());
+                procedureDictionaries.insert(
+                    QByteArray(body.constData(), body.size()), dictionaryStack.last());
             }
         } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
             // A dictionary this interpreter does not know (statusdict and

@@ -16,6 +16,21 @@ constexpr double Pi = 3.14159265358979323846;
 
 const std::vector<PsSubPath> NoSubPaths;
 
+// What the allocator keeps beside each block it gives.
+constexpr qint64 BlockOverhead = 16;
+
+// The room a vector has once it takes more elements: as much again as it
+// holds when it has to grow, the way the library grows it.
+template<typename T> size_t Room(const std::vector<T>& v, size_t more)
+{
+    return v.size() + more <= v.capacity() ? v.capacity() : std::max(v.size() + more, 2 * v.size());
+}
+
+template<typename T> qint64 Bytes(const std::vector<T>& v)
+{
+    return v.capacity() > 0 ? qint64(v.capacity() * sizeof(T)) + BlockOverhead : 0;
+}
+
 } // namespace
 
 PsMatrix PsMatrix::Then(const PsMatrix& q) const
@@ -46,22 +61,49 @@ Point2 EPSTranslator::CurrentPoint() const
     return ToUser(current, user) ? user.ToPoint2() : Point2();
 }
 
+PsPath::PsPath(qint64* account)
+    : held(account)
+{
+    held.Grow(Bytes());
+}
+
+PsPath::PsPath(const PsPath& other)
+    : QSharedData(other)
+    , subPaths(other.subPaths)
+    , points(other.points)
+    , held(other.held.Account())
+{
+    held.Grow(Bytes());
+}
+
+qint64 PsPath::Bytes() const
+{
+    qint64 bytes = qint64(sizeof(PsPath)) + ::Bytes(subPaths);
+    for (const PsSubPath& sub : subPaths)
+        bytes += ::Bytes(sub.points) + ::Bytes(sub.kinds);
+    return bytes;
+}
+
 const std::vector<PsSubPath>& EPSTranslator::Path() const
 {
     return path ? path->subPaths : NoSubPaths;
 }
 
-PsPath& EPSTranslator::EditPath()
+PsPath* EPSTranslator::EditPath()
 {
     if (!path) {
-        path = QSharedDataPointer<PsPath>(new PsPath);
+        if (!Afford(qint64(sizeof(PsPath)))) return nullptr;
+        path = QSharedDataPointer<PsPath>(new PsPath(&memoryHeld));
     } else if (path.constData()->ref.loadRelaxed() != 1) {
         // A graphics state keeps the path as it was. The copy is spent by
-        // what it allocates, as the points were when they were added.
-        Spend(qint64(path.constData()->subPaths.size()) * 4 + path.constData()->points);
+        // what it allocates, as the points were when they were added, and
+        // holds as much memory again.
+        const PsPath& shared = *path.constData();
+        if (!Spend(qint64(shared.subPaths.size()) * 4 + shared.points) || !Afford(shared.held.Bytes()))
+            return nullptr;
     }
     // Copied here when a graphics state shares it.
-    return *path;
+    return path.data();
 }
 
 void EPSTranslator::ClearPath()
@@ -88,13 +130,25 @@ void EPSTranslator::CurveTo(double x1, double y1, double x2, double y2, double x
 void EPSTranslator::DeviceMoveTo(const DPoint2& p)
 {
     if (!Spend(1)) return;
-    PsPath& edited = EditPath();
-    if (stopped) return;
-    PsSubPath sub;
-    sub.points.push_back(p);
-    sub.kinds.push_back(0);
-    edited.subPaths.push_back(std::move(sub));
-    edited.points += 1;
+    PsPath* edited = EditPath();
+    if (!edited) return;
+    // The path holds what its vectors hold: a sub-path's room for the few
+    // points most have, made at once, and the list of sub-paths as it
+    // grows.
+    constexpr size_t FirstRoom = 4;
+    std::vector<PsSubPath>& subPaths = edited->subPaths;
+    const size_t room = Room(subPaths, 1);
+    const qint64 before = Bytes(subPaths);
+    const qint64 sub = qint64(FirstRoom * (sizeof(DPoint2) + sizeof(int))) + 2 * BlockOverhead;
+    if (!Afford(qint64(room * sizeof(PsSubPath)) + BlockOverhead - before + sub)) return;
+    subPaths.reserve(room);
+    PsSubPath& made = subPaths.emplace_back();
+    made.points.reserve(FirstRoom);
+    made.kinds.reserve(FirstRoom);
+    made.points.push_back(p);
+    made.kinds.push_back(0);
+    edited->points += 1;
+    edited->held.Grow(Bytes(subPaths) - before + sub);
     current = subPathStart = p;
     hasCurrentPoint = true;
 }
@@ -103,10 +157,22 @@ PsSubPath* EPSTranslator::ExtendSubPath(int points)
 {
     if (Path().empty()) DeviceMoveTo(current);
     if (Path().empty() || !Spend(points)) return nullptr;
-    PsPath& edited = EditPath();
-    if (stopped) return nullptr;
-    edited.points += points;
-    PsSubPath& sub = edited.subPaths.back();
+    PsPath* edited = EditPath();
+    if (!edited) return nullptr;
+    PsSubPath& sub = edited->subPaths.back();
+    // Room for the points and the segment's kind is made here, counted
+    // against the memory budget when the vectors have to grow.
+    const size_t pointRoom = Room(sub.points, size_t(points));
+    const size_t kindRoom = Room(sub.kinds, 1);
+    if (pointRoom > sub.points.capacity() || kindRoom > sub.kinds.capacity()) {
+        const qint64 before = Bytes(sub.points) + Bytes(sub.kinds);
+        const qint64 after = qint64(pointRoom * sizeof(DPoint2) + kindRoom * sizeof(int)) + 2 * BlockOverhead;
+        if (!Afford(after - before)) return nullptr;
+        sub.points.reserve(pointRoom);
+        sub.kinds.reserve(kindRoom);
+        edited->held.Grow(Bytes(sub.points) + Bytes(sub.kinds) - before);
+    }
+    edited->points += points;
     sub.painted = false;
     return &sub;
 }
@@ -140,9 +206,9 @@ void EPSTranslator::ClosePath()
 {
     if (Path().empty()) return;
     if (!Path().back().closed) {
-        PsPath& edited = EditPath();
-        if (stopped) return;
-        PsSubPath& sub = edited.subPaths.back();
+        PsPath* edited = EditPath();
+        if (!edited) return;
+        PsSubPath& sub = edited->subPaths.back();
         sub.closed = true;
         // Closing what came in open changes it; what a fill closed stays.
         if (!sub.paintedClosed) sub.painted = false;
@@ -201,6 +267,13 @@ void EPSTranslator::PaintPath(bool fill)
     hasCurrentPoint = false;
     textRun = false;
     if (!result || !painted) return;
+    // The walk is spent by the sub-paths it passes, those painted before
+    // among them: a path of many that gsave and grestore give back is
+    // walked again at every paint.
+    constexpr size_t SubPathsPerStep = 8;
+    if (painted->subPaths.size() >= SubPathsPerStep
+        && !Spend(qint64(painted->subPaths.size() / SubPathsPerStep)))
+        return;
     for (const PsSubPath& sub : painted->subPaths) {
         if (sub.painted) continue;
         sub.painted = true;

@@ -79,6 +79,11 @@ void EPSTranslator::Reset()
     errorReached = ProgramError::None;
     workLimitReached = false;
     workLimit = MaxWork;
+    memoryPeak = 0;
+    memoryLimitReached = false;
+    memoryLimit = MaxMemory;
+    heldSinceCollect = 0;
+    filterBytes = programBytes = 0;
     depthLimitReached = 0;
     pageEnded = false;
     cancelled = false;
@@ -189,6 +194,11 @@ QString EPSTranslator::LeftOutText() const
             "The file was not read to its end: its program runs longer than an import may (%L1 steps), as a "
             "loop without end does. What it draws after that point is missing.")
                         .arg(workLimit));
+    if (memoryLimitReached)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file was not read to its end: its program holds more memory than an import may (%L1 MB), "
+            "as a loop that keeps what it makes does. What it draws after that point is missing.")
+                        .arg(memoryLimit >> 20));
     if (errorReached == ProgramError::UnmatchedMark)
         text.append(QCoreApplication::translate("ImportExport",
             "The file was not read to its end: its program closes an array or a dictionary it never opened "
@@ -413,7 +423,7 @@ qint64 EPSTranslator::SkipString(qint64 from, QByteArray* decoded) const
     return std::min(at, end);
 }
 
-int EPSTranslator::NextToken(QByteArray& out)
+int EPSTranslator::ScanToken(QByteArray& out)
 {
     out.clear();
     for (;;) {

@@ -52,6 +52,41 @@ struct PsSubPath
     mutable bool paintedClosed = false;
 };
 
+// The share of the interpreter's memory account that one object of the
+// program holds, given back when the object goes.
+class PsHeld
+{
+public:
+    PsHeld() = default;
+    explicit PsHeld(qint64* account)
+        : account(account)
+    {
+    }
+    PsHeld(const PsHeld&) = delete;
+    PsHeld& operator=(const PsHeld&) = delete;
+    ~PsHeld() { Release(); }
+    qint64* Account() const { return account; }
+    qint64 Bytes() const { return bytes; }
+    void Grow(qint64 more)
+    {
+        if (!account) return;
+        bytes += more;
+        *account += more;
+    }
+    // Gives the share back at once, for an object that may outlive the
+    // interpreter.
+    void Release()
+    {
+        if (account) *account -= bytes;
+        account = nullptr;
+        bytes = 0;
+    }
+
+private:
+    qint64* account = nullptr;
+    qint64 bytes = 0;
+};
+
 // The sub-paths of a path. The current path shares them with the graphics
 // states that gsave kept until one of them changes (copy on write), so
 // that saving a path of any length costs one reference.
@@ -60,6 +95,13 @@ struct PsPath : QSharedData
     std::vector<PsSubPath> subPaths;
     // The points of all sub-paths, which is what a copy costs.
     qint64 points = 0;
+    // What its vectors hold, in the interpreter's account: a copy holds as
+    // much of its own.
+    PsHeld held;
+    explicit PsPath(qint64* account);
+    PsPath(const PsPath& other);
+    PsPath& operator=(const PsPath&) = delete;
+    qint64 Bytes() const;
 };
 
 struct PsOperand;
@@ -71,10 +113,12 @@ struct PsOperand;
 struct PsArrayElements : std::vector<PsOperand>
 {
     using std::vector<PsOperand>::vector;
-    explicit PsArrayElements(std::vector<PsOperand>&& elements);
+    // Counted for bytes in the account until it is freed.
+    PsArrayElements(std::vector<PsOperand>&& elements, qint64* account, qint64 bytes);
     PsArrayElements(const PsArrayElements&) = delete;
     PsArrayElements& operator=(const PsArrayElements&) = delete;
     ~PsArrayElements();
+    PsHeld held;
 };
 
 // One operand. Numbers and booleans keep their value in number (booleans
@@ -260,12 +304,33 @@ public:
     // what the program's own text spends when each of its tokens runs once;
     // a program that would run longer (a loop without end, procedures
     // calling themselves many times over) stops there, with what it drew
-    // so far. Whatever walks a structure spends by what it walks: the
-    // operands scanned for a mark or copied, the elements of an array or a
-    // dictionary, the points of a path, the bytes of a long token, the
+    // so far. Whatever walks a structure spends by what it walks, in the
+    // few places every operator goes through: the operands scanned for a
+    // mark or copied, the elements of an array made, the entries of a
+    // dictionary walked or copied, the points of a path, the bytes of a
+    // token (a body's among them, wherever it is scanned), the
     // dictionaries a name is looked up in, the bytes of a string compared,
-    // converted, copied or hashed as a key.
+    // converted, copied or hashed as a key, and every byte a file gives at
+    // every level of a chain of filters.
     static constexpr qint64 MaxWork = 8'000'000;
+    // The memory the program's objects may hold together: its strings,
+    // arrays, dictionaries' entries, paths, saved graphics states and
+    // stacks, and the reserve of a string being read. A program that would
+    // hold more (a loop that keeps what it makes) stops there, with what it
+    // drew so far, as PostScript's VMerror stops it. The drawings of real
+    // files hold under 2 MB; a long file may hold MemoryPerByte more for
+    // each of its bytes, as its path grows with it (a line's point, from
+    // some ten bytes of text, holds 20 to 40).
+    static constexpr qint64 MaxMemory = qint64(256) << 20;
+    static constexpr qint64 MemoryPerByte = 8;
+    // What a string and an array hold beyond their bytes and elements
+    // (the toolkit's header, the allocator's own), what a dictionary's
+    // entry holds in its hash table, and the slots the table makes with
+    // its first entry.
+    static constexpr qint64 StringOverhead = 32;
+    static constexpr qint64 ArrayOverhead = 96;
+    static constexpr qint64 EntryBytes = 144;
+    static constexpr qint64 DictionaryBytes = 4864;
     // The work between two calls of the progress callback, which may stop
     // the import: inside a loop as well as between the tokens of the file.
     static constexpr qint64 ProgressInterval = 1 << 15;
@@ -325,7 +390,14 @@ public:
     // only scans). Tokens point into that text and last as long as it does,
     // except strings, whose decoded text is a copy.
     void SetText(const char* text, qint64 length);
-    int NextToken(QByteArray& text);
+    // The next token, spent by the bytes it walked (a long string, a body,
+    // the comments before it); EndToken once the program has stopped.
+    int NextToken(QByteArray& text)
+    {
+        const qint64 from = position;
+        const int kind = ScanToken(text);
+        return SpendBytes(position - from) ? kind : int(EndToken);
+    }
     bool ReadNumberToken(char first, QByteArray& text);
     // The value of a radix number (base#digits, base 2 to 36, the digits
     // making at most 32 bits); false when the token is none.
@@ -376,6 +448,12 @@ public:
     bool IsAIFormat() const { return aiFormat; }
     // The steps the program spent: what the work limit bounds.
     qint64 Work() const { return work; }
+    // What the program's objects hold in memory now, in bytes, the most
+    // they held at once, and what they may hold: what the memory budget
+    // bounds.
+    qint64 MemoryHeld() const;
+    qint64 MemoryPeak() const { return memoryPeak; }
+    qint64 MemoryLimit() const { return MaxMemory + MemoryPerByte * programLength; }
     // llx, lly, urx, ury in points as the header gives them.
     const float* BoundingBox() const { return box; }
     // The pieces of text the program showed, none of which is drawn.
@@ -400,7 +478,22 @@ public:
 private:
     using Dictionary = QHash<QByteArray, PsOperand>;
 
+    // Whether the program's objects may hold so many bytes more; false,
+    // the program stopped, once that would pass the memory budget. The
+    // strings nothing holds any more give their memory back first.
+    bool Afford(qint64 bytes);
+    // Counts a string the program just made against the budget, until
+    // nothing else holds it. Strings shorter than LongText take no more
+    // room than the operand that holds them, and one that shares its bytes
+    // with another made none: neither is counted.
+    void Hold(const QByteArray& string);
+    void CollectStrings();
+    // Inserts an entry, counted against the budget when it is new; false
+    // once the program has stopped.
+    bool Insert(Dictionary& dictionary, const QByteArray& key, const PsOperand& value);
+
     bool ReadLine(QByteArray& line);
+    int ScanToken(QByteArray& text);
     // A device point in millimetres.
     Point2 Map(const DPoint2& p) const;
     // Path construction from device points.
@@ -467,16 +560,21 @@ private:
         ImageDictionaryLoop,
     };
     void RaiseError(ProgramError error);
-    // An array of the elements, which the interpreter frees at its end.
-    PsOperand NewArray(std::vector<PsOperand> elements);
+    // An array of count nulls, or a copy of count elements from first,
+    // which the interpreter frees at its end: the copy is spent by its
+    // elements, and both are counted against the memory budget. A null
+    // once the program has stopped.
+    PsOperand NewArray(qsizetype count);
+    PsOperand NewArray(const PsOperand* first, qsizetype count);
     PsOperand NewMatrix(const PsMatrix& m);
     // Frees everything the program made: stacks, dictionaries, the path,
     // and the elements of every array still held, which breaks the cycles
     // of arrays that hold one another.
     void ReleaseObjects();
     // The current path to change: a copy when a graphics state still
-    // shares it, the copy spent by its size.
-    PsPath& EditPath();
+    // shares it, the copy spent by its size; null when the program has
+    // stopped (at the memory budget, among others).
+    PsPath* EditPath();
     // The last sub-path, changed by as many points as it is about to get
     // (one made from the current point when there is none); null when the
     // program has stopped.
@@ -585,6 +683,12 @@ private:
     QHash<const char*, std::pair<QByteArray, bool>> plainBodies;
     GroupShape* result = nullptr;
     qint64 work = 0;
+    // What the program's objects hold, the account every PsHeld share
+    // counts in; the most they held, and the budget when it stopped them.
+    qint64 memoryHeld = 0;
+    qint64 memoryPeak = 0;
+    bool memoryLimitReached = false;
+    qint64 memoryLimit = MaxMemory;
     // The part of it spent outside loops, and the length of the program's
     // own text, which together give what the program may spend beyond
     // MaxWork.
@@ -651,6 +755,21 @@ private:
     // each time.
     qint64 zerosSearchedFrom = -1;
     qint64 zerosFound = -1;
+    // The strings counted against the memory budget, each with what it
+    // was counted for. They are looked through for those that nothing
+    // else holds once their number or their bytes doubled since the last
+    // look, so that the dead ones keep little memory from the allocator;
+    // what was counted since that look, of any kind.
+    std::vector<std::pair<QByteArray, qint64>> stringsHeld;
+    size_t stringsCollectAt = 4096;
+    qint64 stringBytes = 0;
+    qint64 stringsCollectBytes = MinCollectBytes;
+    qint64 heldSinceCollect = 0;
+    static constexpr qint64 MinCollectBytes = qint64(16) << 20;
+    // The bytes files gave at every level of their chains of filters, and
+    // the bytes of the program's own text they took: both spent as text.
+    qint64 filterBytes = 0;
+    qint64 programBytes = 0;
     // Every file the program made, by index; entry 0 is the program's own
     // text, entry 1 the inert file.
     std::vector<PsFile> files;

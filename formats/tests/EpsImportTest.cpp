@@ -1073,6 +1073,12 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
     for (int i = 0; i < 100000; ++i)
         entries += "/n" + QByteArray::number(i) + " 0 ";
     entries += ">> def\n";
+    QByteArray large = "/d << /ImageType 1 /Width 1 /Height 1 ";
+    for (int i = 0; i < 10000; ++i)
+        large += "/k" + QByteArray::number(i) + " 0 ";
+    large += ">> def\n";
+    const QByteArray runLengths = "/f (\\201\\201) " + QByteArray("/RunLengthDecode filter ").repeated(6)
+        + "/ASCIIHexDecode filter def\n";
     struct Case
     {
         const char* name;
@@ -1100,6 +1106,24 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
             "{ currentfile 10 string readstring pop pop } loop\n" },
         { "a byte at a time through thirty filters",
             "currentfile 30 { /ASCIIHexDecode filter } repeat { dup read { pop } if } loop\n" },
+        // Each level of run lengths gives 64 bytes for every two it takes,
+        // none of them hexadecimal: the one read passes over some 10^11
+        // bytes, which only the two at the bottom once spent.
+        { "six levels of run lengths read through hexadecimal", runLengths + "f read { pop } if\n" },
+        { "six levels of run lengths read into a hexadecimal string",
+            runLengths + "f 100 string readhexstring pop pop\n" },
+        { "six levels of run lengths closed", runLengths + "f closefile\n" },
+        { "an image whose data source changes its dictionary of 10,000 entries",
+            large + "d /DataSource { d /x 1 put (x) } put { d image } loop\n" },
+        { "an image of 65,536 data sources, again and again",
+            "/a 65536 array def 0 1 65535 { a exch (x) put } for\n"
+            "/d << /ImageType 1 /Width 1 /Height 1 /MultipleDataSources true /DataSource a >> def "
+            "{ d image } loop\n" },
+        { "a path of 100,000 moves painted again and again",
+            "newpath 0 1 100000 { 0 moveto } for { gsave fill grestore } loop\n" },
+        { "the end of a dictionary that holds a procedure nested 4,000 deep",
+            "{ /d 1 dict def d begin /p " + QByteArray(4000, '{') + QByteArray(4000, '}')
+                + " def end } loop\n" },
     };
     // Measured at 0.06 to 0.64 s each on the release build, 17 s for all of
     // them on the sanitizer build under load.
@@ -1341,6 +1365,13 @@ TEST_F(EpsImport, SectionsOfLinesAreCountedWhereTheirDataIsRead)
 // SubFileDecode's end-of-data marker is the program's own: a long one made
 // of a run of one byte after another is found in one pass over the text,
 // and markers whose start repeats in them are found where they first end.
+// The search is spent by the bytes it compares and the filter by the bytes
+// it gives, a step for every TextBytesPerStep of them: the program spends
+// at least that for the text the search passed and the data the filter
+// gave, and no more than a few steps for every TextBytesPerStep of the
+// file. The toolkit's search compares up to the marker's length at every
+// byte of such a text (31 s over the 2 MB) and counts none of it; a search
+// like it that counted would spend thousands of times as much.
 TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
 {
     struct Case
@@ -1356,13 +1387,17 @@ TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
     };
     for (const Case& c : cases) {
         EPSTranslator eps;
-        const ImportResult r = ImportWith(eps,
-            Eps("%%BoundingBox: 0 0 200 200\n",
-                "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data
-                    + c.marker + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n"));
+        const QByteArray file = Eps("%%BoundingBox: 0 0 200 200\n",
+            "/f currentfile 0 (" + c.marker + ") /SubFileDecode filter def f flushfile\n" + c.data + c.marker
+                + "\nf status newpath 10 50 moveto 100 50 lineto stroke\n");
+        const ImportResult r = ImportWith(eps, file);
         EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
         EXPECT_EQ(r.Paths().size(), 1) << c.name << ": the line after the data";
         EXPECT_EQ(eps.Operands(), QList<double> { 0 }) << c.name;
+        const qint64 searched = c.data.size() + c.marker.size();
+        EXPECT_GE(eps.Work(), (searched + c.data.size()) / EPSTranslator::TextBytesPerStep)
+            << c.name << ": the search and the data given spent";
+        EXPECT_LE(eps.Work(), 4 * file.size() / EPSTranslator::TextBytesPerStep) << c.name;
     }
 }
 
@@ -1402,6 +1437,101 @@ TEST_F(EpsImport, ArraysThatHoldThemselvesAreFreedWithTheImport)
         if (i == 0) afterFirst = now;
         ASSERT_LT(now, afterFirst + Slack)
             << "import " << i + 1 << " left " << (now - afterFirst) << " bytes";
+    }
+}
+
+// A program that keeps what it makes stops at the memory budget, as
+// PostScript's VMerror stops it, where the work limit would let it take
+// gigabytes (each of these once took 1 to 9 GB): the import keeps the line
+// before it and says why it stopped, and what the program's objects held
+// never passed the budget.
+TEST_F(EpsImport, ProgramsThatKeepWhatTheyMakeStopAtTheMemoryBudget)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        { "copies of a long array", "/a 65536 array def { a 0 65536 getinterval } loop\n" },
+        { "a hundred matrices a round", "{ " + QByteArray("matrix ").repeated(100) + "} loop\n" },
+        { "arrays of 65,536 elements", "{ 65536 array } loop\n" },
+        { "arrays of 65,536 elements and strings of 64 KB", "{ 65536 array 65535 string } loop\n" },
+        { "dictionaries", "{ << /a 1 >> } loop\n" },
+        { "fonts", "{ /Helvetica findfont } loop\n" },
+        { "a long path that gsave keeps, changed each time",
+            "newpath 0 0 moveto 1 1 10000 { dup lineto } for { gsave 1 1 lineto } loop\n" },
+        { "saves of a path changed each time",
+            "newpath 0 0 moveto 1 1 10000 { dup lineto } for { save 1 1 lineto } loop\n" },
+    };
+    const QString message = QStringLiteral(
+        "The file was not read to its end: its program holds more memory than an import may (%1 MB), as a "
+        "loop that keeps what it makes does. What it draws after that point is missing.")
+                                .arg(EPSTranslator::MaxMemory >> 20);
+    for (const Case& c : cases) {
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps, Eps("%%BoundingBox: 0 0 200 200\n", first + c.body + last));
+        ASSERT_EQ(r.Paths().size(), 1) << c.name;
+        EXPECT_NEAR(ExactBounds(r.Paths()[0]).y, 10 * Pt, 0.01) << c.name << ": the line before";
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].text, message) << c.name;
+        EXPECT_LE(eps.MemoryPeak(), eps.MemoryLimit()) << c.name;
+        EXPECT_GT(eps.MemoryPeak(), eps.MemoryLimit() - (16 << 20)) << c.name << ": held as much as it may";
+        EXPECT_LT(eps.Work(), EPSTranslator::MaxWork)
+            << c.name << ": stopped by the budget, not the work limit";
+    }
+}
+
+// What a program lets go gives its memory back, and a read that finds the
+// end of its data keeps no room for what it did not read (each read at the
+// end of the file once kept 64 KB, 2 GB in all): each of these programs
+// makes or copies much and keeps little, and runs on to the bound of its
+// work or its nesting while its objects hold no more than what it keeps.
+TEST_F(EpsImport, WhatAProgramLetsGoIsGivenBack)
+{
+    const QByteArray first = "newpath 10 10 moveto 100 10 lineto stroke\n";
+    const QByteArray last = "newpath 10 50 moveto 100 50 lineto stroke\n";
+    // A full operand stack.
+    constexpr qint64 Stack = qint64(EPSTranslator::MaxOperands) * qint64(sizeof(PsOperand));
+    constexpr qint64 MB = 1 << 20;
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        qint64 most;
+    };
+    const Case cases[] = {
+        { "strings read at the end of the file", "/s 65535 string def { currentfile s readstring } loop\n",
+            Stack + 8 * MB },
+        { "lines read at the end of the file", "/s 65535 string def { currentfile s readline } loop\n",
+            Stack + 8 * MB },
+        { "hexadecimal strings read at the end of the file",
+            "/s 65535 string def { currentfile s readhexstring } loop\n", Stack + 8 * MB },
+        { "arrays made and let go", "{ 65536 array pop } loop\n", 16 * MB },
+        // Those nothing holds are looked for once their bytes doubled.
+        { "strings made and let go", "{ 65535 string pop } loop\n", 48 * MB },
+        { "a string's whole taken again and again",
+            "/s 65535 string def { s 0 65535 getinterval pop } loop\n", 4 * MB },
+        { "copies of a long path let go by grestore",
+            "newpath 0 0 moveto 1 1 10000 { dup lineto } for { gsave 1 1 lineto grestore } loop\n", 4 * MB },
+        // Each call once ran a copy of the array, or walked one.
+        { "an array of 100,000 elements that runs itself",
+            "[ 100000 { 0 } repeat /p cvx ] cvx /p exch def p\n", Stack + 16 * MB },
+        { "a walk of an array of 65,536 elements inside its own walk",
+            "/a 65536 array def /p { a { pop p } forall } def p\n", 16 * MB },
+    };
+    for (const Case& c : cases) {
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps, Eps("%%BoundingBox: 0 0 200 200\n", first + c.body + last));
+        ASSERT_EQ(r.Paths().size(), 1) << c.name;
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end")))
+            << c.name << ": " << r.messages[0].text.toStdString();
+        EXPECT_FALSE(r.messages[0].text.contains(QStringLiteral("memory"))) << c.name;
+        EXPECT_LE(eps.MemoryPeak(), c.most) << c.name;
     }
 }
 

@@ -115,6 +115,48 @@ TEST(ImportProgress, PostScriptLoopsAskAndCancel)
     EXPECT_TRUE(r.messages.isEmpty());
 }
 
+// The bytes of a chain of filters are spent at every level, where the work
+// is done, and that spending asks the callback: a single read through six
+// levels of run lengths, each giving 64 bytes for every two it takes and
+// none of them hexadecimal, asks it while the read runs (the program's own
+// text has not moved on meanwhile), and stops there when it says so.
+TEST(ImportProgress, PostScriptChainsOfFiltersAskAndCancel)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const QByteArray file = "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n0 0 moveto 10 10 lineto stroke\n"
+                            "/f (\\201\\201) "
+        + QByteArray("/RunLengthDecode filter ").repeated(6) + "/ASCIIHexDecode filter def f read\n";
+    {
+        EPSTranslator eps;
+        int atTheRead = 0;
+        qint64 before = 0;
+        eps.setProgressCallback([&](int32_t done, int32_t) {
+            if (done > 900) {
+                ++atTheRead;
+                EXPECT_GE(eps.Work(), before + EPSTranslator::ProgressInterval) << "asked by the work done";
+            }
+            before = eps.Work();
+            return true;
+        });
+        const ImportResult r = ImportWith(eps, file);
+        EXPECT_TRUE(r.shape);
+        EXPECT_GE(atTheRead, int(EPSTranslator::MaxWork / EPSTranslator::ProgressInterval) - 1)
+            << "asked while the read ran, to the work limit";
+    }
+    EPSTranslator eps;
+    int asked = 0;
+    eps.setProgressCallback([&](int32_t, int32_t) {
+        ++asked;
+        return false;
+    });
+    const ImportResult r = ImportWith(eps, file);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(r.shape);
+    EXPECT_TRUE(r.messages.isEmpty());
+    EXPECT_LT(eps.Work(), 2 * EPSTranslator::ProgressInterval) << "stopped where it was asked";
+}
+
 // A section of lines is counted where its data is read, which may take the
 // rest of a long file: the callback is asked while the count runs (the
 // program's own text has not moved on meanwhile), and the count stops there

@@ -236,6 +236,9 @@ TEST(PostScriptInterpreter, ExecutableArraysRun)
         { "/n 7 def /n cvx exec /n exec /n eq 5 exec", { 7, 1, 5 } },
         { "/moveto load cvlit exec xcheck", { 0 } },
         { "(1 2 add) cvx exec (3) exec length", { 3, 1 } },
+        // An array that changes itself as it runs runs on with the change,
+        // as in Ghostscript.
+        { "/a [ 1 /b cvx 3 ] cvx def /b { /a load 2 7 put } def a", { 1, 7 } },
         { "{ 1 } xcheck [ 1 ] xcheck /n xcheck /n cvx xcheck 5 xcheck (s) cvx xcheck", { 1, 0, 0, 1, 0, 1 } },
     };
     for (const Case& c : cases)
@@ -471,6 +474,55 @@ TEST(PostScriptInterpreter, ArraysAreFreedWithTheirProgram)
     }
 }
 
+// What the program's objects hold is counted in the memory account where
+// it is made, once however many operands share it, and given back with
+// the program: each program holds at least what it made, within the
+// overheads of its kind.
+TEST(PostScriptInterpreter, WhatTheProgramHoldsIsCounted)
+{
+    constexpr qint64 Operand = sizeof(PsOperand);
+    constexpr qint64 Entry = EPSTranslator::EntryBytes;
+    constexpr qint64 Table = EPSTranslator::DictionaryBytes;
+    struct Case
+    {
+        const char* program;
+        qint64 least, most;
+    };
+    const Case cases[] = {
+        { "/s 65535 string def", 65535 + Table + Entry, 65535 + Table + Entry + 256 },
+        { "/s 65535 string def /t s def s s s", 65535 + Table + 2 * Entry + 3 * Operand,
+            65535 + Table + 2 * Entry + 3 * Operand + 256 },
+        // A part that is the whole shares its bytes.
+        { "/s 65535 string def s 0 65535 getinterval", 65535 + Table + Entry + Operand,
+            65535 + Table + Entry + Operand + 256 },
+        { "/a 1000 array def", 1000 * Operand + Table + Entry, 1000 * Operand + Table + Entry + 256 },
+        { "[ 1 2 3 4 5 6 7 8 ] [ 1 2 ]", 10 * Operand + 2 * Operand, 12 * Operand + 512 },
+        { "matrix", 7 * Operand, 7 * Operand + 256 },
+        { "<< /a 1 /b 2 /c 3 >>", Table + 3 * Entry + Operand, Table + 3 * Entry + Operand + 256 },
+        { "newpath 0 0 moveto 1 1 10000 { dup lineto } for", 10001 * (16 + 4), 2 * 10001 * (16 + 4) + 1024 },
+        { "newpath 0 0 moveto 1 1 10000 { dup lineto } for gsave 1 1 lineto", 2 * 10001 * (16 + 4),
+            4 * 10001 * (16 + 4) + 2048 },
+        { "1000 { gsave } repeat", 1000 * qint64(sizeof(PsGraphicsState)),
+            1000 * qint64(sizeof(PsGraphicsState)) + 256 },
+        { "("
+          "0123456789012345678901234567890123456789012345678901234567890123456789"
+          ") dup",
+            70 + 2 * Operand, 70 + 2 * Operand + 256 },
+    };
+    const qint64 empty = EPSTranslator().MemoryHeld();
+    for (const Case& c : cases) {
+        PsRun r(c.program);
+        const qint64 held = r.eps.MemoryHeld() - empty;
+        EXPECT_GE(held, c.least) << c.program;
+        EXPECT_LE(held, c.most) << c.program;
+        // The peak is taken where memory is asked for; the operands pushed
+        // since ask for none.
+        EXPECT_GE(r.eps.MemoryPeak(), r.eps.MemoryHeld() - 4 * Operand) << c.program;
+        r.eps.Reset();
+        EXPECT_EQ(r.eps.MemoryHeld(), empty) << c.program << ": given back";
+    }
+}
+
 TEST(PostScriptInterpreter, LoopsRunTheirBodies)
 {
     struct Case
@@ -485,6 +537,9 @@ TEST(PostScriptInterpreter, LoopsRunTheirBodies)
         { "0 { 1 add dup 5 eq { exit } if } loop", { 5 } },
         { "0 [1 2 3] { add } forall 0 (ab) { add } forall", { 6, 195 } },
         { "0 [1 2 3] { dup 2 eq { pop exit } if add } forall", { 1 } },
+        // The elements are read as the walk reaches them, as Ghostscript
+        // reads them: a body that changes the array sees the change.
+        { "/a [ 1 2 3 ] def 0 a { add a 2 10 put } forall", { 13 } },
         // Exit leaves only the innermost loop; outside any loop it does
         // nothing.
         { "0 1 1 3 { pop 0 { 1 add dup 2 eq { exit } if } loop add } for", { 6 } },
