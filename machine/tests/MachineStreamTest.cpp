@@ -334,18 +334,25 @@ TEST_F(MachineControlStream, ZeroZWaitingForAReplyStaysStoppable)
     const QList<QByteArray> after = fake.Lines().mid(before);
     EXPECT_FALSE(after.contains("G43.1 Z0")) << Lines().toStdString();
     EXPECT_FALSE(after.contains("G10 L20 P1 Z0")) << Lines().toStdString();
-    // A second click while one runs is no second zero.
+    // A Zero Z after the stopped one goes out, and a second click while it
+    // runs is no second zero. The stop wrote an "M5" of its own (the spindle
+    // off after its reset): the zero's lines are those that follow.
     critical.clear();
+    const int mark = fake.LineCount();
+    const auto zeroLines = [&] { return fake.Lines().mid(mark); };
     fake.HoldLine("M5");
     control.ZeroZ_clicked();
     control.ZeroZ_clicked();
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("M5") == 2; }, 5000));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return zeroLines().contains("M5"); }, 5000))
+        << Lines().toStdString();
     EXPECT_TRUE(control.ZeroZPending());
     fake.ReleaseLine();
     ASSERT_TRUE(WaitZeroZ());
     EXPECT_EQ(critical, QStringList {});
     EXPECT_TRUE(theApp.toolModel.state().flagA());
-    EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0"), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(zeroLines(), (QList<QByteArray> { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }))
+        << Lines().toStdString();
 }
 
 TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)
