@@ -447,16 +447,6 @@ void Core_MachineControl::ZeroAxis(int axis)
         protocol->InvalidatePosition();
         return;
     }
-    using Outcome = ZeroZSequence::Outcome;
-    if (!custom->StreamThread()) {
-        // The networked flavours have no stream thread to follow the lines.
-        using Old = Protocol_GCode_Custom::ZeroZOutcome;
-        const Old outcome = custom->ZeroZWithoutToolOffset(zeroZStallMs);
-        reportZeroZ(outcome == Old::Set            ? Outcome::Set
-                : outcome == Old::OffsetNotCleared ? Outcome::OffsetNotCleared
-                                                   : Outcome::ZeroUnconfirmed);
-        return;
-    }
     if (zeroZ) {
         qDebug() << "Zero Z ignored: the one before has not ended";
         return;
