@@ -434,7 +434,7 @@ void Core_MachineControl::FireOffIfOn()
 void Core_MachineControl::ZeroAxis(int axis)
 {
     Protocol* protocol = theApp.protocol;
-    if (!ready(protocol)) return;
+    if (!ready(protocol) || !protocol->CanZeroAxis(axis)) return;
     FireOffIfOn();
     auto* custom
         = axis == 2 && protocol->SupportsProbing() ? dynamic_cast<Protocol_GCode_Custom*>(protocol) : nullptr;
