@@ -434,7 +434,7 @@ void Core_MachineControl::FireOffIfOn()
 void Core_MachineControl::ZeroAxis(int axis)
 {
     Protocol* protocol = theApp.protocol;
-    if (!ready(protocol)) return;
+    if (!ready(protocol) || !protocol->CanZeroAxis(axis)) return;
     FireOffIfOn();
     auto* custom
         = axis == 2 && protocol->SupportsProbing() ? dynamic_cast<Protocol_GCode_Custom*>(protocol) : nullptr;
@@ -445,16 +445,6 @@ void Core_MachineControl::ZeroAxis(int axis)
             state().SetFlagA(true);
         }
         protocol->InvalidatePosition();
-        return;
-    }
-    using Outcome = ZeroZSequence::Outcome;
-    if (!custom->StreamThread()) {
-        // The networked flavours have no stream thread to follow the lines.
-        using Old = Protocol_GCode_Custom::ZeroZOutcome;
-        const Old outcome = custom->ZeroZWithoutToolOffset(zeroZStallMs);
-        reportZeroZ(outcome == Old::Set            ? Outcome::Set
-                : outcome == Old::OffsetNotCleared ? Outcome::OffsetNotCleared
-                                                   : Outcome::ZeroUnconfirmed);
         return;
     }
     if (zeroZ) {

@@ -57,9 +57,9 @@ public:
     static float jogModifierScale(int index);
 
     // Work zero at the current position; for Z on a probing protocol the
-    // tool-length offset is cleared with it. On a G-code protocol with a
-    // stream thread that Z zero runs on after the call returns, and its
-    // outcome is shown when it ends (see ZeroZSequence).
+    // tool-length offset is cleared with it. On a custom G-code protocol
+    // that Z zero runs on after the call returns, and its outcome is shown
+    // when it ends (see ZeroZSequence).
     void ZeroAxis(int axis);
     // A Z zero still runs; a second one meanwhile is ignored.
     bool ZeroZPending() const { return !zeroZ.isNull(); }

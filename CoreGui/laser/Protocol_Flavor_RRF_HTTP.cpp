@@ -159,6 +159,7 @@ void Protocol_Flavor_RRF_HTTP::StopWebApi()
 {
     CloseMessageBox();
     pollTimer.stop();
+    EndSequence(false, false);
     if (currentRequest) {
         currentRequest->cancel();
         currentCallback = nullptr;
@@ -180,13 +181,14 @@ bool Protocol_Flavor_RRF_HTTP::IsMachineIdle() const
 
 bool Protocol_Flavor_RRF_HTTP::MayCommand() const
 {
-    return !uploadRequest && IsMachineIdle();
+    return !uploadRequest && IsMachineIdle() && !sequenceActive;
 }
 
 bool Protocol_Flavor_RRF_HTTP::IsBusy()
 {
-    // Lines still queued are work the board has not been given yet.
-    return loggedIn && (uploadRequest || !IsMachineIdle() || !gcodeQueue.isEmpty());
+    // Lines still queued are work the board has not been given yet, and a
+    // sequence holds the board until its last line is answered.
+    return loggedIn && (uploadRequest || !IsMachineIdle() || !gcodeQueue.isEmpty() || sequenceActive);
 }
 
 bool Protocol_Flavor_RRF_HTTP::IsIdle()
@@ -222,6 +224,97 @@ bool Protocol_Flavor_RRF_HTTP::SendCommandWithTimeout(const QByteArray& command,
 bool Protocol_Flavor_RRF_HTTP::SendCommandSequence(const QByteArray& program)
 {
     return SendCommandWithTimeout(program, false);
+}
+
+bool Protocol_Flavor_RRF_HTTP::PostCommandSequence(const QByteArray& program)
+{
+    if (!loggedIn || IsBusy() || queueHeld || !pendingUpload.path.isEmpty()) return false;
+    // The lines the line-by-line sender would write: neither blank nor a comment.
+    QList<QByteArray> lines;
+    for (const QByteArray& line : QByteArray(program).replace('\r', '\n').split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith(';')) lines.append(text);
+    }
+    if (lines.isEmpty()) return false;
+    sequenceLines = lines;
+    sequenceNext = 0;
+    sequenceStep = SequenceStep::None;
+    sequenceLinesTaken = 0;
+    sequenceLinesAnswered = 0;
+    // A machine command, no job.
+    frameRun = true;
+    sequenceActive = true;
+    if (state == Idle) enter_state(Idle);
+    return true;
+}
+
+int Protocol_Flavor_RRF_HTTP::CallOffSequence()
+{
+    int taken = std::max(0, sequenceLinesTaken.exchange(SequenceCalledOff));
+    if (sequenceActive && sequenceStep == SequenceStep::Queued && !sequenceSent) {
+        gcodeQueue.removeOne(sequenceLines.value(--sequenceNext));
+        sequenceStep = SequenceStep::None;
+        --taken;
+    }
+    // The item ends on the state machine's next pass: its caller reads what
+    // was taken first.
+    return taken;
+}
+
+bool Protocol_Flavor_RRF_HTTP::ServiceSequence()
+{
+    if (sequenceStep == SequenceStep::Taken) {
+        if (!sequencePollAsked) {
+            // The board's state after the line now, not at the next poll.
+            sequencePollAsked = true;
+            enter_state(PollingLive);
+            return true;
+        }
+        if (!sequencePolled || pendingSeq[SeqReply] > 0) return false;
+        // Halted, the board ran nothing more; busy, it may still run the line.
+        if (firmwareStatus == QLatin1String("halted")) {
+            EndSequence(false, false);
+            return false;
+        }
+        if (firmwareStatus != QLatin1String("idle")) return false;
+        if (sequenceError) {
+            EndSequence(false, true);
+            return false;
+        }
+        sequenceLinesAnswered.fetch_add(1);
+        sequenceStep = SequenceStep::None;
+    }
+    if (sequenceStep != SequenceStep::None) return false;
+    if (sequenceNext >= sequenceLines.size()) {
+        EndSequence(true, false);
+        return false;
+    }
+    // Called off: the rest stays unsent.
+    if (sequenceLinesTaken.load() < 0) {
+        EndSequence(false, false);
+        return false;
+    }
+    sequenceLinesTaken.fetch_add(1);
+    gcodeQueue.append(sequenceLines.at(sequenceNext++));
+    sequenceStep = SequenceStep::Queued;
+    sequenceSent = false;
+    sequenceError = false;
+    if (queueHeld) return false;
+    enter_state(SendingGCode);
+    return true;
+}
+
+void Protocol_Flavor_RRF_HTTP::EndSequence(bool ok, bool refused)
+{
+    if (!sequenceActive) return;
+    // A line the board never got does not go later.
+    if (sequenceStep == SequenceStep::Queued) gcodeQueue.removeOne(sequenceLines.value(sequenceNext - 1));
+    sequenceActive = false;
+    sequenceLines.clear();
+    sequenceNext = 0;
+    sequenceStep = SequenceStep::None;
+    frameRun = false;
+    CompleteItem(ok, refused);
 }
 
 bool Protocol_Flavor_RRF_HTTP::StartFile(const QByteArray& name)
@@ -274,7 +367,7 @@ double Protocol_Flavor_RRF_HTTP::SecondsSinceStart() const
 
 int Protocol_Flavor_RRF_HTTP::SendJob(const QByteArray& gcode, int unused, int mode)
 {
-    if (uploadRequest || !IsMachineIdle()) return 1;
+    if (uploadRequest || !IsMachineIdle() || sequenceActive) return 1;
     if (mode == 1) {
         QueueGCode(gcode);
         return 0;
@@ -417,8 +510,11 @@ bool Protocol_Flavor_RRF_HTTP::Resume()
 bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
 {
     theApp.runType = 0;
-    // Nothing of the stopped work may start afterwards: neither queued lines
-    // nor a file still waiting to go up (whose start would follow it).
+    stopsRequested.fetch_add(1);
+    // Nothing of the stopped work may start afterwards: neither queued lines,
+    // nor the rest of a sequence, nor a file still waiting to go up (whose
+    // start would follow it).
+    EndSequence(false, false);
     gcodeQueue.clear();
     queueHeld = false;
     if (!pendingUpload.path.isEmpty() && state != Uploading) pendingUpload = PendingUpload();
@@ -555,6 +651,7 @@ void Protocol_Flavor_RRF_HTTP::enter_state(int s)
     case Disconnected:
         lastUpTime = 0;
         loggedIn = false;
+        EndSequence(false, false);
         firmwareStatus = QStringLiteral("disconnected");
         break;
     case Authenticating:
@@ -613,9 +710,10 @@ void Protocol_Flavor_RRF_HTTP::enter_state(int s)
 
 void Protocol_Flavor_RRF_HTTP::IdleDispatch()
 {
+    if (sequenceActive && ServiceSequence()) return;
     if (!gcodeQueue.isEmpty() && !queueHeld)
         enter_state(SendingGCode);
-    else if (!pendingUpload.path.isEmpty())
+    else if (!pendingUpload.path.isEmpty() && !sequenceActive)
         enter_state(Uploading);
     else if (pendingSeq[SeqJob] > 0)
         enter_state(ReadingJob);
@@ -767,8 +865,10 @@ void Protocol_Flavor_RRF_HTTP::request_static_model()
 
 void Protocol_Flavor_RRF_HTTP::request_live()
 {
+    // Asked after the board took a sequence's line, it tells how that line went.
+    const bool afterLine = sequenceActive && sequenceStep == SequenceStep::Taken;
     Call(QStringLiteral("model"), { { QStringLiteral("flags"), QStringLiteral("d99fn") } },
-        [this](const WebAPI::RequestHandle& h) {
+        [this, afterLine](const WebAPI::RequestHandle& h) {
             if (CheckSessionExpired(h)) return;
             const QJsonDocument doc = RequestFailed(h) ? QJsonDocument() : h.response().json;
             if (!doc.isObject()) {
@@ -804,6 +904,7 @@ void Protocol_Flavor_RRF_HTTP::request_live()
                     ReadAxes(move.value(QLatin1String("axes")).toArray());
                 if (live.contains(QLatin1String("job")) && objectModel.value(QLatin1String("job")).isObject())
                     ReadJob(objectModel.value(QLatin1String("job")).toObject());
+                if (afterLine && sequenceActive && sequenceStep == SequenceStep::Taken) sequencePolled = true;
             }
             if (pendingSeq[SeqReply] > 0) {
                 stateAfterReplies = Idle;
@@ -879,8 +980,13 @@ void Protocol_Flavor_RRF_HTTP::request_replies(int next, int)
             for (QString line : text.split(QLatin1Char('\n'))) {
                 if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
                 if (line.isEmpty()) continue;
-                const bool bad
-                    = line.startsWith(QLatin1String("Error:")) || line.startsWith(QLatin1String("Warning:"));
+                const bool error = line.startsWith(QLatin1String("Error:"));
+                const bool bad = error || line.startsWith(QLatin1String("Warning:"));
+                // Read since a sequence's line went out, an error is that line's.
+                if (error && sequenceActive
+                    && (sequenceStep == SequenceStep::Taken
+                        || (sequenceStep == SequenceStep::Queued && sequenceSent)))
+                    sequenceError = true;
                 Report(bad ? 1 : 0, line);
             }
         }
@@ -911,6 +1017,9 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
     batchBytes = int(batch.size());
     if (currentCallback) qDebug().noquote() << "[WebAPI_RRF] warning query already in progress";
     const QList<QByteArray> sent = gcodeQueue.mid(0, lines);
+    if (sequenceActive && sequenceStep == SequenceStep::Queued
+        && sent.contains(sequenceLines.value(sequenceNext - 1)))
+        sequenceSent = true;
     Call(QStringLiteral("gcode"), { { QStringLiteral("gcode"), QString::fromUtf8(batch) } },
         [this, sent](const WebAPI::RequestHandle& h) {
             if (CheckSessionExpired(h)) return;
@@ -935,6 +1044,11 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
                 for (const QByteArray& line : sent) {
                     if (gcodeQueue.isEmpty() || gcodeQueue.first() != line) break;
                     gcodeQueue.removeFirst();
+                    if (sequenceActive && sequenceStep == SequenceStep::Queued
+                        && line == sequenceLines.value(sequenceNext - 1)) {
+                        sequenceStep = SequenceStep::Taken;
+                        sequencePollAsked = sequencePolled = false;
+                    }
                     if (showAllCommands && msgCallback) msgCallback->PostBytes(MsgCode_CommandEcho, line);
                 }
                 if (space.isValid() && space.toInt() >= 0)

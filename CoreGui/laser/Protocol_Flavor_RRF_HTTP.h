@@ -84,6 +84,15 @@ public:
     bool SendRawCommand(const QByteArray& line, bool wait) override;
     bool SendCommandWithTimeout(const QByteArray& command, bool wait) override;
     bool SendCommandSequence(const QByteArray& program) override;
+    // A sequence (Zero Z) goes one line at a time, each once the board took
+    // the one before and a status poll after it found the board idle with
+    // every reply read. A line counts as answered then, unless a reply read
+    // since it went out was an error: the item ends refused there. The
+    // protocol is busy until the item ends, so nothing else goes between.
+    bool PostCommandSequence(const QByteArray& program) override;
+    // A line not yet in any batch is taken back; one sent stays out, and the
+    // item ends once its poll came.
+    int CallOffSequence() override;
     // Queues "M32" for a file of gcodeFolder whatever the firmware is doing;
     // false for a name holding CR, LF or NUL.
     bool StartFile(const QByteArray& name) override;
@@ -216,6 +225,24 @@ public:
     float jobProgress = 0.0f;
     float jobElapsed = 0.0f;
     float jobRemaining = 0.0f;
+    // The sequence posted: its lines, the next to take, and where the line
+    // taken last stands.
+    enum class SequenceStep
+    {
+        None, // nothing out: the next line goes, or the item ends
+        Queued, // in gcodeQueue, the board has not taken it yet
+        Taken // the board took it; its status poll is awaited
+    };
+    bool sequenceActive = false;
+    QList<QByteArray> sequenceLines;
+    int sequenceNext = 0;
+    SequenceStep sequenceStep = SequenceStep::None;
+    // The queued line went out in a batch (whose reply may have been lost).
+    bool sequenceSent = false;
+    // A status poll asked after the board took the line has come back.
+    bool sequencePollAsked = false, sequencePolled = false;
+    // An error reply was read since the line went out.
+    bool sequenceError = false;
 
     // The intervals the state machine waits (ms); tests shorten them.
     int connectDelayMs = 100;
@@ -254,6 +281,10 @@ private:
     void request_replies(int next, int unused);
     void request_upload(const QString& path, QByteArray& data, std::function<void(bool)> done);
     void send_next_gcode();
+    // Moves the sequence on from the Idle state; true when it entered
+    // another state.
+    bool ServiceSequence();
+    void EndSequence(bool ok, bool refused);
     void StartPendingUpload();
     int JobSign() const { return negativeWorkspace ? -1 : 1; }
 

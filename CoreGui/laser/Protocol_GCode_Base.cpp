@@ -240,25 +240,6 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool
     return lastJobComplete;
 }
 
-bool Protocol_GCode_Base::WaitUntilFree(int stallMs, int limitMs)
-{
-    QElapsedTimer all, still;
-    all.start();
-    still.start();
-    float last = streamThread ? streamThread->Progress() : -1.0f;
-    while (IsBusy() || commandPending || !commandSlotFree) {
-        if (!IsConnected() || still.elapsed() > stallMs || all.elapsed() > limitMs) return false;
-        QThread::msleep(10);
-        // A line written (a sequence goes on after each reply) is progress.
-        const float p = streamThread ? streamThread->Progress() : -1.0f;
-        if (p != last) {
-            last = p;
-            still.restart();
-        }
-    }
-    return IsConnected();
-}
-
 void Protocol_GCode_Base::HandOverSequence(const QByteArray& program)
 {
     pendingCommand = program;
@@ -296,7 +277,7 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
 
 bool Protocol_GCode_Base::PostCommandSequence(const QByteArray& program)
 {
-    if (IsBusy() || !IsConnected() || commandPending || !commandSlotFree) return false;
+    if (!streamThread || IsBusy() || !IsConnected() || commandPending || !commandSlotFree) return false;
     HandOverSequence(program);
     return true;
 }

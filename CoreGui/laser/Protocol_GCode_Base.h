@@ -119,21 +119,18 @@ public:
     // before, and waits (10 polls) for the thread to take them; a sequence
     // not taken by then is called off, so that it never goes out later.
     virtual bool SendCommandSequence(const QByteArray& program);
-    // The same without waiting: false when the slot is not free now. The
+    // The same without waiting: false when the slot is not free now, or
+    // when nothing follows the lines one by one (no stream thread). The
     // caller follows it by sequenceLinesTaken, sequenceLinesAnswered and
     // completedItems, and may call it off.
-    bool PostCommandSequence(const QByteArray& program);
+    virtual bool PostCommandSequence(const QByteArray& program);
     // Calls off the rest of the sequence handed over last: the thread takes
     // none of its lines any more. Answers how many it took: a line taken is
     // written, or about to be, and its reply is still awaited.
-    int CallOffSequence();
+    virtual int CallOffSequence();
     // Hands the program over and waits, processing GUI events, until the
     // thread frees the slot; gives up after pollLimit polls without progress.
     virtual bool SendCommandAndWait(const QByteArray& program, int pollLimit);
-    // Waits until nothing is handed over, streaming or awaiting its reply
-    // any more; false when the link is gone, or when the thread wrote no line
-    // for stallMs or limitMs passed in all.
-    bool WaitUntilFree(int stallMs, int limitMs);
 
     // While the controller reports its alarm lock (or waits for a reset), a
     // jog, a go-to or a frame would only earn an error, and then a reset:

@@ -173,17 +173,6 @@ public:
     ZeroZLines ZeroZProgram();
     QByteArray BuildToolProbeCommand();
     bool SetTLO(float z);
-    enum class ZeroZOutcome
-    {
-        Set,
-        OffsetNotCleared, // nor the zero set
-        ZeroNotConfirmed
-    };
-    // Sets the work Z zero where the tool is with no tool length offset
-    // left: the offset is cleared first, then the zero set, each step once
-    // the one before has its reply. Waits at most waitMs for what runs
-    // before, and for each step while the controller answers nothing.
-    ZeroZOutcome ZeroZWithoutToolOffset(int waitMs);
     int TLOMove(const std::function<bool()>& keepGoing);
     bool WaitForProbeParse(int count, int seconds, const std::function<bool()>& keepGoing);
     // The job's tool-length probe between chunks, on the stream thread.

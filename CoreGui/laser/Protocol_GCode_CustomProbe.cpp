@@ -319,25 +319,6 @@ bool Protocol_GCode_Custom::SetTLO(float z)
     return SendTLO(BuildToolOffsetCommand(z));
 }
 
-Protocol_GCode_Custom::ZeroZOutcome Protocol_GCode_Custom::ZeroZWithoutToolOffset(int waitMs)
-{
-    // Grbl's "G10 L20" takes the active tool length offset into the work
-    // offset it computes: cleared afterwards, the offset would shift the
-    // work Z by itself, and every later job would cut that much off.
-    if (!WaitUntilFree(waitMs, waitMs)) return ZeroZOutcome::OffsetNotCleared;
-    const quint32 beforeOffset = completedItems.load();
-    // A step is long enough for its few lines, however slowly each is answered.
-    const int stepLimitMs = 60000;
-    if (!SetTLO(0.0f) || !WaitUntilFree(waitMs, stepLimitMs) || completedItems.load() == beforeOffset
-        || !lastJobComplete)
-        return ZeroZOutcome::OffsetNotCleared;
-    const quint32 beforeZero = completedItems.load();
-    if (!ZeroAxis(2) || !WaitUntilFree(waitMs, stepLimitMs) || completedItems.load() == beforeZero
-        || !lastJobComplete)
-        return ZeroZOutcome::ZeroNotConfirmed;
-    return ZeroZOutcome::Set;
-}
-
 bool Protocol_GCode_Custom::WaitForProbeParse(int count, int seconds, const std::function<bool()>& keepGoing)
 {
     Protocol_GCode_Thread* t = Thread();

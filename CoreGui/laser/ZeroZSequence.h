@@ -7,8 +7,9 @@
 
 class Protocol_GCode_Custom;
 
-// Zero Z where the tool is with no tool length offset left, on a G-code
-// protocol with a stream thread. Grbl's "G10 L20" takes the active tool
+// Zero Z where the tool is with no tool length offset left, on a custom
+// G-code protocol that follows a sequence line by line (a stream thread, or
+// the state machine of a board reached over HTTP). Grbl's "G10 L20" takes the active tool
 // length offset into the work offset it computes: cleared afterwards, the
 // offset would shift the work Z by itself, and every later job would cut
 // that much off. So the offset is cleared first and the zero set after it,

@@ -5,6 +5,11 @@
 #include "machine/widgets/ConsoleLineEdit.h"
 #include "machine/widgets/MachineDocksHost.h"
 
+#include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "FakeStreamLink.h"
+#include "app/UserDeviceDef.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -33,10 +38,11 @@ public:
     {
         raw << line;
         waits << wait;
-        return true;
+        return takes;
     }
     QList<QByteArray> raw;
     QList<bool> waits;
+    bool takes = true;
 };
 
 class Console : public ::testing::Test
@@ -246,6 +252,63 @@ TEST_F(Console, TypedLinesGoOutAsLatinOneWithALineFeed)
     EXPECT_EQ(protocol.waits, QList<bool> { false });
     EXPECT_EQ(host.posted.last(), qMakePair(0, QString::fromUtf8("G0 X\u00e9\u20ac")));
     EXPECT_TRUE(entry()->text().isEmpty());
+}
+
+// A line the protocol refuses is echoed like any other, so the console says
+// that it was not sent, and why where it can tell.
+TEST_F(Console, ALineNotSentSaysSo)
+{
+    const QString busy = "Not sent: the controller is busy with a command, or has yet to answer one sent "
+                         "before. Send it again once it is idle.";
+    UserDeviceDef device;
+    device.Settings.insert("GCodeFlavor", "grbl");
+    Protocol_GCode_Custom gcode(1);
+    gcode.SetDevice(&device);
+    gcode.LoadDeviceSettings();
+    auto* link = new FakeStreamLink;
+    gcode.AttachStreamThread(link);
+    RawProtocol raw;
+    const struct
+    {
+        const char* name;
+        bool connected, busy, job;
+        const char* text;
+        QString said; // empty: nothing more than the echo
+    } cases[] = {
+        { "not connected", false, false, false, "G0 X1", "Not sent: the controller is not connected." },
+        { "a job running", true, true, true, "G0 X1",
+            "Not sent: a job is running. Send it again once the job has ended." },
+        { "a command or its reply awaited", true, true, false, "G0 X1", busy },
+        { "refused by an idle controller", true, false, false, "G0 X1",
+            "Not sent: the controller did not take the line. Send it again." },
+        // Marlin and RepRap write no empty line.
+        { "an empty line refused", true, false, false, "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.posted.clear();
+        link->connected = c.connected;
+        link->busy = c.busy;
+        link->progress = c.job ? 0.25f : -1.0f;
+        gcode.frameRun = !c.job;
+        // An idle controller refuses only through a protocol of the test's own.
+        raw.takes = false;
+        theApp.protocol = c.busy || !c.connected ? static_cast<Protocol*>(&gcode) : &raw;
+        entry()->setText(QLatin1String(c.text));
+        QTest::keyClick(entry(), Qt::Key_Return);
+        QList<QPair<int, QString>> expected { qMakePair(0, QString(QLatin1String(c.text))) };
+        if (!c.said.isEmpty()) expected << qMakePair(int(MsgCode_JobEnded), c.said);
+        EXPECT_EQ(host.posted, expected);
+        // The entry clears as for a line sent; Up brings it back.
+        EXPECT_TRUE(entry()->text().isEmpty());
+    }
+    // Taken, a line gets no word beyond its echo.
+    host.posted.clear();
+    raw.takes = true;
+    theApp.protocol = &raw;
+    entry()->setText("G0 X1");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    EXPECT_EQ(host.posted, (QList<QPair<int, QString>> { qMakePair(0, QString("G0 X1")) }));
 }
 
 TEST_F(Console, HistoryWalksBackThirtyThreeCommands)

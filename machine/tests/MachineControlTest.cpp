@@ -566,6 +566,23 @@ TEST_F(MachineControl, ZeroAndHomeButtons)
     EXPECT_TRUE(protocol.calls.isEmpty());
 }
 
+// A device that zeroes no Z (the panel's Z0 is off for it, but the pendant
+// asks all the same) gets nothing, and the Z zero does not count as set.
+TEST_F(MachineControl, ZeroZOnADeviceThatCannotZeroZDoesNothing)
+{
+    for (const bool probing : { false, true }) {
+        SCOPED_TRACE(probing);
+        protocol.probing = probing;
+        protocol.zeroable = { 0, 1 };
+        protocol.calls.clear();
+        state().SetFlagA(false);
+        control.ZeroZ_clicked();
+        EXPECT_TRUE(protocol.calls.isEmpty());
+        EXPECT_FALSE(state().flagA());
+        EXPECT_FALSE(control.ZeroZPending());
+    }
+}
+
 TEST_F(MachineControl, ZeroZOnAProbingProtocolForgetsTheProbeContacts)
 {
     protocol.probing = true;

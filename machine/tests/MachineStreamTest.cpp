@@ -5,6 +5,7 @@
 #include "StreamTestSupport.h"
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/DeviceProfile.h"
@@ -12,13 +13,17 @@
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/RestMachineControl.h"
+#include "machine/widgets/ConsoleWidget.h"
+#include "machine/widgets/MachineDocksHost.h"
 #include "net/rest/RestBridge.h"
 #include "net/tests/RestTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -334,18 +339,72 @@ TEST_F(MachineControlStream, ZeroZWaitingForAReplyStaysStoppable)
     const QList<QByteArray> after = fake.Lines().mid(before);
     EXPECT_FALSE(after.contains("G43.1 Z0")) << Lines().toStdString();
     EXPECT_FALSE(after.contains("G10 L20 P1 Z0")) << Lines().toStdString();
-    // A second click while one runs is no second zero.
+    // A Zero Z after the stopped one goes out, and a second click while it
+    // runs is no second zero. The stop wrote an "M5" of its own (the spindle
+    // off after its reset): the zero's lines are those that follow.
     critical.clear();
+    const int mark = fake.LineCount();
+    const auto zeroLines = [&] { return fake.Lines().mid(mark); };
     fake.HoldLine("M5");
     control.ZeroZ_clicked();
     control.ZeroZ_clicked();
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("M5") == 2; }, 5000));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return zeroLines().contains("M5"); }, 5000))
+        << Lines().toStdString();
     EXPECT_TRUE(control.ZeroZPending());
     fake.ReleaseLine();
     ASSERT_TRUE(WaitZeroZ());
     EXPECT_EQ(critical, QStringList {});
     EXPECT_TRUE(theApp.toolModel.state().flagA());
-    EXPECT_EQ(fake.CountLines("G10 L20 P1 Z0"), 1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(zeroLines(), (QList<QByteArray> { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }))
+        << Lines().toStdString();
+}
+
+// A zero that gave up waiting leaves its line out, still to be answered: a
+// line typed meanwhile is not written, and the console says so. Once the
+// reply came, a typed line goes.
+TEST_F(MachineControlStream, ALineTypedWhileAZeroZLineIsUnansweredIsNotSentAndSaysSo)
+{
+    struct Host : MachineDocksHost
+    {
+        void PostProtocolMessage(int code, const QString& text) override { posted << qMakePair(code, text); }
+        void SetConsoleVerbose(bool) override { }
+        QList<QPair<int, QString>> posted;
+    } host;
+    fake.reportBuffers = true;
+    Connect();
+    PlaceTool(-2.0f, 1.5f);
+    ConsoleWidget console(&host);
+    auto* entry = console.findChild<QLineEdit*>("leConsoleEntry");
+    ASSERT_NE(entry, nullptr);
+    const auto type = [&](const char* line) {
+        entry->setText(QLatin1String(line));
+        QTest::keyClick(entry, Qt::Key_Return);
+    };
+    // The zero's wait runs on this thread's events: it counts from the
+    // line written, however long the thread took to write it.
+    control.zeroZStallMs = 200;
+    const int before = fake.LineCount();
+    fake.HoldLine("M5");
+    control.ZeroZ_clicked();
+    ASSERT_TRUE(WaitForLine("M5"));
+    ASSERT_TRUE(WaitZeroZ());
+    ASSERT_EQ(critical, QStringList { "Tool length offset not cleared" });
+
+    type("G0 X1");
+    EXPECT_EQ(host.posted,
+        (QList<QPair<int, QString>> { qMakePair(0, QString("G0 X1")),
+            qMakePair(int(MsgCode_JobEnded),
+                QString("Not sent: the controller is busy with a command, or has yet to answer one sent "
+                        "before. Send it again once it is idle.")) }));
+    fake.ReleaseLine();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.Lines().mid(before), QList<QByteArray> { "M5" });
+
+    host.posted.clear();
+    type("G0 X1");
+    ASSERT_TRUE(WaitForLine("G0 X1")) << Lines().toStdString();
+    EXPECT_EQ(host.posted, (QList<QPair<int, QString>> { qMakePair(0, QString("G0 X1")) }));
 }
 
 TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)

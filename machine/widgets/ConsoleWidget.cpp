@@ -9,6 +9,7 @@
 #include "app/GCodeLineToHtml.h"
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
+#include "machine/Core_MachineControl.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -309,10 +310,23 @@ void ConsoleWidget::sendConsoleCommand()
     if (host) host->PostProtocolMessage(0, text);
     // Characters outside Latin-1 go out as '?'.
     const QByteArray bytes = text.toLatin1() + '\n';
-    if (Protocol* protocol = theApp.protocol) {
-        protocol->SendRawCommand(bytes, false);
-        ui->leConsoleEntry->clear();
-    }
+    Protocol* protocol = theApp.protocol;
+    if (!protocol) return;
+    ui->leConsoleEntry->clear();
+    if (protocol->SendRawCommand(bytes, false)) return;
+    // Echoed above, a line refused would pass for one sent.
+    QString why;
+    if (!protocol->IsConnected())
+        why = tr("Not sent: the controller is not connected.");
+    else if (IsJobStreaming(protocol))
+        why = tr("Not sent: a job is running. Send it again once the job has ended.");
+    else if (protocol->IsBusy())
+        why = tr("Not sent: the controller is busy with a command, or has yet to answer one sent before. "
+                 "Send it again once it is idle.");
+    // Some flavours write no empty line, by design.
+    else if (!text.trimmed().isEmpty())
+        why = tr("Not sent: the controller did not take the line. Send it again.");
+    if (!why.isEmpty() && host) host->PostProtocolMessage(MsgCode_JobEnded, why);
 }
 
 void ConsoleWidget::on_cbVerbose_stateChanged(int arg1)

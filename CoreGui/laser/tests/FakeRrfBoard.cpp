@@ -97,6 +97,17 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
             --b.err1Next;
             return done(Json({ { "err", 1 } }));
         }
+        for (const QByteArray& line : gcode.split('\n')) {
+            if (b.answers.contains(line)) {
+                b.replies.append(b.answers.value(line));
+                b.seqs.insert("reply", b.seqs.value("reply").toInt() + 1);
+            }
+            if (!line.isEmpty() && line == b.busyOn) {
+                QJsonObject state = b.live.value("state").toObject();
+                state.insert("status", "busy");
+                b.live.insert("state", state);
+            }
+        }
         if (b.omitBuffNext > 0) {
             --b.omitBuffNext;
             return done(Json({ { "err", 0 } }));

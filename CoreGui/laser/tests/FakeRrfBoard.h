@@ -58,6 +58,13 @@ public:
         int fileListErr = 0;
         int uploadErr = 0;
         bool holdUploads = false; // never answer an upload
+        // A line taken in a batch gets this reply, as the firmware gives one
+        // once it ran the line: it waits in replies, and the reply sequence
+        // counts up.
+        QHash<QByteArray, QString> answers;
+        // A line taken in a batch leaves the board busy (the live status)
+        // until the test says otherwise.
+        QByteArray busyOn;
         // Everything received, in order.
         QList<Call> calls;
         QList<QByteArray> batches; // "gcode" of every rr_gcode, estop lines included

@@ -735,6 +735,124 @@ TEST_F(RrfBoard, PausedLinesWaitAndStopDropsThem)
     EXPECT_EQ(board.Lines(), (QList<QByteArray> { "M25 M0" }));
 }
 
+// --- Sequences (Zero Z) ---------------------------------------------------
+
+// Each line goes in a batch of its own once a status poll after the one
+// before found the board idle with its replies read; the board is busy for
+// anything else meanwhile. An error reply to a line ends the item refused
+// there, nothing after it sent.
+TEST_F(RrfBoard, ASequenceGoesLineByLineAndAnErrorReplyEndsItRefused)
+{
+    Connect();
+    const auto livePolls = [&] {
+        return board.With([](FakeRrfBoard::Board& b) {
+            int n = 0;
+            for (const FakeRrfBoard::Call& c : std::as_const(b.calls))
+                n += c.path == "/rr_model" && c.query.value("flags") == "d99fn";
+            return n;
+        });
+    };
+    const struct
+    {
+        const char* refused; // the line answered with an error, or none
+        QList<QByteArray> lines;
+        int answered;
+    } cases[] = {
+        { "", { "M5", "G43.1 Z0", "G10 L20 P1 Z0" }, 3 },
+        { "G43.1 Z0", { "M5", "G43.1 Z0" }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.calls.clear();
+            b.answers.clear();
+            if (*c.refused) b.answers.insert(c.refused, "Error: G43.1: unsupported");
+        });
+        const quint32 items = protocol.completedItems;
+        ASSERT_TRUE(protocol.PostCommandSequence("M5\n; a comment\nG43.1 Z0\n\nG10 L20 P1 Z0\n"));
+        EXPECT_TRUE(protocol.IsBusy());
+        EXPECT_FALSE(protocol.SendRawCommand("G0 X1\n", false));
+        EXPECT_FALSE(protocol.PostCommandSequence("M5\n"));
+        ASSERT_TRUE(Until([&] { return protocol.completedItems != items; }));
+        EXPECT_EQ(protocol.lastJobComplete, !*c.refused);
+        EXPECT_EQ(protocol.lastItemRefused, bool(*c.refused));
+        EXPECT_EQ(protocol.sequenceLinesAnswered, c.answered);
+        EXPECT_FALSE(protocol.IsBusy());
+        const auto batches = board.With([](FakeRrfBoard::Board& b) { return b.batches; });
+        QList<QByteArray> sent;
+        for (const QByteArray& batch : batches)
+            if (!batch.isEmpty()) sent << batch;
+        QList<QByteArray> expected;
+        for (const QByteArray& line : c.lines)
+            expected << line + '\n';
+        EXPECT_EQ(sent, expected);
+        // A status poll between every two of them.
+        const auto calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
+        int polls = 0, lines = 0;
+        for (const FakeRrfBoard::Call& call : calls) {
+            if (call.path == "/rr_gcode" && !call.query.value("gcode").isEmpty()) {
+                if (lines++ > 0) {
+                    EXPECT_GT(polls, 0) << "line " << lines;
+                }
+                polls = 0;
+            }
+            polls += call.path == "/rr_model" && call.query.value("flags") == "d99fn";
+        }
+        // Nothing more of it goes later.
+        const int after = livePolls();
+        ASSERT_TRUE(Until([&] { return livePolls() >= after + 3; }));
+        EXPECT_EQ(board.Lines(), c.lines);
+    }
+}
+
+// A line the board has not got yet is taken back when the sequence is
+// called off; the line out before it is followed to its poll, and the item
+// ends then, not complete.
+TEST_F(RrfBoard, ACalledOffSequenceSendsNoMoreOfItAndEndsOnceItsLineIsAnswered)
+{
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) {
+        b.batches.clear();
+        b.busyOn = "G91";
+    });
+    const quint32 items = protocol.completedItems;
+    ASSERT_TRUE(protocol.PostCommandSequence("G91\nG0 Z1\nG90\n"));
+    ASSERT_TRUE(Until([&] { return protocol.firmwareStatus == QLatin1String("busy"); }));
+    EXPECT_EQ(board.Lines(), QList<QByteArray> { "G91" });
+    EXPECT_EQ(protocol.sequenceLinesAnswered, 0);
+    // Held, the next line waits in the queue once the first is answered.
+    ASSERT_TRUE(protocol.Pause());
+    board.With([](FakeRrfBoard::Board& b) {
+        QJsonObject state = b.live.value("state").toObject();
+        state.insert("status", "idle");
+        b.live.insert("state", state);
+    });
+    ASSERT_TRUE(
+        Until([&] { return protocol.sequenceLinesAnswered == 1 && protocol.sequenceLinesTaken == 2; }));
+    EXPECT_EQ(protocol.CallOffSequence(), 1);
+    EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+    EXPECT_EQ(protocol.completedItems, items) << "its caller reads what was taken first";
+    ASSERT_TRUE(Until([&] { return protocol.completedItems != items; }));
+    EXPECT_FALSE(protocol.lastJobComplete);
+    EXPECT_FALSE(protocol.lastItemRefused);
+    ASSERT_TRUE(protocol.Resume());
+    EXPECT_FALSE(protocol.IsBusy());
+    EXPECT_EQ(board.Lines(), (QList<QByteArray> { "G91", "M25", "M24" }));
+
+    // A stop ends the item at once, and drops the line queued.
+    board.With([](FakeRrfBoard::Board& b) {
+        b.batches.clear();
+        b.busyOn.clear();
+    });
+    const quint32 stopped = protocol.completedItems;
+    ASSERT_TRUE(protocol.PostCommandSequence("G91\nG0 Z1\n"));
+    ASSERT_TRUE(protocol.Stop(0));
+    EXPECT_EQ(protocol.completedItems, stopped + 1);
+    EXPECT_FALSE(protocol.lastJobComplete);
+    EXPECT_FALSE(protocol.IsBusy());
+}
+
 TEST_F(RrfBoard, PositionsComeFromAnAxesQueryAndLimitsFromTheModel)
 {
     Connect();
