@@ -100,16 +100,22 @@ bool Protocol_Flavor_WeCreat_Http::WaitForRequest(
     return request.wait();
 }
 
-bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request, qint64 total, qint64 offset)
+bool Protocol_Flavor_WeCreat_Http::WaitForRequest(
+    WebAPI::RequestHandle& request, qint64 total, qint64 offset, qint64 length)
 {
     if (total <= 0) return WaitForRequest(request, std::function<void()>());
-    qint64 lastPercent = -1;
-    return WaitForRequest(request, [&] {
-        const qint64 percent = std::min(offset + request.bytesSent(), total) * 100 / total;
-        if (percent == lastPercent) return;
-        lastPercent = percent;
+    const auto report = [&](qint64 sent) {
+        const qint64 percent = std::min(offset + std::min(sent, length), total) * 100 / total;
+        if (percent <= uploadPercent) return;
+        uploadPercent = percent;
         Report(MsgCode_Status, tr("Uploading %1%...").arg(percent));
-    });
+    };
+    // A request can end between two polls, and a chunk's body is longer
+    // than its share of the file (the form's fields): the figure is that
+    // share, and a request that went through reports all of it.
+    const bool ok = WaitForRequest(request, [&] { report(request.bytesSent()); });
+    if (ok) report(length);
+    return ok;
 }
 
 bool Protocol_Flavor_WeCreat_Http::ParseReply(const WebAPI::RequestHandle& request, QString& error) const
@@ -163,7 +169,7 @@ bool Protocol_Flavor_WeCreat_Http::SendControl(int action, const QString& doneTe
     WebAPI::RequestHandle request = apiClient->call(
         QStringLiteral("control"), { { QStringLiteral("action"), QString::number(action) } });
     QString error;
-    if (!WaitForRequest(request, 0, 0)) {
+    if (!WaitForRequest(request, 0, 0, 0)) {
         error = RequestErrorText(request);
     } else if (ParseReply(request, error)) {
         Report(MsgCode_Info, doneText);
@@ -209,7 +215,7 @@ bool Protocol_Flavor_WeCreat_Http::AutoFocus(float)
         return false;
     }
     WebAPI::RequestHandle request = apiClient->call(QStringLiteral("autofocus"));
-    if (!WaitForRequest(request, 0, 0)) {
+    if (!WaitForRequest(request, 0, 0, 0)) {
         Report(MsgCode_Error, tr("Autofocus failed - %1").arg(RequestErrorText(request)));
         return false;
     }
@@ -245,6 +251,7 @@ int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
     timer.start();
     uploading = true;
     paused = false;
+    uploadPercent = -1;
     const int status = data.size() >= SingleShotLimit ? UploadChunked(data, md5) : UploadWhole(data, md5);
     uploading = false;
     if (status == 0)
@@ -258,7 +265,7 @@ int Protocol_Flavor_WeCreat_Http::UploadWhole(const QByteArray& data, const QStr
     WebAPI::RequestHandle request
         = apiClient->call(QStringLiteral("upload_file"), { { QStringLiteral("md5"), md5 } }, data);
     QString error;
-    if (!WaitForRequest(request, data.size(), 0))
+    if (!WaitForRequest(request, data.size(), 0, data.size()))
         error = RequestErrorText(request);
     else if (ParseReply(request, error))
         return 0;
@@ -285,7 +292,7 @@ int Protocol_Flavor_WeCreat_Http::UploadChunked(const QByteArray& data, const QS
             }
             WebAPI::RequestHandle request
                 = apiClient->call(QStringLiteral("upload_chunk"), { { QStringLiteral("md5"), md5 } }, body);
-            if (!WaitForRequest(request, data.size(), offset))
+            if (!WaitForRequest(request, data.size(), offset, length))
                 error = RequestErrorText(request);
             else
                 sent = ParseReply(request, error);

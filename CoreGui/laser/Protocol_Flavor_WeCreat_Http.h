@@ -50,9 +50,10 @@ public:
     // Timers, replies and user actions run meanwhile, operations on this
     // protocol included, so callers must allow being re-entered.
     bool WaitForRequest(WebAPI::RequestHandle& request, std::function<void()> progress);
-    // The same, reporting "Uploading n%..." when total > 0; offset is where
-    // this request's bytes start within the whole file.
-    bool WaitForRequest(WebAPI::RequestHandle& request, qint64 total, qint64 offset);
+    // The same, reporting "Uploading n%..." when total > 0 and the figure
+    // has risen since the upload's last report (a chunk sent again starts
+    // over); the request carries length bytes of the whole file from offset.
+    bool WaitForRequest(WebAPI::RequestHandle& request, qint64 total, qint64 offset, qint64 length);
     // Judges a finished reply; false with the reason in error.
     bool ParseReply(const WebAPI::RequestHandle& request, QString& error) const;
     // Waits for the request, then says why it failed: "no error reported"
@@ -76,6 +77,8 @@ public:
     QByteArray uploadBoundary;
     bool uploading = false;
     bool paused = false;
+    // The last "Uploading n%..." figure of the upload under way, -1 before its first.
+    qint64 uploadPercent = -1;
 
     // The device's fixed address on its network and the address this
     // computer gets there. Tests point them at a stand-in on loopback.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -225,6 +226,32 @@ TEST(WeCreatUpload, AChunkFailingThreeTimesEndsTheUpload)
         << fake.messages.Dump().toStdString();
     EXPECT_FALSE(fake.messages.Has(-10, "Upload complete"));
     EXPECT_FALSE(fake.protocol.uploading);
+}
+
+TEST(WeCreatUpload, AChunkSentAgainKeepsTheProgressRising)
+{
+    std::atomic<int> failures { 2 };
+    FakeWeCreat fake([&failures](const Request& r) {
+        if (r.body.contains("name=\"chunkNumber\"\r\n\r\n1\r\n") && failures.fetch_sub(1) > 0)
+            return Json(500, "");
+        return Accepted();
+    });
+    QByteArray data = Job(26214400);
+    EXPECT_EQ(fake.protocol.UploadLaserFile(data, false, false), 0) << fake.messages.Dump().toStdString();
+    ASSERT_EQ(fake.Sent().size(), 15) << "chunk 1 three times";
+
+    // Each attempt at chunk 1 starts over at its own offset; the user sees
+    // one figure for it, not the same percentages again.
+    const QStringList progress = fake.Progress();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(QStringList(progress).removeDuplicates(), 0) << progress.join(' ').toStdString();
+    int last = -1;
+    for (const QString& line : progress) {
+        const int percent = line.mid(10, line.size() - 14).toInt();
+        EXPECT_GT(percent, last) << progress.join(' ').toStdString();
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
 }
 
 TEST(WeCreatReplies, HowTheDevicesAnswerIsJudged)
