@@ -554,12 +554,13 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         int reply;
         bool asked;
         bool loaded;
+        // Loaded, the record stays until the project is written again.
         bool restoreKept;
         // Declined, only the record goes: the backup stays for the next
         // auto-save of its project to replace.
         bool backupKept;
     } cases[] = {
-        { true, 0, true, true, false, true },
+        { true, 0, true, true, true, true },
         { true, 1, true, false, false, true },
         { true, -1, true, false, false, true }, // Escape, or the box closed
         { false, 0, false, false, true, true },
@@ -690,7 +691,9 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
     QTRY_VERIFY_WITH_TIMEOUT(!answers.requests.isEmpty(), 10000);
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + work));
-    EXPECT_FALSE(QFile::exists(restore));
+    // A loaded backup keeps its record until its project is written again:
+    // a crash before that still finds it.
+    EXPECT_EQ(QFile::exists(restore), c.restore);
     if (c.restore) {
         EXPECT_EQ(project()->CountPageShapes(), 3);
         EXPECT_EQ(project()->fileName, work);
@@ -698,6 +701,7 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
         // Saved, the work is in its own file and the backup has gone.
         ASSERT_TRUE(window->SaveProject(false, false));
         EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_FALSE(QFile::exists(restore));
         ASSERT_TRUE(window->LoadProject(work, false, false));
         EXPECT_EQ(project()->CountPageShapes(), 3);
     } else {
@@ -865,7 +869,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileTheRestoreQuestionWaitsKeepsBothFile
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_EQ(project()->CountPageShapes(), 3);
     EXPECT_EQ(project()->fileName, work);
-    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_EQ(ContentOf(restore), restoreBytes) << "kept until the project is written again";
 }
 
 // A restore file names any file on its second line: one that is no backup
@@ -977,7 +981,10 @@ TEST_F(MainWindowLifeTest, AKilledCopysBackupIsOfferedAfterAnotherCopySavedAndCl
     EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + a));
     EXPECT_EQ(project()->CountPageShapes(), 4);
     EXPECT_EQ(project()->fileName, a);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left) << "kept until the project is written again";
+    ASSERT_TRUE(window->SaveProject(false, false));
     EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_FALSE(QFile::exists(firstBackup));
 }
 
 // Run by the test above as the first copy: it opens its project, draws three
