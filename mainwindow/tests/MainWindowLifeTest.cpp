@@ -50,8 +50,10 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -989,6 +991,20 @@ TEST_F(MainWindowLifeTest, AKilledCopysBackupIsOfferedAfterAnotherCopySavedAndCl
     EXPECT_FALSE(QFile::exists(firstBackup));
 }
 
+namespace {
+
+// A copy waits for the kill of its test; one whose test died first (a
+// crash, a timeout) ends with it rather than running on.
+[[noreturn]] void WaitToBeKilled()
+{
+    const pid_t parent = ::getppid();
+    while (::getppid() == parent)
+        QThread::msleep(200);
+    std::_Exit(1);
+}
+
+} // namespace
+
 // Run by the tests of copies: it opens its project, draws squares more (three,
 // or QM_AUTOSAVE_COPY_SHAPES), auto-saves and waits for its end, or ends
 // with QM_AUTOSAVE_COPY_EXIT. It takes the instance lock of the sandbox as
@@ -1017,8 +1033,7 @@ TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
         window.project()->modified = false;
         return;
     }
-    for (;;)
-        QThread::sleep(1);
+    WaitToBeKilled();
 }
 
 // Run by the tests of copies as the next start: the instance lock of the
@@ -1051,8 +1066,7 @@ TEST(AutoSaveCopyChild, OffersTheBackupsLeft)
     if (!qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_WAIT")) return;
     std::puts("waiting");
     std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
+    WaitToBeKilled();
 }
 
 namespace {
