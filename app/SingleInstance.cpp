@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/LockFiles.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,7 +36,7 @@ InstanceLock::~InstanceLock() = default;
 bool InstanceLock::acquire()
 {
     if (m_lock->isLocked()) return true;
-    return m_lock->tryLock(0);
+    return LockFiles::TryLock(*m_lock);
 }
 
 bool InstanceLock::held() const

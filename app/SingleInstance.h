@@ -27,7 +27,7 @@ public:
 
     // Takes the lock unless another live process holds it. Answers true when
     // this process holds it afterwards. A lock left by a process that died is
-    // taken over.
+    // taken over, also when it names this process's id (a PID namespace).
     bool acquire();
     bool held() const;
     void release();

@@ -1,5 +1,7 @@
 #include "mainwindow/AutoSaveFiles.h"
 
+#include "app/LockFiles.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -16,13 +18,23 @@ QString UntitledBackupPath(qint64 processId, const QString& documentsDir)
     return QDir(documentsDir).filePath(QStringLiteral("AutoSave_%1.qnpj").arg(processId, 0, 16));
 }
 
-QString ProjectBackupPath(const QString& projectPath)
+namespace {
+
+// A saved project's backup names without their ".qnpj".
+QString ProjectBackupStem(const QString& projectPath)
 {
     const QFileInfo info(projectPath);
     QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0) name.truncate(dot);
-    return info.path() + QLatin1Char('/') + name + QStringLiteral("_backup.qnpj");
+    return info.path() + QLatin1Char('/') + name + QStringLiteral("_backup");
+}
+
+} // namespace
+
+QString ProjectBackupPath(const QString& projectPath)
+{
+    return ProjectBackupStem(projectPath) + QStringLiteral(".qnpj");
 }
 
 bool IsUntitled(const QString& projectPath)
@@ -30,12 +42,45 @@ bool IsUntitled(const QString& projectPath)
     return projectPath.isEmpty() || projectPath == u"<untitled>";
 }
 
+QString BackupPath(const QString& projectPath, qint64 processId, const QString& documentsDir, int attempt)
+{
+    const QString hex = QString::number(processId, 16);
+    if (IsUntitled(projectPath)) {
+        if (attempt <= 0) return UntitledBackupPath(processId, documentsDir);
+        return QDir(documentsDir).filePath(QStringLiteral("AutoSave_%1_%2.qnpj").arg(hex).arg(attempt + 1));
+    }
+    if (attempt <= 0) return ProjectBackupPath(projectPath);
+    QString path = ProjectBackupStem(projectPath) + u'_' + hex;
+    if (attempt > 1) path += u'_' + QString::number(attempt);
+    return path + QStringLiteral(".qnpj");
+}
+
 bool IsBackupName(const QString& projectPath, const QString& backupPath)
 {
-    if (!IsUntitled(projectPath))
-        return QDir::cleanPath(backupPath) == QDir::cleanPath(ProjectBackupPath(projectPath));
-    static const QRegularExpression untitled(QStringLiteral("^AutoSave_[0-9a-f]+\\.qnpj$"));
-    return untitled.match(QFileInfo(backupPath).fileName()).hasMatch();
+    const QFileInfo backup(backupPath);
+    if (!IsUntitled(projectPath)) {
+        const QFileInfo stem(ProjectBackupStem(projectPath));
+        if (QDir::cleanPath(backup.absolutePath()) != QDir::cleanPath(stem.absolutePath())) return false;
+        const QRegularExpression named(QStringLiteral("^%1(_[0-9a-f]+(_[0-9]+)?)?\\.qnpj$")
+                                           .arg(QRegularExpression::escape(stem.fileName())));
+        return named.match(backup.fileName()).hasMatch();
+    }
+    static const QRegularExpression untitled(QStringLiteral("^AutoSave_[0-9a-f]+(_[0-9]+)?\\.qnpj$"));
+    return untitled.match(backup.fileName()).hasMatch();
+}
+
+QString KeptAsidePath(const QString& path, int attempt)
+{
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) {
+        extension = name.mid(dot);
+        name.truncate(dot);
+    }
+    const QString kept = attempt <= 1 ? QStringLiteral(" (kept)") : QStringLiteral(" (kept %1)").arg(attempt);
+    return info.path() + u'/' + name + kept + extension;
 }
 
 QString RestoreFilePath(const QString& settingsDir)
@@ -91,8 +136,8 @@ bool EditRestoreFile(const QString& path, const std::function<void(QList<Restore
     // Only a dead holder's lock is taken over; a live one holds it for the
     // moment of one edit.
     guard.setStaleLockTime(0);
-    if (!guard.tryLock(5000)) {
-        qWarning() << "Restore file not changed: its lock is held:" << path;
+    if (!LockFiles::TryLock(guard, 5000)) {
+        qWarning().noquote() << "Restore file not changed:" << LockFiles::FailureText(guard);
         return false;
     }
     const QList<RestoreRecord> before = ReadRestoreRecords(path);
@@ -110,7 +155,7 @@ bool EditRestoreFile(const QString& path, const std::function<void(QList<Restore
     QSaveFile file(path);
     const QByteArray text = RestoreText(records);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        qWarning() << "Restore file not written:" << file.errorString();
+        qWarning().noquote() << "Restore file not written:" << path << file.errorString();
         return false;
     }
     return true;

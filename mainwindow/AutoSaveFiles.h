@@ -17,10 +17,20 @@ QString UntitledBackupPath(qint64 processId, const QString& documentsDir);
 QString ProjectBackupPath(const QString& projectPath);
 // Empty and "<untitled>" both mean a project never saved.
 bool IsUntitled(const QString& projectPath);
-// The backup path is one the auto-save makes for the project: beside a saved
-// project under its name, an untitled one's "AutoSave_<hex>.qnpj". A restore
-// file names any path; only such a one is removed when its offer is declined.
+// The names one copy of the program tries in turn for a project's backup:
+// the one above first (attempt 0); while another copy keeps its backup
+// there, one carrying this copy's process id ("box_backup_<hex>.qnpj",
+// "AutoSave_<hex>_2.qnpj"), and then numbered ones after it.
+QString BackupPath(const QString& projectPath, qint64 processId, const QString& documentsDir, int attempt);
+// The backup path is one the auto-save makes for the project (any of the
+// names above): beside a saved project under its name, an untitled one's
+// "AutoSave_<hex>.qnpj". A restore file names any path; only such a one is
+// offered, taken over or removed.
 bool IsBackupName(const QString& projectPath, const QString& backupPath);
+// Where a file at a backup's name that the program did not write goes
+// before the auto-save writes there: "box_backup (kept).qnpj", then
+// "box_backup (kept 2).qnpj", ...; no name the program ever removes.
+QString KeptAsidePath(const QString& path, int attempt);
 
 // "restore.qn" in the settings folder.
 QString RestoreFilePath(const QString& settingsDir);
@@ -51,8 +61,8 @@ QList<RestoreRecord> ReadRestoreRecords(const QString& path);
 QByteArray RestoreText(const QList<RestoreRecord>& records);
 // Changes the records under a lock of the file's own, since two copies may
 // change it at the same moment, and writes them whole or not at all; the
-// file goes once no record is left. False when the lock could not be had or
-// the file not be written: then it is as it was.
+// file goes once no record is left. False, with the reason logged, when the
+// lock could not be had or the file not be written: then it is as it was.
 bool EditRestoreFile(const QString& path, const std::function<void(QList<RestoreRecord>&)>& edit);
 
 // The lock a running copy holds on each record it writes, in the settings

@@ -460,7 +460,6 @@ public:
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
-    static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
     void SaveImageFile(const QImage& image, QString path);
     static BitmapShape* MakeDepthMapBitmap(

@@ -1,5 +1,6 @@
 #include "mainwindow/ProjectAutoSave.h"
 
+#include "app/LockFiles.h"
 #include "app/SafeFileWriter.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "project/Project.h"
@@ -10,6 +11,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+const QString UntitledKey = QStringLiteral("<untitled>");
+
+// Names tried for one copy's backup, and for a file moved aside, before the
+// auto-save gives up.
+constexpr int MaxNames = 100;
+
+} // namespace
 
 ProjectAutoSave::ProjectAutoSave(
     std::function<QString()> settingsDir, std::function<QString()> documentsDir, qint64 processId)
@@ -25,47 +39,34 @@ ProjectAutoSave& ProjectAutoSave::operator=(ProjectAutoSave&&) noexcept = defaul
 
 void ProjectAutoSave::ChooseBackup(const QString& projectPath)
 {
-    untitled = AutoSaveFiles::IsUntitled(projectPath);
-    if (untitled) {
-        if (backupPath.isEmpty()) backupPath = AutoSaveFiles::UntitledBackupPath(processId, documentsDir());
-    } else {
-        backupPath = AutoSaveFiles::ProjectBackupPath(projectPath);
-    }
+    const QString project
+        = AutoSaveFiles::IsUntitled(projectPath) ? UntitledKey : QDir::cleanPath(projectPath);
+    if (project == chosenFor && !backupPath.isEmpty()) return;
+    chosenFor = project;
+    backupPath = AutoSaveFiles::BackupPath(projectPath, processId, documentsDir(), 0);
 }
 
 bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
 {
-    if (offerPending) {
+    if (backupPath.isEmpty()) ChooseBackup(project.fileName);
+    if (offerPending && !Owns(backupPath)) {
         if (error) *error = QStringLiteral("the backup of an earlier run waits to be offered");
         return false;
     }
-    const QString settings = settingsDir();
-    const QString restorePath = AutoSaveFiles::RestoreFilePath(settings);
-    const QString key = QDir::cleanPath(backupPath);
-    const bool claimedNow = !Owns(key);
-    if (claimedNow) {
-        // The same name in another copy's record (two copies with one
-        // project open, or a crashed copy's backup the next first start
-        // offers) is that copy's work.
-        for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
-            if (QDir::cleanPath(record.backupPath) == key) {
-                if (error) *error = QStringLiteral("another copy of the program keeps its backup there");
-                return false;
-            }
-        }
-        std::unique_ptr<QLockFile> claim = ClaimRecord(settings, key);
-        if (!claim) {
-            if (error) *error = QStringLiteral("another running copy of the program writes that backup");
-            return false;
-        }
-        ownBackups.emplace(key, std::move(claim));
+    bool claimedNow = false;
+    if (!Owns(backupPath)) {
+        if (!Settle(claimedNow, error)) return false;
+    } else if (!ClearWayFor(backupPath, &ownBackups.at(QDir::cleanPath(backupPath)))) {
+        if (error) *error = QStringLiteral("a file the program did not write is in the way: ") + backupPath;
+        return false;
     }
+    const QString key = QDir::cleanPath(backupPath);
 
     // The backup's write must not change the version the project was read in.
     const qint32 version = project.formatVersion;
     // A fresh account may have no documents folder yet; a saved project's
     // folder is the user's, and is never made here.
-    if (untitled) QDir().mkpath(QFileInfo(backupPath).absolutePath());
+    if (chosenFor == UntitledKey) QDir().mkpath(QFileInfo(backupPath).absolutePath());
     QString reason;
     const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         backupPath, [&](QIODevice& device) { return project.Save(&device, saveVersion, QString()); },
@@ -77,53 +78,176 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
         if (error) *error = reason;
         return false;
     }
+    OwnBackup& own = ownBackups.at(key);
+    Version written;
+    // Every version is kept: the ".old" of a later write may be any of them
+    // once someone else's file came between.
+    if (VersionOf(backupPath, written)) own.versions.append(written);
     MarkSaved();
-    // Only a backup that is whole on disk may be offered at the next start.
+
+    // Only a backup that is whole on disk may be offered at the next start,
+    // and only under a lock this copy holds: a record without one would be
+    // offered while the copy still runs.
+    if (!own.claim) {
+        qWarning().noquote() << "Restore file not written:" << own.unrecorded;
+        return true;
+    }
     const AutoSaveFiles::RestoreRecord mine = AutoSaveFiles::RecordOf(project.fileName, backupPath);
-    AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
-        for (AutoSaveFiles::RestoreRecord& record : records) {
-            if (QDir::cleanPath(record.backupPath) == key) {
-                record = mine;
-                return;
+    AutoSaveFiles::EditRestoreFile(
+        AutoSaveFiles::RestoreFilePath(settingsDir()), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+            for (AutoSaveFiles::RestoreRecord& record : records) {
+                if (QDir::cleanPath(record.backupPath) == key) {
+                    record = mine;
+                    return;
+                }
             }
-        }
-        records.append(mine);
-    });
+            records.append(mine);
+        });
     return true;
+}
+
+bool ProjectAutoSave::Settle(bool& claimed, QString* error)
+{
+    const QString settings = settingsDir();
+    const QList<AutoSaveFiles::RestoreRecord> records
+        = AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(settings));
+    const QString project = chosenFor == UntitledKey ? QString() : chosenFor;
+    const QString documents = documentsDir();
+    const QString first = AutoSaveFiles::BackupPath(project, processId, documents, 0);
+    for (int attempt = 0; attempt < MaxNames; ++attempt) {
+        const QString path = AutoSaveFiles::BackupPath(project, processId, documents, attempt);
+        const QString key = QDir::cleanPath(path);
+        if (Owns(key)) {
+            backupPath = path;
+            return true;
+        }
+        // The same name in another copy's record (two copies with one
+        // project open, or a crashed copy's backup the next first start
+        // offers) is that copy's work.
+        const bool recorded
+            = std::any_of(records.begin(), records.end(), [&](const AutoSaveFiles::RestoreRecord& record) {
+                  return QDir::cleanPath(record.backupPath) == key;
+              });
+        if (recorded) continue;
+        bool heldElsewhere = false;
+        QString why;
+        std::unique_ptr<QLockFile> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
+        if (!claim && heldElsewhere) continue;
+        if (!ClearWayFor(path, nullptr)) continue;
+        if (attempt > 0)
+            qInfo().noquote() << "Auto-save: another copy of the program keeps its backup at" << first
+                              << "- this copy's goes to" << path;
+        OwnBackup& own = ownBackups[key];
+        own.claim = std::move(claim);
+        own.unrecorded = why;
+        // A declined backup there is replaced, and its ".old" goes with the
+        // backup as any of this run's versions.
+        if (const auto declinedHere = declined.find(key); declinedHere != declined.end()) {
+            own.versions.append(declinedHere->second);
+            declined.erase(declinedHere);
+        }
+        backupPath = path;
+        claimed = true;
+        return true;
+    }
+    if (error) *error = QStringLiteral("no name left beside %1 for this copy's backup").arg(first);
+    return false;
+}
+
+bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own)
+{
+    Version there;
+    if (!VersionOf(path, there)) return true;
+    if (own && own->versions.contains(there)) return true;
+    const auto declinedHere = declined.find(QDir::cleanPath(path));
+    if (declinedHere != declined.end() && declinedHere->second == there) return true;
+    // Someone's own file under that name (a copy made by hand, another
+    // design): it is never written over, nor removed with the backup.
+    for (int attempt = 1; attempt <= MaxNames; ++attempt) {
+        const QString aside = AutoSaveFiles::KeptAsidePath(path, attempt);
+        const QFileInfo taken(aside);
+        if (taken.exists() || taken.isSymLink()) continue;
+        if (!QFile::rename(path, aside)) break;
+        qWarning().noquote() << "Auto-save: a file the program did not write was at" << path << "- moved to"
+                             << aside;
+        return true;
+    }
+    qWarning().noquote() << "Auto-save: a file the program did not write is at" << path
+                         << "and could not be moved aside";
+    return false;
 }
 
 void ProjectAutoSave::RemoveFiles()
 {
     if (!ownBackups.empty()) {
-        const bool edited = AutoSaveFiles::EditRestoreFile(
-            AutoSaveFiles::RestoreFilePath(settingsDir()), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
-                records.removeIf(
-                    [&](const AutoSaveFiles::RestoreRecord& record) { return Owns(record.backupPath); });
-            });
-        for (const auto& own : ownBackups)
-            RemoveBackup(own.first);
+        const QString restorePath = AutoSaveFiles::RestoreFilePath(settingsDir());
+        const auto mine = [&](const AutoSaveFiles::RestoreRecord& record) { return Owns(record.backupPath); };
+        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restorePath);
+        const bool edited = std::none_of(records.begin(), records.end(), mine)
+            || AutoSaveFiles::EditRestoreFile(
+                restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& all) { all.removeIf(mine); });
+        for (const auto& [backup, own] : ownBackups)
+            RemoveBackup(backup, own);
         // A record still there stays this copy's, for its next write or
         // removal to mend; no other copy may take it for its own meanwhile.
         if (edited) ownBackups.clear();
     }
     backupPath.clear();
+    chosenFor.clear();
 }
 
 void ProjectAutoSave::LeaveForNextStart()
 {
     ownBackups.clear();
     backupPath.clear();
+    chosenFor.clear();
 }
 
-void ProjectAutoSave::RemoveBackup(const QString& backup)
+void ProjectAutoSave::RemoveBackup(const QString& backup, const OwnBackup& own)
 {
-    QFile::remove(backup);
-    QFile::remove(backup + QStringLiteral(".old"));
+    for (const QString& path : { backup, backup + QStringLiteral(".old") }) {
+        if (IsOwnVersion(own, path)) QFile::remove(path);
+    }
 }
 
-void ProjectAutoSave::TakeOver(const QString& backup, std::unique_ptr<QLockFile> claim)
+bool ProjectAutoSave::IsOwnVersion(const OwnBackup& own, const QString& path)
 {
-    ownBackups[QDir::cleanPath(backup)] = std::move(claim);
+    Version version;
+    return VersionOf(path, version) && own.versions.contains(version);
+}
+
+bool ProjectAutoSave::VersionOf(const QString& path, Version& version)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    version.device = quint64(info.st_dev);
+    version.inode = quint64(info.st_ino);
+    version.size = qint64(info.st_size);
+    version.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+void ProjectAutoSave::TakeOver(
+    const QString& projectPath, const QString& backup, std::unique_ptr<QLockFile> claim)
+{
+    const QString key = QDir::cleanPath(backup);
+    OwnBackup& own = ownBackups[key];
+    own.claim = std::move(claim);
+    Version version;
+    if (VersionOf(backup, version)) own.versions = { version };
+    declined.erase(key);
+    // The project's auto-saves go on in the backup it came from, under the
+    // record the offer found.
+    backupPath = backup;
+    chosenFor = AutoSaveFiles::IsUntitled(projectPath) ? UntitledKey : QDir::cleanPath(projectPath);
+}
+
+void ProjectAutoSave::Declined(const QString& backup)
+{
+    Version version;
+    if (VersionOf(backup, version)) declined[QDir::cleanPath(backup)] = version;
 }
 
 bool ProjectAutoSave::Owns(const QString& backup) const
@@ -131,20 +255,17 @@ bool ProjectAutoSave::Owns(const QString& backup) const
     return ownBackups.count(QDir::cleanPath(backup)) > 0;
 }
 
-std::unique_ptr<QLockFile> ProjectAutoSave::ClaimRecord(const QString& settingsDir, const QString& backup)
+std::unique_ptr<QLockFile> ProjectAutoSave::ClaimRecord(
+    const QString& settingsDir, const QString& backup, bool* heldElsewhere, QString* why)
 {
     auto claim = std::make_unique<QLockFile>(AutoSaveFiles::RecordLockPath(settingsDir, backup));
     // Held for as long as the copy runs: never stale by age, only once its
     // process has gone.
     claim->setStaleLockTime(0);
-    if (!claim->tryLock(0)) return nullptr;
-    return claim;
-}
-
-void ProjectAutoSave::RemoveRestoreFile(const QString& settingsDir)
-{
-    QFile file(AutoSaveFiles::RestoreFilePath(settingsDir));
-    if (file.exists() && !file.remove()) qWarning() << "Failed to remove restore file!" << file.errorString();
+    if (LockFiles::TryLock(*claim)) return claim;
+    if (heldElsewhere) *heldElsewhere = claim->error() == QLockFile::LockFailedError;
+    if (why) *why = LockFiles::FailureText(*claim);
+    return nullptr;
 }
 
 void ProjectAutoSave::MarkSaved()

@@ -686,9 +686,12 @@ bool DocumentSession::OfferRestoreFromBackup()
         }
     }
     bool loaded = false;
-    // Read once: a record answered now, or one that names no backup to
-    // offer, goes; a running copy's stays, and so does every record still
-    // unanswered when the program is ended.
+    // Read once: a record declined now, or one that names no backup to
+    // offer, goes. A running copy's stays, and so does every record the
+    // user did not answer: the program ended while it was asked, or the
+    // close of the open project before a load was cancelled. A loaded one
+    // stays until its project is written again (auto-save, save or close),
+    // so that a crash meanwhile still finds it.
     QList<AutoSaveFiles::RestoreRecord> done;
     for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
         if (host.windowClosing()) break;
@@ -716,13 +719,23 @@ bool DocumentSession::OfferRestoreFromBackup()
         // The end of the program ended the question: that is no answer, and
         // the backup and its record stay for the next start.
         if (host.windowClosing()) break;
-        if (yes && LoadBackup(record, std::move(claim))) loaded = true;
-        // Ended while it loaded: until the project's next auto-save its work
-        // is only in this backup.
-        if (host.windowClosing()) break;
-        // Loaded, declined or not readable, the record goes; a backup not
-        // loaded stays, for the next auto-save of that project to replace.
-        done << record;
+        if (!yes) {
+            // Declined, the backup stays on disk for the next auto-save of
+            // its project to replace.
+            autoSave.Declined(record.backupPath);
+            done << record;
+            continue;
+        }
+        switch (LoadBackup(record, std::move(claim))) {
+        case BackupLoad::Loaded:
+            loaded = true;
+            break;
+        case BackupLoad::Unreadable:
+            done << record;
+            break;
+        case BackupLoad::NotAnswered:
+            break;
+        }
     }
     AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
         records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) { return done.contains(record); });
@@ -731,7 +744,8 @@ bool DocumentSession::OfferRestoreFromBackup()
     return loaded;
 }
 
-bool DocumentSession::LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim)
+DocumentSession::BackupLoad DocumentSession::LoadBackup(
+    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim)
 {
     // A backup that would not load leaves the open project as it is (the
     // file the command line opened), rather than an empty one in its place.
@@ -740,22 +754,26 @@ bool DocumentSession::LoadBackup(const AutoSaveFiles::RestoreRecord& record, std
         QString error;
         if (!file.open(QIODevice::ReadOnly) || !Project::CheckDocument(&file, &error)) {
             ShowUnreadableProject(record.backupPath, error);
-            return false;
+            return BackupLoad::Unreadable;
         }
     }
-    // The offer lasts until the backup is read: a termination while it
-    // loads leaves it and its record for the next start.
-    if (!LoadProject(record.backupPath, false, true)) return false;
-    if (Project* project = host.sessionProject()) {
-        // Saving goes to the project's own file, not over the backup; a
-        // project never saved stays without one, so that Save asks.
-        project->fileName = AutoSaveFiles::IsUntitled(record.projectPath) ? QString() : record.projectPath;
-        project->modified = true;
-        autoSave.TakeOver(record.backupPath, std::move(claim));
-    }
+    // The open project closes first, as before any project is opened: its
+    // "Save Project?" cancelled, or ended by the end of the program, is no
+    // answer to the offer.
+    if (!CloseProject() || host.windowClosing()) return BackupLoad::NotAnswered;
+    if (!LoadProjectFile(record.backupPath, false, true)) return BackupLoad::Unreadable;
+    Project* project = host.sessionProject();
+    // Closed again while it loaded (the program ended at a warning): the
+    // backup and its record stay for the next start.
+    if (!project) return BackupLoad::NotAnswered;
+    // Saving goes to the project's own file, not over the backup; a project
+    // never saved stays without one, so that Save asks.
+    project->fileName = AutoSaveFiles::IsUntitled(record.projectPath) ? QString() : record.projectPath;
+    project->modified = true;
+    autoSave.TakeOver(record.projectPath, record.backupPath, std::move(claim));
     sendLaserEvent(LE_PROJECT_REPLACED);
     sendLaserEvent(LE_REDRAW);
-    return true;
+    return BackupLoad::Loaded;
 }
 
 void DocumentSession::ShowUnreadableProject(const QString& path, const QString& error)
@@ -768,11 +786,6 @@ void DocumentSession::ShowUnreadableProject(const QString& path, const QString& 
 void DocumentSession::RemoveRestoreFiles()
 {
     autoSave.RemoveFiles();
-}
-
-void DocumentSession::RemoveRestoreFile()
-{
-    ProjectAutoSave::RemoveRestoreFile(GetSettingsDir());
 }
 
 // ---- The pages: the commands the pages panel and the page tabs share.

@@ -224,15 +224,17 @@ public:
     void AutoSaveTick();
     void DoAutoSave();
     void RemoveRestoreFiles();
-    static void RemoveRestoreFile();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
     // After a crash or a termination: offers to load each backup the restore
-    // file names, one question each, then removes their records; a declined
-    // backup stays on disk. Records of copies still running are neither
-    // offered nor removed, and a termination while a question waits leaves
-    // the rest for the next start. Only the first instance looks at the file.
-    // Until the offer is over, what a run found at its start is not written
-    // over: the auto-save and the backup at termination wait. True when a
+    // file names, one question each, then removes the records declined; a
+    // declined backup stays on disk, and a loaded one keeps its record until
+    // its project is written again. Records of copies still running are
+    // neither offered nor removed, and what was not answered (the program
+    // ended while a question or the open project's "Save Project?" waited,
+    // or that question was cancelled) stays for the next start. Only the
+    // first instance looks at the file. Until the offer is over, what a run
+    // found at its start is not written over: the auto-save and the backup
+    // at termination write only a backup the offer loaded. True when a
     // backup was loaded.
     bool OfferRestoreFromBackup();
     // The start-up checks ended without the offer: the auto-save goes on.
@@ -263,9 +265,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // The backup an offer was answered with: read only when the whole file
-    // is a project, and then the session's own.
-    bool LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim);
+    // The backup an offer was answered Yes: read only when the whole file is
+    // a project, and then the session's own. NotAnswered when the open
+    // project stayed (its close cancelled) or the program ended meanwhile.
+    enum class BackupLoad
+    {
+        Loaded,
+        Unreadable,
+        NotAnswered,
+    };
+    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim);
     void ShowUnreadableProject(const QString& path, const QString& error);
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);

@@ -36,6 +36,32 @@ TEST(AutoSaveFilesTest, AutoSaveNames)
         QStringLiteral("/home/u/Documents/AutoSave_1234.qnpj"));
     EXPECT_EQ(AutoSaveFiles::UntitledBackupPath(0xABCDEF, QStringLiteral("/d")),
         QStringLiteral("/d/AutoSave_abcdef.qnpj"));
+    // A copy whose first name another copy's backup has: its own, by its
+    // process id, then numbered.
+    const QString work = QStringLiteral("/work/box.qnpj");
+    const QString documents = QStringLiteral("/d");
+    const struct
+    {
+        QString project;
+        int attempt;
+        QString backup;
+    } names[] = {
+        { work, 0, QStringLiteral("/work/box_backup.qnpj") },
+        { work, 1, QStringLiteral("/work/box_backup_2a.qnpj") },
+        { work, 2, QStringLiteral("/work/box_backup_2a_2.qnpj") },
+        { QString(), 0, QStringLiteral("/d/AutoSave_2a.qnpj") },
+        { QString(), 1, QStringLiteral("/d/AutoSave_2a_2.qnpj") },
+        { QStringLiteral("<untitled>"), 2, QStringLiteral("/d/AutoSave_2a_3.qnpj") },
+    };
+    for (const auto& n : names) {
+        const QString path = AutoSaveFiles::BackupPath(n.project, 0x2a, documents, n.attempt);
+        EXPECT_EQ(path, n.backup) << n.attempt;
+        EXPECT_TRUE(AutoSaveFiles::IsBackupName(n.project, path)) << path.toStdString();
+    }
+    EXPECT_EQ(AutoSaveFiles::KeptAsidePath(QStringLiteral("/w/walk1_backup.qnpj"), 1),
+        QStringLiteral("/w/walk1_backup (kept).qnpj"));
+    EXPECT_EQ(AutoSaveFiles::KeptAsidePath(QStringLiteral("/w/walk1_backup.qnpj"), 2),
+        QStringLiteral("/w/walk1_backup (kept 2).qnpj"));
     EXPECT_TRUE(AutoSaveFiles::IsUntitled(QString()));
     EXPECT_TRUE(AutoSaveFiles::IsUntitled(QStringLiteral("<untitled>")));
     EXPECT_FALSE(AutoSaveFiles::IsUntitled(QStringLiteral("/a.qnpj")));
@@ -77,6 +103,17 @@ TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
         { "/w/box.qnpj", "/w/./box_backup.qnpj", true },
         { "/w/box.qnpj", "/w/box.qnpj", false },
         { "/w/box.qnpj", "/other/box_backup.qnpj", false },
+        // A second copy's own names, and what a file in their way became.
+        { "/w/box.qnpj", "/w/box_backup_2a.qnpj", true },
+        { "/w/box.qnpj", "/w/box_backup_2a_3.qnpj", true },
+        { "/w/box.qnpj", "/w/box_backup_2A.qnpj", false },
+        { "/w/box.qnpj", "/w/box_backup_.qnpj", false },
+        { "/w/box.qnpj", "/w/box_backup (kept).qnpj", false },
+        { "/w/box.qnpj", "/w/box_backup_2a (kept 2).qnpj", false },
+        { "/w/a+b.qnpj", "/w/a+b_backup.qnpj", true },
+        { "/w/a+b.qnpj", "/w/aab_backup.qnpj", false },
+        { "<untitled>", "/home/u/Documents/AutoSave_1f_2.qnpj", true },
+        { "<untitled>", "/home/u/Documents/AutoSave_1f (kept).qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1f.qnpj", true },
         { "<untitled>", "/home/u/Documents/AutoSave_.qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1F.qnpj", false },

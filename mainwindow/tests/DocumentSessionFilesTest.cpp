@@ -615,9 +615,13 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
         EXPECT_EQ(ShapesOnPage(project(), 1), 1);
         EXPECT_EQ(project()->fileName, c.projectPath);
         EXPECT_TRUE(project()->modified);
+        // The record stays until the project is written again: its close
+        // (here without a question) removes both.
+        EXPECT_TRUE(QFile::exists(restore));
+        project()->modified = false;
+        EXPECT_TRUE(nextStart.CloseProject());
         EXPECT_FALSE(QFile::exists(restore));
-        QFile::remove(c.backup);
-        host.dropProject();
+        EXPECT_FALSE(QFile::exists(c.backup));
         answers.requests.clear();
         session.NewProject(false);
     }
@@ -700,6 +704,128 @@ TEST_F(DocumentFilesTest, ATerminationDuringTheSaveQuestionLeavesTheBackup)
     EXPECT_EQ(project(), nullptr);
     EXPECT_EQ(contentOf(saved), "old");
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("box_backup.qnpj"))));
+    host.terminating = false;
+}
+
+namespace {
+
+// The offer's questions answered in turn: a button's index, or the end of
+// the program while the question waits (the box then gives its Escape).
+constexpr int EndsTheProgram = -2;
+
+class ScriptedOfferAnswers : public MessageBoxResponder
+{
+public:
+    explicit ScriptedOfferAnswers(FakeDocumentHost& hostIn)
+        : host(hostIn)
+    {
+    }
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        const int step = script.isEmpty() ? request.escapeIndex : script.takeFirst();
+        if (step != EndsTheProgram) return step;
+        host.terminating = true;
+        return request.escapeIndex;
+    }
+    FakeDocumentHost& host;
+    QList<int> script;
+    QStringList titles;
+};
+
+} // namespace
+
+// Three backups of three copies that crashed, offered one after another:
+// only a record the user answered No to goes. A loaded one stays until its
+// project is written again; a question the end of the program cut short,
+// and a "Save Project?" cancelled or cut short before a load, are no answer.
+TEST_F(DocumentFilesTest, OnlyADeclinedBackupLosesItsRecordAtTheOffer)
+{
+    using AutoSaveFiles::RestoreRecord;
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    QList<RestoreRecord> records;
+    for (const char* name : { "walk1.qnpj", "walk2.qnpj", "walk3.qnpj" }) {
+        const QString project = file(QString::fromLatin1(name));
+        records << RestoreRecord { project, AutoSaveFiles::ProjectBackupPath(project) };
+    }
+    const auto crashed = [&] {
+        for (int i = 0; i < records.size(); ++i) {
+            Project work;
+            for (int n = 0; n <= i; ++n)
+                work.AddShape(Square(20.0f * float(n), 10), true);
+            ASSERT_TRUE(work.Save(records[i].backupPath, 1, QString()));
+        }
+        writeFile(restore, AutoSaveFiles::RestoreText(records));
+    };
+    const auto shapesIn = [](const QString& backup) {
+        Project read;
+        QFile file(backup);
+        return file.open(QIODevice::ReadOnly) && read.Load(&file) ? read.CountPageShapes() : -1;
+    };
+    const int yes = 0, no = 1, cancel = 2;
+    const struct
+    {
+        const char* name;
+        QList<int> script;
+        QStringList asked;
+        QList<int> left;
+        int openShapes; // of the project open afterwards; -1: none
+    } cases[] = {
+        { "Yes, Yes and Cancel at Save Project?, No", { yes, yes, cancel, no },
+            { "Restore File Found", "Restore File Found", "Save Project?", "Restore File Found" }, { 0, 1 },
+            1 },
+        { "Yes, the end at the second question", { yes, EndsTheProgram },
+            { "Restore File Found", "Restore File Found" }, { 0, 1, 2 }, -1 },
+        { "Yes, Yes and the end at Save Project?", { yes, yes, EndsTheProgram },
+            { "Restore File Found", "Restore File Found", "Save Project?" }, { 0, 1, 2 }, -1 },
+        { "No to all", { no, no, no }, { "Restore File Found", "Restore File Found", "Restore File Found" },
+            {}, 0 },
+    };
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true);
+    ScriptedOfferAnswers offer(host);
+    SetMessageBoxResponder(&offer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crashed();
+        offer.titles.clear();
+        offer.script = c.script;
+        host.terminating = false;
+        session.NewProject(false);
+        {
+            DocumentSession nextStart { host };
+            nextStart.OfferRestoreFromBackup();
+            EXPECT_EQ(offer.titles, c.asked);
+            // The window's close at the end of the program, where it came.
+            if (host.terminating && project()) {
+                EXPECT_TRUE(nextStart.CloseProject());
+            }
+            EXPECT_EQ(project() ? project()->CountPageShapes() : -1, c.openShapes);
+            QList<RestoreRecord> left;
+            for (const int i : c.left)
+                left << records[i];
+            EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left);
+            // Every backup stays on disk, the restored one with its work.
+            for (int i = 0; i < records.size(); ++i)
+                EXPECT_EQ(shapesIn(records[i].backupPath), i + 1) << i;
+            host.dropProject();
+        }
+        // Ended without its save or close (the kill of a copy): what it kept
+        // is offered again.
+        if (!c.left.isEmpty()) {
+            offer.titles.clear();
+            offer.script = { no, no, no };
+            host.terminating = false;
+            DocumentSession later { host };
+            later.OfferRestoreFromBackup();
+            EXPECT_EQ(offer.titles.size(), c.left.size());
+        }
+        for (const RestoreRecord& record : records)
+            QFile::remove(record.backupPath);
+        QFile::remove(restore);
+    }
+    SetMessageBoxResponder(&answers);
+    SetFirstInstance(wasFirst);
     host.terminating = false;
 }
 

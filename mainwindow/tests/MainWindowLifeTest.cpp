@@ -27,6 +27,7 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QAction>
 #include <QDialog>
@@ -46,10 +47,13 @@
 #include <QToolBar>
 #include <QUdpSocket>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -554,12 +558,13 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         int reply;
         bool asked;
         bool loaded;
+        // Loaded, the record stays until the project is written again.
         bool restoreKept;
         // Declined, only the record goes: the backup stays for the next
         // auto-save of its project to replace.
         bool backupKept;
     } cases[] = {
-        { true, 0, true, true, false, true },
+        { true, 0, true, true, true, true },
         { true, 1, true, false, false, true },
         { true, -1, true, false, false, true }, // Escape, or the box closed
         { false, 0, false, false, true, true },
@@ -690,7 +695,9 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
     QTRY_VERIFY_WITH_TIMEOUT(!answers.requests.isEmpty(), 10000);
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + work));
-    EXPECT_FALSE(QFile::exists(restore));
+    // A loaded backup keeps its record until its project is written again:
+    // a crash before that still finds it.
+    EXPECT_EQ(QFile::exists(restore), c.restore);
     if (c.restore) {
         EXPECT_EQ(project()->CountPageShapes(), 3);
         EXPECT_EQ(project()->fileName, work);
@@ -698,6 +705,7 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
         // Saved, the work is in its own file and the backup has gone.
         ASSERT_TRUE(window->SaveProject(false, false));
         EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_FALSE(QFile::exists(restore));
         ASSERT_TRUE(window->LoadProject(work, false, false));
         EXPECT_EQ(project()->CountPageShapes(), 3);
     } else {
@@ -865,7 +873,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileTheRestoreQuestionWaitsKeepsBothFile
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_EQ(project()->CountPageShapes(), 3);
     EXPECT_EQ(project()->fileName, work);
-    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_EQ(ContentOf(restore), restoreBytes) << "kept until the project is written again";
 }
 
 // A restore file names any file on its second line: one that is no backup
@@ -977,29 +985,427 @@ TEST_F(MainWindowLifeTest, AKilledCopysBackupIsOfferedAfterAnotherCopySavedAndCl
     EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + a));
     EXPECT_EQ(project()->CountPageShapes(), 4);
     EXPECT_EQ(project()->fileName, a);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left) << "kept until the project is written again";
+    ASSERT_TRUE(window->SaveProject(false, false));
     EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_FALSE(QFile::exists(firstBackup));
 }
 
-// Run by the test above as the first copy: it opens its project, draws three
-// squares more, auto-saves and waits for its end.
+namespace {
+
+// A copy waits for the kill of its test; one whose test died first (a
+// crash, a timeout) ends with it rather than running on.
+[[noreturn]] void WaitToBeKilled()
+{
+    const pid_t parent = ::getppid();
+    while (::getppid() == parent)
+        QThread::msleep(200);
+    std::_Exit(1);
+}
+
+} // namespace
+
+// Run by the tests of copies: it opens its project, draws squares more (three,
+// or QM_AUTOSAVE_COPY_SHAPES), auto-saves and waits for its end, or ends
+// with QM_AUTOSAVE_COPY_EXIT. It takes the instance lock of the sandbox as
+// the program does.
 TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
 {
     const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
-    if (root.isEmpty()) GTEST_SKIP() << "only run as the first copy of the two-copies test";
+    if (root.isEmpty()) GTEST_SKIP() << "only run as a copy by the tests of copies";
     UserFolderSandbox sandbox { QDir(root) };
     RecordingMessageBoxResponder answers;
     SetMessageBoxResponder(&answers);
-    SetFirstInstance(true);
+    QDir().mkpath(QDir(root).filePath(QStringLiteral("run")));
+    InstanceLock instance(QDir(root).filePath(QStringLiteral("run/QuenmarkMutex.lock")));
+    SetFirstInstance(instance.acquire());
     MainWindow window;
     ASSERT_TRUE(window.LoadProject(qEnvironmentVariable("QM_AUTOSAVE_COPY_PROJECT"), true, true));
-    for (int i = 1; i <= 3; ++i)
+    bool given = false;
+    const int shapes = qEnvironmentVariableIntValue("QM_AUTOSAVE_COPY_SHAPES", &given);
+    for (int i = 1; i <= (given ? shapes : 3); ++i)
         window.project()->AddShape(Square(20.0f * float(i), 10), true);
     window.project()->modified = true;
     window.Documents().DoAutoSave();
-    std::fputs("auto-saved\n", stdout);
+    std::printf("auto-saved pid=%lld\n", QCoreApplication::applicationPid());
     std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
+    if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_EXIT")) {
+        window.project()->modified = false;
+        return;
+    }
+    WaitToBeKilled();
+}
+
+// Run by the tests of copies as the next start: the instance lock of the
+// sandbox, then the start-up checks of a user past their other questions,
+// Yes to each backup offered. It says what it was offered and what it
+// loaded, then ends, or waits for its end with QM_AUTOSAVE_COPY_WAIT.
+TEST(AutoSaveCopyChild, OffersTheBackupsLeft)
+{
+    const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "only run as a copy by the tests of copies";
+    UserFolderSandbox sandbox { QDir(root) };
+    RecordingMessageBoxResponder answers;
+    answers.reply = 0;
+    SetMessageBoxResponder(&answers);
+    QDir().mkpath(QDir(root).filePath(QStringLiteral("run")));
+    InstanceLock instance(QDir(root).filePath(QStringLiteral("run/QuenmarkMutex.lock")));
+    const bool first = instance.acquire();
+    SetFirstInstance(first);
+    MainWindow window;
+    theApp.preferences->TelemetryLastMsgVersion = GetAppVersion().text;
+    if (theApp.preferences->DeviceList.isEmpty()) theApp.preferences->DeviceList.append(new UserDeviceDef);
+    window.Startup().scheduleTask = [](int, std::function<void()>) {};
+    window.runStartupChecks();
+    int offered = 0;
+    for (const MessageRequest& request : answers.requests)
+        offered += request.title == u"Restore File Found";
+    std::printf("first=%d pid=%lld offered=%d shapes=%d\n", first ? 1 : 0, QCoreApplication::applicationPid(),
+        offered, window.project() ? window.project()->CountPageShapes() : -1);
+    std::fflush(stdout);
+    if (!qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_WAIT")) return;
+    std::puts("waiting");
+    std::fflush(stdout);
+    WaitToBeKilled();
+}
+
+namespace {
+
+// Where a copy of the program runs: as any program, in a PID namespace of
+// its own (as sandboxed desktop packages start every copy, under an init, as
+// its process 2), or with a settings folder it cannot write.
+enum class CopyPlace
+{
+    Plain,
+    OwnPidNamespace,
+    ReadOnlySettings,
+};
+
+// Whether this machine lets the tests make the namespaces above.
+bool CanRun(CopyPlace place, const QString& root)
+{
+    if (place == CopyPlace::Plain) return true;
+    QProcess probe;
+    if (place == CopyPlace::OwnPidNamespace) {
+        probe.start(QStringLiteral("unshare"),
+            { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
+                QStringLiteral("true") });
+    } else {
+        const QString folder = QDir(root).filePath(QStringLiteral("probe"));
+        QDir().mkpath(folder);
+        probe.start(QStringLiteral("unshare"),
+            { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral(
+                    "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" && ! touch \"$0/x\""),
+                folder });
+    }
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+        && probe.exitCode() == 0;
+}
+
+// A copy of the program: this test binary running one of the children
+// above in the sandbox of the test.
+class Copy
+{
+public:
+    Copy(const QString& root, const char* child, const QMap<QString, QString>& settings,
+        CopyPlace place = CopyPlace::Plain)
+        : place(place)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QM_AUTOSAVE_COPY_ROOT"), root);
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList test { QCoreApplication::applicationFilePath(),
+            QStringLiteral("--gtest_filter=AutoSaveCopyChild.") + QLatin1String(child) };
+        switch (place) {
+        case CopyPlace::Plain:
+            process.start(test.first(), test.mid(1));
+            break;
+        case CopyPlace::OwnPidNamespace:
+            process.start(QStringLiteral("unshare"),
+                QStringList { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
+                    QStringLiteral("--kill-child"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" \"$@\"; exit $?") }
+                    + test);
+            break;
+        case CopyPlace::ReadOnlySettings:
+            process.start(QStringLiteral("unshare"),
+                QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && "
+                                   "shift && exec \"$0\" \"$@\""),
+                    test.first(), QDir(root).filePath(QStringLiteral("settings")) }
+                    + test.mid(1));
+            break;
+        }
+    }
+    ~Copy() { Kill(); }
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+
+    // Waits for the text in what the copy said, or for its end.
+    bool WaitFor(const QByteArray& text)
+    {
+        while (!said.contains(text) && process.state() != QProcess::NotRunning)
+            if (process.waitForReadyRead(1000)) said += process.readAll();
+        said += process.readAll();
+        return said.contains(text);
+    }
+    bool WaitForEnd()
+    {
+        const bool ended = process.waitForFinished(120000);
+        said += process.readAll();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    // The copy itself dies at once, without a word, as at a crash; its
+    // parents in a namespace end after it.
+    void Kill()
+    {
+        if (process.state() == QProcess::NotRunning) return;
+        pid_t target = pid_t(process.processId());
+        if (place == CopyPlace::OwnPidNamespace) target = Grandchild(target);
+        if (target > 0) ::kill(target, SIGKILL);
+        if (!process.waitForFinished(60000)) process.kill();
+        process.waitForFinished(60000);
+        said += process.readAll();
+    }
+
+    QProcess process;
+    QByteArray said;
+
+private:
+    static pid_t FirstChild(pid_t parent)
+    {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+        if (!children.open(QIODevice::ReadOnly)) return 0;
+        return pid_t(children.readAll().trimmed().split(' ').value(0).toInt());
+    }
+    // unshare, then the namespace's init (sh), then the copy.
+    static pid_t Grandchild(pid_t unshare)
+    {
+        pid_t copy = 0;
+        [[maybe_unused]] const bool found = QTest::qWaitFor(
+            [&] {
+                const pid_t init = FirstChild(unshare);
+                copy = init > 0 ? FirstChild(init) : 0;
+                return copy > 0;
+            },
+            30000);
+        return copy;
+    }
+
+    CopyPlace place;
+};
+
+// The number after "name=" in what a copy said; -1 without one.
+int Said(const QByteArray& said, const char* name)
+{
+    const QByteArray key = QByteArray(name) + '=';
+    const qsizetype at = said.lastIndexOf(key);
+    if (at < 0) return -1;
+    qsizetype end = at + key.size();
+    while (end < said.size() && std::isdigit(static_cast<unsigned char>(said.at(end))))
+        ++end;
+    return said.mid(at + key.size(), end - at - key.size()).toInt();
+}
+
+// Answers the boxes in turn, then raises the signal at the next one and
+// waits there for the window's close, as a log-out ends the session.
+class AnswersThenSignal : public MessageBoxResponder
+{
+public:
+    AnswersThenSignal(QList<int> replies, int signal, QWidget& window)
+        : replies(std::move(replies))
+        , signal(signal)
+        , window(window)
+    {
+    }
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        if (!replies.isEmpty()) return replies.takeFirst();
+        ::raise(signal);
+        [[maybe_unused]] const bool closed = QTest::qWaitFor([this] { return !window.isVisible(); }, 30000);
+        return request.escapeIndex;
+    }
+    QList<int> replies;
+    int signal;
+    QWidget& window;
+    QStringList titles;
+};
+
+} // namespace
+
+// Three copies killed with unsaved work. At the next start, Yes to the first
+// brings it back; a termination at the second question (a log-out) is no
+// answer to any of them: the start after it offers all three, the first with
+// the work it restored.
+TEST_F(MainWindowLifeTest, ATerminationAtALaterQuestionKeepsEveryBackupForTheNextStart)
+{
+    QStringList projects;
+    std::vector<std::unique_ptr<Copy>> copies;
+    for (int i = 1; i <= 3; ++i) {
+        projects << SaveProjectAs(QStringLiteral("walk%1.qnpj").arg(i));
+        copies.push_back(std::make_unique<Copy>(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            QMap<QString, QString> { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), projects.last() },
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), QString::number(i) } }));
+        ASSERT_TRUE(copies.back()->WaitFor("auto-saved")) << copies.back()->said.constData();
+    }
+    for (const auto& copy : copies)
+        copy->Kill();
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(records.size(), 3);
+
+    NextStart();
+    ShowWindow();
+    InstallQuitOnTerminate(window.get());
+    AnswersThenSignal logOut({ 0 }, SIGTERM, *window);
+    SetMessageBoxResponder(&logOut);
+    window->runStartupChecks();
+    SetMessageBoxResponder(&answers);
+    EXPECT_EQ(logOut.titles, (QStringList { "Restore File Found", "Restore File Found" }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
+
+    NextStart();
+    IndexScriptResponder next;
+    next.replies = { 0, 1, 1 };
+    SetMessageBoxResponder(&next);
+    window->runStartupChecks();
+    SetMessageBoxResponder(&answers);
+    ASSERT_EQ(
+        next.titles(), (QStringList { "Restore File Found", "Restore File Found", "Restore File Found" }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(next.requests[i].text.endsWith("\nProject: " + projects[i])) << i;
+    EXPECT_EQ(project()->fileName, projects[0]);
+    EXPECT_EQ(project()->CountPageShapes(), 2);
+}
+
+// Yes brings a backup back; the program is killed before the restored
+// project's first auto-save: the next start offers it again.
+TEST_F(MainWindowLifeTest, AKillRightAfterYesLeavesTheBackupOffered)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    {
+        Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } });
+        ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+    }
+    {
+        Copy restored(
+            dir.path(), "OffersTheBackupsLeft", { { QStringLiteral("QM_AUTOSAVE_COPY_WAIT"), "1" } });
+        ASSERT_TRUE(restored.WaitFor("waiting")) << restored.said.constData();
+        EXPECT_EQ(Said(restored.said, "offered"), 1);
+        EXPECT_EQ(Said(restored.said, "shapes"), 4);
+    }
+    NextStart();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_EQ(project()->fileName, walk);
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+}
+
+// A copy killed in a PID namespace of its own leaves its locks under its id
+// there; the next copy, in a fresh namespace, has the same id. Its start is
+// still the first, and it offers the crash.
+TEST_F(MainWindowLifeTest, ACrashInAPidNamespaceIsOfferedToTheNextCopyThere)
+{
+    if (!CanRun(CopyPlace::OwnPidNamespace, dir.path()))
+        GTEST_SKIP()
+            << "no PID namespace here (unshare -p -f --mount-proc refused); LockFilesTest covers a lock "
+               "under this process's own id that nobody holds";
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    int crashedPid = 0;
+    {
+        Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } }, CopyPlace::OwnPidNamespace);
+        ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+        crashedPid = Said(crashed.said, "pid");
+    }
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("run/QuenmarkMutex.lock"))));
+    Copy next(dir.path(), "OffersTheBackupsLeft", {}, CopyPlace::OwnPidNamespace);
+    ASSERT_TRUE(next.WaitForEnd()) << next.said.constData();
+    EXPECT_EQ(Said(next.said, "pid"), crashedPid) << "the same id in each namespace";
+    EXPECT_EQ(Said(next.said, "first"), 1);
+    EXPECT_EQ(Said(next.said, "offered"), 1);
+    EXPECT_EQ(Said(next.said, "shapes"), 4);
+}
+
+// "<name>_backup" is a natural name for a copy made by hand: the user's file
+// there goes aside before the first auto-save, and a save (which removes the
+// backup) leaves it.
+TEST_F(MainWindowLifeTest, AUsersFileUnderTheBackupsNameSurvivesAutoSavesAndASave)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    const QString backup = AutoSaveFiles::ProjectBackupPath(walk);
+    const QString other = SaveProjectAs(QStringLiteral("another design.qnpj"));
+    ASSERT_TRUE(QFile::copy(other, backup));
+    const QByteArray users = ContentOf(backup);
+    ASSERT_TRUE(window->LoadProject(walk, true, true));
+    ModifyProject();
+    window->Documents().DoAutoSave();
+    window->Documents().DoAutoSave();
+    const QString aside = file(QStringLiteral("walk1_backup (kept).qnpj"));
+    EXPECT_EQ(ContentOf(aside), users);
+    EXPECT_NE(ContentOf(backup), users);
+    child<QAction>("action_Save")->trigger();
+    EXPECT_FALSE(project()->modified);
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(ContentOf(aside), users);
+}
+
+// The settings folder cannot be written: no restore file, and the backup
+// beside the project is written all the same.
+TEST_F(MainWindowLifeTest, AReadOnlySettingsFolderStillGetsTheBackupBesideTheProject)
+{
+    if (!CanRun(CopyPlace::ReadOnlySettings, dir.path()))
+        GTEST_SKIP() << "no read-only mount here (unshare -m refused); ProjectAutoSaveTest covers a settings "
+                        "folder where no lock can be made";
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    Copy copy(dir.path(), "AutoSavesAndWaitsToBeKilled",
+        { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+            { QStringLiteral("QM_AUTOSAVE_COPY_EXIT"), "1" } },
+        CopyPlace::ReadOnlySettings);
+    ASSERT_TRUE(copy.WaitForEnd()) << copy.said.constData();
+    EXPECT_TRUE(copy.said.contains("Restore file not written")) << copy.said.constData();
+    EXPECT_FALSE(copy.said.contains("another running copy")) << copy.said.constData();
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    ASSERT_TRUE(window->LoadProject(AutoSaveFiles::ProjectBackupPath(walk), false, false));
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+}
+
+// One project open in two copies: the second backs up under a name of its
+// own, and when it is killed while the first runs on, the next start offers
+// its work.
+TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKill)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    Copy first(
+        dir.path(), "AutoSavesAndWaitsToBeKilled", { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } });
+    ASSERT_TRUE(first.WaitFor("auto-saved")) << first.said.constData();
+    const QByteArray firstBytes = ContentOf(AutoSaveFiles::ProjectBackupPath(walk));
+    {
+        Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+        ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
+    }
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    ASSERT_EQ(AutoSaveFiles::ReadRestoreRecords(restore).size(), 2);
+    EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
+
+    NextStart();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" }) << "the first copy's backup is its own";
+    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + walk));
+    EXPECT_EQ(project()->fileName, walk);
+    EXPECT_EQ(project()->CountPageShapes(), 6);
+    EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
 }
 
 // A backup that cannot be read, answered Yes: the error says so, and the

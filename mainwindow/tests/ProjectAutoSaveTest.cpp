@@ -165,41 +165,136 @@ TEST_F(ProjectAutoSaveTest, TwoCopiesKeepARecordEachAndRemoveOnlyTheirOwn)
 
 // One project open in two copies: their backups would have one name. The
 // copy that wrote it first keeps it, running or crashed, until its record is
-// gone; the other writes none over it.
-TEST_F(ProjectAutoSaveTest, ABackupAnotherCopyRecordedIsNotWrittenOver)
+// gone; the other writes one of its own beside it, named with its process
+// id, under a record of its own, so that a crash of either finds its work.
+TEST_F(ProjectAutoSaveTest, ASecondCopyOfOneProjectWritesABackupOfItsOwn)
 {
+    using AutoSaveFiles::RestoreRecord;
     project.fileName = In("work.qnpj");
     auto first = std::make_unique<ProjectAutoSave>(
         [this] { return In("settings"); }, [this] { return documents; }, 0x2b);
     first->ChooseBackup(project.fileName);
     project.notes = QStringLiteral("the first copy's work");
     ASSERT_TRUE(first->Write(project, 1));
-    const QString backup = first->BackupPath();
+    const QString backup = In("work_backup.qnpj");
+    ASSERT_EQ(first->BackupPath(), backup);
     const QByteArray firstBytes = Read(backup);
-    const QByteArray record = Read(RestoreFile());
+    const RestoreRecord firstRecord { project.fileName, backup };
 
     project.notes = QStringLiteral("the second copy's work");
-    autoSave.ChooseBackup(project.fileName);
+    const QString own = In("work_backup_2a.qnpj");
     for (const char* when : { "while the first runs", "after the first crashed" }) {
         SCOPED_TRACE(when);
-        QString error;
-        EXPECT_FALSE(autoSave.Write(project, 1, &error));
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(Read(backup), firstBytes);
-        EXPECT_EQ(Read(RestoreFile()), record);
-        EXPECT_EQ(autoSave.LastSave(), 0);
-        autoSave.RemoveFiles();
-        EXPECT_EQ(Read(backup), firstBytes);
         autoSave.ChooseBackup(project.fileName);
+        ASSERT_TRUE(autoSave.Write(project, 1));
+        EXPECT_EQ(autoSave.BackupPath(), own);
+        EXPECT_TRUE(Read(own).contains("the second copy's work"));
+        EXPECT_EQ(Read(backup), firstBytes);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()),
+            (QList<RestoreRecord> { firstRecord, { project.fileName, own } }));
+        // Its next auto-save keeps to its own name and record.
+        autoSave.ChooseBackup(project.fileName);
+        ASSERT_TRUE(autoSave.Write(project, 1));
+        EXPECT_EQ(autoSave.BackupPath(), own);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).size(), 2);
+        autoSave.RemoveFiles();
+        EXPECT_FALSE(QFile::exists(own));
+        EXPECT_EQ(Read(backup), firstBytes);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()), QList<RestoreRecord> { firstRecord });
+        // Gone without a word, as after a kill: the lock goes, the record stays.
         first.reset();
     }
 
-    // Once the offer of the next start has dropped the record, the backup
-    // is anybody's to write again.
+    // Once the offer of the next start has dropped the record, the name is
+    // free again; the backup left there is no file of this run, and goes
+    // aside rather than under the new backup.
     ASSERT_TRUE(AutoSaveFiles::EditRestoreFile(
-        RestoreFile(), [](QList<AutoSaveFiles::RestoreRecord>& records) { records.clear(); }));
-    EXPECT_TRUE(autoSave.Write(project, 1));
-    EXPECT_NE(Read(backup), firstBytes);
+        RestoreFile(), [](QList<RestoreRecord>& records) { records.clear(); }));
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_EQ(autoSave.BackupPath(), backup);
+    EXPECT_TRUE(Read(backup).contains("the second copy's work"));
+    EXPECT_EQ(Read(In("work_backup (kept).qnpj")), firstBytes);
+}
+
+// "<name>_backup" is a natural name for a copy made by hand. A file at the
+// backup's name that this run did not write and no record names is never
+// written over or removed: it goes aside, under a name the program never
+// removes, before the first write there; a backup this run declined at the
+// offer is the one file there it may replace.
+TEST_F(ProjectAutoSaveTest, AFileTheProgramDidNotWriteGoesAsideAndStays)
+{
+    project.fileName = In("walk1.qnpj");
+    const QString backup = In("walk1_backup.qnpj");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(backup, "the user's other design");
+    write(In("walk1_backup (kept).qnpj"), "kept from before");
+
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_EQ(Read(In("walk1_backup (kept 2).qnpj")), "the user's other design");
+    EXPECT_EQ(Read(In("walk1_backup (kept).qnpj")), "kept from before");
+    EXPECT_TRUE(Read(backup).startsWith("<?xml"));
+    EXPECT_TRUE(QFile::exists(backup + QStringLiteral(".old")));
+
+    // A file put over the backup meanwhile is no version of this run's
+    // either: the next write sets it aside, the removal leaves it.
+    write(backup, "written there by someone else");
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_EQ(Read(In("walk1_backup (kept 3).qnpj")), "written there by someone else");
+    write(backup, "and once more");
+    autoSave.RemoveFiles();
+    EXPECT_EQ(Read(backup), "and once more");
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    for (const char* kept :
+        { "walk1_backup (kept).qnpj", "walk1_backup (kept 2).qnpj", "walk1_backup (kept 3).qnpj" })
+        EXPECT_TRUE(QFile::exists(In(kept))) << kept;
+
+    // Declined at this run's offer: the next auto-save of its project
+    // replaces it, and the removal takes it with the backup.
+    write(backup, "a backup declined at the offer");
+    autoSave.Declined(backup);
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_FALSE(QFile::exists(In("walk1_backup (kept 4).qnpj")));
+    EXPECT_EQ(Read(backup + QStringLiteral(".old")), "a backup declined at the offer");
+    autoSave.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+}
+
+// A settings folder that cannot be written takes the restore file and the
+// records' locks, not the backup: that is written beside the project, and
+// the log tells why the record is missing.
+TEST_F(ProjectAutoSaveTest, ASettingsFolderThatCannotBeWrittenStillGetsTheBackup)
+{
+    // A "folder" that is a file: no lock can be made in it, not even by root.
+    QFile blocker(In("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ProjectAutoSave readOnly { [this] { return In("blocked/settings"); }, [this] { return documents; },
+        0x2a };
+    project.fileName = In("work.qnpj");
+    readOnly.ChooseBackup(project.fileName);
+    QString error;
+    ASSERT_TRUE(readOnly.Write(project, 1, &error)) << error.toStdString();
+    const QString backup = In("work_backup.qnpj");
+    EXPECT_EQ(readOnly.BackupPath(), backup);
+    EXPECT_TRUE(Read(backup).startsWith("<?xml"));
+    EXPECT_FALSE(QFile::exists(In("blocked/settings/restore.qn")));
+    bool held = true;
+    QString why;
+    EXPECT_EQ(ProjectAutoSave::ClaimRecord(In("blocked/settings"), backup, &held, &why), nullptr);
+    EXPECT_FALSE(held) << "nobody holds it";
+    EXPECT_FALSE(why.isEmpty());
+    readOnly.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(backup));
 }
 
 // Ended by a termination, the copy leaves what it wrote for the next start:
@@ -236,15 +331,43 @@ TEST_F(ProjectAutoSaveTest, WhileAnOfferWaitsNothingIsWrittenAndATakenBackupIsOw
     EXPECT_FALSE(QFile::exists(RestoreFile()));
     EXPECT_EQ(autoSave.LastSave(), 0);
 
-    // Offered and loaded: the backup is this run's now, and goes with the
-    // next save or close.
-    autoSave.AwaitOffer(false);
-    autoSave.TakeOver(backup, ProjectAutoSave::ClaimRecord(In("settings"), backup));
+    // Offered and loaded: the backup is this run's now, written even while
+    // the rest of the offer waits (a termination at a later question), and
+    // gone with the next save or close.
+    ASSERT_TRUE(
+        AutoSaveFiles::EditRestoreFile(RestoreFile(), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+            records << AutoSaveFiles::RestoreRecord { project.fileName, backup }
+                    << AutoSaveFiles::RestoreRecord { QStringLiteral("<untitled>"),
+                           In("documents/AutoSave_99.qnpj") };
+        }));
+    const QByteArray records = Read(RestoreFile());
+    autoSave.TakeOver(project.fileName, backup, ProjectAutoSave::ClaimRecord(In("settings"), backup));
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1, &error)) << error.toStdString();
+    EXPECT_TRUE(Read(backup).startsWith("<?xml"));
+    EXPECT_EQ(Read(backup + QStringLiteral(".old")), "the last run's work");
+    EXPECT_EQ(Read(RestoreFile()), records) << "the same record, for the same backup";
     autoSave.RemoveFiles();
     EXPECT_FALSE(QFile::exists(backup));
-    autoSave.ChooseBackup(project.fileName);
-    EXPECT_TRUE(autoSave.Write(project, 1));
-    EXPECT_TRUE(QFile::exists(RestoreFile()));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).size(), 1);
+
+    // An untitled one's auto-saves go on in the file it came from.
+    autoSave.AwaitOffer(false);
+    const QString untitled = In("documents/AutoSave_99.qnpj");
+    {
+        QFile file(untitled);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an untitled project's work");
+    }
+    autoSave.TakeOver(
+        QStringLiteral("<untitled>"), untitled, ProjectAutoSave::ClaimRecord(In("settings"), untitled));
+    autoSave.ChooseBackup(QString());
+    Project unsaved;
+    ASSERT_TRUE(autoSave.Write(unsaved, 1));
+    EXPECT_EQ(autoSave.BackupPath(), untitled);
+    EXPECT_FALSE(QFile::exists(In("documents/AutoSave_2a.qnpj")));
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).size(), 1);
 }
 
 TEST_F(ProjectAutoSaveTest, PostponeMovesTheLastSave)
@@ -253,8 +376,6 @@ TEST_F(ProjectAutoSaveTest, PostponeMovesTheLastSave)
     const qint64 saved = autoSave.LastSave();
     autoSave.Postpone(10);
     EXPECT_EQ(autoSave.LastSave(), saved + 10);
-    ProjectAutoSave::RemoveRestoreFile(In("settings")); // nothing there: no complaint, nothing made
-    EXPECT_FALSE(QFile::exists(RestoreFile()));
 }
 
 } // namespace
