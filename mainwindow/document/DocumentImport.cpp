@@ -228,6 +228,10 @@ bool DocumentImport::ImportFile(const QString& path, const Point2& position, boo
     const QString suffix = info.suffix().toLower();
     const Preferences* prefs = theApp.preferences;
 
+    // The questions and messages of an import run event loops of their own
+    // (a shown box, the model wizard): a termination or a close read there
+    // waits until the shapes are in the project it holds.
+    const InputHold hold;
     Project* project = host.sessionProject();
     if (suffix == u"qnpj" && !noProjectQuestion && project->PageCount() == 1
         && !project->CurrentPage()->shapes.head) {
@@ -353,16 +357,15 @@ Shape* DocumentImport::ImportFileShapes(
             return !dialog->wasCanceled();
         });
         reporter.Hold();
-        {
-            // The callback runs the event loop: the user's input stays off
-            // the window until the file is read.
-            const InputHold hold(dialog);
-            try {
-                result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
-            } catch (...) {
-                crashed = true;
-                result = nullptr;
-            }
+        // The callback runs the event loop: the user's input stays off the
+        // window until the file is read, and a termination read meanwhile or
+        // in the boxes of its messages waits for the shapes it made.
+        const InputHold hold(dialog);
+        try {
+            result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
+        } catch (...) {
+            crashed = true;
+            result = nullptr;
         }
         translator->setProgressCallback(nullptr);
         if (own) own->reset();

@@ -340,3 +340,85 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndDuringJobsTest,
     [](const ::testing::TestParamInfo<std::tuple<JobRow, End>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + EndName(std::get<1>(info.param));
     });
+
+namespace {
+
+// A shown message box runs an event loop of its own: a termination read
+// there must not close the project under the import that asked.
+class TerminatingAtTheQuestion : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        asked << request.title;
+        if (!sent) {
+            sent = true;
+            ::raise(SIGTERM);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            pendingInside = InputHold::EndPending();
+        }
+        return request.escapeIndex < 0 ? 0 : request.escapeIndex;
+    }
+    QStringList asked;
+    bool sent = false;
+    bool pendingInside = false;
+};
+
+class EndAtAnImportMessageTest : public JobWindowFixture
+{
+};
+
+} // namespace
+
+TEST_F(EndAtAnImportMessageTest, ATerminationWhileTheImportsMessageWaitsComesOnceItsShapesAreIn)
+{
+    // A line, then a program error: the import reports it and keeps the line.
+    OneFile files;
+    files.path = settings.filePath(QStringLiteral("broken.eps"));
+    {
+        QFile file(files.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 300\n"
+                   "newpath 0 0 moveto 100 0 lineto stroke\n{ ] } loop\n");
+    }
+    SetFileDialogResponder(&files);
+    TerminatingAtTheQuestion box;
+    SetMessageBoxResponder(&box);
+    Project& project = *window->project();
+    project.fileName = settings.filePath(QStringLiteral("work.qnpj"));
+    project.modified = true;
+    const QString backup = AutoSaveFiles::ProjectBackupPath(project.fileName);
+    InstallQuitOnTerminate(window.get());
+    window->show();
+    QCoreApplication::processEvents();
+
+    QAction* action = window->findChild<QAction*>(QStringLiteral("actionImport"));
+    ASSERT_NE(action, nullptr);
+    bool openAfterImport = false;
+    int shapesAfterImport = -1;
+    QTimer::singleShot(0, window.get(), [&] {
+        action->trigger();
+        openAfterImport = window->isVisible();
+        if (window->project()) shapesAfterImport = window->project()->CountPageShapes();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(60000);
+    const int result = QCoreApplication::exec();
+    SetFileDialogResponder(nullptr);
+    SetMessageBoxResponder(&answers);
+
+    ASSERT_EQ(result, 0) << "the event loop did not end";
+    ASSERT_TRUE(box.sent) << "the import asked nothing";
+    EXPECT_TRUE(box.pendingInside) << "the termination was carried out inside the import";
+    EXPECT_TRUE(openAfterImport) << "the window closed under the import";
+    EXPECT_EQ(shapesAfterImport, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(InputHold::Active());
+    ASSERT_TRUE(QFile::exists(backup));
+    QFile saved(backup);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<Shape")) << "the imported line went into the backup";
+}
