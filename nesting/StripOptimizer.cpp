@@ -66,6 +66,16 @@ constexpr std::int64_t FitTolerance = 2;
 // inside the search's at every turn.
 constexpr double LooseGrowth = 3;
 
+// The floats a copy's y may take at one turn for its exact outline to lie
+// within the strip's height: an empty span (low above high) where the
+// search's own outline of it decides.
+struct FloatSpan
+{
+    double low = 0;
+    double high = -1;
+    bool Empty() const { return low > high; }
+};
+
 struct Model
 {
     PreparedNest problem;
@@ -73,6 +83,10 @@ struct Model
     // Per geometry: the outline is the part's grown (LooseGrowth), where the
     // units do not hold the part exactly.
     std::vector<char> loose;
+    // Per geometry and orientation: where the grown outline stands higher
+    // than the strip, the floats the copy's y takes (its outline is cut to
+    // the strip's height there, so that the search has one y for it).
+    std::vector<std::vector<FloatSpan>> spans;
     std::int64_t height = 0; // units
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
@@ -145,6 +159,28 @@ Path64 Grown(const Path64& ring)
                 > std::fabs(FullNest::ContourArea(Contour { largest->outer, {} })))
             largest = &c;
     return largest ? largest->outer : ring;
+}
+
+// The floats the item's y may take at the turn for its exact outline, mapped
+// as the caller maps it, to lie within 0 <= y <= height; empty where none
+// does. Each point's y is its turned y plus the placement's, rounded once:
+// the test is monotone in the placement's y, so the floats that pass make
+// one span.
+FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height)
+{
+    const auto placed = [&](double y) { return MapOutline(item, { item.id, rotation, 0.0, y }); };
+    const PlacedOutline turned = placed(0);
+    FloatSpan span { ToFloat(-turned.minY, true), ToFloat(double(height) - turned.maxY, false) };
+    const auto inside = [&](double y) {
+        const PlacedOutline p = placed(y);
+        return p.minY >= 0 && p.maxY <= double(height);
+    };
+    for (int k = 0; k < 4 && span.low <= span.high && !inside(span.low); ++k)
+        span.low = ToFloat(std::nextafter(float(span.low), std::numeric_limits<float>::infinity()), true);
+    for (int k = 0; k < 4 && span.low <= span.high && !inside(span.high); ++k)
+        span.high = ToFloat(std::nextafter(float(span.high), -std::numeric_limits<float>::infinity()), false);
+    if (span.low > span.high || !inside(span.low) || !inside(span.high)) return {};
+    return span;
 }
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
@@ -234,7 +270,8 @@ Path64 SearchRing(const Path64& ring)
 // clear on their exact outlines too, and inside the strip: their rounding
 // (up to half a unit, hundreds of float steps where the outlines are small)
 // would otherwise leave copies over one another, or a stack taller than the
-// strip, by more than any small move mends.
+// strip, by more than any small move mends. At a turn where such a part
+// stands the strip's full height, its outline is cut to that height.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
@@ -264,32 +301,52 @@ Model BuildModel(
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
         g.sourceArea = std::fabs(SignedArea(in.points));
-        const auto orient = [&](const Path64& base) {
-            g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
-            g.area = std::fabs(FullNest::ContoursArea(g.contours));
-            g.vertexCount = int(g.contours.front().outer.size());
-            g.orientations.clear();
-            std::set<int> keys;
-            for (const float r : angles) {
-                double a = std::fmod(double(r), 360.0);
-                if (a < 0) a += 360.0;
-                FullNest::Orientation o;
-                o.angle = a;
-                o.angleKey = int(std::lround(a * 1000)) % 360000;
-                if (!keys.insert(o.angleKey).second) continue;
-                o.contours = FullNest::RotateContours(g.contours, a, false);
+        const bool loose = !HeldByUnits(in, scale);
+        const Path64 base = loose ? Grown(ring) : ring;
+        g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
+        g.area = std::fabs(FullNest::ContoursArea(g.contours));
+        g.vertexCount = int(g.contours.front().outer.size());
+        std::vector<FloatSpan> spans;
+        std::set<int> keys;
+        for (const float r : angles) {
+            double a = std::fmod(double(r), 360.0);
+            if (a < 0) a += 360.0;
+            FullNest::Orientation o;
+            o.angle = a;
+            o.angleKey = int(std::lround(a * 1000)) % 360000;
+            if (!keys.insert(o.angleKey).second) continue;
+            o.contours = FullNest::RotateContours(g.contours, a, false);
+            o.box = FullNest::ContoursBox(o.contours);
+            FloatSpan span;
+            if (o.box.bottom - o.box.top > m.height) {
+                // A part on whole units is as high as its outline: it never
+                // fits the strip at this turn.
+                if (!loose) continue;
+                // Grown, a part as high as the strip stands above it (and
+                // rounded, where the strip's height lost a fraction of a unit
+                // rounding down). Nothing can lie above or below such a copy,
+                // so the growth there guards nothing: the search sees the
+                // outline cut to the strip's height about the middle of the
+                // exact one, the growth along the strip kept, and the copy
+                // goes back at a y where its exact outline lies within the
+                // strip on floats, within about a unit of where the search had
+                // it. Its no-fit polygons keep the whole grown outline: what
+                // they hold apart beyond the cut lies outside the strip.
+                span = FloatsWithinHeight(in, float(a), stripHeight);
+                if (span.Empty()) continue; // never fits the strip
+                const PlacedOutline turned = MapOutline(in, { in.id, float(a), 0.0, 0.0 });
+                const std::int64_t bottom
+                    = std::llround((turned.minY + turned.maxY) * scale / 2 - double(m.height) / 2);
+                const Contours strip { Contour {
+                    { { o.box.left - 1, bottom }, { o.box.right + 1, bottom },
+                        { o.box.right + 1, bottom + m.height }, { o.box.left - 1, bottom + m.height } },
+                    {} } };
+                o.contours = FullNest::ClipContours(o.contours, 1, strip);
+                if (o.contours.empty()) continue;
                 o.box = FullNest::ContoursBox(o.contours);
-                if (o.box.bottom - o.box.top > m.height) continue; // never fits the strip
-                g.orientations.push_back(std::move(o));
             }
-        };
-        // A part as high as the strip at each turn it fits keeps its
-        // outline: grown, it would fit no longer.
-        bool loose = !HeldByUnits(in, scale);
-        orient(loose ? Grown(ring) : ring);
-        if (loose && g.orientations.empty()) {
-            loose = false;
-            orient(ring);
+            g.orientations.push_back(std::move(o));
+            spans.push_back(span);
         }
         if (g.orientations.empty())
             throw StripError("item " + std::to_string(in.id)
@@ -306,6 +363,7 @@ Model BuildModel(
         }
         m.itemIds.push_back(in.id);
         m.loose.push_back(loose ? 1 : 0);
+        m.spans.push_back(std::move(spans));
         m.problem.geometries.push_back(std::move(g));
     }
     m.problem.singleItemCount = int(m.problem.items.size());
@@ -355,9 +413,16 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        const double x = double(q.x) / scale, y = double(q.y) / scale;
-        s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
-            exact ? x : RoundToFloat(x), exact ? y : RoundToFloat(y) });
+        const double x = double(q.x) / scale;
+        double y = double(q.y) / scale;
+        // A copy cut to the strip's height goes where its exact outline fits.
+        if (const FloatSpan& span = m.spans[std::size_t(q.geometry)][std::size_t(q.orientation)];
+            !span.Empty())
+            y = std::clamp(RoundToFloat(y), span.low, span.high);
+        else if (!exact)
+            y = RoundToFloat(y);
+        s.placements.push_back(
+            { m.itemIds[std::size_t(q.geometry)], float(o.angle), exact ? x : RoundToFloat(x), y });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;

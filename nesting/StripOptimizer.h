@@ -13,7 +13,8 @@
 // The search works on the outlines (past a few dozen points simplified
 // outward), so that parts that fit together exactly stay together; parts
 // whose floats its units do not hold exactly it sees a little grown, so
-// that what it packs of them is clear on their floats too. The layouts it
+// that what it packs of them is clear on their floats too (but for the
+// growth above and below a part as high as the strip). The layouts it
 // hands back are put on the float grid of the single precision the
 // interface hands back, checked there on the exact outlines, and mended
 // only where they are not feasible there.
