@@ -54,6 +54,12 @@ using FullNest::PreparedNest;
 
 constexpr std::int64_t Millisecond = 1000000;
 
+// The time as the settings' clock tells it.
+std::int64_t Now(const Settings& s)
+{
+    return s.clock ? s.clock() : FullNest::SteadyNanoseconds();
+}
+
 // Units by which the sums of two convex pieces may overlap and still count as a
 // fit (a tenth of a micrometre at the default scale): enough to open the slit
 // of an exact fit against the rounding of the corner points.
@@ -482,7 +488,7 @@ public:
         const std::int64_t attemptNs
             = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
         double ratio = 0.02;
-        while (!stop() && FullNest::SteadyNanoseconds() < end) {
+        while (!stop() && Now(s) < end) {
             if (s.exploreFailureLimit > 0 && shared.failuresInARow.load() >= s.exploreFailureLimit) break;
             Layout from;
             std::int64_t fromWidth = 0;
@@ -491,15 +497,13 @@ public:
             std::int64_t width = std::max<std::int64_t>(1, std::llround(double(fromWidth) * (1.0 - r)));
             if (width >= fromWidth) break;
             if (!Load(from, end) || !Cut(fromWidth, width, end)) break;
-            const std::int64_t t0 = FullNest::SteadyNanoseconds();
+            const std::int64_t t0 = Now(s);
             bool separated = PushApart(width, std::min(end, t0 + attemptNs));
             // Retries keep the weights the separator learnt: they mark the
             // overlaps that kept coming back. The second retry first lets two
             // parts of different shapes trade places, to lead the separator
             // out of the arrangement it could not clear.
-            const auto retry = [&] {
-                return PushApart(width, std::min(end, FullNest::SteadyNanoseconds() + attemptNs), false);
-            };
+            const auto retry = [&] { return PushApart(width, std::min(end, Now(s) + attemptNs), false); };
             if (!separated && !stop()) separated = retry();
             if (!separated && !stop() && Swap()) separated = retry();
             // A failed separation leaves little overlap behind: half the cut
@@ -510,7 +514,7 @@ public:
                 width = wider;
                 separated = retry();
             }
-            shared.separateNs += FullNest::SteadyNanoseconds() - t0;
+            shared.separateNs += Now(s) - t0;
             ++shared.exploreAttempts;
             if (separated && Offer(Separate, reporting)) {
                 ++shared.exploreSuccesses;
@@ -533,7 +537,7 @@ public:
             = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
         double ratio = s.firstShrink;
         while (!stop()) {
-            const std::int64_t now = FullNest::SteadyNanoseconds();
+            const std::int64_t now = Now(s);
             if (now >= end) break;
             if (s.geometricShrink) {
                 if (ratio < s.smallestShrink) break;
@@ -577,7 +581,7 @@ private:
     {
         state.items.clear();
         for (const Placement& q : layout.placements) {
-            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
+            if (stop() || Now(s) >= deadline) return false;
             FullNest::SeparatorItem item;
             item.item = q.item;
             item.geometry = q.geometry;
@@ -596,7 +600,7 @@ private:
         const std::int64_t slice = width - shorter;
         const std::int64_t at = std::llround(random.Uniform() * double(shorter));
         for (FullNest::SeparatorItem& item : state.items) {
-            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
+            if (stop() || Now(s) >= deadline) return false;
             std::int64_t x = item.x;
             if ((item.left + item.right) / 2 >= at) x -= slice;
             if (x + (item.right - item.x) > shorter) x = shorter - (item.right - item.x);
@@ -657,7 +661,7 @@ private:
         if (width >= shared.bestWidth) return false;
         shared.best = std::move(layout);
         shared.bestWidth = width;
-        shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        shared.bestFoundAt = Now(s);
         ++shared.bestVersion;
         shared.bestPhase = phase;
         if (reporting) shared.wake.notify_all();
@@ -706,7 +710,7 @@ public:
         cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase(m));
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
         First(start + std::int64_t(double(s.exploreNs) * std::clamp(s.firstLayoutShare, 0.0, 1.0)));
-        const std::int64_t explored = FullNest::SteadyNanoseconds();
+        const std::int64_t explored = Now(s);
         const int count = WorkerCount(s.threads);
         if (times) {
             times->startNs = explored - start;
@@ -721,14 +725,14 @@ public:
             workers.push_back(std::make_unique<Worker>(m, s, shared, *cache, strip, random.Next() | 1, stop));
         const bool reporting = bool(report);
         RunWorkers(workers, [&](Worker& w) { w.Exploration(exploreEnd, reporting); });
-        const std::int64_t compressing = FullNest::SteadyNanoseconds();
+        const std::int64_t compressing = Now(s);
         if (times) times->exploreNs = compressing - explored;
         // An exploration that ended early leaves its time unspent; the
         // compression still ends within the whole budget.
         const std::int64_t compressEnd = std::min(runEnd, compressing + s.compressNs);
         RunWorkers(workers, [&](Worker& w) { w.Compression(compressing, compressEnd, reporting); });
         if (times) {
-            times->compressNs = FullNest::SteadyNanoseconds() - compressing;
+            times->compressNs = Now(s) - compressing;
             times->separateNs = shared.separateNs;
             times->exploreAttempts = shared.exploreAttempts;
             times->exploreSuccesses = shared.exploreSuccesses;
@@ -845,7 +849,7 @@ private:
     {
         shared.best = std::move(layout);
         shared.bestWidth = RightEdge(m, shared.best);
-        shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        shared.bestFoundAt = Now(s);
         ++shared.bestVersion;
         shared.bestPhase = Explore;
     }
@@ -870,12 +874,12 @@ private:
         Settled out;
         out.solution = ToSolution(m, layout, foundAt, exact != nullptr);
         if (!exact) return out;
-        const std::int64_t t0 = FullNest::SteadyNanoseconds();
+        const std::int64_t t0 = Now(s);
         const std::int64_t deadline = budget >= std::numeric_limits<std::int64_t>::max() - t0
             ? std::numeric_limits<std::int64_t>::max()
             : t0 + budget;
-        out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline);
-        const std::int64_t t1 = FullNest::SteadyNanoseconds();
+        out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline, s.clock);
+        const std::int64_t t1 = Now(s);
         out.ns = t1 - t0;
         out.complete = t1 < deadline;
         out.clean = LayoutFault(float(m.heightMm), *exact, out.solution).empty();
@@ -939,7 +943,7 @@ private:
             const Box& b = g.orientations[std::size_t(pick)].box;
             length += b.right - b.left + 1;
         }
-        const auto late = [&] { return stop() || FullNest::SteadyNanoseconds() >= deadline; };
+        const auto late = [&] { return stop() || Now(s) >= deadline; };
         for (int attempt = 0; attempt < 4; ++attempt) {
             strip = AddStrip(m, length + m.height);
             Layout layout;
@@ -1040,7 +1044,7 @@ int WorkerCount(int threads)
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times)
 {
-    const std::int64_t start = settings.startNs ? settings.startNs : FullNest::SteadyNanoseconds();
+    const std::int64_t start = settings.startNs ? settings.startNs : Now(settings);
     const std::vector<ItemInput> cleaned = CheckInput(stripHeight, items, settings.unitsPerMm);
     const double step = HandBackStep(stripHeight, cleaned);
     Model model = BuildModel(stripHeight, cleaned, settings.unitsPerMm, settings.stop);

@@ -89,6 +89,11 @@ struct Settings
     // value: no limit); 0: two seconds for the first and the final layout, a
     // quarter of one for the others, a fifth for the final one after a stop.
     std::int64_t settleNs = 0;
+    // The clock the run reads its budgets and deadlines on, in the steady
+    // clock's nanoseconds (nullptr: the steady clock; the separator's
+    // attempts always read that one). A test's clock sees when the run
+    // looks at the time: the first layout does before each copy it places.
+    std::int64_t (*clock)() = nullptr;
 };
 
 enum Phase
