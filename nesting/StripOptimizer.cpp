@@ -54,6 +54,12 @@ using FullNest::PreparedNest;
 
 constexpr std::int64_t Millisecond = 1000000;
 
+// The time as the settings' clock tells it.
+std::int64_t Now(const Settings& s)
+{
+    return s.clock ? s.clock() : FullNest::SteadyNanoseconds();
+}
+
 // Units by which the sums of two convex pieces may overlap and still count as a
 // fit (a tenth of a micrometre at the default scale): enough to open the slit
 // of an exact fit against the rounding of the corner points.
@@ -66,6 +72,16 @@ constexpr std::int64_t FitTolerance = 2;
 // inside the search's at every turn.
 constexpr double LooseGrowth = 3;
 
+// The floats a copy's y may take at one turn for its exact outline to lie
+// within the strip's height: an empty span (low above high) where the
+// search's own outline of it decides.
+struct FloatSpan
+{
+    double low = 0;
+    double high = -1;
+    bool Empty() const { return low > high; }
+};
+
 struct Model
 {
     PreparedNest problem;
@@ -73,6 +89,10 @@ struct Model
     // Per geometry: the outline is the part's grown (LooseGrowth), where the
     // units do not hold the part exactly.
     std::vector<char> loose;
+    // Per geometry and orientation: where the grown outline stands higher
+    // than the strip, the floats the copy's y takes (its outline is cut to
+    // the strip's height there, so that the search has one y for it).
+    std::vector<std::vector<FloatSpan>> spans;
     std::int64_t height = 0; // units
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
@@ -145,6 +165,28 @@ Path64 Grown(const Path64& ring)
                 > std::fabs(FullNest::ContourArea(Contour { largest->outer, {} })))
             largest = &c;
     return largest ? largest->outer : ring;
+}
+
+// The floats the item's y may take at the turn for its exact outline, mapped
+// as the caller maps it, to lie within 0 <= y <= height; empty where none
+// does. Each point's y is its turned y plus the placement's, rounded once:
+// the test is monotone in the placement's y, so the floats that pass make
+// one span.
+FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height)
+{
+    const auto placed = [&](double y) { return MapOutline(item, { item.id, rotation, 0.0, y }); };
+    const PlacedOutline turned = placed(0);
+    FloatSpan span { ToFloat(-turned.minY, true), ToFloat(double(height) - turned.maxY, false) };
+    const auto inside = [&](double y) {
+        const PlacedOutline p = placed(y);
+        return p.minY >= 0 && p.maxY <= double(height);
+    };
+    for (int k = 0; k < 4 && span.low <= span.high && !inside(span.low); ++k)
+        span.low = ToFloat(std::nextafter(float(span.low), std::numeric_limits<float>::infinity()), true);
+    for (int k = 0; k < 4 && span.low <= span.high && !inside(span.high); ++k)
+        span.high = ToFloat(std::nextafter(float(span.high), -std::numeric_limits<float>::infinity()), false);
+    if (span.low > span.high || !inside(span.low) || !inside(span.high)) return {};
+    return span;
 }
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
@@ -234,7 +276,8 @@ Path64 SearchRing(const Path64& ring)
 // clear on their exact outlines too, and inside the strip: their rounding
 // (up to half a unit, hundreds of float steps where the outlines are small)
 // would otherwise leave copies over one another, or a stack taller than the
-// strip, by more than any small move mends.
+// strip, by more than any small move mends. At a turn where such a part
+// stands the strip's full height, its outline is cut to that height.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
@@ -264,32 +307,52 @@ Model BuildModel(
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
         g.sourceArea = std::fabs(SignedArea(in.points));
-        const auto orient = [&](const Path64& base) {
-            g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
-            g.area = std::fabs(FullNest::ContoursArea(g.contours));
-            g.vertexCount = int(g.contours.front().outer.size());
-            g.orientations.clear();
-            std::set<int> keys;
-            for (const float r : angles) {
-                double a = std::fmod(double(r), 360.0);
-                if (a < 0) a += 360.0;
-                FullNest::Orientation o;
-                o.angle = a;
-                o.angleKey = int(std::lround(a * 1000)) % 360000;
-                if (!keys.insert(o.angleKey).second) continue;
-                o.contours = FullNest::RotateContours(g.contours, a, false);
+        const bool loose = !HeldByUnits(in, scale);
+        const Path64 base = loose ? Grown(ring) : ring;
+        g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
+        g.area = std::fabs(FullNest::ContoursArea(g.contours));
+        g.vertexCount = int(g.contours.front().outer.size());
+        std::vector<FloatSpan> spans;
+        std::set<int> keys;
+        for (const float r : angles) {
+            double a = std::fmod(double(r), 360.0);
+            if (a < 0) a += 360.0;
+            FullNest::Orientation o;
+            o.angle = a;
+            o.angleKey = int(std::lround(a * 1000)) % 360000;
+            if (!keys.insert(o.angleKey).second) continue;
+            o.contours = FullNest::RotateContours(g.contours, a, false);
+            o.box = FullNest::ContoursBox(o.contours);
+            FloatSpan span;
+            if (o.box.bottom - o.box.top > m.height) {
+                // A part on whole units is as high as its outline: it never
+                // fits the strip at this turn.
+                if (!loose) continue;
+                // Grown, a part as high as the strip stands above it (and
+                // rounded, where the strip's height lost a fraction of a unit
+                // rounding down). Nothing can lie above or below such a copy,
+                // so the growth there guards nothing: the search sees the
+                // outline cut to the strip's height about the middle of the
+                // exact one, the growth along the strip kept, and the copy
+                // goes back at a y where its exact outline lies within the
+                // strip on floats, within about a unit of where the search had
+                // it. Its no-fit polygons keep the whole grown outline: what
+                // they hold apart beyond the cut lies outside the strip.
+                span = FloatsWithinHeight(in, float(a), stripHeight);
+                if (span.Empty()) continue; // never fits the strip
+                const PlacedOutline turned = MapOutline(in, { in.id, float(a), 0.0, 0.0 });
+                const std::int64_t bottom
+                    = std::llround((turned.minY + turned.maxY) * scale / 2 - double(m.height) / 2);
+                const Contours strip { Contour {
+                    { { o.box.left - 1, bottom }, { o.box.right + 1, bottom },
+                        { o.box.right + 1, bottom + m.height }, { o.box.left - 1, bottom + m.height } },
+                    {} } };
+                o.contours = FullNest::ClipContours(o.contours, 1, strip);
+                if (o.contours.empty()) continue;
                 o.box = FullNest::ContoursBox(o.contours);
-                if (o.box.bottom - o.box.top > m.height) continue; // never fits the strip
-                g.orientations.push_back(std::move(o));
             }
-        };
-        // A part as high as the strip at each turn it fits keeps its
-        // outline: grown, it would fit no longer.
-        bool loose = !HeldByUnits(in, scale);
-        orient(loose ? Grown(ring) : ring);
-        if (loose && g.orientations.empty()) {
-            loose = false;
-            orient(ring);
+            g.orientations.push_back(std::move(o));
+            spans.push_back(span);
         }
         if (g.orientations.empty())
             throw StripError("item " + std::to_string(in.id)
@@ -306,6 +369,7 @@ Model BuildModel(
         }
         m.itemIds.push_back(in.id);
         m.loose.push_back(loose ? 1 : 0);
+        m.spans.push_back(std::move(spans));
         m.problem.geometries.push_back(std::move(g));
     }
     m.problem.singleItemCount = int(m.problem.items.size());
@@ -355,9 +419,16 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        const double x = double(q.x) / scale, y = double(q.y) / scale;
-        s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
-            exact ? x : RoundToFloat(x), exact ? y : RoundToFloat(y) });
+        const double x = double(q.x) / scale;
+        double y = double(q.y) / scale;
+        // A copy cut to the strip's height goes where its exact outline fits.
+        if (const FloatSpan& span = m.spans[std::size_t(q.geometry)][std::size_t(q.orientation)];
+            !span.Empty())
+            y = std::clamp(RoundToFloat(y), span.low, span.high);
+        else if (!exact)
+            y = RoundToFloat(y);
+        s.placements.push_back(
+            { m.itemIds[std::size_t(q.geometry)], float(o.angle), exact ? x : RoundToFloat(x), y });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -417,7 +488,7 @@ public:
         const std::int64_t attemptNs
             = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
         double ratio = 0.02;
-        while (!stop() && FullNest::SteadyNanoseconds() < end) {
+        while (!stop() && Now(s) < end) {
             if (s.exploreFailureLimit > 0 && shared.failuresInARow.load() >= s.exploreFailureLimit) break;
             Layout from;
             std::int64_t fromWidth = 0;
@@ -426,15 +497,13 @@ public:
             std::int64_t width = std::max<std::int64_t>(1, std::llround(double(fromWidth) * (1.0 - r)));
             if (width >= fromWidth) break;
             if (!Load(from, end) || !Cut(fromWidth, width, end)) break;
-            const std::int64_t t0 = FullNest::SteadyNanoseconds();
+            const std::int64_t t0 = Now(s);
             bool separated = PushApart(width, std::min(end, t0 + attemptNs));
             // Retries keep the weights the separator learnt: they mark the
             // overlaps that kept coming back. The second retry first lets two
             // parts of different shapes trade places, to lead the separator
             // out of the arrangement it could not clear.
-            const auto retry = [&] {
-                return PushApart(width, std::min(end, FullNest::SteadyNanoseconds() + attemptNs), false);
-            };
+            const auto retry = [&] { return PushApart(width, std::min(end, Now(s) + attemptNs), false); };
             if (!separated && !stop()) separated = retry();
             if (!separated && !stop() && Swap()) separated = retry();
             // A failed separation leaves little overlap behind: half the cut
@@ -445,7 +514,7 @@ public:
                 width = wider;
                 separated = retry();
             }
-            shared.separateNs += FullNest::SteadyNanoseconds() - t0;
+            shared.separateNs += Now(s) - t0;
             ++shared.exploreAttempts;
             if (separated && Offer(Separate, reporting)) {
                 ++shared.exploreSuccesses;
@@ -468,7 +537,7 @@ public:
             = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
         double ratio = s.firstShrink;
         while (!stop()) {
-            const std::int64_t now = FullNest::SteadyNanoseconds();
+            const std::int64_t now = Now(s);
             if (now >= end) break;
             if (s.geometricShrink) {
                 if (ratio < s.smallestShrink) break;
@@ -512,7 +581,7 @@ private:
     {
         state.items.clear();
         for (const Placement& q : layout.placements) {
-            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
+            if (stop() || Now(s) >= deadline) return false;
             FullNest::SeparatorItem item;
             item.item = q.item;
             item.geometry = q.geometry;
@@ -531,7 +600,7 @@ private:
         const std::int64_t slice = width - shorter;
         const std::int64_t at = std::llround(random.Uniform() * double(shorter));
         for (FullNest::SeparatorItem& item : state.items) {
-            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
+            if (stop() || Now(s) >= deadline) return false;
             std::int64_t x = item.x;
             if ((item.left + item.right) / 2 >= at) x -= slice;
             if (x + (item.right - item.x) > shorter) x = shorter - (item.right - item.x);
@@ -592,7 +661,7 @@ private:
         if (width >= shared.bestWidth) return false;
         shared.best = std::move(layout);
         shared.bestWidth = width;
-        shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        shared.bestFoundAt = Now(s);
         ++shared.bestVersion;
         shared.bestPhase = phase;
         if (reporting) shared.wake.notify_all();
@@ -641,7 +710,7 @@ public:
         cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase(m));
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
         First(start + std::int64_t(double(s.exploreNs) * std::clamp(s.firstLayoutShare, 0.0, 1.0)));
-        const std::int64_t explored = FullNest::SteadyNanoseconds();
+        const std::int64_t explored = Now(s);
         const int count = WorkerCount(s.threads);
         if (times) {
             times->startNs = explored - start;
@@ -656,14 +725,14 @@ public:
             workers.push_back(std::make_unique<Worker>(m, s, shared, *cache, strip, random.Next() | 1, stop));
         const bool reporting = bool(report);
         RunWorkers(workers, [&](Worker& w) { w.Exploration(exploreEnd, reporting); });
-        const std::int64_t compressing = FullNest::SteadyNanoseconds();
+        const std::int64_t compressing = Now(s);
         if (times) times->exploreNs = compressing - explored;
         // An exploration that ended early leaves its time unspent; the
         // compression still ends within the whole budget.
         const std::int64_t compressEnd = std::min(runEnd, compressing + s.compressNs);
         RunWorkers(workers, [&](Worker& w) { w.Compression(compressing, compressEnd, reporting); });
         if (times) {
-            times->compressNs = FullNest::SteadyNanoseconds() - compressing;
+            times->compressNs = Now(s) - compressing;
             times->separateNs = shared.separateNs;
             times->exploreAttempts = shared.exploreAttempts;
             times->exploreSuccesses = shared.exploreSuccesses;
@@ -780,7 +849,7 @@ private:
     {
         shared.best = std::move(layout);
         shared.bestWidth = RightEdge(m, shared.best);
-        shared.bestFoundAt = FullNest::SteadyNanoseconds();
+        shared.bestFoundAt = Now(s);
         ++shared.bestVersion;
         shared.bestPhase = Explore;
     }
@@ -805,12 +874,12 @@ private:
         Settled out;
         out.solution = ToSolution(m, layout, foundAt, exact != nullptr);
         if (!exact) return out;
-        const std::int64_t t0 = FullNest::SteadyNanoseconds();
+        const std::int64_t t0 = Now(s);
         const std::int64_t deadline = budget >= std::numeric_limits<std::int64_t>::max() - t0
             ? std::numeric_limits<std::int64_t>::max()
             : t0 + budget;
-        out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline);
-        const std::int64_t t1 = FullNest::SteadyNanoseconds();
+        out.moves = SettleLayout(float(m.heightMm), *exact, handBackStep, out.solution, deadline, s.clock);
+        const std::int64_t t1 = Now(s);
         out.ns = t1 - t0;
         out.complete = t1 < deadline;
         out.clean = LayoutFault(float(m.heightMm), *exact, out.solution).empty();
@@ -874,7 +943,7 @@ private:
             const Box& b = g.orientations[std::size_t(pick)].box;
             length += b.right - b.left + 1;
         }
-        const auto late = [&] { return stop() || FullNest::SteadyNanoseconds() >= deadline; };
+        const auto late = [&] { return stop() || Now(s) >= deadline; };
         for (int attempt = 0; attempt < 4; ++attempt) {
             strip = AddStrip(m, length + m.height);
             Layout layout;
@@ -975,7 +1044,7 @@ int WorkerCount(int threads)
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times)
 {
-    const std::int64_t start = settings.startNs ? settings.startNs : FullNest::SteadyNanoseconds();
+    const std::int64_t start = settings.startNs ? settings.startNs : Now(settings);
     const std::vector<ItemInput> cleaned = CheckInput(stripHeight, items, settings.unitsPerMm);
     const double step = HandBackStep(stripHeight, cleaned);
     Model model = BuildModel(stripHeight, cleaned, settings.unitsPerMm, settings.stop);

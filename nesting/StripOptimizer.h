@@ -13,7 +13,8 @@
 // The search works on the outlines (past a few dozen points simplified
 // outward), so that parts that fit together exactly stay together; parts
 // whose floats its units do not hold exactly it sees a little grown, so
-// that what it packs of them is clear on their floats too. The layouts it
+// that what it packs of them is clear on their floats too (but for the
+// growth above and below a part as high as the strip). The layouts it
 // hands back are put on the float grid of the single precision the
 // interface hands back, checked there on the exact outlines, and mended
 // only where they are not feasible there.
@@ -88,6 +89,11 @@ struct Settings
     // value: no limit); 0: two seconds for the first and the final layout, a
     // quarter of one for the others, a fifth for the final one after a stop.
     std::int64_t settleNs = 0;
+    // The clock the run reads its budgets and deadlines on, in the steady
+    // clock's nanoseconds (nullptr: the steady clock; the separator's
+    // attempts always read that one). A test's clock sees when the run
+    // looks at the time: the first layout does before each copy it places.
+    std::int64_t (*clock)() = nullptr;
 };
 
 enum Phase

@@ -68,11 +68,32 @@ std::vector<NestingInstance> LoadStripInstances(const QString& folder)
     for (const QString& file : files) {
         NestingInstance instance;
         if (LoadPublishedInstance(
-                folder, QFileInfo(file).completeBaseName().toStdString(), 10000, instance, nullptr))
+                folder, QFileInfo(file).completeBaseName().toStdString(), 0, instance, nullptr))
             out.push_back(std::move(instance));
     }
     return out;
 }
+
+namespace {
+
+// The coarsest power of two at which every number of the instance is a
+// whole number of units (at most 2^40, never below 1).
+double ExactScale(double height, const QJsonArray& items)
+{
+    int finest = 0;
+    const auto see = [&](double v) {
+        for (; finest < 40 && std::ldexp(v, finest) != std::floor(std::ldexp(v, finest)); ++finest) { }
+    };
+    see(height);
+    for (const QJsonValue& v : items)
+        for (const QJsonValue& p :
+            v.toObject().value(QStringLiteral("shape")).toObject().value(QStringLiteral("data")).toArray())
+            for (const QJsonValue& c : p.toArray())
+                see(c.toDouble());
+    return std::ldexp(1.0, finest);
+}
+
+} // namespace
 
 bool LoadPublishedInstance(
     const QString& folder, const std::string& name, double scale, NestingInstance& out, QString* error)
@@ -93,6 +114,7 @@ bool LoadPublishedInstance(
     const QJsonArray items = root.value(QStringLiteral("items")).toArray();
     if (!(height > 0) || items.isEmpty()) return fail(QStringLiteral("no strip height or no items"));
 
+    if (!(scale > 0)) scale = ExactScale(height, items);
     out = NestingInstance();
     out.name = name;
     out.kind = NestingInstance::Kind::Strip;

@@ -55,13 +55,16 @@ QString NestingSetsFolder();
 QString NestingCasesFolder();
 
 // The strip instances among the folder's JSON files (others are passed
-// over), by file name.
+// over), by file name, each at the power-of-two scale that holds its
+// numbers exactly: the cases are floats off any decimal grid (sizes in
+// inches, hundredths), which rounding would change.
 std::vector<NestingInstance> LoadStripInstances(const QString& folder);
 
 // Reads "<folder>/<name>.json": "strip_height", "items" with "demand",
 // "allowed_orientations" and "shape" "data" points (a closing repeat of the first
-// point is dropped). Coordinates times scale, rounded. False with a reason when the
-// file is absent or not such an instance.
+// point is dropped). Coordinates times scale, rounded; a scale of 0 takes the
+// coarsest power of two that holds every number of the file exactly. False
+// with a reason when the file is absent or not such an instance.
 bool LoadPublishedInstance(
     const QString& folder, const std::string& name, double scale, NestingInstance& out, QString* error);
 

@@ -20,7 +20,8 @@
 // budget.
 // StripNestCase/<instance>: the strip instances among the fault cases
 // (NestingCasesFolder: a jigsaw board whose dovetails the hand-back once tore
-// apart) the same way.
+// apart, boards in inches and hundredths, panels as high as the strip) the
+// same way, at their exact floats.
 //
 // The instances are read from $QM_NESTING_SETS or ../shared/nesting-sets; an
 // absent file is skipped and named.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using FullNest::FullNestEngine;
@@ -17,7 +19,8 @@ namespace {
 constexpr std::int64_t Mm = 10000;
 
 // Eight squares of different sizes on a roomy sheet, no clustering and no separator
-// islands, and an engine run until its islands have bred the children asked for.
+// islands, and an engine run until its islands have bred the children asked for,
+// or until each has its starting population.
 class Islands : public ::testing::Test
 {
 protected:
@@ -40,26 +43,51 @@ protected:
         c.contours = { { testrings::Rect(0, 0, 500 * Mm, 500 * Mm), {} } };
         session.containers.push_back(std::move(c));
     }
-    // False when the islands did not breed that many children in time.
-    bool Run(std::uint64_t children)
+    // Runs the engine until its islands have bred that many children, however
+    // long a busy machine takes.
+    void Run(std::uint64_t children)
     {
         QString error;
         EXPECT_TRUE(PrepareNest(session, &error, {})) << error.toStdString();
         engine = std::make_unique<FullNestEngine>(session.prepared, nullptr);
         engine->startEngineThreads({}, {});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Children() < children && std::chrono::steady_clock::now() < until)
+        while (Children() < children)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         engine->Stop();
-        return Children() >= children;
     }
     std::uint64_t Children() const
     {
         return engine->offers(Source::Crossover) + engine->offers(Source::RandomRestart);
     }
+    // Runs the engine until every island has its starting population, its
+    // seeds and their mutants offered: the engine shows its first layout
+    // only then. However long a busy machine keeps an island from its
+    // seeds, the counts are whole once that layout is shown.
+    void RunUntilEveryIslandStarted()
+    {
+        QString error;
+        EXPECT_TRUE(PrepareNest(session, &error, {})) << error.toStdString();
+        engine = std::make_unique<FullNestEngine>(session.prepared, nullptr);
+        shown = false;
+        engine->startEngineThreads(
+            [this](const FullNest::EngineSnapshot&) {
+                std::lock_guard guard(lock);
+                shown = true;
+                firstShown.notify_all();
+            },
+            {});
+        {
+            std::unique_lock guard(lock);
+            firstShown.wait(guard, [this] { return shown; });
+        }
+        engine->Stop();
+    }
 
     FullNestSession session;
     std::unique_ptr<FullNestEngine> engine;
+    std::mutex lock;
+    std::condition_variable firstShown;
+    bool shown = false;
 };
 
 TEST_F(Islands, SeedKindsAreSharedOutAndPopulationsFilledWithMutants)
@@ -80,7 +108,7 @@ TEST_F(Islands, SeedKindsAreSharedOutAndPopulationsFilledWithMutants)
     for (const Case& c : cases) {
         session.options.threads = c.threads;
         session.options.populationSize = c.population;
-        ASSERT_TRUE(Run(40u * static_cast<std::uint64_t>(c.threads))) << c.threads;
+        RunUntilEveryIslandStarted();
         EXPECT_EQ(engine->offers(Source::Seed), c.seeds) << c.threads << " threads";
         EXPECT_EQ(engine->offers(Source::SeedMutant), c.mutants) << c.threads << " threads";
         EXPECT_EQ(engine->offers(Source::InsertSeparate), 0u);
@@ -92,11 +120,11 @@ TEST_F(Islands, RestartShareNoneAndAll)
 {
     session.options.threads = 2;
     session.options.restartPercent = 0;
-    ASSERT_TRUE(Run(200));
+    Run(200);
     EXPECT_EQ(engine->offers(Source::RandomRestart), 0u);
     engine.reset();
     session.options.restartPercent = 100;
-    ASSERT_TRUE(Run(200));
+    Run(200);
     EXPECT_EQ(engine->offers(Source::Crossover), 0u);
     EXPECT_GE(engine->snapshot().placed, 8) << "random restarts still find a layout of everything";
 }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -576,6 +578,82 @@ TEST(StripHandBack, RunsHandBackWhatTheSearchPackedOfNonBinarySizes)
             EXPECT_EQ(SharedAreaFault(c.items, final, c.height), "") << what;
             EXPECT_GE(final.density, times.searchDensity - 0.005) << what;
         }
+}
+
+// Parts exactly as high as the strip, in sizes that are no binary fractions:
+// the search sees such parts grown by a few of its units, and the strip's
+// height rounded down to them, so that grown (or as the search rounded
+// them, where the height's fraction of a unit is a half or more) they stood
+// higher than the strip. A panel with no lower turn was refused as too
+// large, and a part with one kept only the turn at which it lies flat (the
+// strips 15 % dense, the 79.375 panels 26 %). Each comes back at a turn
+// where it stands the strip's full height, as dense as the parts allow to
+// a point, exact on the floats.
+TEST(StripHandBack, PartsAsHighAsTheStripStandItsFullHeight)
+{
+    const auto parts = [](int copies, std::vector<std::array<float, 2>> points, std::vector<float> turns) {
+        std::vector<ItemInput> items;
+        for (int k = 0; k < copies; ++k) {
+            ItemInput item;
+            item.id = std::uint64_t(k);
+            item.hasRotations = true;
+            item.rotations = turns;
+            item.points = points;
+            items.push_back(std::move(item));
+        }
+        return items;
+    };
+    const auto box = [](float w, float h) {
+        return std::vector<std::array<float, 2>> { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+    };
+    const float inches48 = 1219.2f, inches8 = 203.2f;
+    struct Case
+    {
+        const char* what;
+        float height;
+        std::vector<ItemInput> items;
+        double length; // every copy upright, side by side
+    } cases[] = {
+        { "a 48 in panel, rotation locked, in a 48 in strip", inches48,
+            parts(1, box(inches48, inches48), { 0 }), 1219.2 },
+        { "two 48 in square panels at quarter turns", inches48,
+            parts(2, box(inches48, inches48), { 0, 90, 180, 270 }), 2438.4 },
+        { "three 8 in square panels at quarter turns", inches8,
+            parts(3, box(inches8, inches8), { 0, 90, 180, 270 }), 609.6 },
+        { "six 2.54 x 100 strips at turns 0 and 90, in 100", 100.0f, parts(6, box(2.54f, 100), { 0, 90 }),
+            15.24 },
+        { "four 79.375 x 1219.2 panels at turns 0 and 90", inches48,
+            parts(4, box(79.375f, inches48), { 0, 90 }), 317.5 },
+        { "right triangles 48 in high that pair at turns 0 and 180", inches48,
+            parts(4, { { 0, 0 }, { 300.1f, 0 }, { 0, inches48 } }, { 0, 180 }), 600.2 },
+    };
+    for (const Case& c : cases) {
+        StripOpt::Settings settings = Budget(20, 5, 4);
+        std::atomic<bool> stop { false };
+        settings.stop = &stop;
+        StripOpt::PhaseTimes times;
+        Solution final;
+        try {
+            final = StripOpt::Optimise(
+                c.height, c.items, settings,
+                [&](const Solution& s, StripOpt::Phase) {
+                    if (s.stripWidth <= c.length / 0.99) stop = true;
+                },
+                &times);
+        } catch (const StripOpt::StripError& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+            continue;
+        }
+        ASSERT_EQ(final.placements.size(), c.items.size()) << c.what;
+        EXPECT_EQ(SharedAreaFault(c.items, final, c.height), "") << c.what;
+        EXPECT_EQ(StripOpt::LayoutFault(c.height, c.items, final), "") << c.what;
+        EXPECT_GE(final.density, 0.99) << c.what << ": " << final.stripWidth << " long";
+        EXPECT_GE(final.density, times.searchDensity - 0.005) << c.what;
+        EXPECT_EQ(std::count_if(final.placements.begin(), final.placements.end(),
+                      [](const PlacedCopy& p) { return std::fmod(double(p.rotation), 180.0) != 0; }),
+            0)
+            << c.what << ": copies lying flat";
+    }
 }
 
 // A clock the test turns: each look at it is a tick.

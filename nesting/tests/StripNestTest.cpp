@@ -152,6 +152,8 @@ TEST(StripNestInterface, RejectedInputGivesTheUserText)
         { "no strip height", { 0, 0, 5, 0, 5, 5 }, 0, "material height must be greater than zero" },
         { "too tall at every turn", { 0, 0, 5, 0, 5, 80, 0, 80 }, 50,
             "one or more shapes are too large to fit within the material height" },
+        { "a float step higher than a 48 in strip", { 0, 0, 5, 0, 5, 1219.2002f, 0, 1219.2002f }, 1219.2f,
+            "one or more shapes are too large to fit within the material height" },
         { "a name that is not UTF-8", { 0, 0, 5, 0, 5, 5 }, 50, "input data could not be converted",
             "bad \xff\xfe name" },
     };
@@ -319,6 +321,28 @@ TEST(StripNestInterface, TurnedPartsLieInsideTheStripApart)
     stripnest_free_result(&r.solution);
     EXPECT_EQ(r.solution.placements, nullptr);
     EXPECT_EQ(r.solution.placement_count, 0u);
+}
+
+// A 48 in panel on a 48 in strip, rotation locked: its floats stand exactly
+// the strip's height (1219.2 is no binary fraction, a fraction of the
+// optimiser's unit above its rounded-down strip), and it is placed inside.
+TEST(StripNestInterface, APanelAsHighAsTheStripIsPlaced)
+{
+    Instance parts;
+    parts.AddRect(1219.2f, 1219.2f);
+    parts.AddRect(600.5f, 1219.2f);
+    RunResult r = RunOnce(parts.Get(1219.2f));
+    ASSERT_EQ(r.code, 0) << r.error;
+    ASSERT_EQ(r.solution.placement_count, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const StripNestPlacement& p = r.solution.placements[i];
+        const QRectF box = Placed(p, p.item_id ? 600.5f : 1219.2f, 1219.2f);
+        EXPECT_EQ(p.rotation_deg, 0.0f) << i;
+        EXPECT_GE(box.top(), 0) << i;
+        EXPECT_LE(box.bottom(), 1219.2f) << i;
+    }
+    EXPECT_GE(r.solution.density, 0.99f);
+    stripnest_free_result(&r.solution);
 }
 
 TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)

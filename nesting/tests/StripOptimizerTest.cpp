@@ -350,22 +350,42 @@ TEST(StripOptimizer, TheBudgetHoldsFromTheCallOnManyPointOutlines)
     EXPECT_GE(times.settleMoves, 0) << "the layout held on the exact outlines";
 }
 
-// A stop the first layout sees while it still places copies (here asked
-// before the run, so that it comes before any copy however fast the
-// machine): the run returns with every copy in the layout (the unplaced
-// ones stacked), never a partial layout passed off as the result, and makes
-// no attempt after it.
+namespace {
+
+// The run's clock in the test below: the steady clock's time, and the stop
+// asked at the first layout's third look at it, while it places copies.
+std::atomic<bool> stopAtTheThirdLook { false };
+std::atomic<int> looks { 0 };
+
+std::int64_t StopAtTheThirdLook()
+{
+    if (++looks == 3) stopAtTheThirdLook = true;
+    return FullNest::SteadyNanoseconds();
+}
+
+} // namespace
+
+// A stop while the first layout places copies, one by one for as long as 90
+// s of its budget allow: the run returns with every copy in the layout,
+// those it had placed and the rest stacked behind them (never a partial
+// layout passed off as the result, nor one whose columns cover the copies
+// placed), and makes no attempt after it.
 TEST(StripOptimizer, AStopDuringTheFirstLayoutReturnsAWholeLayoutAtOnce)
 {
     const std::vector<ItemInput> items = ManyPointParts(6, 5, 420, { 0, 15, 30, 45, 60, 75, 90 });
-    std::atomic<bool> stop { true };
     StripOpt::Settings s = Budget(300, 60, 2, 5);
-    s.stop = &stop;
+    looks = 0;
+    stopAtTheThirdLook = false;
+    s.stop = &stopAtTheThirdLook;
+    s.clock = &StopAtTheThirdLook;
+    s.startNs = FullNest::SteadyNanoseconds();
     std::vector<Phase> phases;
     StripOpt::PhaseTimes times;
     const Solution final = StripOpt::Optimise(
         150.0f, items, s, [&](const Solution&, Phase p) { phases.push_back(p); }, &times);
+    ASSERT_TRUE(stopAtTheThirdLook);
     EXPECT_GT(times.stackedCopies, 0);
+    EXPECT_LT(times.stackedCopies, int(Copies(items))) << "the first layout had placed copies";
     EXPECT_EQ(times.exploreAttempts, 0);
     EXPECT_EQ(times.compressAttempts, 0);
     ASSERT_FALSE(phases.empty());
@@ -373,6 +393,7 @@ TEST(StripOptimizer, AStopDuringTheFirstLayoutReturnsAWholeLayoutAtOnce)
     EXPECT_EQ(std::count(phases.begin(), phases.end(), StripOpt::Final), 1);
     EXPECT_EQ(final.placements.size(), Copies(items));
     EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
+    EXPECT_EQ(times.settleMoves, 0) << "the hand-back had to part copies the run left over one another";
 }
 
 namespace {
