@@ -39,6 +39,23 @@ QByteArray PdfPage(const std::string& content)
     return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
 
+// A stop at the first ask ends the import there: nothing imported, no
+// message, and no more than a progress interval of work past the ask.
+void ExpectAStopAtTheFirstAskEndsIt(const QByteArray& file)
+{
+    EPSTranslator eps;
+    int asked = 0;
+    eps.setProgressCallback([&](int32_t, int32_t) {
+        ++asked;
+        return false;
+    });
+    const ImportResult r = ImportWith(eps, file);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(r.shape);
+    EXPECT_TRUE(r.messages.isEmpty());
+    EXPECT_LT(eps.Work(), 2 * EPSTranslator::ProgressInterval) << "stopped where it was asked";
+}
+
 struct ProgressCase
 {
     const char* name;
@@ -144,17 +161,7 @@ TEST(ImportProgress, PostScriptChainsOfFiltersAskAndCancel)
         EXPECT_GE(atTheRead, int(EPSTranslator::MaxWork / EPSTranslator::ProgressInterval) - 1)
             << "asked while the read ran, to the work limit";
     }
-    EPSTranslator eps;
-    int asked = 0;
-    eps.setProgressCallback([&](int32_t, int32_t) {
-        ++asked;
-        return false;
-    });
-    const ImportResult r = ImportWith(eps, file);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(r.shape);
-    EXPECT_TRUE(r.messages.isEmpty());
-    EXPECT_LT(eps.Work(), 2 * EPSTranslator::ProgressInterval) << "stopped where it was asked";
+    ExpectAStopAtTheFirstAskEndsIt(file);
 }
 
 // A section of lines is counted where its data is read, which may take the
@@ -180,18 +187,8 @@ TEST(ImportProgress, PostScriptSectionsOfLinesAskAndCancel)
         EXPECT_TRUE(r.shape);
         EXPECT_GE(atTheStart, 8) << "asked while the lines were counted";
     }
-    EPSTranslator eps;
-    int asked = 0;
-    eps.setProgressCallback([&](int32_t, int32_t) {
-        ++asked;
-        return false;
-    });
-    const ImportResult r = ImportWith(eps, file);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(r.shape);
-    EXPECT_TRUE(r.messages.isEmpty());
     // The count would spend a step for every TextBytesPerStep of its 4 MB.
-    EXPECT_LT(eps.Work(), 2 * EPSTranslator::ProgressInterval) << "stopped where it was asked";
+    ExpectAStopAtTheFirstAskEndsIt(file);
 }
 
 } // namespace

@@ -26,11 +26,7 @@ struct NetworkZeroZ : ::testing::Test
     NetworkZeroZ()
     {
         SecretBox::SetDefaultKeyPath(keys.filePath(QStringLiteral("secret.key")));
-        board.With([](FakeRrfBoard::Board& b) {
-            b.model = FakeRrfBoard::TypicalModel();
-            b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 100 } } } };
-            b.seqs = QJsonObject { { "reply", 0 }, { "state", 0 }, { "move", 0 }, { "job", 0 } };
-        });
+        board.With(&FakeRrfBoard::MakeTypicalIdle);
         device.Info = QStringLiteral("127.0.0.1");
         device.Settings = QJsonObject { { "GCodeFlavor", "rrf_http" } };
         EXPECT_TRUE(Protocol_Flavor_RRF_HTTP::StorePassword(device, QStringLiteral("secret-pw")));

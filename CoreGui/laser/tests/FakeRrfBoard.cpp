@@ -181,6 +181,13 @@ QList<QByteArray> FakeRrfBoard::StaticKeysRead()
     return out;
 }
 
+void FakeRrfBoard::MakeTypicalIdle(Board& b)
+{
+    b.model = TypicalModel();
+    b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 100 } } } };
+    b.seqs = QJsonObject { { "reply", 0 }, { "state", 0 }, { "move", 0 }, { "job", 0 } };
+}
+
 QJsonObject FakeRrfBoard::TypicalModel()
 {
     const auto axis = [](const char* letter, double min, double max, double position) {

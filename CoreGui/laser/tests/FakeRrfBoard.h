@@ -82,6 +82,8 @@ public:
 
     // A static model of a three-axis board.
     static QJsonObject TypicalModel();
+    // That board idle, its sequence numbers at 0.
+    static void MakeTypicalIdle(Board& b);
 
 private:
     Reply Answer(const Request& r);

@@ -71,11 +71,7 @@ struct RrfBoard : ::testing::Test
     RrfBoard()
     {
         SecretBox::SetDefaultKeyPath(keys.filePath(QStringLiteral("secret.key")));
-        board.With([](FakeRrfBoard::Board& b) {
-            b.model = FakeRrfBoard::TypicalModel();
-            b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 100 } } } };
-            b.seqs = QJsonObject { { "reply", 0 }, { "state", 0 }, { "move", 0 }, { "job", 0 } };
-        });
+        board.With(&FakeRrfBoard::MakeTypicalIdle);
         device.Info = QStringLiteral("127.0.0.1");
         device.Width = 300;
         device.Height = 200;
