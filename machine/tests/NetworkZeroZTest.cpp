@@ -11,9 +11,8 @@
 #include "machine/Core_MachineControl.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,17 +54,7 @@ struct NetworkZeroZ : ::testing::Test
     }
 
     // Runs this thread's events, the protocol's and the zero's, until done.
-    static bool Until(const std::function<bool()>& done, int ms = 15000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    static bool Until(const std::function<bool()>& done, int ms = 15000) { return QTest::qWaitFor(done, ms); }
     void Connect()
     {
         ASSERT_TRUE(protocol.Init()) << messages.Dump().toStdString();
