@@ -154,6 +154,10 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     // than made again for each record.
     QHash<QString, std::pair<QString, QVariantMap>> shared;
     for (int i = 0; i < int(records.size()); ++i) {
+        // A device list import leaves out every other kind of item unchecked.
+        if (devicesOnly && records[size_t(i)]
+            && !ListedForDevices(records[size_t(i)]->value(kAction).toString()))
+            records[size_t(i)].reset();
         if (ZipAction* item = records[size_t(i)].release()) {
             const QString action = item->value(kAction).toString();
             const QString key = SharesCheck(action)
@@ -182,10 +186,7 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
             item->set(kChecked, checked);
             QString group = item->value(QStringLiteral("group")).toString();
             if (group.isEmpty()) group = QStringLiteral("Ungrouped");
-            if (!devicesOnly || ListedForDevices(action))
-                model.AddToGroup(item, group);
-            else
-                delete item;
+            model.AddToGroup(item, group);
         }
         if (progress && count > 0) progress(int(std::clamp(double(i + 1) / count, 0.0, 1.0) * 1000));
     }

@@ -451,13 +451,14 @@ TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
         bool leaveDevicesUnchecked;
         QStringList listed;
         bool deviceChecked;
+        int entriesRead; // the settings, presets and device entries, each once
     };
     const QStringList all { "prefs.json", "hotkeys.json", "image_presets.kximg", "device.json",
         "Default.tools", "Default_1.tools", "Empty.tools", "Cut.qnops" };
     const Case cases[] = {
-        { false, false, all, true },
-        { true, false, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, true },
-        { true, true, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, false },
+        { false, false, all, true, 3 },
+        { true, false, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, true, 2 },
+        { true, true, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, false, 2 },
     };
     for (const Case& c : cases) {
         BundleImport import(bundle("normal.qnzip"), c.devicesOnly, c.leaveDevicesUnchecked, &host);
@@ -467,6 +468,8 @@ TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
             if (item->has("filename")) listed << item->value("filename").toString();
     });
     EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(import.Reader().EntryReads(), c.entriesRead)
+        << "a device list import checks only what it lists";
     EXPECT_EQ(Item(import, "device.json")->isTrue("checked"), c.deviceChecked);
     // The linked library's state reaches the device row.
     EXPECT_TRUE(Item(import, "device.json")->isTrue("link-checked"));
