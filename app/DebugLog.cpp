@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -115,6 +116,8 @@ void SetDebugLog(bool on)
         {
             QMutexLocker lock(&logLock);
             if (!debugLogFile) {
+                // A new user's documents folder may not exist yet.
+                QDir().mkpath(GetDocumentsDir());
                 debugLogFile = std::fopen(QFile::encodeName(DebugLogPath()).constData(), "a");
                 if (!debugLogFile) return;
             }

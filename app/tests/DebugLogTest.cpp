@@ -115,9 +115,27 @@ TEST_F(DebugLogTest, WritesWhileOnAndAlwaysPassesOn)
     EXPECT_TRUE(captured.contains("after"));
 }
 
-TEST_F(DebugLogTest, UnopenableFileLeavesTheLogOff)
+// A new user has no documents folder yet: switching the log on makes it.
+TEST_F(DebugLogTest, AMissingDocumentsFolderIsMade)
 {
     QDir(home() + "/Documents").removeRecursively();
+    SetDebugLog(true);
+    EXPECT_TRUE(DebugLogEnabled);
+    qWarning("first line");
+    SetDebugLog(false);
+    const QList<QByteArray> lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("  W: first line"));
+}
+
+TEST_F(DebugLogTest, UnopenableFileLeavesTheLogOff)
+{
+    // A file where the documents folder should be: neither it nor the log
+    // inside it can be made.
+    QDir(home() + "/Documents").removeRecursively();
+    QFile blocker(home() + "/Documents");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     SetDebugLog(true);
     EXPECT_FALSE(DebugLogEnabled);
     qWarning("still passed on");

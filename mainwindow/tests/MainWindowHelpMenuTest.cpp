@@ -630,7 +630,11 @@ TEST_F(MainWindowSettingsLinksTest, TheFormsKeyAndSwitchesDoTheirWork)
             } },
         { "a log that cannot be opened stays off and says where it would be",
             [&home, debugLog] {
+                // A file where the documents folder should be.
                 QDir(home.path() + QStringLiteral("/Documents")).removeRecursively();
+                QFile blocker(home.path() + QStringLiteral("/Documents"));
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+                blocker.close();
                 debugLog->trigger();
             },
             [this, debugLog] {
