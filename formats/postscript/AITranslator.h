@@ -5,6 +5,7 @@
 #include "formats/pdf/PDFTranslator.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <vector>
 
@@ -25,6 +26,9 @@ struct PdfOperand;
 class AITranslator : public PDFTranslator
 {
 public:
+    // Bytes of text a line read spends a step for.
+    static constexpr qint64 LineBytesPerStep = 8;
+
     AITranslator();
 
     bool Export(const QList<Shape*>& shapes, QIODevice* device) override;
@@ -54,6 +58,8 @@ private:
     // Imports decoded data with a fresh translator; null (with a message)
     // past the nesting limit.
     Shape* ImportNested(const QByteArray& bytes);
+    // Whether a raster's end marker occurs after the read position.
+    bool RasterEndFollows(const QByteArray& marker);
     void ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art);
     // Illustrator's raster operator XI: its data follows in the body.
     void ReadRasterImage(const std::vector<PdfOperand>& operands, PdfContentInterpreter& art);
@@ -68,4 +74,6 @@ private:
     bool tooLarge = false;
     float mirrorX = 1.0f;
     float mirrorY = 1.0f;
+    // The last place of each raster end marker looked for (-1: nowhere).
+    QHash<QByteArray, qint64> rasterEnds;
 };
