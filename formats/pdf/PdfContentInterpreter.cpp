@@ -839,8 +839,9 @@ void PdfContentInterpreter::DrawImage(
 {
     if (!decoder || stopped) return;
     // An image drawn again is decoded once, and every bitmap that draws it
-    // shares the one picture.
-    QImage* cached = nullptr;
+    // is a copy of the first, sharing its picture and the display copies
+    // made of it.
+    std::unique_ptr<BitmapShape>* cached = nullptr;
     bool first = true;
     const QPDFObjGen id = stream.getObjGen();
     if (inlineKey) {
@@ -853,7 +854,7 @@ void PdfContentInterpreter::DrawImage(
         first = added;
     }
     if (!first) {
-        if (!cached->isNull()) PlaceImage(*cached);
+        if (*cached) PlaceImage(**cached);
         return;
     }
     QPDFObjectHandle dict = stream.getDict();
@@ -879,15 +880,17 @@ void PdfContentInterpreter::DrawImage(
     }
     QImage ready = PreparePdfImage(image);
     image = QImage();
-    if (ready.isNull() || !Hold(qint64(ready.sizeInBytes()))) return;
-    if (cached) *cached = ready;
-    PlaceImage(ready);
+    if (ready.isNull() || !Hold(PdfImageHeldBytes(ready))) return;
+    std::unique_ptr<BitmapShape> model(MakePdfImageShape(ready, Matrix2()));
+    if (!model) return;
+    PlaceImage(*model);
+    if (cached) *cached = std::move(model);
 }
 
-void PdfContentInterpreter::PlaceImage(const QImage& ready)
+void PdfContentInterpreter::PlaceImage(const BitmapShape& model)
 {
     if (!Spend(1) || !HoldPicture(0)) return;
-    AddShape(MakePdfImageShape(ready, ImageMatrix()));
+    AddShape(PlacePdfImage(model, ImageMatrix()));
 }
 
 void PdfContentInterpreter::InlineImage(const void* imageKey)
@@ -896,7 +899,7 @@ void PdfContentInterpreter::InlineImage(const void* imageKey)
     // A form's inline image drawn again takes the picture it gave, without
     // another stream for it in the document.
     if (const auto found = inlineImages.find(imageKey); imageKey && found != inlineImages.end()) {
-        if (!found->second.isNull()) PlaceImage(found->second);
+        if (found->second) PlaceImage(*found->second);
         return;
     }
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(owner, inlineData);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class BitmapShape;
 class GroupShape;
 class ImportBudget;
 class ImportLayerMap;
@@ -233,7 +234,8 @@ private:
     // key: the parsed inline image an image of a form came from, which
     // keeps its picture like an image object's.
     void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources, const void* key = nullptr);
-    void PlaceImage(const QImage& ready);
+    // A copy of the bitmap an image made first, where the matrix puts it.
+    void PlaceImage(const BitmapShape& model);
     void InlineImage(const void* key = nullptr);
     // The decoded bytes of a content stream, or of an array of them, joined
     // between tokens; the text read raises the work bound.
@@ -282,13 +284,13 @@ private:
     std::vector<QPDFObjectHandle> inlineEntries;
     std::string inlineData;
     QPDF* owner = nullptr;
-    // Forms' content already parsed, and images already decoded and made
-    // ready for a bitmap (a null image could not be).
+    // Forms' content already parsed, and the first bitmap of each image
+    // already decoded (null: it could not be).
     std::map<QPDFObjGen, std::unique_ptr<ParsedContent>> parsedForms;
     // The form whose operators run now; null for the page's.
     ParsedContent* running = nullptr;
-    std::map<QPDFObjGen, QImage> decodedImages;
-    std::map<const void*, QImage> inlineImages;
+    std::map<QPDFObjGen, std::unique_ptr<BitmapShape>> decodedImages;
+    std::map<const void*, std::unique_ptr<BitmapShape>> inlineImages;
     // Fonts read once each, by object; fonts written into the resources
     // directly are read again for each use.
     std::map<QPDFObjGen, std::unique_ptr<PdfFont>> fonts;

@@ -17,6 +17,9 @@ namespace {
 
 // One pixel a millimetre before the transform.
 constexpr int DotsPerMetre = 1000;
+// What a bitmap's display copies of its picture take: one of four bytes a
+// pixel, and the reductions of it.
+constexpr qint64 DisplayBytesPerPixel = 5;
 
 std::string NameText(QPDFObjectHandle o)
 {
@@ -442,7 +445,13 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
     // A soft mask's samples and picture, and the image with its alpha
     // twice over (made, then prepared).
     if (mask.isStream()) bytes += pixelsOf(mask.getDict()) * 3 + pixels * 8;
-    return bytes;
+    // The display copies of the bitmap that shows it.
+    return bytes + pixels * DisplayBytesPerPixel;
+}
+
+qint64 PdfImageHeldBytes(const QImage& ready)
+{
+    return qint64(ready.sizeInBytes()) + qint64(ready.width()) * ready.height() * DisplayBytesPerPixel;
 }
 
 QImage PreparePdfImage(const QImage& image)
@@ -485,4 +494,12 @@ BitmapShape* MakePdfImageShape(const QImage& ready, const Matrix2& matrix)
     Matrix2 place(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.5f, 0.5f);
     bitmap->SetTransform(place * matrix);
     return bitmap.release();
+}
+
+BitmapShape* PlacePdfImage(const BitmapShape& model, const Matrix2& matrix)
+{
+    auto* copy = static_cast<BitmapShape*>(model.Clone(nullptr));
+    const Matrix2 place(1.0f / copy->WidthMm, 0.0f, 0.0f, 1.0f / copy->HeightMm, 0.5f, 0.5f);
+    copy->SetTransform(place * matrix);
+    return copy;
 }

@@ -72,7 +72,15 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict);
 // image, so that every bitmap drawing it shares the one copy.
 QImage PreparePdfImage(const QImage& image);
 
+// What a prepared picture holds once a bitmap shows it: itself, and the
+// display copies the bitmap makes of it (four bytes a pixel, and smaller
+// ones).
+qint64 PdfImageHeldBytes(const QImage& ready);
+
 // A bitmap filling the unit square mapped by matrix (its top row at y = 1),
 // on the first layer, sharing the prepared picture; null when the bitmap
 // takes no image.
 BitmapShape* MakePdfImageShape(const QImage& ready, const Matrix2& matrix);
+// A copy of such a bitmap, sharing its picture and display copies, where
+// another matrix puts it.
+BitmapShape* PlacePdfImage(const BitmapShape& model, const Matrix2& matrix);

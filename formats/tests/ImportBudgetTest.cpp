@@ -2,6 +2,7 @@
 
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/pdf/PdfImages.h"
 #include "formats/postscript/AITranslator.h"
 #include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
@@ -401,7 +402,8 @@ TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
         }
         EXPECT_EQ(bitmaps, 100);
         EXPECT_EQ(pictures.size(), 1u);
-        EXPECT_LT(run.budget->Held(), 2'000'000) << "one picture held, not a hundred";
+        const QImage picture(1000, 1000, QImage::Format_Grayscale8);
+        EXPECT_LT(run.budget->Held(), 2 * PdfImageHeldBytes(picture)) << "one picture held, not a hundred";
     }
     {
         PDFTranslator translator;
