@@ -72,8 +72,9 @@ public:
     // operator reads more than an array of text adjustments holds).
     static constexpr size_t MaxOperands = size_t(1) << 16;
     // What a path holds beyond its points (the shape, its lists' headers and
-    // blocks, its entry in the layer map), and what each point holds.
-    static constexpr qint64 PathOverhead = 512;
+    // blocks, its entry in the layer map), and what each point holds: a
+    // page of a million lines holds some 480 bytes a line.
+    static constexpr qint64 PathOverhead = 384;
     static constexpr qint64 PointBytes = 48;
     static constexpr qint64 GroupOverhead = 512;
     static constexpr qint64 BitmapOverhead = 1024;

@@ -227,6 +227,12 @@ void AITranslator::SkipUntil(const char* prefix)
         if (line.trimmed().startsWith(prefix)) return;
 }
 
+qint64 AITranslator::TextLimit() const
+{
+    const ImportBudget* budget = Budget();
+    return budget ? std::min(MaxDecodedSize, budget->Left()) : MaxDecodedSize;
+}
+
 Shape* AITranslator::ImportNested(const QByteArray& bytes)
 {
     ImportNestingGuard guard;
@@ -242,7 +248,11 @@ Shape* AITranslator::ImportNested(const QByteArray& bytes)
     nested.setProgressCallback(progressCallback);
     nested.setBudget(Budget());
     nested.fromEps = fromEps;
+    // The unpacked text is held while its art is read.
+    ImportBudget* const budget = Budget();
+    if (budget && !budget->Hold(bytes.size())) return nullptr;
     Shape* shape = nested.Import(bytes.constData(), size_t(bytes.size()));
+    if (budget) budget->Release(bytes.size());
     version = shape ? version : nested.version;
     return shape;
 }
@@ -328,17 +338,22 @@ Shape* AITranslator::ImportBody()
                 const qint64 from = std::min(lineStart + 20, end);
                 QByteArray unpacked;
                 bool ok;
+                const qint64 limit = TextLimit();
                 if (zstd) {
                     quint64 unpackedSize = 0;
                     ok = DecompressZstd(
-                        QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize);
-                    tooLarge = unpackedSize > quint64(MaxDecodedSize);
+                        QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize, limit);
+                    tooLarge = unpackedSize > quint64(limit);
                 } else {
-                    ok = InflateZlib(
-                        data + from, size_t(end - from), unpacked, MaxDecodedSize, &tooLarge, budget);
+                    ok = InflateZlib(data + from, size_t(end - from), unpacked, limit, &tooLarge, budget);
                 }
                 if (cancelled()) return nullptr;
                 if (ok) return ImportNested(unpacked);
+                if (tooLarge && limit < MaxDecodedSize) {
+                    // The text alone would hold more than the budget has left.
+                    budget->Hold(limit + 1);
+                    return nullptr;
+                }
                 if (tooLarge) {
                     ReportCritical(Tr("Unsupported file type"),
                         Tr("The compressed data of this file unpacks to more than %1 MiB")
@@ -571,10 +586,11 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
 {
     if (!privateDict.isDictionary()) return nullptr;
     QByteArray buffer;
+    const qint64 limit = TextLimit();
     auto append = [&](QPDFObjectHandle object) {
         if (!object.isStream()) return false;
         QByteArray bytes;
-        CappedBuffer sink(bytes, MaxDecodedSize - buffer.size());
+        CappedBuffer sink(bytes, limit - buffer.size());
         try {
             if (!object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) return false;
         } catch (const std::length_error&) {
@@ -595,6 +611,10 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
     for (int n = 1; n < 1'000'000; ++n) {
         const std::string key = "/AIPrivateData" + std::to_string(n);
         if (!privateDict.hasKey(key) || !append(privateDict.getKey(key))) break;
+    }
+    if (tooLarge && limit < MaxDecodedSize) {
+        Budget()->Hold(limit + 1);
+        return nullptr;
     }
     if (tooLarge) {
         ReportCritical(Tr("Unsupported file type"),

@@ -55,9 +55,13 @@ private:
     bool ReadLine(QByteArray& line);
     bool ReadHeader();
     Shape* ImportBody();
-    // Imports decoded data with a fresh translator; null (with a message)
-    // past the nesting limit.
+    // Imports decoded data with a fresh translator, on this import's
+    // budget, which holds the data meanwhile; null (with a message) past the
+    // nesting limit.
     Shape* ImportNested(const QByteArray& bytes);
+    // How much compressed data may unpack to: the most any file may, and no
+    // more than the budget has left.
+    qint64 TextLimit() const;
     // Whether a raster's end marker occurs after the read position.
     bool RasterEndFollows(const QByteArray& marker);
     void ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art);

@@ -21,9 +21,9 @@ class Translator;
 // that no nesting multiplies it.
 //
 // Memory: BaseMemory, and MemoryPerByte more for every byte of the file, as
-// a long file's drawing grows with it. The base holds some 550,000 paths of
-// one line each, or 7 million points of longer ones; with what a file's
-// bytes add, a compressed page of a million short paths (some 17 bytes a
+// a long file's drawing grows with it. The base holds some 840,000 paths of
+// one line each, or 8 million points of longer ones; with what a file's
+// bytes add, a compressed page of a million short paths (some 8 bytes a
 // path) still comes in whole. Work: BaseWork, and WorkPerByte more
 // for every byte of text read once (a page's content, a form's on its first
 // use), so that a file is always read to its end however long it is, and
@@ -35,7 +35,7 @@ class ImportBudget
 public:
     using Progress = std::function<bool(int32_t done, int32_t total)>;
 
-    static constexpr qint64 BaseMemory = qint64(320) << 20;
+    static constexpr qint64 BaseMemory = qint64(384) << 20;
     static constexpr qint64 MemoryPerByte = 16;
     static constexpr qint64 BaseWork = 16'000'000;
     static constexpr qint64 WorkPerByte = 16;

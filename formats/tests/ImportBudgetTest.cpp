@@ -489,3 +489,23 @@ TEST(ImportBudget, UnendedRastersAreSearchedForOnce)
         EXPECT_EQ(run.result.messages[0].text, run.budget->Message(1));
     }
 }
+
+// Compressed Illustrator art is text the import holds while it reads it:
+// text that would hold more than the budget has left is not unpacked past
+// it, and the file is refused with the budget's message.
+TEST(ImportBudget, CompressedTextPastTheBudgetIsRefused)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const QByteArray art = Ai(QByteArray("0 0 m\n1 1 L\nS\n").repeated(100'000));
+    AITranslator translator;
+    BudgetRun run;
+    run.memory = art.size() / 2;
+    run.Run(translator, Ai("%AI12_CompressedData" + Zlib(art)));
+    EXPECT_FALSE(run.result.shape);
+    EXPECT_EQ(run.budget->Reason(), ImportBudget::Stop::Memory);
+    ASSERT_EQ(run.result.messages.size(), 1);
+    EXPECT_FALSE(run.result.messages[0].warning);
+    EXPECT_EQ(run.result.messages[0].text, run.budget->Message(0));
+    EXPECT_LT(run.budget->Work(), art.size() / 2 / 1024 + 1000) << "unpacked no further than the budget";
+}
