@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "formats/pdf/PdfContentInterpreter.h"
 #include "formats/pdf/PdfStreams.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -140,6 +142,23 @@ PDFTranslator::PDFTranslator(QString description)
 
 Shape* PDFTranslator::Import(const char* data, size_t size)
 {
+    // One budget for the whole file, whichever readers its parts go to.
+    ImportBudgetScope scope(*this, qint64(size));
+    Shape* shape = nullptr;
+    try {
+        shape = ImportFile(data, size);
+    } catch (const std::bad_alloc&) {
+        // What the import made went as the stack unwound; the outermost
+        // import says so, the program goes on.
+        qDebug() << "PDF: out of memory";
+        scope.Budget().OutOfMemory();
+        if (!scope.Outermost()) throw;
+    }
+    return scope.Finish(shape);
+}
+
+Shape* PDFTranslator::ImportFile(const char* data, size_t size)
+{
     size_t start = 0;
     switch (SniffPdfFile(data, size, &start)) {
     case PdfFileKind::Pdf:
@@ -219,20 +238,24 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         const bool mirrorY = prefs && prefs->mirrorY;
         const PdfPagePlacement placement = Placement(page);
 
+        ImportBudget* const importBudget = Budget();
         PdfDecodeBudget budget(decodeLimit);
         PdfStreamDecoder decoder(
-            budget, [this](const QString& title, const QString& text) { ReportCritical(title, text); });
+            budget, [this](const QString& title, const QString& text) { ReportCritical(title, text); },
+            importBudget);
         PdfContentInterpreter interpreter(layerMap, &decoder);
+        interpreter.budget = importBudget;
         interpreter.pageOrigin = placement.origin;
         interpreter.mirrorX = mirrorX;
         interpreter.mirrorY = mirrorY;
         interpreter.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
         // The document is read; its page's content takes the rest.
-        if (!ReportProgress(ProgressSteps / 10, ProgressSteps)) return nullptr;
-        interpreter.progress = [this](double done) {
-            return ReportProgress(
-                int32_t(ProgressSteps / 10 + done * (ProgressSteps * 9 / 10)), ProgressSteps);
-        };
+        interpreter.progressFrom = ProgressSteps / 10;
+        interpreter.progressSpan = ProgressSteps - ProgressSteps / 10;
+        if (importBudget) {
+            importBudget->SetPosition(ProgressSteps / 10, ProgressSteps);
+            if (!importBudget->Ask()) return nullptr;
+        }
         try {
             interpreter.Run(
                 page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false));
@@ -243,6 +266,8 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
             return nullptr;
         }
         if (interpreter.Cancelled()) return nullptr;
+        if (const int left = interpreter.ImagesTooLarge(); left > 0 && importBudget)
+            ReportWarning(Tr("PDF Import"), importBudget->PicturesLeftOut(left));
         if (const int left = interpreter.UnreadableTexts(); left > 0)
             ReportWarning(Tr("PDF Import"),
                 QCoreApplication::translate("ImportExport",
@@ -259,6 +284,8 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         layerMap.AssignLayers();
         group->InvalidateAll();
         return group;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         ReportCritical(Tr("Error reading PDF"), QString::fromLocal8Bit(e.what()));
         return nullptr;

@@ -70,6 +70,8 @@ public:
     size_t decodeLimit = size_t(512) << 20;
 
 private:
+    // The file by its kind, within the import's budget.
+    Shape* ImportFile(const char* data, size_t size);
     Shape* ImportPdf(const char* data, size_t size);
     // The group the page's Illustrator data gives, or null.
     Shape* ImportIllustratorData(QPDFPageObjectHelper& page);

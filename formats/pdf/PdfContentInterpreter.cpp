@@ -5,6 +5,7 @@
 #include "formats/pdf/PdfFont.h"
 #include "formats/pdf/PdfImages.h"
 #include "formats/pdf/PdfStreams.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/registry/ImportLayerMap.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -13,11 +14,16 @@
 
 #include <QDebug>
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +32,24 @@ constexpr float PointMm = 25.4f / 72.0f;
 
 // Segments and curves shorter than this (millimetres) are degenerate.
 constexpr float SegmentTolerance = 0.0025f;
+
+// An operator of at most four letters as one number, for the chains of
+// Execute and TextOperator to compare as numbers: a form drawn a million
+// times runs them for every operator it holds. Longer names give 0, which
+// no short name gives.
+constexpr uint32_t OperatorCode(std::string_view name)
+{
+    if (name.size() > 4) return 0;
+    uint32_t code = 0;
+    for (const char ch : name)
+        code = code << 8 | uint32_t(static_cast<unsigned char>(ch));
+    return code;
+}
+
+consteval uint32_t operator""_op(const char* name, size_t size)
+{
+    return OperatorCode(std::string_view(name, size));
+}
 
 float Distance(const Point2& a, const Point2& b)
 {
@@ -86,27 +110,6 @@ int ComponentsOf(const std::string& name, QPDFObjectHandle resources)
         return 3;
     }
     return 0;
-}
-
-void PushOperand(std::vector<PdfOperand>& out, QPDFObjectHandle o)
-{
-    PdfOperand operand;
-    if (o.isNumber()) {
-        operand.kind = PdfOperand::Number;
-        operand.number = o.getNumericValue();
-    } else if (o.isName()) {
-        operand.kind = PdfOperand::Name;
-        operand.text = o.getName();
-    } else if (o.isString()) {
-        operand.kind = PdfOperand::String;
-        operand.text = "(" + o.getStringValue() + ")";
-    } else if (o.isArray()) {
-        // Arrays are read as their elements.
-        for (int i = 0; i < o.getArrayNItems(); ++i)
-            PushOperand(out, o.getArrayItem(i));
-        return;
-    }
-    out.push_back(std::move(operand));
 }
 
 PdfOperand LineOperand(const std::string& token)
@@ -182,14 +185,14 @@ QPDFObjectHandle InlineValue(const std::string& key, QPDFObjectHandle value)
 
 } // namespace
 
-std::vector<std::string> TokenizeContentLine(const QByteArray& line)
+std::vector<std::string> TokenizeContentLine(const QByteArray& line, size_t most)
 {
     std::vector<std::string> tokens;
     const char* p = line.constData();
     const char* end = p + line.size();
     auto space
         = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; };
-    while (p < end) {
+    while (p < end && tokens.size() < most) {
         if (space(*p)) {
             ++p;
             continue;
@@ -237,6 +240,12 @@ PdfContentInterpreter::PdfContentInterpreter(ImportLayerMap& layerMap, PdfStream
 
 PdfContentInterpreter::~PdfContentInterpreter()
 {
+    // What the import made is freed with it: a budget shared with the
+    // import that goes on gets its share back.
+    for (PathShape* p : pending)
+        Release(PathOverhead + PointBytes * p->Verts.list.size());
+    for (const auto& [id, content] : parsedForms)
+        if (content) Release(content->bytes);
     for (PathShape* p : pending)
         delete p;
     for (Level& level : levels)
@@ -254,6 +263,66 @@ size_t PdfContentInterpreter::Finish(GroupShape* group)
         group->AddChild(s, false);
     levels.front().items.clear();
     return count;
+}
+
+bool PdfContentInterpreter::Cancelled() const
+{
+    return stopped && budget && budget->Reason() == ImportBudget::Stop::Cancelled;
+}
+
+bool PdfContentInterpreter::Spend(qint64 units)
+{
+    if (stopped) return false;
+    if (!budget || budget->Spend(units)) return true;
+    Stop();
+    return false;
+}
+
+bool PdfContentInterpreter::Hold(qint64 bytes)
+{
+    if (stopped) return false;
+    if (!budget || budget->Hold(bytes)) return true;
+    Stop();
+    return false;
+}
+
+void PdfContentInterpreter::Release(qint64 bytes)
+{
+    if (budget) budget->Release(bytes);
+}
+
+void PdfContentInterpreter::Stop()
+{
+    stopped = true;
+}
+
+bool PdfContentInterpreter::PictureFits(qint64 bytes)
+{
+    if (stopped) return false;
+    if (!budget || budget->Fits(bytes)) return true;
+    ++imagesTooLarge;
+    qDebug() << "Import: a picture needs" << bytes << "bytes to decode, more than the import has left";
+    return false;
+}
+
+bool PdfContentInterpreter::HoldPicture(qint64 bytes)
+{
+    return Hold(bytes + BitmapOverhead);
+}
+
+void PdfContentInterpreter::DeletePath(PathShape* path)
+{
+    Release(PathOverhead + PointBytes * path->Verts.list.size());
+    delete path;
+}
+
+PathShape* PdfContentInterpreter::NewPath(const Point2& first)
+{
+    auto* path = new PathShape;
+    path->AddVert(Map(first));
+    pending.push_back(path);
+    Hold(PathOverhead + PointBytes);
+    return path;
 }
 
 float PdfContentInterpreter::Arg(size_t i) const
@@ -297,9 +366,7 @@ void PdfContentInterpreter::AddShape(Shape* shape)
 
 void PdfContentInterpreter::MoveTo(const Point2& p)
 {
-    auto* path = new PathShape;
-    path->AddVert(Map(p));
-    pending.push_back(path);
+    NewPath(p);
     current = start = p;
     closed = false;
 }
@@ -309,9 +376,7 @@ PathShape* PdfContentInterpreter::OpenPath()
     if (pending.empty()) MoveTo(current);
     if (closed) {
         // Drawing on after a close starts a new sub-path at the start point.
-        auto* path = new PathShape;
-        path->AddVert(Map(start));
-        pending.push_back(path);
+        NewPath(start);
         closed = false;
     }
     return pending.back();
@@ -326,6 +391,7 @@ void PdfContentInterpreter::LineTo(const Point2& p)
     if (Distance(to, path->Verts.list.last().pos) <= SegmentTolerance) return;
     const int from = path->AddVert(to) - 1;
     path->AddPrim(Prim::Line, from, from + 1);
+    Hold(PointBytes);
 }
 
 void PdfContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Point2& end, bool simplify)
@@ -354,6 +420,7 @@ void PdfContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Po
     verts.append(v);
     path->AddPrim(Prim::Bezier, from, from + 1);
     current = end;
+    Hold(PointBytes);
 }
 
 void PdfContentInterpreter::ClosePath()
@@ -383,7 +450,7 @@ void PdfContentInterpreter::Paint(const QColor& colour)
     const bool keep = !inLayer || layerImported;
     for (PathShape* path : pending) {
         if (path->Prims.list.isEmpty() || !keep) {
-            delete path;
+            DeletePath(path);
             continue;
         }
         layerMap.AddShape(colour, path);
@@ -395,7 +462,7 @@ void PdfContentInterpreter::Paint(const QColor& colour)
 void PdfContentInterpreter::DropPath()
 {
     for (PathShape* p : pending)
-        delete p;
+        DeletePath(p);
     pending.clear();
 }
 
@@ -437,25 +504,18 @@ void PdfContentInterpreter::CloseLevel()
     for (Shape* s : level.items)
         group->AddChild(s, false);
     parent.push_back(group);
+    Hold(GroupOverhead);
 }
 
-void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
+std::string PdfContentInterpreter::ContentOf(QPDFObjectHandle contents)
 {
-    // A form drawn again is decoded once.
-    const QPDFObjGen id = contents.getObjGen();
-    if (contents.isStream() && id.isIndirect()) {
-        const auto found = decodedForms.find(id);
-        if (found != decodedForms.end()) {
-            QPDFObjectHandle::parseContentStream(found->second, this);
-            return;
-        }
-    }
     std::string data;
     auto append = [&](QPDFObjectHandle stream) {
-        if (!stream.isStream()) return;
+        if (!stream.isStream() || stopped) return;
         if (!owner) owner = stream.getOwningQPDF();
         if (decoder) {
             data += decoder->Decode(stream).data;
+            if (budget && budget->Stopped()) Stop();
         } else {
             std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_specialized);
             data.append(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
@@ -469,11 +529,232 @@ void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
     } else {
         append(contents);
     }
-    if (!owner || data.empty()) return;
-    if (formDepth == 0) pageContentSize = data.size();
-    QPDFObjectHandle decoded = QPDFObjectHandle::newStream(owner, data);
-    if (contents.isStream() && id.isIndirect()) decodedForms.emplace(id, decoded);
-    QPDFObjectHandle::parseContentStream(decoded, this);
+    if (budget) budget->AddText(qint64(data.size()));
+    return data;
+}
+
+void PdfContentInterpreter::RunStream(QPDFObjectHandle contents)
+{
+    std::string data = ContentOf(contents);
+    if (stopped || !owner || data.empty()) return;
+    pageContentSize = data.size();
+    ReadContent(data, nullptr);
+}
+
+PdfContentInterpreter::ParsedContent* PdfContentInterpreter::FormContent(QPDFObjectHandle form)
+{
+    const QPDFObjGen id = form.getObjGen();
+    const auto found = parsedForms.find(id);
+    if (found != parsedForms.end()) return found->second.get();
+    // Parsed on its first use, and kept whatever the parse gave: a form
+    // whose parse the budget stopped is not parsed again.
+    std::unique_ptr<ParsedContent>& content = parsedForms[id];
+    std::string data = ContentOf(form);
+    if (stopped || !owner || data.empty()) return nullptr;
+    content = std::make_unique<ParsedContent>();
+    QPDFObjectHandle dict = form.getDict();
+    QPDFObjectHandle matrix = dict.getKey("/Matrix");
+    if (matrix.isArray() && matrix.getArrayNItems() == 6) {
+        float m[6];
+        for (int i = 0; i < 6; ++i)
+            m[i] = float(Number(matrix.getArrayItem(i)));
+        content->matrix = Matrix2(m[0], m[1], m[2], m[3], m[4], m[5]);
+        content->hasMatrix = true;
+    }
+    if (QPDFObjectHandle own = dict.getKey("/Resources"); own.isDictionary()) content->resources = own;
+    ReadContent(data, content.get());
+    return content.get();
+}
+
+namespace {
+
+PdfOperand NumberOperand(const std::string& text)
+{
+    PdfOperand operand;
+    operand.kind = PdfOperand::Number;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    double value = 0.0;
+    if (std::from_chars(begin, end, value).ec == std::errc()) operand.number = value;
+    return operand;
+}
+
+// The entries of an inline image's dictionary, its text as the file wrote
+// it between BI and ID: keys and values in turn.
+std::vector<QPDFObjectHandle> ImageEntries(const std::string& text)
+{
+    std::vector<QPDFObjectHandle> entries;
+    try {
+        QPDFObjectHandle dict = QPDFObjectHandle::parse("<< " + text + " >>", "inline image");
+        if (!dict.isDictionary()) return entries;
+        for (const std::string& key : dict.getKeys()) {
+            entries.push_back(QPDFObjectHandle::newName(key));
+            entries.push_back(dict.getKey(key));
+        }
+    } catch (const std::exception& e) {
+        qDebug() << "PDF: inline image dictionary not readable:" << e.what();
+    }
+    return entries;
+}
+
+} // namespace
+
+void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record)
+{
+    // The toolkit's tokenizer reads the bytes; the operands are made here
+    // rather than by its object parser, whose objects cost some five times
+    // the reading (a page of a million lines reads in a fifth of the time).
+    Buffer buffer(reinterpret_cast<unsigned char*>(data.data()), data.size());
+    const auto input = std::make_shared<BufferInputSource>("content stream", &buffer);
+    QPDFTokenizer tokenizer;
+    tokenizer.allowEOF();
+    static const std::string context = "content stream";
+    std::vector<PdfOperand>& gathered = record ? record->operands : operands;
+    // Where the operands of the next operator begin.
+    size_t first = gathered.size();
+    // Dictionaries inside one another: one operand, whatever they hold.
+    int dictionaries = 0;
+    // Between BI and ID: the image's dictionary as written; after ID, the
+    // image waiting for its EI.
+    bool imageDictionary = false;
+    std::string imageText;
+    std::shared_ptr<InlineImageData> image;
+    auto push = [&](PdfOperand&& operand) {
+        if (gathered.size() - first >= MaxOperands) return;
+        if (record) {
+            const qint64 bytes
+                = qint64(sizeof(PdfOperand) + (operand.text.size() > 15 ? operand.text.size() : 0));
+            record->bytes += bytes;
+            if (!Hold(bytes)) return;
+        }
+        gathered.push_back(std::move(operand));
+    };
+    auto drop = [&] { gathered.resize(first); };
+    while (!stopped) {
+        const QPDFTokenizer::Token token = tokenizer.readToken(input, context, true);
+        const QPDFTokenizer::token_type_e type = token.getType();
+        if (type == QPDFTokenizer::tt_eof || !Spend(1)) break;
+        if (imageDictionary) {
+            if (type == QPDFTokenizer::tt_dict_open) ++dictionaries;
+            if (type == QPDFTokenizer::tt_dict_close) --dictionaries;
+            if (type == QPDFTokenizer::tt_word && token.getValue() == "ID" && dictionaries <= 0) {
+                imageDictionary = false;
+                dictionaries = 0;
+                image = std::make_shared<InlineImageData>();
+                image->entries = ImageEntries(imageText);
+                imageText.clear();
+                tokenizer.expectInlineImage(input);
+                const QPDFTokenizer::Token samples = tokenizer.readToken(input, context, true);
+                if (samples.getType() == QPDFTokenizer::tt_inline_image)
+                    image->data = samples.getValue();
+                else
+                    image.reset();
+            } else if (imageText.size() < (size_t(1) << 20)) {
+                imageText += token.getRawValue();
+                imageText += ' ';
+            }
+            continue;
+        }
+        switch (type) {
+        case QPDFTokenizer::tt_integer:
+        case QPDFTokenizer::tt_real:
+            if (dictionaries == 0) push(NumberOperand(token.getValue()));
+            break;
+        case QPDFTokenizer::tt_name:
+            if (dictionaries == 0) push(PdfOperand { PdfOperand::Name, 0.0, token.getValue() });
+            break;
+        case QPDFTokenizer::tt_string:
+            if (dictionaries == 0) push(PdfOperand { PdfOperand::String, 0.0, "(" + token.getValue() + ")" });
+            break;
+        case QPDFTokenizer::tt_bool:
+        case QPDFTokenizer::tt_null:
+            if (dictionaries == 0) push(PdfOperand());
+            break;
+        case QPDFTokenizer::tt_dict_open:
+            ++dictionaries;
+            break;
+        case QPDFTokenizer::tt_dict_close:
+            if (dictionaries > 0 && --dictionaries == 0) push(PdfOperand());
+            break;
+        case QPDFTokenizer::tt_word: {
+            if (dictionaries > 0) break;
+            const std::string& op = token.getValue();
+            const std::string_view word(op);
+            if (word == "BI") {
+                // The operands before an inline image go with it.
+                drop();
+                imageDictionary = true;
+                image.reset();
+            } else if (word == "EI") {
+                drop();
+                if (image) {
+                    if (record) {
+                        ParsedOperator& parsed = record->operators.emplace_back();
+                        parsed.name = op;
+                        parsed.first = uint32_t(first);
+                        const qint64 bytes = qint64(sizeof(ParsedOperator) + sizeof(InlineImageData)
+                            + image->data.size() + image->entries.size() * sizeof(QPDFObjectHandle));
+                        record->bytes += bytes;
+                        Hold(bytes);
+                        parsed.image = std::move(image);
+                    } else {
+                        inlineEntries = std::move(image->entries);
+                        inlineData = std::move(image->data);
+                        InlineImage();
+                        inlineEntries.clear();
+                        inlineData.clear();
+                    }
+                }
+                image.reset();
+            } else if (word != "ID") {
+                if (record) {
+                    ParsedOperator& parsed = record->operators.emplace_back();
+                    parsed.name = op;
+                    parsed.first = uint32_t(first);
+                    parsed.count = uint32_t(gathered.size() - first);
+                    const qint64 bytes = qint64(sizeof(ParsedOperator) + (op.size() > 15 ? op.size() : 0));
+                    record->bytes += bytes;
+                    Hold(bytes);
+                } else {
+                    if (budget && pageContentSize > 0)
+                        budget->SetPosition(progressFrom
+                                + qint64(
+                                    double(progressSpan) * double(input->tell()) / double(pageContentSize)),
+                            1000);
+                    RunOperator(op, 0);
+                }
+            }
+            if (record) first = gathered.size();
+            break;
+        }
+        default:
+            // Arrays are read as their elements; what cannot be read is
+            // passed over.
+            break;
+        }
+    }
+    if (!record) operands.clear();
+}
+
+void PdfContentInterpreter::RunParsed(const ParsedContent& content)
+{
+    for (const ParsedOperator& op : content.operators) {
+        if (stopped) return;
+        if (op.image) {
+            if (!Spend(1 + qint64(op.image->entries.size()))) return;
+            inlineEntries = op.image->entries;
+            inlineData = op.image->data;
+            InlineImage(op.image.get());
+            inlineEntries.clear();
+            inlineData.clear();
+            continue;
+        }
+        const auto first = content.operands.begin() + std::ptrdiff_t(op.first);
+        operands.assign(first, first + std::ptrdiff_t(op.count));
+        RunOperator(op.name, 1 + qint64(op.count));
+    }
+    operands.clear();
 }
 
 void PdfContentInterpreter::Run(QPDFObjectHandle contents, QPDFObjectHandle pageResources)
@@ -483,44 +764,66 @@ void PdfContentInterpreter::Run(QPDFObjectHandle contents, QPDFObjectHandle page
     operands.clear();
 }
 
-void PdfContentInterpreter::DrawXObject(const std::string& name)
+PdfContentInterpreter::XObject PdfContentInterpreter::LookUpXObject(const std::string& name)
 {
-    if (!resources.isDictionary()) return;
+    XObject found;
+    if (!resources.isDictionary()) return found;
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) return;
+    if (!xobjects.isDictionary()) return found;
     QPDFObjectHandle object = xobjects.getKey(name);
-    if (!object.isStream()) return;
+    if (!object.isStream()) return found;
     QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
     if (subtype.isNameAndEquals("/Form"))
-        DrawForm(object);
+        found.kind = XObject::Form;
     else if (subtype.isNameAndEquals("/Image"))
-        DrawImage(object, resources);
+        found.kind = XObject::Image;
+    found.object = object;
+    return found;
+}
+
+void PdfContentInterpreter::DrawXObject(const std::string& name)
+{
+    // A form with resources of its own names the same objects every time
+    // it runs: they are looked up once.
+    XObject object;
+    if (running && running->resources.isDictionary()) {
+        const auto [found, added] = running->xobjects.try_emplace(name);
+        if (added) found->second = LookUpXObject(name);
+        object = found->second;
+    } else {
+        object = LookUpXObject(name);
+    }
+    if (object.kind == XObject::Form)
+        DrawForm(object.object);
+    else if (object.kind == XObject::Image)
+        DrawImage(object.object, resources);
 }
 
 void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
 {
-    if (formDepth >= MaxFormDepth) return;
-    QPDFObjectHandle dict = form.getDict();
+    if (formDepth >= MaxFormDepth || stopped) return;
+    // Forms are streams, which are indirect objects: the one key a form's
+    // parsed content is kept by.
+    if (!form.getObjGen().isIndirect()) return;
     DropPath();
+    ParsedContent* const content = FormContent(form);
+    if (!content) return;
     const GraphicsState outer = state;
     QPDFObjectHandle outerResources = resources;
-    QPDFObjectHandle matrix = dict.getKey("/Matrix");
-    if (matrix.isArray() && matrix.getArrayNItems() == 6) {
-        float m[6];
-        for (int i = 0; i < 6; ++i)
-            m[i] = float(Number(matrix.getArrayItem(i)));
-        state.ctm = Matrix2(m[0], m[1], m[2], m[3], m[4], m[5]) * state.ctm;
-    }
-    if (dict.getKey("/Resources").isDictionary()) resources = dict.getKey("/Resources");
+    ParsedContent* const outerRunning = running;
+    if (content->hasMatrix) state.ctm = content->matrix * state.ctm;
+    if (content->resources.isDictionary()) resources = content->resources;
     const size_t savedDepth = saved.size();
     const size_t levelDepth = levels.size();
     levels.emplace_back();
     levels.back().form = true;
     ++formDepth;
+    running = content;
     std::vector<PdfOperand> outerOperands;
     outerOperands.swap(operands);
-    RunStream(form);
+    RunParsed(*content);
     operands.swap(outerOperands);
+    running = outerRunning;
     --formDepth;
     DropPath();
     while (levels.size() > levelDepth + 1)
@@ -531,21 +834,39 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
     resources = outerResources;
 }
 
-void PdfContentInterpreter::DrawImage(QPDFObjectHandle stream, QPDFObjectHandle imageResources)
+void PdfContentInterpreter::DrawImage(
+    QPDFObjectHandle stream, QPDFObjectHandle imageResources, const void* inlineKey)
 {
-    if (!decoder) return;
-    // An image drawn again is decoded once.
+    if (!decoder || stopped) return;
+    // An image drawn again is decoded once, and every bitmap that draws it
+    // is a copy of the first, sharing its picture and the display copies
+    // made of it.
+    std::unique_ptr<BitmapShape>* cached = nullptr;
+    bool first = true;
     const QPDFObjGen id = stream.getObjGen();
-    if (id.isIndirect()) {
-        const auto found = decodedImages.find(id);
-        if (found != decodedImages.end()) {
-            if (!found->second.isNull()) AddShape(MakePdfImageShape(found->second, ImageMatrix()));
-            return;
-        }
-        decodedImages.emplace(id, QImage());
+    if (inlineKey) {
+        const auto [found, added] = inlineImages.try_emplace(inlineKey);
+        cached = &found->second;
+        first = added;
+    } else if (id.isIndirect()) {
+        const auto [found, added] = decodedImages.try_emplace(id);
+        cached = &found->second;
+        first = added;
+    }
+    if (!first) {
+        if (*cached) PlaceImage(**cached);
+        return;
     }
     QPDFObjectHandle dict = stream.getDict();
+    // What decoding would take is asked of the budget before anything is
+    // decoded: a picture that does not fit is left out.
+    const qint64 need = PdfImageDecodeBytes(dict);
+    if (need < 0 || !PictureFits(need)) return;
     const PdfStreamBytes bytes = decoder->Decode(stream);
+    if (budget && budget->Stopped()) {
+        Stop();
+        return;
+    }
     PdfImageParams params;
     if (!ReadPdfImageParams(dict, bytes, imageResources, params)) return;
     QImage image = DecodePdfImage(params, bytes.data);
@@ -557,13 +878,30 @@ void PdfContentInterpreter::DrawImage(QPDFObjectHandle stream, QPDFObjectHandle 
         if (ReadPdfImageParams(softMask.getDict(), maskBytes, imageResources, maskParams))
             image = ApplyPdfSoftMask(image, DecodePdfImage(maskParams, maskBytes.data));
     }
-    if (id.isIndirect()) decodedImages[id] = image;
-    AddShape(MakePdfImageShape(image, ImageMatrix()));
+    QImage ready = PreparePdfImage(image);
+    image = QImage();
+    if (ready.isNull() || !Hold(PdfImageHeldBytes(ready))) return;
+    std::unique_ptr<BitmapShape> model(MakePdfImageShape(ready, Matrix2()));
+    if (!model) return;
+    PlaceImage(*model);
+    if (cached) *cached = std::move(model);
 }
 
-void PdfContentInterpreter::InlineImage()
+void PdfContentInterpreter::PlaceImage(const BitmapShape& model)
 {
-    if (!decoder || !owner) return;
+    if (!Spend(1) || !HoldPicture(0)) return;
+    AddShape(PlacePdfImage(model, ImageMatrix()));
+}
+
+void PdfContentInterpreter::InlineImage(const void* imageKey)
+{
+    if (!decoder || !owner || stopped) return;
+    // A form's inline image drawn again takes the picture it gave, without
+    // another stream for it in the document.
+    if (const auto found = inlineImages.find(imageKey); imageKey && found != inlineImages.end()) {
+        if (found->second) PlaceImage(*found->second);
+        return;
+    }
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(owner, inlineData);
     QPDFObjectHandle dict = stream.getDict();
     for (size_t i = 0; i + 1 < inlineEntries.size(); i += 2) {
@@ -572,56 +910,32 @@ void PdfContentInterpreter::InlineImage()
         if (key == "/Length") continue;
         dict.replaceKey(key, InlineValue(key, inlineEntries[i + 1]));
     }
-    DrawImage(stream, resources);
+    DrawImage(stream, resources, imageKey);
 }
 
-void PdfContentInterpreter::handleObject(QPDFObjectHandle object, size_t offset, size_t length)
+void PdfContentInterpreter::RunOperator(const std::string& op, qint64 cost)
 {
-    // Progress follows the page's own content; forms and glyphs run inside
-    // one of its objects.
-    if (formDepth == 0 && progress && pageContentSize > 0 && ++objectsSinceProgress >= 2048) {
-        objectsSinceProgress = 0;
-        if (!progress(std::min(1.0, double(offset + length) / double(pageContentSize)))) {
-            cancelled = true;
-            terminateParsing();
-            return;
-        }
-    }
-    handleObject(std::move(object));
-}
-
-void PdfContentInterpreter::handleObject(QPDFObjectHandle object)
-{
-    if (cancelled) return;
-    if (object.isOperator()) {
-        const std::string op = object.getOperatorValue();
-        if (op == "BI") {
-            inInlineImage = true;
-            inlineEntries.clear();
-            inlineData.clear();
-        } else if (op == "ID") {
-            return;
-        } else if (op == "EI") {
-            if (inInlineImage) InlineImage();
-            inInlineImage = false;
-            inlineEntries.clear();
-            inlineData.clear();
-        } else {
-            Execute(op, false);
-        }
-        operands.clear();
-    } else if (object.isInlineImage()) {
-        inlineData = object.getInlineImageValue();
-    } else if (inInlineImage) {
-        inlineEntries.push_back(object);
-    } else {
-        PushOperand(operands, object);
-    }
+    if (Spend(cost)) Execute(op, false);
+    operands.clear();
 }
 
 bool PdfContentInterpreter::ParsePathLine(const QByteArray& line)
 {
-    std::vector<std::string> tokens = TokenizeContentLine(line);
+    if (stopped) return true;
+    // A line's tokens are held while it runs: a line of more than the budget
+    // can hold stops the import.
+    constexpr qint64 TokenBytes = 2 * qint64(sizeof(std::string));
+    const size_t most = budget ? size_t(budget->Left() / TokenBytes) + 1 : SIZE_MAX;
+    std::vector<std::string> tokens = TokenizeContentLine(line, most);
+    const qint64 held = TokenBytes * qint64(tokens.size());
+    if (!Hold(held)) return true;
+    struct Give
+    {
+        PdfContentInterpreter* to;
+        qint64 bytes;
+        ~Give() { to->Release(bytes); }
+    } give { this, held };
+    if (!Spend(qint64(tokens.size()))) return true;
     size_t i = 0;
     if (!tokens.empty() && tokens[0] == "BX") {
         // A compatibility section runs to its EX; without one the line goes.
@@ -668,21 +982,22 @@ bool PdfContentInterpreter::ParsePathLine(const QByteArray& line)
 bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
 {
     // Illustrator and PostScript spellings.
-    if (op == "ef")
+    const std::string_view spelt(op);
+    if (spelt == "ef")
         op = "f";
-    else if (op == "rgb")
+    else if (spelt == "rgb")
         op = "rg";
-    else if (op == "np" || op == "clp")
+    else if (spelt == "np" || spelt == "clp")
         op = "n";
-    else if (op == "pgsv" || op == "gsave")
+    else if (spelt == "pgsv" || spelt == "gsave")
         op = "q";
-    else if (op == "pgrs" || op == "grestore")
+    else if (spelt == "pgrs" || spelt == "grestore")
         op = "Q";
-    else if ((op == "scale" || op == "translate") && operands.size() == 2) {
+    else if ((spelt == "scale" || spelt == "translate") && operands.size() == 2) {
         const double a = operands[0].number;
         const double b = operands[1].number;
         operands.assign(6, PdfOperand { PdfOperand::Number, 0.0, std::string() });
-        if (op == "scale") {
+        if (spelt == "scale") {
             operands[0].number = a;
             operands[3].number = b;
         } else {
@@ -698,20 +1013,22 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
     bool keepOperands = false;
     bool ok = true;
     const char c = op[0];
+    const std::string_view o(op);
+    const uint32_t k = OperatorCode(o);
 
-    if (op == "m" || (lineForm && c == 'm')) {
+    if (k == "m"_op || (lineForm && c == 'm')) {
         if (takes(2)) MoveTo(Pt(0));
-    } else if (op == "l" || op == "L" || op == "li") {
+    } else if (k == "l"_op || k == "L"_op || k == "li"_op) {
         if (takes(2)) LineTo(Pt(0));
-    } else if (op == "c" || op == "C" || op == "curveto") {
+    } else if (k == "c"_op || k == "C"_op || o == "curveto") {
         if (takes(6)) CurveTo(Pt(4), Pt(2), Pt(0), true);
-    } else if (op == "v" || op == "V" || (lineForm && (c == 'v' || c == 'V'))) {
+    } else if (k == "v"_op || k == "V"_op || (lineForm && (c == 'v' || c == 'V'))) {
         if (takes(4)) CurveTo(current, Pt(2), Pt(0));
-    } else if (op == "y" || op == "Y" || (lineForm && (c == 'y' || c == 'Y'))) {
+    } else if (k == "y"_op || k == "Y"_op || (lineForm && (c == 'y' || c == 'Y'))) {
         if (takes(4)) CurveTo(Pt(2), Pt(0), Pt(0));
-    } else if (op == "h" || op == "cp") {
+    } else if (k == "h"_op || k == "cp"_op) {
         ClosePath();
-    } else if (op == "re") {
+    } else if (k == "re"_op) {
         if (!Has(4)) return true;
         const float x = First(n - 4), y = First(n - 3), w = First(n - 2), h = First(n - 1);
         MoveTo(Point2(x, y));
@@ -719,34 +1036,34 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
         LineTo(Point2(x + w, y + h));
         LineTo(Point2(x, y + h));
         ClosePath();
-    } else if (op == "f" || op == "F" || op == "f*") {
+    } else if (k == "f"_op || k == "F"_op || k == "f*"_op) {
         // A fill closes the last sub-path; those before it paint as they are.
         if (c == 'f') ClosePath();
         Paint(state.fill);
-    } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
+    } else if (k == "B"_op || k == "B*"_op || k == "b"_op || k == "b*"_op) {
         if (c == 'b') ClosePath();
         // A white fill is a stroked outline: its stroke colour decides.
         const bool whiteFill = state.fill.rgba() == 0xFFFFFFFFu;
         Paint(whiteFill ? state.stroke : state.fill);
-    } else if (op == "S") {
+    } else if (k == "S"_op) {
         Paint(state.stroke);
-    } else if (op == "s") {
+    } else if (k == "s"_op) {
         ClosePath();
         Paint(state.stroke);
-    } else if (op == "n" || op == "*" || (lineForm && (c == 'n' || c == 'N'))) {
+    } else if (k == "n"_op || k == "*"_op || (lineForm && (c == 'n' || c == 'N'))) {
         DropPath();
-    } else if (op == "q" || (lineForm && c == 'q')) {
+    } else if (k == "q"_op || (lineForm && c == 'q')) {
         saved.push_back(state);
-    } else if (op == "Q" || (lineForm && c == 'Q')) {
+    } else if (k == "Q"_op || (lineForm && c == 'Q')) {
         if (!saved.empty()) {
             state = saved.back();
             saved.pop_back();
         } else {
             state.ctm = Matrix2();
         }
-    } else if (op == "cm" || op == "ct") {
+    } else if (k == "cm"_op || k == "ct"_op) {
         if (Has(6)) state.ctm = Matrix2(Arg(5), Arg(4), Arg(3), Arg(2), Arg(1), Arg(0)) * state.ctm;
-    } else if (op == "g" || op == "G" || op == "rg" || op == "RG" || op == "k" || op == "K") {
+    } else if (k == "g"_op || k == "G"_op || k == "rg"_op || k == "RG"_op || k == "k"_op || k == "K"_op) {
         const bool fill = std::islower(static_cast<unsigned char>(c));
         const int count = op.size() == 2 ? 3 : (c == 'k' || c == 'K' ? 4 : 1);
         if (count == 4 && lineForm && n != 4) {
@@ -755,22 +1072,22 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
             (fill ? state.fillComponents : state.strokeComponents) = count;
             SetColour(fill, count);
         }
-    } else if (op == "cs" || op == "CS") {
+    } else if (k == "cs"_op || k == "CS"_op) {
         if (!Has(1) || operands.back().kind != PdfOperand::Name) return true;
-        const bool fill = op == "cs";
+        const bool fill = k == "cs"_op;
         const int count = ComponentsOf(operands.back().text, resources);
         (fill ? state.fillComponents : state.strokeComponents) = count;
         SetColour(fill, QColor(Qt::black));
-    } else if (op == "sc" || op == "scn") {
+    } else if (k == "sc"_op || k == "scn"_op) {
         SetColour(true, state.fillComponents);
-    } else if (op == "SC" || op == "SCN") {
+    } else if (k == "SC"_op || k == "SCN"_op) {
         SetColour(false, state.strokeComponents);
-    } else if (op == "XA" || op == "Xa") {
-        if (Has(3)) SetColour(op == "Xa", ColourOf({ Arg(2), Arg(1), Arg(0) }));
-    } else if (op == "XK" || op == "Xk") {
-        if (Has(4)) SetColour(op == "Xk", Cmyk(0));
-    } else if (op == "XX" || op == "Xx") {
-        const bool fill = op == "Xx";
+    } else if (k == "XA"_op || k == "Xa"_op) {
+        if (Has(3)) SetColour(k == "Xa"_op, ColourOf({ Arg(2), Arg(1), Arg(0) }));
+    } else if (k == "XK"_op || k == "Xk"_op) {
+        if (Has(4)) SetColour(k == "Xk"_op, Cmyk(0));
+    } else if (k == "XX"_op || k == "Xx"_op) {
+        const bool fill = k == "Xx"_op;
         const int type = Has(1) ? int(Arg(0)) : -1;
         if (type == 1 && Has(6))
             SetColour(fill, ColourOf({ Arg(5), Arg(4), Arg(3) }));
@@ -778,15 +1095,15 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
             SetColour(fill, Cmyk(0));
         else
             SetColour(fill, QColor(Qt::black));
-    } else if (op == "XI") {
+    } else if (k == "XI"_op) {
         if (n >= 17 && rasterImage) rasterImage(operands);
-    } else if (op == "Do") {
+    } else if (k == "Do"_op) {
         if (Has(1) && operands.back().kind == PdfOperand::Name) DrawXObject(operands.back().text);
-    } else if (op == "u") {
+    } else if (k == "u"_op) {
         DropPath();
         levels.emplace_back();
         keepOperands = true;
-    } else if (op == "U") {
+    } else if (k == "U"_op) {
         DropPath();
         if (levels.size() > 1 && !levels.back().form) {
             CloseLevel();
@@ -795,21 +1112,21 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
             ok = false;
         }
         keepOperands = true;
-    } else if (op == "Lb") {
+    } else if (k == "Lb"_op) {
         inLayer = true;
         layerImported = First(2) != 0.0f;
         if (First(0) == 0.0f && !importHiddenLayers) layerImported = false;
-    } else if (op == "LB") {
+    } else if (k == "LB"_op) {
         inLayer = false;
     } else if (!lineForm && TextOperator(op)) {
-    } else if (op == "BT") {
+    } else if (k == "BT"_op) {
         inTextObject = lineForm;
         keepOperands = true;
-    } else if (op == "ET") {
+    } else if (k == "ET"_op) {
         inTextObject = false;
-    } else if (op == "To") {
+    } else if (k == "To"_op) {
         inAiTextObject = true;
-    } else if (op == "TO") {
+    } else if (k == "TO"_op) {
         inAiTextObject = false;
     }
     if (c == 'E') keepOperands = true;
@@ -822,48 +1139,50 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
 // skipped).
 bool PdfContentInterpreter::TextOperator(const std::string& op)
 {
+    const std::string_view o(op);
+    const uint32_t k = OperatorCode(o);
     const size_t n = operands.size();
     auto number = [&](size_t fromTop) { return Arg(fromTop); };
-    if (op == "BT") {
+    if (k == "BT"_op) {
         textMatrix = lineMatrix = Matrix2();
-    } else if (op == "Tf") {
+    } else if (k == "Tf"_op) {
         if (n >= 2 && operands[n - 2].kind == PdfOperand::Name) {
             SelectFont(operands[n - 2].text);
             state.fontSize = number(0);
         }
-    } else if (op == "Tc") {
+    } else if (k == "Tc"_op) {
         if (Has(1)) state.charSpacing = number(0);
-    } else if (op == "Tw") {
+    } else if (k == "Tw"_op) {
         if (Has(1)) state.wordSpacing = number(0);
-    } else if (op == "Tz") {
+    } else if (k == "Tz"_op) {
         if (Has(1)) state.horizontalScale = number(0) / 100.0f;
-    } else if (op == "TL") {
+    } else if (k == "TL"_op) {
         if (Has(1)) state.leading = number(0);
-    } else if (op == "Ts") {
+    } else if (k == "Ts"_op) {
         if (Has(1)) state.rise = number(0);
-    } else if (op == "Tr") {
+    } else if (k == "Tr"_op) {
         if (Has(1)) state.renderMode = int(number(0));
-    } else if (op == "Td") {
+    } else if (k == "Td"_op) {
         if (Has(2)) MoveTextLine(number(1), number(0));
-    } else if (op == "TD") {
+    } else if (k == "TD"_op) {
         if (Has(2)) {
             state.leading = -number(0);
             MoveTextLine(number(1), number(0));
         }
-    } else if (op == "Tm") {
+    } else if (k == "Tm"_op) {
         if (Has(6))
             textMatrix = lineMatrix
                 = Matrix2(number(5), number(4), number(3), number(2), number(1), number(0));
-    } else if (op == "T*") {
+    } else if (k == "T*"_op) {
         MoveTextLine(0.0f, -state.leading);
-    } else if (op == "Tj" || op == "'" || op == "\"") {
-        if (op == "\"" && n >= 3) {
+    } else if (k == "Tj"_op || k == "'"_op || o == "\"") {
+        if (o == "\"" && n >= 3) {
             state.wordSpacing = float(operands[n - 3].number);
             state.charSpacing = float(operands[n - 2].number);
         }
-        if (op != "Tj") MoveTextLine(0.0f, -state.leading);
+        if (k != "Tj"_op) MoveTextLine(0.0f, -state.leading);
         if (n >= 1 && operands.back().kind == PdfOperand::String) ShowText(operands.back().text);
-    } else if (op == "TJ") {
+    } else if (k == "TJ"_op) {
         // The array arrives as its elements: strings, and adjustments in
         // thousandths of the font size.
         for (const PdfOperand& o : operands) {
@@ -931,8 +1250,12 @@ void PdfContentInterpreter::ShowText(const std::string& quoted)
     const float size = state.fontSize;
     const float scale = state.horizontalScale;
     for (const PdfFont::Code& code : font->Codes(bytes)) {
+        if (stopped) return;
         if (draws) {
             const QPainterPath glyph = font->Outline(code.value);
+            // A glyph spends by its outline, as the operators that would
+            // draw it do.
+            if (!Spend(1 + glyph.elementCount())) return;
             if (!glyph.isEmpty()) {
                 const Matrix2 placement = Matrix2(size * scale, 0.0f, 0.0f, size, 0.0f, state.rise)
                     * textMatrix * state.ctm * PageMatrix();
@@ -940,6 +1263,9 @@ void PdfContentInterpreter::ShowText(const std::string& quoted)
                 AppendPainterPath(*path, glyph, 1.0f, 1.0f, placement, false);
                 if (path->Prims.list.isEmpty()) {
                     delete path;
+                } else if (!Hold(PathOverhead + PointBytes * path->Verts.list.size())) {
+                    delete path;
+                    return;
                 } else {
                     layerMap.AddShape(colour, path);
                     levels.back().items.push_back(path);

@@ -8,13 +8,16 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BitmapShape;
 class GroupShape;
+class ImportBudget;
 class ImportLayerMap;
 class PathShape;
 class PdfFont;
@@ -39,7 +42,8 @@ struct PdfOperand
 
 // Splits a line of content into tokens: whitespace separates, "/" starts a
 // token, a parenthesised string and a "<<" .. ">>" run are one token each.
-std::vector<std::string> TokenizeContentLine(const QByteArray& line);
+// At most the first most tokens.
+std::vector<std::string> TokenizeContentLine(const QByteArray& line, size_t most = SIZE_MAX);
 
 // Turns drawing operators into shapes: paths go onto the layer of their
 // paint colour, form XObjects and Illustrator's u .. U become groups, images
@@ -48,17 +52,37 @@ std::vector<std::string> TokenizeContentLine(const QByteArray& line);
 // comes a line at a time through ParsePathLine. Points map through the
 // current matrix, then to millimetres: mirrored where the device mirrors,
 // shifted by the page origin.
-class PdfContentInterpreter : public QPDFObjectHandle::ParserCallbacks
+//
+// Everything it does spends from the import's budget, wherever it runs: an
+// operator by its operands, a glyph by its outline, a decoded stream by its
+// bytes; every shape, point and picture it makes holds memory there until
+// it goes. A form is parsed once, on its first use, and runs from its
+// parsed operators whenever it is drawn again; its text, read once, raises
+// the work bound like the page's, and its repetitions spend against the
+// fixed part. A picture is decoded once and shared by every bitmap that
+// draws it. Once the budget stops the import, nothing more is read and the
+// shapes made so far are what Finish gives.
+class PdfContentInterpreter
 {
 public:
-    // Nested forms deeper than this are not drawn: a form that draws itself
-    // must stop.
+    // Nested forms deeper than this are not drawn: the recursion of a form
+    // that draws itself stays inside the stack (the budget bounds its work).
     static constexpr int MaxFormDepth = 16;
+    // Operands waiting for one operator at most; more are dropped (no
+    // operator reads more than an array of text adjustments holds).
+    static constexpr size_t MaxOperands = size_t(1) << 16;
+    // What a path holds beyond its points (the shape, its lists' headers and
+    // blocks, its entry in the layer map), and what each point holds: a
+    // page of a million lines holds some 480 bytes a line.
+    static constexpr qint64 PathOverhead = 384;
+    static constexpr qint64 PointBytes = 48;
+    static constexpr qint64 GroupOverhead = 512;
+    static constexpr qint64 BitmapOverhead = 1024;
 
     // decoder may be null: streams are then read without a limit and images
     // are left out.
     PdfContentInterpreter(ImportLayerMap& layerMap, PdfStreamDecoder* decoder = nullptr);
-    ~PdfContentInterpreter() override;
+    ~PdfContentInterpreter();
     PdfContentInterpreter(const PdfContentInterpreter&) = delete;
     PdfContentInterpreter& operator=(const PdfContentInterpreter&) = delete;
 
@@ -71,10 +95,24 @@ public:
     // never painted are dropped.
     size_t Finish(GroupShape* group);
 
-    // How far the page's content has been read, from 0 to 1; a false answer
-    // stops reading (Cancelled then says so).
-    std::function<bool(double done)> progress;
-    bool Cancelled() const { return cancelled; }
+    // The import's budget; null: no bound (and no progress).
+    ImportBudget* budget = nullptr;
+    // The share of the import's progress, in thousandths, that the page's
+    // content takes.
+    int progressFrom = 0;
+    int progressSpan = 1000;
+    // The budget stopped the import: nothing more is read.
+    bool Stopped() const { return stopped; }
+    // The progress callback stopped it.
+    bool Cancelled() const;
+    // Pictures left out because they would not fit in the budget.
+    int ImagesTooLarge() const { return imagesTooLarge; }
+    // Whether a picture whose decoding takes bytes fits in the budget; one
+    // that does not is counted among those left out.
+    bool PictureFits(qint64 bytes);
+    // A picture a bitmap keeps holds its bytes, and the bitmap its own;
+    // false, and the import stopped, past the budget.
+    bool HoldPicture(qint64 bytes);
     // Strings shown in fonts whose glyphs could not be drawn (not embedded,
     // or a program that does not read): left out.
     int UnreadableTexts() const { return unreadableTexts; }
@@ -105,10 +143,6 @@ public:
     // Adds a shape (a bitmap) where new shapes go.
     void AddShape(Shape* shape);
 
-    void handleObject(QPDFObjectHandle object) override;
-    void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override;
-    void handleEOF() override { }
-
 private:
     struct GraphicsState
     {
@@ -132,6 +166,47 @@ private:
         std::vector<Shape*> items;
         bool form = false;
     };
+    // An inline image as its operators left it: its dictionary's entries
+    // and its data.
+    struct InlineImageData
+    {
+        std::vector<QPDFObjectHandle> entries;
+        std::string data;
+    };
+    // A form's content as parsed on its first use: each operator with the
+    // run of operands before it.
+    struct ParsedOperator
+    {
+        std::string name;
+        uint32_t first = 0;
+        uint32_t count = 0;
+        std::shared_ptr<const InlineImageData> image;
+    };
+    // An XObject a name stands for, and what kind it is.
+    struct XObject
+    {
+        enum Kind : uint8_t
+        {
+            None,
+            Form,
+            Image,
+        };
+        QPDFObjectHandle object;
+        Kind kind = None;
+    };
+    struct ParsedContent
+    {
+        std::vector<PdfOperand> operands;
+        std::vector<ParsedOperator> operators;
+        // What it was counted for in the budget.
+        qint64 bytes = 0;
+        // The form's matrix and resources (null: the caller's serve it).
+        Matrix2 matrix;
+        bool hasMatrix = false;
+        QPDFObjectHandle resources;
+        // The XObjects its operators named, found in its own resources.
+        std::map<std::string, XObject> xobjects;
+    };
 
     float Arg(size_t i) const;
     float First(size_t i) const;
@@ -154,11 +229,38 @@ private:
     void SetColour(bool fill, const QColor& colour);
     QColor Cmyk(size_t first) const;
     void CloseLevel();
+    XObject LookUpXObject(const std::string& name);
     void DrawXObject(const std::string& name);
     void DrawForm(QPDFObjectHandle form);
-    void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources);
-    void InlineImage();
+    // key: the parsed inline image an image of a form came from, which
+    // keeps its picture like an image object's.
+    void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources, const void* key = nullptr);
+    // A copy of the bitmap an image made first, where the matrix puts it.
+    void PlaceImage(const BitmapShape& model);
+    void InlineImage(const void* key = nullptr);
+    // The decoded bytes of a content stream, or of an array of them, joined
+    // between tokens; the text read raises the work bound.
+    std::string ContentOf(QPDFObjectHandle contents);
     void RunStream(QPDFObjectHandle contents);
+    // A form's parsed content, parsed now on its first use; null when it
+    // has none.
+    ParsedContent* FormContent(QPDFObjectHandle form);
+    void RunParsed(const ParsedContent& content);
+    // Reads a content stream: each operator runs with its operands as it
+    // comes, or, with record, goes there with them.
+    void ReadContent(std::string& data, ParsedContent* record);
+    // One operator with the operands gathered for it; cost: what it spends
+    // (a page's tokens spent as they were read, a parsed form's operator
+    // spends for its operands too).
+    void RunOperator(const std::string& op, qint64 cost);
+    // Spending and holding; false (and the import stopped) past the budget.
+    bool Spend(qint64 units);
+    bool Hold(qint64 bytes);
+    void Release(qint64 bytes);
+    // Deletes a path that was never kept, giving back what it held.
+    void DeletePath(PathShape* path);
+    PathShape* NewPath(const Point2& first);
+    void Stop();
     // Text.
     bool TextOperator(const std::string& op);
     void SelectFont(const std::string& name);
@@ -179,14 +281,17 @@ private:
     Point2 start { 0.0f, 0.0f };
     bool closed = false;
     int formDepth = 0;
-    // An inline image being read: its dictionary's entries, then its data.
-    bool inInlineImage = false;
+    // The inline image being drawn: its dictionary's entries and its data.
     std::vector<QPDFObjectHandle> inlineEntries;
     std::string inlineData;
     QPDF* owner = nullptr;
-    // Forms' content and images already decoded (a null image could not be).
-    std::map<QPDFObjGen, QPDFObjectHandle> decodedForms;
-    std::map<QPDFObjGen, QImage> decodedImages;
+    // Forms' content already parsed, and the first bitmap of each image
+    // already decoded (null: it could not be).
+    std::map<QPDFObjGen, std::unique_ptr<ParsedContent>> parsedForms;
+    // The form whose operators run now; null for the page's.
+    ParsedContent* running = nullptr;
+    std::map<QPDFObjGen, std::unique_ptr<BitmapShape>> decodedImages;
+    std::map<const void*, std::unique_ptr<BitmapShape>> inlineImages;
     // Fonts read once each, by object; fonts written into the resources
     // directly are read again for each use.
     std::map<QPDFObjGen, std::unique_ptr<PdfFont>> fonts;
@@ -194,8 +299,8 @@ private:
     Matrix2 textMatrix;
     Matrix2 lineMatrix;
     int unreadableTexts = 0;
-    // Progress: the size of the page's content and how often it was asked.
+    int imagesTooLarge = 0;
+    // Progress: the size of the page's content.
     size_t pageContentSize = 0;
-    size_t objectsSinceProgress = 0;
-    bool cancelled = false;
+    bool stopped = false;
 };

@@ -17,6 +17,9 @@ namespace {
 
 // One pixel a millimetre before the transform.
 constexpr int DotsPerMetre = 1000;
+// What a bitmap's display copies of its picture take: one of four bytes a
+// pixel, and the reductions of it.
+constexpr qint64 DisplayBytesPerPixel = 5;
 
 std::string NameText(QPDFObjectHandle o)
 {
@@ -404,15 +407,85 @@ QImage ApplyPdfSoftMask(const QImage& image, const QImage& mask)
     return out;
 }
 
-BitmapShape* MakePdfImageShape(const QImage& image, const Matrix2& matrix)
+qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
 {
-    if (image.isNull()) return nullptr;
+    auto pixelsOf = [](QPDFObjectHandle d) -> qint64 {
+        if (!d.isDictionary()) return 0;
+        QPDFObjectHandle w = d.getKey("/Width"), h = d.getKey("/Height");
+        if (!w.isInteger() || !h.isInteger() || w.getIntValue() <= 0 || h.getIntValue() <= 0) return 0;
+        // Far past any picture made, and far from overflow.
+        const qint64 cap = qint64(1) << 24;
+        return std::min(qint64(w.getIntValue()), cap) * std::min(qint64(h.getIntValue()), cap);
+    };
+    const qint64 pixels = pixelsOf(dict);
+    if (pixels == 0 || pixels > PdfMaxImagePixels) return -1;
+    // Samples of four components at most, of up to 16 bits; compressed
+    // pictures come out of the toolkit's reader at four bytes a pixel.
+    QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+    const qint64 depth = bits.isInteger() ? std::clamp<qint64>(bits.getIntValue(), 1, 16) : 8;
+    qint64 components = 4;
+    QPDFObjectHandle space = dict.getKey("/ColorSpace");
+    const std::string family = space.isName()           ? NameText(space)
+        : space.isArray() && space.getArrayNItems() > 0 ? NameText(space.getArrayItem(0))
+                                                        : std::string();
+    if (family == "DeviceGray" || family == "G" || family == "CalGray" || family == "Indexed" || family == "I"
+        || family == "Separation")
+        components = 1;
+    else if (family == "DeviceRGB" || family == "RGB" || family == "CalRGB" || family == "Lab")
+        components = 3;
+    qint64 bytes = pixels * components * depth / 8 + pixels * 2;
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    const std::string last = filter.isName() ? NameText(filter)
+        : filter.isArray() && filter.getArrayNItems() > 0
+        ? NameText(filter.getArrayItem(filter.getArrayNItems() - 1))
+        : std::string();
+    if (last == "DCTDecode" || last == "DCT" || last == "CCITTFaxDecode" || last == "CCF")
+        bytes += pixels * 4;
+    QPDFObjectHandle mask = dict.getKey("/SMask");
+    // A soft mask's samples and picture, and the image with its alpha
+    // twice over (made, then prepared).
+    if (mask.isStream()) bytes += pixelsOf(mask.getDict()) * 3 + pixels * 8;
+    // The display copies of the bitmap that shows it.
+    return bytes + pixels * DisplayBytesPerPixel;
+}
+
+qint64 PdfImageHeldBytes(const QImage& ready)
+{
+    return qint64(ready.sizeInBytes()) + qint64(ready.width()) * ready.height() * DisplayBytesPerPixel;
+}
+
+QImage PreparePdfImage(const QImage& image)
+{
+    if (image.isNull()) return QImage();
+    // As a bitmap stores a picture it is given: grey, alpha kept, 8 bits.
+    QImage ready;
+    if (image.hasAlphaChannel()) {
+        const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+        ready = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < ready.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(ready.scanLine(y));
+            const uchar* a = alpha.constScanLine(y);
+            for (int x = 0; x < ready.width(); ++x)
+                row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(a[x]) << 24);
+        }
+    } else if (image.format() == QImage::Format_Grayscale8) {
+        ready = image;
+    } else {
+        ready = image.convertToFormat(QImage::Format_Grayscale8);
+    }
     // The design's rows run bottom up.
-    QImage flipped = image.mirrored(false, true);
-    flipped.setDotsPerMeterX(DotsPerMetre);
-    flipped.setDotsPerMeterY(DotsPerMetre);
+    ready = ready.mirrored(false, true);
+    ready.setDotsPerMeterX(DotsPerMetre);
+    ready.setDotsPerMeterY(DotsPerMetre);
+    return ready;
+}
+
+BitmapShape* MakePdfImageShape(const QImage& ready, const Matrix2& matrix)
+{
+    if (ready.isNull()) return nullptr;
     auto bitmap = std::make_unique<BitmapShape>();
-    if (!bitmap->SetImage(flipped, false, false)) return nullptr;
+    // Kept as it is: the picture is already in the form a bitmap stores.
+    if (!bitmap->SetImage(ready, false, true)) return nullptr;
     bitmap->SetLayer(theApp.GetCutSetting(0));
     const float w = bitmap->WidthMm;
     const float h = bitmap->HeightMm;
@@ -421,4 +494,12 @@ BitmapShape* MakePdfImageShape(const QImage& image, const Matrix2& matrix)
     Matrix2 place(1.0f / w, 0.0f, 0.0f, 1.0f / h, 0.5f, 0.5f);
     bitmap->SetTransform(place * matrix);
     return bitmap.release();
+}
+
+BitmapShape* PlacePdfImage(const BitmapShape& model, const Matrix2& matrix)
+{
+    auto* copy = static_cast<BitmapShape*>(model.Clone(nullptr));
+    const Matrix2 place(1.0f / copy->WidthMm, 0.0f, 0.0f, 1.0f / copy->HeightMm, 0.5f, 0.5f);
+    copy->SetTransform(place * matrix);
+    return copy;
 }

@@ -61,6 +61,26 @@ QImage DecodePdfImage(const PdfImageParams& params, const std::string& data);
 // the mask has another size or is not gray.
 QImage ApplyPdfSoftMask(const QImage& image, const QImage& mask);
 
+// The most memory that decoding the image of a stream's dictionary takes at
+// once: its samples, the picture, the copy a bitmap keeps, and a soft
+// mask's likewise. Asked before anything is decoded; -1 for an image
+// without a size or past PdfMaxImagePixels, which is never decoded.
+qint64 PdfImageDecodeBytes(QPDFObjectHandle dict);
+
+// A decoded picture (top row first) as a bitmap keeps it: grey with its
+// alpha, in the design's orientation, one pixel a millimetre. Made once per
+// image, so that every bitmap drawing it shares the one copy.
+QImage PreparePdfImage(const QImage& image);
+
+// What a prepared picture holds once a bitmap shows it: itself, and the
+// display copies the bitmap makes of it (four bytes a pixel, and smaller
+// ones).
+qint64 PdfImageHeldBytes(const QImage& ready);
+
 // A bitmap filling the unit square mapped by matrix (its top row at y = 1),
-// on the first layer; null when the bitmap takes no image.
-BitmapShape* MakePdfImageShape(const QImage& image, const Matrix2& matrix);
+// on the first layer, sharing the prepared picture; null when the bitmap
+// takes no image.
+BitmapShape* MakePdfImageShape(const QImage& ready, const Matrix2& matrix);
+// A copy of such a bitmap, sharing its picture and display copies, where
+// another matrix puts it.
+BitmapShape* PlacePdfImage(const BitmapShape& model, const Matrix2& matrix);

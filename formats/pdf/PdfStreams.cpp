@@ -1,5 +1,7 @@
 #include "formats/pdf/PdfStreams.h"
 
+#include "formats/registry/ImportBudget.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -10,19 +12,22 @@
 
 namespace {
 
-// Collects a stream's decoded bytes while the budget lasts.
+// Collects a stream's decoded bytes while the budgets last.
 class BudgetPipeline : public Pipeline
 {
 public:
-    BudgetPipeline(PdfDecodeBudget& budget, std::string& out)
+    BudgetPipeline(PdfDecodeBudget& budget, std::string& out, ImportBudget* importBudget)
         : Pipeline("budget", nullptr)
         , budget(budget)
         , out(out)
+        , importBudget(importBudget)
     {
     }
     void write(unsigned char const* data, size_t len) override
     {
         if (!budget.Take(len)) throw std::length_error("decoded data over the limit");
+        if (importBudget && !importBudget->Spend(qint64(len >> 10) + 1))
+            throw std::length_error("import stopped");
         out.append(reinterpret_cast<const char*>(data), len);
     }
     void finish() override { }
@@ -30,6 +35,7 @@ public:
 private:
     PdfDecodeBudget& budget;
     std::string& out;
+    ImportBudget* importBudget;
 };
 
 bool Undoable(const std::string& name)
@@ -86,7 +92,7 @@ void PdfStreamDecoder::UnknownFilter(const std::string& name)
 
 bool PdfStreamDecoder::Pipe(QPDFObjectHandle stream, std::string& out)
 {
-    BudgetPipeline pipeline(budget, out);
+    BudgetPipeline pipeline(budget, out, importBudget);
     bool ok = false;
     try {
         ok = stream.pipeStreamData(&pipeline, nullptr, 0, qpdf_dl_specialized, true, false);

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+class ImportBudget;
+
 // How many decoded bytes one import may unpack from its streams. A stream
 // that would pass the limit stops decoding at once.
 class PdfDecodeBudget
@@ -59,14 +61,18 @@ class PdfStreamDecoder
 public:
     using Reporter = std::function<void(const QString& title, const QString& text)>;
 
-    PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report)
+    // importBudget, when there is one, is spent by the bytes decoded, a
+    // step a KiB, so that a long decode asks for a stop as it goes.
+    PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report, ImportBudget* importBudget = nullptr)
         : budget(budget)
         , report(std::move(report))
+        , importBudget(importBudget)
     {
     }
 
     // The stream's data with its filters undone. Throws PdfDecodeLimitReached
-    // when the budget runs out.
+    // when the budget runs out; when the import's budget stops the import,
+    // what was decoded until then.
     PdfStreamBytes Decode(QPDFObjectHandle stream);
 
     PdfDecodeBudget& Budget() { return budget; }
@@ -77,6 +83,7 @@ private:
 
     PdfDecodeBudget& budget;
     Reporter report;
+    ImportBudget* importBudget;
     std::set<std::string> reported;
 };
 

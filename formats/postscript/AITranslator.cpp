@@ -7,6 +7,7 @@
 #include "formats/postscript/EPSTranslator.h"
 #include "formats/postscript/ImportNesting.h"
 #include "formats/postscript/StreamDecoders.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -72,13 +73,16 @@ private:
 
 // The PDF reader's PostScript and Illustrator data go to an Illustrator
 // reader: the translator itself when it is one (a nested or EPS-started
-// import keeps its state), else a fresh one with its path and reporter.
+// import keeps its state), else a fresh one with its path, reporter,
+// progress and budget.
 template<class Read> Shape* WithReader(PDFTranslator& translator, Read read)
 {
     if (auto* illustrator = dynamic_cast<AITranslator*>(&translator)) return read(*illustrator);
     AITranslator reader;
     reader.filePath = translator.filePath;
     reader.setReporter(translator.Reporter());
+    reader.setProgressCallback(translator.progressCallback);
+    reader.setBudget(translator.Budget());
     return read(reader);
 }
 
@@ -112,13 +116,21 @@ AITranslator::AITranslator()
 
 bool AITranslator::ReadLine(QByteArray& line)
 {
-    if (position >= end) {
+    // Every line read, in every section, spends by its length: once the
+    // budget stops the import, nothing more is read.
+    ImportBudget* const budget = Budget();
+    if (position >= end || (budget && budget->Stopped())) {
         line.clear();
         return false;
     }
     qint64 stop = position;
     while (stop < end && data[stop] != '\r' && data[stop] != '\n')
         ++stop;
+    if (budget && !budget->Spend(1 + (stop - position) / LineBytesPerStep)) {
+        line.clear();
+        position = end;
+        return false;
+    }
     line = QByteArray(data + position, stop - position);
     position = stop;
     if (position < end && data[position] == '\r') ++position;
@@ -136,6 +148,7 @@ Shape* AITranslator::ImportPostScript(const char* bytes, size_t size, size_t sta
     boundingBox = Rect2();
     pageOffset = Point2(0.0f, 0.0f);
     canvasScale = 1.0f;
+    rasterEnds.clear();
 
     QByteArray first;
     ReadLine(first);
@@ -214,6 +227,12 @@ void AITranslator::SkipUntil(const char* prefix)
         if (line.trimmed().startsWith(prefix)) return;
 }
 
+qint64 AITranslator::TextLimit() const
+{
+    const ImportBudget* budget = Budget();
+    return budget ? std::min(MaxDecodedSize, budget->Left()) : MaxDecodedSize;
+}
+
 Shape* AITranslator::ImportNested(const QByteArray& bytes)
 {
     ImportNestingGuard guard;
@@ -227,8 +246,13 @@ Shape* AITranslator::ImportNested(const QByteArray& bytes)
     nested.filePath = filePath;
     nested.setReporter(Reporter());
     nested.setProgressCallback(progressCallback);
+    nested.setBudget(Budget());
     nested.fromEps = fromEps;
+    // The unpacked text is held while its art is read.
+    ImportBudget* const budget = Budget();
+    if (budget && !budget->Hold(bytes.size())) return nullptr;
     Shape* shape = nested.Import(bytes.constData(), size_t(bytes.size()));
+    if (budget) budget->Release(bytes.size());
     version = shape ? version : nested.version;
     return shape;
 }
@@ -248,7 +272,11 @@ Shape* AITranslator::ImportBody()
     }
 
     const Preferences* prefs = theApp.preferences;
+    ImportBudget* const budget = Budget();
+    // The body is text read once, which the work bound grows by.
+    if (budget) budget->AddText(end - position);
     PdfContentInterpreter art(layerMap);
+    art.budget = budget;
     art.pageOrigin = pageOffset;
     art.mirrorX = mirrorX < 0.0f;
     art.mirrorY = mirrorY < 0.0f;
@@ -260,11 +288,16 @@ Shape* AITranslator::ImportBody()
     bool setupSkipped = false;
     QByteArray line;
     qint64 lines = 0;
-    while (position < end) {
-        if (++lines % 1024 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
-            qDebug() << "Illustrator: import cancelled";
-            layerMap = ImportLayerMap();
-            return nullptr;
+    auto cancelled = [&] {
+        if (!budget || budget->Reason() != ImportBudget::Stop::Cancelled) return false;
+        qDebug() << "Illustrator: import cancelled";
+        layerMap = ImportLayerMap();
+        return true;
+    };
+    while (position < end && !art.Stopped() && !(budget && budget->Stopped())) {
+        if (budget) {
+            budget->SetPosition(position, end);
+            if (++lines % 1024 == 0 && !budget->Ask()) break;
         }
         const qint64 lineStart = position;
         ReadLine(line);
@@ -295,8 +328,7 @@ Shape* AITranslator::ImportBody()
             } else if (line.startsWith("%_%AI5_BeginRaster") || line.startsWith("%AI5_BeginRaster")) {
                 QByteArray marker = line;
                 marker.replace("Begin", "End");
-                if (QByteArray::fromRawData(data + position, end - position).contains(marker))
-                    rasterFlag = true;
+                if (RasterEndFollows(marker)) rasterFlag = true;
             } else if (line.startsWith("%AI5_BeginPlace")) {
                 SkipUntil("%AI5_EndPlace");
             } else if (line.startsWith("%AI3_BeginPattern")) {
@@ -306,15 +338,22 @@ Shape* AITranslator::ImportBody()
                 const qint64 from = std::min(lineStart + 20, end);
                 QByteArray unpacked;
                 bool ok;
+                const qint64 limit = TextLimit();
                 if (zstd) {
                     quint64 unpackedSize = 0;
                     ok = DecompressZstd(
-                        QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize);
-                    tooLarge = unpackedSize > quint64(MaxDecodedSize);
+                        QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize, limit);
+                    tooLarge = unpackedSize > quint64(limit);
                 } else {
-                    ok = InflateZlib(data + from, size_t(end - from), unpacked, MaxDecodedSize, &tooLarge);
+                    ok = InflateZlib(data + from, size_t(end - from), unpacked, limit, &tooLarge, budget);
                 }
+                if (cancelled()) return nullptr;
                 if (ok) return ImportNested(unpacked);
+                if (tooLarge && limit < MaxDecodedSize) {
+                    // The text alone would hold more than the budget has left.
+                    budget->Hold(limit + 1);
+                    return nullptr;
+                }
                 if (tooLarge) {
                     ReportCritical(Tr("Unsupported file type"),
                         Tr("The compressed data of this file unpacks to more than %1 MiB")
@@ -336,6 +375,9 @@ Shape* AITranslator::ImportBody()
             break;
         }
     }
+    if (cancelled()) return nullptr;
+    if (const int left = art.ImagesTooLarge(); left > 0 && budget)
+        ReportWarning(Tr("Illustrator Import"), budget->PicturesLeftOut(left));
     auto root = std::make_unique<GroupShape>();
     if (art.Finish(root.get()) == 0) {
         qDebug() << "Illustrator: nothing to import";
@@ -344,6 +386,22 @@ Shape* AITranslator::ImportBody()
     layerMap.AssignLayers();
     root->InvalidateAll();
     return root.release();
+}
+
+bool AITranslator::RasterEndFollows(const QByteArray& marker)
+{
+    // Where each end marker last occurs in the file is found once: a file
+    // that begins rasters again and again without ending them is not
+    // searched again to its end for each. The search spends by what it
+    // passed, as reading it would.
+    auto found = rasterEnds.constFind(marker);
+    if (found == rasterEnds.constEnd()) {
+        const qint64 at = QByteArrayView(data, end).lastIndexOf(marker);
+        if (ImportBudget* budget = Budget())
+            budget->Spend((end - std::max<qint64>(at, 0)) / LineBytesPerStep);
+        found = rasterEnds.insert(marker, at);
+    }
+    return *found >= position;
 }
 
 void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
@@ -380,8 +438,11 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
         qDebug() << "AGM image larger than its data:" << width << "x" << height << "x" << channels;
         return;
     }
+    // The decoded data (no more than the picture reads), the picture and its
+    // turned copy, asked of the budget before any of them is made.
+    if (!art.PictureFits(qint64(buffer.size()) + needed + 2 * pixels)) return;
     DecodeAscii85(buffer);
-    DecodeRunLength(buffer);
+    DecodeRunLength(buffer, needed);
     if (buffer.size() < needed) {
         qDebug() << "AGM image decode size mismatch: got" << buffer.size() << "expected" << needed << "for"
                  << width << "x" << height << "x" << channels;
@@ -405,6 +466,8 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
         }
     }
     image = image.mirrored(false, true);
+    buffer = QByteArray();
+    if (!art.HoldPicture(qint64(image.sizeInBytes()))) return;
     auto bitmap = std::make_unique<BitmapShape>();
     bitmap->SetLayer(theApp.GetCutSetting(0));
     if (!bitmap->SetImage(image, false, true)) return;
@@ -474,6 +537,9 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
     }
     qDebug() << "valid format: ct" << type << "w" << width << "h" << height << "ch"
              << colours + (alpha ? 1 : 0) << "bpp" << bits * (colours + (alpha ? 1 : 0)) << "al" << alphas;
+    if (art.inLayer && !art.layerImported) return;
+    const qint64 pictureBytes = qint64(width) * height * (alpha ? 4 : 1);
+    if (!art.PictureFits(pictureBytes) || !art.HoldPicture(pictureBytes)) return;
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
     if (image.isNull()) return;
     image.setDotsPerMeterX(1000);
@@ -500,7 +566,6 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
             }
         }
     }
-    if (art.inLayer && !art.layerImported) return;
     auto bitmap = std::make_unique<BitmapShape>();
     bitmap->SetLayer(theApp.GetCutSetting(0));
     if (!bitmap->SetImage(image, false, true)) return;
@@ -521,10 +586,11 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
 {
     if (!privateDict.isDictionary()) return nullptr;
     QByteArray buffer;
+    const qint64 limit = TextLimit();
     auto append = [&](QPDFObjectHandle object) {
         if (!object.isStream()) return false;
         QByteArray bytes;
-        CappedBuffer sink(bytes, MaxDecodedSize - buffer.size());
+        CappedBuffer sink(bytes, limit - buffer.size());
         try {
             if (!object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_generalized, true)) return false;
         } catch (const std::length_error&) {
@@ -545,6 +611,10 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
     for (int n = 1; n < 1'000'000; ++n) {
         const std::string key = "/AIPrivateData" + std::to_string(n);
         if (!privateDict.hasKey(key) || !append(privateDict.getKey(key))) break;
+    }
+    if (tooLarge && limit < MaxDecodedSize) {
+        Budget()->Hold(limit + 1);
+        return nullptr;
     }
     if (tooLarge) {
         ReportCritical(Tr("Unsupported file type"),

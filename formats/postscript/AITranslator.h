@@ -5,6 +5,7 @@
 #include "formats/pdf/PDFTranslator.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <vector>
 
@@ -25,6 +26,9 @@ struct PdfOperand;
 class AITranslator : public PDFTranslator
 {
 public:
+    // Bytes of text a line read spends a step for.
+    static constexpr qint64 LineBytesPerStep = 8;
+
     AITranslator();
 
     bool Export(const QList<Shape*>& shapes, QIODevice* device) override;
@@ -51,9 +55,15 @@ private:
     bool ReadLine(QByteArray& line);
     bool ReadHeader();
     Shape* ImportBody();
-    // Imports decoded data with a fresh translator; null (with a message)
-    // past the nesting limit.
+    // Imports decoded data with a fresh translator, on this import's
+    // budget, which holds the data meanwhile; null (with a message) past the
+    // nesting limit.
     Shape* ImportNested(const QByteArray& bytes);
+    // How much compressed data may unpack to: the most any file may, and no
+    // more than the budget has left.
+    qint64 TextLimit() const;
+    // Whether a raster's end marker occurs after the read position.
+    bool RasterEndFollows(const QByteArray& marker);
     void ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art);
     // Illustrator's raster operator XI: its data follows in the body.
     void ReadRasterImage(const std::vector<PdfOperand>& operands, PdfContentInterpreter& art);
@@ -68,4 +78,6 @@ private:
     bool tooLarge = false;
     float mirrorX = 1.0f;
     float mirrorY = 1.0f;
+    // The last place of each raster end marker looked for (-1: nowhere).
+    QHash<QByteArray, qint64> rasterEnds;
 };

@@ -124,7 +124,9 @@ PsFile::Kind FilterKind(const QByteArray& name)
 // compares up to the marker's length at every byte for some markers (a
 // long run of one byte after another), which took most of a minute over
 // two megabytes. Both count the bytes they compare in steps, at most two
-// for each byte of the marker and of the text, for the caller to spend.
+// for each byte of the marker and of the text, for the caller to spend. The
+// text may come in pieces: the search goes on from where the last piece
+// left it.
 class MarkerSearch
 {
 public:
@@ -145,20 +147,26 @@ public:
             border[size_t(i)] = k;
         }
     }
-    // Where the marker first starts in the text, -1 when nowhere.
-    qsizetype In(QByteArrayView text, qint64& steps) const
+    // Where the marker first ends in the text (the index after its last
+    // byte), -1 when nowhere; matched is how much of it the text before
+    // ended with (0 for a new search), and how much this text ends with.
+    qsizetype In(QByteArrayView text, qint64& steps, qsizetype& matched) const
     {
         const qsizetype m = marker.size();
         if (m == 0) return 0;
-        qsizetype k = 0;
+        qsizetype k = matched;
         for (qsizetype i = 0; i < text.size(); ++i) {
             ++steps;
             while (k > 0 && text[i] != marker[k]) {
                 k = border[size_t(k - 1)];
                 ++steps;
             }
-            if (text[i] == marker[k] && ++k == m) return i - m + 1;
+            if (text[i] == marker[k] && ++k == m) {
+                matched = 0;
+                return i + 1;
+            }
         }
+        matched = k;
         return -1;
     }
 
@@ -431,20 +439,37 @@ int EPSTranslator::FileByte(int index)
                 file.stop = std::min(fileEnd, filePosition + std::max<qint64>(file.count, 0));
             } else {
                 // The data ends before the marker met count + 1 times. The
-                // search is spent by what it compared, as text.
+                // search is spent by what it compared, as text, a stretch of
+                // the text at a time: a long search asks the progress
+                // callback on the way and stops where it is told to.
+                constexpr qint64 Stretch = 1 << 12;
                 qint64 compared = 0;
+                qint64 spent = 0;
                 const MarkerSearch search(file.marker, compared);
+                auto spend = [&] {
+                    const qint64 units = compared / TextBytesPerStep - spent;
+                    spent += units;
+                    return SpendText(units);
+                };
+                bool going = spend();
                 qint64 from = filePosition;
                 qint64 found = -1;
-                for (qint64 k = 0; k <= std::max<qint64>(file.count, 0); ++k) {
-                    found = search.In(QByteArrayView(fileText + from, fileEnd - from), compared);
+                for (qint64 k = 0; going && k <= std::max<qint64>(file.count, 0); ++k) {
+                    found = -1;
+                    qsizetype matched = 0;
+                    for (qint64 at = from; going && found < 0 && at < fileEnd; at += Stretch) {
+                        const qsizetype after
+                            = search.In(QByteArrayView(fileText + at, std::min(Stretch, fileEnd - at)),
+                                compared, matched);
+                        if (after >= 0) found = at + after - file.marker.size();
+                        going = spend();
+                    }
                     if (found < 0) break;
-                    found += from;
                     from = found + file.marker.size();
                 }
-                file.stop = found >= 0 ? found : fileEnd;
-                if (found < 0) file.cutShort = true;
-                SpendText(compared / TextBytesPerStep);
+                // A search the program's stop ended gives nothing more.
+                file.stop = !going ? filePosition : found >= 0 ? found : fileEnd;
+                if (going && found < 0) file.cutShort = true;
             }
         }
         if (filePosition < file.stop) return static_cast<unsigned char>(fileText[filePosition++]);

@@ -1,5 +1,7 @@
 #include "formats/postscript/StreamDecoders.h"
 
+#include "formats/registry/ImportBudget.h"
+
 #include <QDebug>
 
 #include <zlib.h>
@@ -8,7 +10,8 @@
 #include <cctype>
 #include <memory>
 
-bool InflateZlib(const char* data, size_t size, QByteArray& out, qint64 limit, bool* tooLarge)
+bool InflateZlib(
+    const char* data, size_t size, QByteArray& out, qint64 limit, bool* tooLarge, ImportBudget* budget)
 {
     out.clear();
     if (tooLarge) *tooLarge = false;
@@ -38,6 +41,10 @@ bool InflateZlib(const char* data, size_t size, QByteArray& out, qint64 limit, b
             break;
         }
         out.append(buffer, qsizetype(produced));
+        if (budget && (out.size() & 1023) < qsizetype(produced) && !budget->Spend(1)) {
+            result = Z_DATA_ERROR;
+            break;
+        }
         // No input left and no output made: the stream is cut short.
         if (result == Z_OK && produced == 0 && stream.avail_in == 0 && left == 0) {
             result = Z_BUF_ERROR;
@@ -95,13 +102,13 @@ void DecodeAscii85(QByteArray& data)
     data = out;
 }
 
-void DecodeRunLength(QByteArray& data)
+void DecodeRunLength(QByteArray& data, qint64 most)
 {
     QByteArray out;
-    out.reserve(data.size() + data.size() / 2);
     const qsizetype size = data.size();
+    out.reserve(most >= 0 ? qsizetype(std::min<qint64>(most, size + size / 2)) : size + size / 2);
     qsizetype i = 0;
-    while (i < size) {
+    while (i < size && (most < 0 || out.size() < most)) {
         const int length = static_cast<unsigned char>(data[i++]);
         if (length == 128) break;
         if (length < 128) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class ImportBudget;
+
 // Byte-level decoders of the PostScript, Illustrator and PDF import. None
 // keeps state between calls; every message goes to the debug log only, the
 // callers decide what the user sees.
@@ -15,14 +17,17 @@ constexpr qint64 MaxDecodedSize = qint64(512) * 1024 * 1024;
 
 // Inflates a zlib stream (with its header) in 2048-byte steps. True only when
 // the stream's end was reached (bytes after it are ignored); otherwise the
-// output is empty. Output beyond limit fails too, with tooLarge set.
-bool InflateZlib(
-    const char* data, size_t size, QByteArray& out, qint64 limit = MaxDecodedSize, bool* tooLarge = nullptr);
+// output is empty. Output beyond limit fails too, with tooLarge set. The
+// import's budget, when given, is spent a step a KiB of output, and a stop
+// it hears fails the inflation.
+bool InflateZlib(const char* data, size_t size, QByteArray& out, qint64 limit = MaxDecodedSize,
+    bool* tooLarge = nullptr, ImportBudget* budget = nullptr);
 
 // ASCII85 (the data up to "~>" or any character that is not a digit) and
-// RunLength data, decoded in place.
+// RunLength data, decoded in place; RunLength ends once most bytes (when
+// not negative) are decoded, the run that reaches them whole.
 void DecodeAscii85(QByteArray& data);
-void DecodeRunLength(QByteArray& data);
+void DecodeRunLength(QByteArray& data, qint64 most = -1);
 
 // Where binary data of a kind ends, for a reader that passes over it: the
 // bytes from data that it takes, its end-of-data marker among them, or -1

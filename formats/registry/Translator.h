@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class ImportBudget;
 class QIODevice;
 class Shape;
 class TranslatorReporter;
@@ -42,6 +43,11 @@ public:
     void setReporter(TranslatorReporter* reporter) { this->reporter = reporter; }
     // The reporter set (null: the default); nested imports pass it on.
     TranslatorReporter* Reporter() const { return reporter; }
+    // The budget of the import running now (null outside one, and for the
+    // readers that keep bounds of their own); a reader hands it to the
+    // readers it gives parts of its file (ImportBudget.h).
+    ImportBudget* Budget() const { return budget; }
+    void setBudget(ImportBudget* budget) { this->budget = budget; }
 
     ImportLayerMap layerMap;
     ProgressCallback progressCallback;
@@ -57,5 +63,7 @@ protected:
     bool ReportProgress(int32_t done, int32_t total) const;
 
 private:
+    friend class ImportBudgetScope;
     TranslatorReporter* reporter = nullptr;
+    ImportBudget* budget = nullptr;
 };

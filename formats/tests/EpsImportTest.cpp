@@ -1371,7 +1371,11 @@ TEST_F(EpsImport, SectionsOfLinesAreCountedWhereTheirDataIsRead)
 // gave, and no more than a few steps for every TextBytesPerStep of the
 // file. The toolkit's search compares up to the marker's length at every
 // byte of such a text (31 s over the 2 MB) and counts none of it; a search
-// like it that counted would spend thousands of times as much.
+// like it that counted would spend thousands of times as much. The search
+// spends as it goes, so a stop asked while it runs is heard there, within
+// an interval of work of the ask; a search that spends at its end (the
+// toolkit's, or any that does not count as it compares) runs on through
+// the whole text first.
 TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
 {
     struct Case
@@ -1398,6 +1402,21 @@ TEST_F(EpsImport, SubFileMarkersAreFoundInOnePass)
         EXPECT_GE(eps.Work(), (searched + c.data.size()) / EPSTranslator::TextBytesPerStep)
             << c.name << ": the search and the data given spent";
         EXPECT_LE(eps.Work(), 4 * file.size() / EPSTranslator::TextBytesPerStep) << c.name;
+
+        const bool asks = eps.Work() >= EPSTranslator::ProgressInterval;
+        EPSTranslator stopped;
+        int asked = 0;
+        stopped.setProgressCallback([&](int32_t, int32_t) {
+            ++asked;
+            return false;
+        });
+        const ImportResult s = ImportWith(stopped, file);
+        EXPECT_EQ(asked, asks ? 1 : 0) << c.name;
+        if (asks) {
+            EXPECT_FALSE(s.shape) << c.name;
+            EXPECT_LT(stopped.Work(), 2 * EPSTranslator::ProgressInterval)
+                << c.name << ": heard in the search";
+        }
     }
 }
 
