@@ -9,15 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool Usable(float v)
-{
-    return std::isfinite(v) && std::fabs(v) <= MaxMeshCoordinate;
-}
-
-} // namespace
-
 void FinishMeshImport(ModelShape* model)
 {
     if (!model) return;
@@ -37,19 +28,6 @@ Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c)
         nz /= len;
     }
     return Point3(float(nx), float(ny), float(nz));
-}
-
-bool IsUsablePoint(const Point3& p)
-{
-    return Usable(p.x) && Usable(p.y) && Usable(p.z);
-}
-
-Point3 UsableNormal(const Point3& given, const Point3& a, const Point3& b, const Point3& c)
-{
-    const double d = double(given.x) * given.x + double(given.y) * given.y + double(given.z) * given.z;
-    // A NaN fails both comparisons.
-    if (d >= 1e-12 && d <= 1e30) return given;
-    return FaceNormal(a, b, c);
 }
 
 QString UnusableTriangles::Text() const

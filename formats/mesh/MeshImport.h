@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 
 class ModelShape;
@@ -27,12 +28,35 @@ Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
 // grid of placed copies then all stay finite in float.
 constexpr float MaxMeshCoordinate = 1e30f;
 
-// Finite, and no further out than MaxMeshCoordinate on any axis.
-bool IsUsablePoint(const Point3& p);
+// Finite, and no further out than MaxMeshCoordinate on any axis (an
+// infinity or a NaN fails the comparison too). Inline: readers ask it of
+// every corner.
+inline bool IsUsablePoint(const Point3& p)
+{
+    return std::fabs(p.x) <= MaxMeshCoordinate && std::fabs(p.y) <= MaxMeshCoordinate
+        && std::fabs(p.z) <= MaxMeshCoordinate;
+}
+
+// Below this (in mm) on every axis, the model's own float arithmetic on a
+// triangle's edges cannot overflow.
+constexpr float SmallMeshCoordinate = 1e8f;
 // The normal a file gives for the triangle (a, b, c) when the model can take
-// it: finite and not nearly zero, so that the model need not work one out in
-// float, which corners far apart overflow. Else the face's own.
-Point3 UsableNormal(const Point3& given, const Point3& a, const Point3& b, const Point3& c);
+// it: finite, and either not nearly zero or on a triangle small enough for
+// the model to work one out in float (corners far apart overflow it). Else
+// the face's own.
+inline Point3 UsableNormal(const Point3& given, const Point3& a, const Point3& b, const Point3& c)
+{
+    // Past 1e30 the model's float square overflows; a NaN fails both tests.
+    const float d = given.x * given.x + given.y * given.y + given.z * given.z;
+    if (d >= 1e-12f && d <= 1e30f) return given;
+    auto small = [](const Point3& p) {
+        return std::fabs(p.x) < SmallMeshCoordinate && std::fabs(p.y) < SmallMeshCoordinate
+            && std::fabs(p.z) < SmallMeshCoordinate;
+    };
+    // A vanished normal the model works out from the winding, as it always did.
+    if (d < 1e-12f && small(a) && small(b) && small(c)) return given;
+    return FaceNormal(a, b, c);
+}
 
 // Counts the triangles a reader leaves out because a corner is not usable,
 // and says so once the file is read.

@@ -1,5 +1,6 @@
 #include "formats/mesh/XmlMarkupFilter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -10,51 +11,55 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// What ends a run of plain characters in a tag: white space and the quote
-// inside a value; outside also quotes, brackets and the tag's end.
-bool IsSpecial(char c, char quote)
+// What ends a run of plain characters in a tag outside its values: white
+// space, quotes, brackets and the tag's end.
+struct SpecialTable
 {
-    if (IsSpace(c)) return true;
-    if (quote) return c == quote;
-    return c == '"' || c == '\'' || c == '[' || c == ']' || c == '>';
-}
+    bool special[256] = {};
+    constexpr SpecialTable()
+    {
+        for (const unsigned char c : { ' ', '\t', '\r', '\n', '"', '\'', '[', ']', '>' })
+            special[c] = true;
+    }
+};
+constexpr SpecialTable Specials;
 
 } // namespace
 
 void XmlMarkupFilter::Emit(char c)
 {
     if (IsSpace(c)) {
-        if (!out.isEmpty() && out.back() == ' ') return;
+        if (used > 0 && buffer[used - 1] == ' ') return;
         c = ' ';
     }
-    out.append(c);
-    if (out.size() - tagStart > maxTag) {
-        out.truncate(tagStart);
-        cut = true;
-    }
+    buffer[used++] = c;
 }
 
-void XmlMarkupFilter::Append(const char* text, qsizetype length)
+void XmlMarkupFilter::CheckTagLength()
 {
-    out.append(text, length);
-    if (out.size() - tagStart > maxTag) {
-        out.truncate(tagStart);
-        cut = true;
-    }
+    if (used - tagStart <= maxTag) return;
+    used = tagStart;
+    cut = true;
 }
 
 void XmlMarkupFilter::StartTag(const char* opening, qsizetype length)
 {
-    tagStart = out.size();
+    tagStart = used;
     quote = 0;
     brackets = 0;
-    out.append(opening, length);
+    std::memcpy(buffer + used, opening, size_t(length));
+    used += length;
 }
 
 bool XmlMarkupFilter::Add(QByteArrayView piece)
 {
     const char* p = piece.data();
     const char* const end = p + piece.size();
+    // Room for the whole piece, a line end and an opening held over, grown
+    // as a list grows so that many small pieces cost no more than one.
+    const qsizetype need = used + piece.size() + 8;
+    if (out.size() < need) out.resize(std::max(need, 2 * out.size()));
+    buffer = out.data();
     while (p < end && !cut) {
         switch (state) {
         case State::Text: {
@@ -63,7 +68,7 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
             if (!textHadLineEnd && std::memchr(p, '\n', size_t(stop - p))) textHadLineEnd = true;
             p = stop;
             if (!lt) break;
-            if (textHadLineEnd && !out.isEmpty()) out.append('\n');
+            if (textHadLineEnd && used > 0) buffer[used++] = '\n';
             textHadLineEnd = false;
             state = State::Open;
             ++p;
@@ -75,7 +80,7 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
                 state = State::Bang;
             } else if (c == '?') {
                 // Only the declaration, which stands first, says anything.
-                keepInstruction = out.isEmpty();
+                keepInstruction = used == 0;
                 if (keepInstruction) StartTag("<?", 2);
                 run = 0;
                 state = State::Instruction;
@@ -135,7 +140,10 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
             break;
         case State::Instruction:
             for (; p < end && !cut; ++p) {
-                if (keepInstruction) Emit(*p);
+                if (keepInstruction) {
+                    Emit(*p);
+                    CheckTagLength();
+                }
                 if (*p == '>' && run == 1) {
                     ++p;
                     state = State::Text;
@@ -146,14 +154,24 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
             break;
         case State::Tag:
             while (p < end && !cut) {
-                // Plain characters go across in one piece.
+                // Plain characters go across in one piece; a value up to its quote.
                 const char* plain = p;
-                while (p < end && !IsSpecial(*p, quote))
-                    ++p;
-                if (p > plain) Append(plain, p - plain);
+                if (quote) {
+                    const void* close = std::memchr(p, quote, size_t(end - p));
+                    p = close ? static_cast<const char*>(close) : end;
+                } else {
+                    while (p < end && !Specials.special[static_cast<unsigned char>(*p)])
+                        ++p;
+                }
+                std::memcpy(buffer + used, plain, size_t(p - plain));
+                used += p - plain;
+                CheckTagLength();
                 if (p == end || cut) break;
                 const char c = *p++;
-                Emit(c);
+                if (quote)
+                    buffer[used++] = c;
+                else
+                    Emit(c);
                 if (quote) {
                     if (c == quote) quote = 0;
                 } else if (c == '"' || c == '\'') {

@@ -8,10 +8,10 @@
 // The markup of an XML document in UTF-8 (or ASCII), fed piece by piece,
 // without what a reader of elements and attributes never looks at: text
 // between elements, comments, CDATA sections and processing instructions
-// other than the declaration are dropped, and every run of white space inside
-// a tag becomes one blank (attribute values take blanks for tabs and line
-// ends anyway). Each dropped text run that held a line end leaves one, so
-// that a document of one element a line keeps its line numbers.
+// other than the declaration are dropped, and every run of white space
+// between a tag's names and values becomes one blank (values stay as they
+// are). Each dropped text run that held a line end leaves one, so that a
+// document of one element a line keeps its line numbers.
 //
 // An XML reader keeps a whole text, comment or attribute as one token, in
 // UTF-16: a part of a few hundred kilobytes that inflates to hundreds of
@@ -28,7 +28,13 @@ public:
     // False once a tag passed the limit: nothing more is taken.
     bool Add(QByteArrayView piece);
     bool Cut() const { return cut; }
-    QByteArray Take() { return std::exchange(out, {}); }
+    QByteArray Take()
+    {
+        out.truncate(used);
+        out.squeeze();
+        used = 0;
+        return std::exchange(out, {});
+    }
 
 private:
     enum class State
@@ -42,12 +48,19 @@ private:
         Instruction,
         Tag
     };
-    // One character of a tag, white space folded; then a run without any.
+    // One character of a tag outside its values, white space folded,
+    // written at used; then
+    // the start of a tag. Add makes the room first: a piece never gives
+    // more than itself and an opening held over from the piece before.
     void Emit(char c);
-    void Append(const char* text, qsizetype length);
     void StartTag(const char* opening, qsizetype length);
+    void CheckTagLength();
 
     QByteArray out;
+    // How much of out holds the text; the rest is room while Add runs,
+    // written through buffer.
+    qsizetype used = 0;
+    char* buffer = nullptr;
     qsizetype maxTag;
     State state = State::Text;
     // Where the current tag starts in out, its quote character (0 outside

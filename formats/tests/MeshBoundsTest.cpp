@@ -356,8 +356,8 @@ TEST_F(MeshBounds, FarCornersKeepFiniteNormals)
 // --- A model part that inflates to a flood ------------------------------------
 
 // What the XML reader is given of a model part: markup only, each run of
-// blanks inside a tag one blank, the same however the part is cut into
-// pieces.
+// blanks between a tag's names and values one blank, the same however the
+// part is cut into pieces.
 TEST(XmlMarkupFilter, KeepsOnlyTheMarkup)
 {
     const struct
@@ -370,7 +370,8 @@ TEST(XmlMarkupFilter, KeepsOnlyTheMarkup)
             "<?xml version=\"1.0\"?>\n<model>\n<a x=\"1\"/>\n</model>" },
         { "text, comments, CDATA and other instructions go",
             "<m>text<!-- a -- b --><![CDATA[<x>]]>t<?pi x?></m>", "<m></m>" },
-        { "blanks in a tag fold", "<a   x = \"1 \t\r\n 2\"\n\ty='3'  />", "<a x = \"1 2\" y='3' />" },
+        { "blanks between names and values fold", "<a   x = \"1 \t 2\"\n\ty='3'  />",
+            "<a x = \"1 \t 2\" y='3' />" },
         { "a > inside quotes", "<a x=\"1>2\" y='>'/><b/>", "<a x=\"1>2\" y='>'/><b/>" },
         { "a declaration's brackets", "<!DOCTYPE m [<!ENTITY e \"v\">]><m a=\"&e;\"/>",
             "<!DOCTYPE m [<!ENTITY e \"v\">]><m a=\"&e;\"/>" },
