@@ -1,8 +1,10 @@
 #include "formats/mesh/AMFTranslator.h"
 
+#include "formats/mesh/MeshAssembly.h"
 #include "formats/mesh/MeshImport.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QXmlStreamReader>
 
@@ -28,13 +30,33 @@ int Channel(float c)
     return qBound(0, r, 31);
 }
 
-void DeleteMeshes(AMFTranslator::ObjectTable& objects)
+QString Tr(const char* text)
 {
-    for (QList<ModelShape*>& list : objects) {
-        qDeleteAll(list);
-        list.clear();
-    }
+    return QCoreApplication::translate("AMFTranslator", text);
 }
+
+QString Title()
+{
+    return Tr("AMF Import");
+}
+
+// The meshes of the object table are the import's until it returns, also
+// when it ends in an exception.
+struct ObjectTableOwner
+{
+    AMFTranslator::ObjectTable& objects;
+    ~ObjectTableOwner()
+    {
+        for (const QList<ModelShape*>& list : std::as_const(objects))
+            qDeleteAll(list);
+    }
+};
+
+struct MeshListOwner
+{
+    QList<ModelShape*>& list;
+    ~MeshListOwner() { qDeleteAll(list); }
+};
 
 } // namespace
 
@@ -69,6 +91,7 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
     if (!data || size < 20) return nullptr;
     triangleCount = 0;
     cancelled = false;
+    unusable = UnusableTriangles();
     const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
     const int total = int(qMin<size_t>(size, INT32_MAX));
     QXmlStreamReader reader(bytes);
@@ -99,6 +122,7 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
     }
 
     ObjectTable objects;
+    const ObjectTableOwner owner { objects };
     ConstellationTable constellations;
     while (reader.readNextStartElement()) {
         if (cancelled) {
@@ -116,12 +140,28 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
     }
     if (reader.hasError())
         qDebug().noquote() << "AMF: XML error:" << reader.errorString() << "at line" << reader.lineNumber();
-    if (cancelled) {
-        DeleteMeshes(objects);
-        return nullptr;
-    }
+    if (cancelled) return nullptr;
 
-    MeshPlacement placed;
+    // The placements as a graph, counted before anything is copied: a few
+    // kilobytes of constellations of constellations place billions of copies.
+    MeshAssembly assembly;
+    QHash<QString, int> objectNodes;
+    QHash<QString, int> constellationNodes;
+    for (auto o = objects.cbegin(); o != objects.cend(); ++o)
+        objectNodes.insert(o.key(), assembly.AddObject({ o->cbegin(), o->cend() }));
+    for (auto c = constellations.cbegin(); c != constellations.cend(); ++c)
+        constellationNodes.insert(c.key(), assembly.AddAssembly());
+    // An id names an object first, else a constellation; ids naming nothing are left out.
+    auto node = [&](const QString& id) {
+        const auto object = objectNodes.constFind(id);
+        if (object != objectNodes.cend()) return *object;
+        return constellationNodes.value(id, -1);
+    };
+    for (auto c = constellations.cbegin(); c != constellations.cend(); ++c) {
+        const int assemblyNode = constellationNodes.value(c.key());
+        for (const AMFInstance& i : *c)
+            if (const int n = node(i.objectId); n >= 0) assembly.AddPart(assemblyNode, n, i.transform);
+    }
     if (!constellations.isEmpty()) {
         QSet<QString> nested;
         for (const QList<AMFInstance>& list : std::as_const(constellations))
@@ -131,46 +171,33 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
         std::sort(ids.begin(), ids.end());
         for (const QString& cid : std::as_const(ids)) {
             if (nested.contains(cid)) continue;
-            for (const AMFInstance& outer : constellations.value(cid)) {
-                QSet<QString> path { outer.objectId };
-                if (objects.contains(outer.objectId)) {
-                    for (const ModelShape* mesh : objects.value(outer.objectId))
-                        placed.Place(mesh, outer.transform);
-                } else if (constellations.contains(outer.objectId)) {
-                    for (const AMFInstance& k : constellations.value(outer.objectId))
-                        CollectInstance(k.objectId, Matrix3::Multiply(k.transform, outer.transform), objects,
-                            constellations, placed, path);
-                }
-            }
+            for (const AMFInstance& outer : constellations.value(cid))
+                if (const int n = node(outer.objectId); n >= 0) assembly.AddTop(n, outer.transform);
         }
     } else {
         QStringList ids = objects.keys();
         std::sort(ids.begin(), ids.end());
         for (const QString& id : std::as_const(ids))
-            for (const ModelShape* mesh : objects.value(id))
-                placed.Place(mesh, Matrix3());
+            assembly.AddTop(objectNodes.value(id), Matrix3());
     }
-    DeleteMeshes(objects);
-    return placed.TakeResult("AMF");
-}
-
-void AMFTranslator::CollectInstance(const QString& id, const Matrix3& t, const ObjectTable& objects,
-    const ConstellationTable& constellations, MeshPlacement& placed, QSet<QString>& path)
-{
-    if (placed.Exceeded() || path.contains(id)) return;
-    path.insert(id);
-    const auto object = objects.constFind(id);
-    if (object != objects.constEnd()) {
-        for (const ModelShape* mesh : *object)
-            placed.Place(mesh, t);
-    } else {
-        const auto constellation = constellations.constFind(id);
-        if (constellation != constellations.constEnd())
-            for (const AMFInstance& k : *constellation)
-                CollectInstance(
-                    k.objectId, Matrix3::Multiply(k.transform, t), objects, constellations, placed, path);
+    const MeshAssembly::Bound bound = assembly.Measure();
+    if (bound != MeshAssembly::Bound::None) {
+        ReportCritical(Title(), MeshAssembly::BoundText(bound, Tr("constellations")));
+        return nullptr;
     }
-    path.remove(id);
+    MeshPlacement placed;
+    assembly.Expand(placed);
+    ModelShape* result = placed.TakeResult("AMF");
+    QStringList leftOut;
+    if (const QString text = unusable.Text(); !text.isEmpty()) leftOut << text;
+    if (placed.Unusable() > 0) leftOut << placed.UnusableText();
+    if (!leftOut.isEmpty()) {
+        if (result)
+            ReportWarning(Title(), leftOut.join(QLatin1Char('\n')));
+        else
+            ReportCritical(Title(), leftOut.join(QLatin1Char('\n')));
+    }
+    return result;
 }
 
 void AMFTranslator::ReadObject(
@@ -178,31 +205,28 @@ void AMFTranslator::ReadObject(
 {
     const QString id = reader.attributes().value(QLatin1String("id")).toString();
     QList<ModelShape*> meshes;
+    const MeshListOwner owner { meshes };
     while (reader.readNextStartElement()) {
         if (!cancelled && reader.name() == QLatin1String("mesh"))
-            meshes += ReadMesh(reader, scale, total, materials);
+            ReadMesh(reader, scale, total, materials, meshes);
         else
             reader.skipCurrentElement();
     }
     auto existing = objects.find(id);
-    if (existing != objects.end()) {
-        qDeleteAll(*existing);
-        *existing = meshes;
-    } else {
-        objects.insert(id, meshes);
-    }
+    if (existing == objects.end()) existing = objects.insert(id, {});
+    qDeleteAll(*existing);
+    *existing = std::exchange(meshes, {});
 }
 
-QList<ModelShape*> AMFTranslator::ReadMesh(
-    QXmlStreamReader& reader, float scale, int total, const MaterialTable& materials)
+void AMFTranslator::ReadMesh(
+    QXmlStreamReader& reader, float scale, int total, const MaterialTable& materials, QList<ModelShape*>& out)
 {
-    QList<ModelShape*> out;
     QList<Point3> vertices;
     while (reader.readNextStartElement()) {
         if (cancelled) {
             reader.skipCurrentElement();
         } else if (reader.name() == QLatin1String("vertices")) {
-            ReadVertices(reader, scale, vertices);
+            ReadVertices(reader, scale, total, vertices);
         } else if (reader.name() == QLatin1String("volume")) {
             const uint16_t start
                 = materials.value(reader.attributes().value(QLatin1String("materialid")).toString(), 0);
@@ -211,13 +235,16 @@ QList<ModelShape*> AMFTranslator::ReadMesh(
             reader.skipCurrentElement();
         }
     }
-    return out;
 }
 
-void AMFTranslator::ReadVertices(QXmlStreamReader& reader, float scale, QList<Point3>& vertices)
+void AMFTranslator::ReadVertices(QXmlStreamReader& reader, float scale, int total, QList<Point3>& vertices)
 {
     while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("vertex")) {
+        // Long vertex lists ask as often as triangles do.
+        if (!cancelled && vertices.size() % 1000 == 999 && progressCallback
+            && !progressCallback(int32_t(qMin<qint64>(reader.characterOffset(), INT32_MAX)), total))
+            cancelled = true;
+        if (cancelled || reader.name() != QLatin1String("vertex")) {
             reader.skipCurrentElement();
             continue;
         }
@@ -276,6 +303,7 @@ ModelShape* AMFTranslator::ReadVolume(
             const Point3& p1 = vertices[v[0]];
             const Point3& p2 = vertices[v[1]];
             const Point3& p3 = vertices[v[2]];
+            if (!unusable.Accept(p1, p2, p3)) continue;
             mesh->AddTriangle(p1, p2, p3, FaceNormal(p1, p2, p3), triangleColour);
         } else {
             reader.skipCurrentElement();

@@ -2,6 +2,7 @@
 
 #include "core/Matrix3.h"
 #include "core/Point3.h"
+#include "formats/mesh/MeshImport.h"
 #include "formats/registry/Translator.h"
 
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QString>
 
-class MeshPlacement;
 class ModelShape;
 class QXmlStreamReader;
 
@@ -38,16 +38,17 @@ public:
 
     int32_t triangleCount = 0;
     bool cancelled = false;
+    // Triangles left out of this import for a corner that is not usable.
+    UnusableTriangles unusable;
 
 private:
     void ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects,
         const MaterialTable& materials);
-    QList<ModelShape*> ReadMesh(
-        QXmlStreamReader& reader, float scale, int total, const MaterialTable& materials);
-    static void ReadVertices(QXmlStreamReader& reader, float scale, QList<Point3>& vertices);
+    // Appends one model per volume with a face.
+    void ReadMesh(QXmlStreamReader& reader, float scale, int total, const MaterialTable& materials,
+        QList<ModelShape*>& out);
+    void ReadVertices(QXmlStreamReader& reader, float scale, int total, QList<Point3>& vertices);
     ModelShape* ReadVolume(
         QXmlStreamReader& reader, const QList<Point3>& vertices, int total, uint16_t colour);
     static void ReadConstellation(QXmlStreamReader& reader, float scale, QList<AMFInstance>& instances);
-    static void CollectInstance(const QString& id, const Matrix3& t, const ObjectTable& objects,
-        const ConstellationTable& constellations, MeshPlacement& placed, QSet<QString>& path);
 };

@@ -3,8 +3,10 @@
 #include "core/AppContext.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 void FinishMeshImport(ModelShape* model)
@@ -16,12 +18,31 @@ void FinishMeshImport(ModelShape* model)
 
 Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c)
 {
-    const Point3 u = b - a;
-    const Point3 v = c - a;
-    Point3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
-    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (len > 1e-4f) n = n * (1.0f / len);
-    return n;
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len > 1e-4) {
+        nx /= len;
+        ny /= len;
+        nz /= len;
+    }
+    return Point3(float(nx), float(ny), float(nz));
+}
+
+QString UnusableTriangles::Text() const
+{
+    if (count == 0) return QString();
+    if (accepted == 0)
+        return QCoreApplication::translate("MeshImport",
+            "Every triangle of the file has a corner whose coordinates are not finite numbers (or lie more "
+            "than %1 mm out); nothing was imported.")
+            .arg(double(MaxMeshCoordinate));
+    return QCoreApplication::translate("MeshImport",
+        "%n triangle(s) were left out: a corner's coordinates are not finite numbers (or lie more than %1 "
+        "mm out).",
+        nullptr, int(std::min<qint64>(count, INT32_MAX)))
+        .arg(double(MaxMeshCoordinate));
 }
 
 ModelShape* BuildModelFromMeshes(const QList<ModelShape*>& meshes, const QList<Matrix3>& transforms)
@@ -54,9 +75,34 @@ MeshPlacement::~MeshPlacement()
 bool MeshPlacement::Place(const ModelShape* mesh, const Matrix3& transform)
 {
     if (exceeded || !mesh) return !exceeded;
-    if (triangles + mesh->Faces.size() > MaxPlacedTriangles) {
+    if (triangles + mesh->Faces.size() > MaxPlacedTriangles || meshes.size() >= MaxPlacedCopies) {
         exceeded = true;
         return false;
+    }
+    auto found = reach.constFind(mesh);
+    if (found == reach.constEnd()) {
+        Point3 r;
+        for (const Point3& v : mesh->Vertices) {
+            r.x = std::max(r.x, std::fabs(v.x));
+            r.y = std::max(r.y, std::fabs(v.y));
+            r.z = std::max(r.z, std::fabs(v.z));
+        }
+        found = reach.insert(mesh, r);
+    }
+    // Each mapped coordinate is at most this far out; worked out in double so
+    // that the bound itself cannot overflow.
+    const Point3& r = *found;
+    const Matrix3& t = transform;
+    const double x = std::fabs(double(t.m11)) * r.x + std::fabs(double(t.m21)) * r.y
+        + std::fabs(double(t.m31)) * r.z + std::fabs(double(t.dx));
+    const double y = std::fabs(double(t.m12)) * r.x + std::fabs(double(t.m22)) * r.y
+        + std::fabs(double(t.m32)) * r.z + std::fabs(double(t.dy));
+    const double z = std::fabs(double(t.m13)) * r.x + std::fabs(double(t.m23)) * r.y
+        + std::fabs(double(t.m33)) * r.z + std::fabs(double(t.dz));
+    // A NaN anywhere fails every comparison, so it fails this one too.
+    if (!(std::max({ x, y, z }) <= double(MaxMeshCoordinate))) {
+        ++unusable;
+        return true;
     }
     triangles += mesh->Faces.size();
     meshes.append(static_cast<ModelShape*>(mesh->Clone(nullptr)));
@@ -64,11 +110,20 @@ bool MeshPlacement::Place(const ModelShape* mesh, const Matrix3& transform)
     return true;
 }
 
+QString MeshPlacement::UnusableText() const
+{
+    return QCoreApplication::translate("MeshImport",
+        "%n placement(s) were left out: each would carry its mesh more than %1 mm out, or is not a finite "
+        "transform.",
+        nullptr, int(std::min<qint64>(unusable, INT32_MAX)))
+        .arg(double(MaxMeshCoordinate));
+}
+
 ModelShape* MeshPlacement::TakeResult(const char* format)
 {
     if (exceeded) {
-        qWarning().noquote() << format << "Import: more than" << MaxPlacedTriangles
-                             << "placed triangles, nothing imported";
+        qWarning().noquote() << format << "Import: more than" << MaxPlacedTriangles << "placed triangles or"
+                             << MaxPlacedCopies << "copies, nothing imported";
         return nullptr;
     }
     const QList<ModelShape*> taken = std::exchange(meshes, {});

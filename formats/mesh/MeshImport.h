@@ -3,9 +3,11 @@
 #include "core/Matrix3.h"
 #include "core/Point3.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 
 class ModelShape;
@@ -17,8 +19,70 @@ class ModelShape;
 void FinishMeshImport(ModelShape* model);
 
 // (b - a) x (c - a), made a unit vector when it is longer than 1e-4 (shorter
-// ones are left for the model to settle from the winding).
+// ones are left for the model to settle from the winding). Worked out in
+// double, so that corners far apart still give a finite normal.
 Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
+
+// Past this many millimetres from the origin a coordinate is not taken, like
+// an infinity or a NaN: the box of what is kept, its size, its centre and a
+// grid of placed copies then all stay finite in float.
+constexpr float MaxMeshCoordinate = 1e30f;
+
+// Finite, and no further out than MaxMeshCoordinate on any axis (an
+// infinity or a NaN fails the comparison too). Inline: readers ask it of
+// every corner.
+inline bool IsUsablePoint(const Point3& p)
+{
+    return std::fabs(p.x) <= MaxMeshCoordinate && std::fabs(p.y) <= MaxMeshCoordinate
+        && std::fabs(p.z) <= MaxMeshCoordinate;
+}
+
+// Below this (in mm) on every axis, the model's own float arithmetic on a
+// triangle's edges cannot overflow.
+constexpr float SmallMeshCoordinate = 1e8f;
+// The normal a file gives for the triangle (a, b, c) when the model can take
+// it: finite, and either not nearly zero or on a triangle small enough for
+// the model to work one out in float (corners far apart overflow it). Else
+// the face's own.
+inline Point3 UsableNormal(const Point3& given, const Point3& a, const Point3& b, const Point3& c)
+{
+    // Past 1e30 the model's float square overflows; a NaN fails both tests.
+    const float d = given.x * given.x + given.y * given.y + given.z * given.z;
+    if (d >= 1e-12f && d <= 1e30f) return given;
+    auto small = [](const Point3& p) {
+        return std::fabs(p.x) < SmallMeshCoordinate && std::fabs(p.y) < SmallMeshCoordinate
+            && std::fabs(p.z) < SmallMeshCoordinate;
+    };
+    // A vanished normal the model works out from the winding, as it always did.
+    if (d < 1e-12f && small(a) && small(b) && small(c)) return given;
+    return FaceNormal(a, b, c);
+}
+
+// Counts the triangles a reader leaves out because a corner is not usable,
+// and says so once the file is read.
+class UnusableTriangles
+{
+public:
+    // True when all three corners are usable; else the triangle is counted.
+    bool Accept(const Point3& a, const Point3& b, const Point3& c)
+    {
+        if (IsUsablePoint(a) && IsUsablePoint(b) && IsUsablePoint(c)) {
+            ++accepted;
+            return true;
+        }
+        ++count;
+        return false;
+    }
+    qint64 Count() const { return count; }
+    // The message for the user: how many were left out, or, when no
+    // triangle was usable, that nothing was imported. Empty when nothing
+    // was left out.
+    QString Text() const;
+
+private:
+    qint64 count = 0;
+    qint64 accepted = 0;
+};
 
 // The placed meshes of a 3MF or AMF import as its result, taking ownership of
 // the meshes: null for none; one untransformed mesh as it is; one placed mesh
@@ -27,10 +91,13 @@ Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
 ModelShape* BuildModelFromMeshes(const QList<ModelShape*>& meshes, const QList<Matrix3>& transforms);
 
 // Placed instances multiply over nested components and constellations; past
-// this many placed triangles an import stops instead of exhausting memory.
+// this many placed triangles, or copies of meshes, an import stops instead
+// of exhausting memory. Every copy is a model of its own in the result (and
+// a row of the import window's mesh list).
 constexpr qint64 MaxPlacedTriangles = 50'000'000;
+constexpr qint64 MaxPlacedCopies = 100'000;
 
-// Collects placed copies of meshes under the triangle budget.
+// Collects placed copies of meshes under the triangle and copy budgets.
 class MeshPlacement
 {
 public:
@@ -40,15 +107,24 @@ public:
     MeshPlacement& operator=(const MeshPlacement&) = delete;
 
     // Places a copy of the mesh; false (and nothing placed) once the budget
-    // is spent, after which every further call fails too.
+    // is spent, after which every further call fails too. A copy whose
+    // transform would carry a vertex past MaxMeshCoordinate (or is not
+    // finite) is left out and counted instead.
     bool Place(const ModelShape* mesh, const Matrix3& transform);
     bool Exceeded() const { return exceeded; }
+    qint64 Copies() const { return meshes.size(); }
+    // Copies left out for their transforms, and the user's word on them.
+    qint64 Unusable() const { return unusable; }
+    QString UnusableText() const;
     // Hands the placed meshes to BuildModelFromMeshes (null after a spent budget).
     ModelShape* TakeResult(const char* format);
 
 private:
     QList<ModelShape*> meshes;
     QList<Matrix3> transforms;
+    // The largest absolute coordinate on each axis of every mesh placed.
+    QHash<const ModelShape*, Point3> reach;
     qint64 triangles = 0;
+    qint64 unusable = 0;
     bool exceeded = false;
 };

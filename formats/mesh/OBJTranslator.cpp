@@ -4,6 +4,7 @@
 #include "shapes/model/ModelShape.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <memory>
@@ -64,10 +65,13 @@ bool ParseCorner(const QByteArray& field, int32_t& vertex, int32_t& normal)
     return true;
 }
 
+// Text bytes read between two progress reports.
+constexpr qsizetype ProgressStep = 1 << 18;
+
 } // namespace
 
 void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
-    const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs)
+    const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs, UnusableTriangles* unusable)
 {
     if (!model || vertexRefs.size() < 3) return;
     const qsizetype np = positions.size();
@@ -93,7 +97,13 @@ void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, c
         const qsizetype b = Resolve(vertexRefs[k], np);
         const qsizetype c = Resolve(vertexRefs[k + 1], np);
         if (b < 0 || c < 0) continue;
-        model->AddTriangle(positions[a], positions[b], positions[c], faceNormal, 0);
+        const Point3& pa = positions[a];
+        const Point3& pb = positions[b];
+        const Point3& pc = positions[c];
+        if (unusable ? !unusable->Accept(pa, pb, pc)
+                     : !IsUsablePoint(pa) || !IsUsablePoint(pb) || !IsUsablePoint(pc))
+            continue;
+        model->AddTriangle(pa, pb, pc, UsableNormal(faceNormal, pa, pb, pc), 0);
     }
 }
 
@@ -112,8 +122,16 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
     QList<int32_t> vertexRefs;
     QList<int32_t> normalRefs;
     const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
+    UnusableTriangles unusable;
     qsizetype pos = 0;
+    qsizetype reported = 0;
     while (pos < text.size()) {
+        if (pos - reported >= ProgressStep) {
+            reported = pos;
+            if (!ReportProgress(
+                    int32_t(qMin<qsizetype>(pos, INT32_MAX)), int32_t(qMin<qsizetype>(size, INT32_MAX))))
+                return nullptr;
+        }
         qsizetype end = text.indexOf('\n', pos);
         if (end < 0) end = text.size();
         const QByteArray line = text.mid(pos, end - pos).trimmed();
@@ -139,10 +157,18 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
                 vertexRefs.append(v);
                 normalRefs.append(n);
             }
-            if (vertexRefs.size() >= 3) AddFace(current.get(), positions, normals, vertexRefs, normalRefs);
+            if (vertexRefs.size() >= 3)
+                AddFace(current.get(), positions, normals, vertexRefs, normalRefs, &unusable);
         }
     }
     if (!current->Faces.isEmpty()) meshes.append(current.release());
+    if (const QString text = unusable.Text(); !text.isEmpty()) {
+        const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
+        if (meshes.isEmpty())
+            ReportCritical(title, text);
+        else
+            ReportWarning(title, text);
+    }
     if (meshes.isEmpty()) return nullptr;
     ModelShape* result = nullptr;
     if (meshes.size() == 1) {
@@ -163,18 +189,34 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
 Shape* OFFTranslator::Import(const char* data, size_t size)
 {
     if (!data || size < 10) return nullptr;
-    const QList<QByteArray> lines = QByteArray::fromRawData(data, qsizetype(size)).split('\n');
-    qsizetype next = 0;
-    const QByteArray first = lines[next++].trimmed();
-    if (!first.startsWith("OFF") && !first.startsWith("COFF")) return nullptr;
-    // The next line that is neither empty nor a comment; the last line of
-    // the text stands even when it is one of those.
-    auto nextContentLine = [&](QByteArray& out) {
-        while (next < lines.size()) {
-            out = lines[next++].trimmed();
-            if (!out.isEmpty() && !out.startsWith('#')) return true;
+    // Line by line in place: a list of every line would hold the file again,
+    // in a small allocation per line.
+    const QByteArrayView text(data, qsizetype(size));
+    qsizetype pos = 0;
+    bool more = true;
+    auto takeLine = [&] {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) {
+            end = text.size();
+            more = false;
         }
-        return !out.isNull();
+        const QByteArrayView line = text.sliced(pos, end - pos).trimmed();
+        pos = end + 1;
+        return line;
+    };
+    const QByteArray first = takeLine().toByteArray();
+    if (!first.startsWith("OFF") && !first.startsWith("COFF")) return nullptr;
+    // The next line that is neither empty nor a comment. (When the text ends
+    // first, its last line would not give two counts anyway.)
+    auto nextContentLine = [&](QByteArray& out) {
+        while (more) {
+            const QByteArrayView line = takeLine();
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                out = line.toByteArray();
+                return true;
+            }
+        }
+        return false;
     };
     // Some writers put the counts on the keyword's own line ("OFF 8 6 0");
     // otherwise they stand on the next line.
@@ -191,12 +233,16 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
     if (vertexCount == 0) return nullptr;
     auto model = std::make_unique<ModelShape>();
     QList<Point3> vertices;
+    UnusableTriangles unusable;
+    qsizetype reported = 0;
+    bool stopped = false;
     auto nextBodyLine = [&](QByteArray& out) {
-        while (next < lines.size()) {
-            out = lines[next++].trimmed();
-            if (!out.isEmpty() && !out.startsWith('#')) return true;
+        if (pos - reported >= ProgressStep) {
+            reported = pos;
+            stopped = !ReportProgress(
+                int32_t(qMin<qsizetype>(pos, INT32_MAX)), int32_t(qMin<size_t>(size, INT32_MAX)));
         }
-        return false;
+        return !stopped && nextContentLine(out);
     };
     QByteArray line;
     for (int32_t i = 0; i < vertexCount && nextBodyLine(line); ++i) {
@@ -214,9 +260,18 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         for (int k = 2; k < n; ++k) {
             const int32_t b = index(k), c = index(k + 1);
             if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+            if (!unusable.Accept(vertices[a], vertices[b], vertices[c])) continue;
             model->AddTriangle(
                 vertices[a], vertices[b], vertices[c], FaceNormal(vertices[a], vertices[b], vertices[c]), 0);
         }
+    }
+    if (stopped) return nullptr;
+    if (const QString text = unusable.Text(); !text.isEmpty()) {
+        const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
+        if (model->Faces.isEmpty())
+            ReportCritical(title, text);
+        else
+            ReportWarning(title, text);
     }
     if (model->Faces.isEmpty()) return nullptr;
     FinishMeshImport(model.get());

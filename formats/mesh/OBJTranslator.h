@@ -6,6 +6,7 @@
 #include <QList>
 
 class ModelShape;
+class UnusableTriangles;
 
 // Wavefront OBJ geometry: one model per object or group that holds faces,
 // several of them as a model group.
@@ -17,9 +18,11 @@ public:
 
     // Adds one face as a fan of triangles. References are 1-based, negative
     // ones count back from the last point read, 0 is absent; a triangle that
-    // uses an absent reference or one naming no point is skipped.
+    // uses an absent reference or one naming no point is skipped, and so is
+    // one with a corner that is not usable (counted when unusable is given).
     static void AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
-        const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs);
+        const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs,
+        UnusableTriangles* unusable = nullptr);
 };
 
 // OFF and COFF files into one model; colours are ignored.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QList>
 
@@ -14,10 +15,37 @@
 namespace {
 
 constexpr size_t HeaderWindow = 8192;
+// Body bytes read between two progress reports.
+constexpr size_t ProgressStep = 1 << 18;
+
+// Asks for progress once another step of the body was read; false to stop.
+class BodyProgress
+{
+public:
+    BodyProgress(PlyReading* reading, size_t size)
+        : reading(reading)
+        , size(size)
+    {
+    }
+    bool At(size_t pos)
+    {
+        if (!reading || !reading->progress || pos - reported < ProgressStep) return true;
+        reported = pos;
+        if (!reading->progress(int32_t(qMin<size_t>(pos, INT32_MAX)), int32_t(qMin<size_t>(size, INT32_MAX))))
+            reading->stopped = true;
+        return !reading->stopped;
+    }
+
+private:
+    PlyReading* reading;
+    size_t size;
+    size_t reported = 0;
+};
 
 // Adds the fan (f1, fk, fk+1) over the indices, dropping triangles that name
-// a vertex not read.
-void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* indices, int n)
+// a vertex not read or one that is not usable.
+void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* indices, int n,
+    UnusableTriangles* unusable)
 {
     for (int k = 1; k + 1 < n; ++k) {
         const int32_t a = indices[0], b = indices[k], c = indices[k + 1];
@@ -26,6 +54,9 @@ void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* ind
         const Point3& pa = vertices[a];
         const Point3& pb = vertices[b];
         const Point3& pc = vertices[c];
+        if (unusable ? !unusable->Accept(pa, pb, pc)
+                     : !IsUsablePoint(pa) || !IsUsablePoint(pb) || !IsUsablePoint(pc))
+            continue;
         model.AddTriangle(pa, pb, pc, FaceNormal(pa, pb, pc), 0);
     }
 }
@@ -55,6 +86,7 @@ public:
     {
     }
     bool AtEnd() const { return pos >= size; }
+    size_t Position() const { return pos; }
     QByteArray Next()
     {
         const char* s = data + pos;
@@ -107,22 +139,37 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
         }
     }
     if (vertexCount <= 0 || bodyOffset == 0) return nullptr;
-    return binary ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian)
-                  : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset);
+    PlyReading reading;
+    reading.progress = progressCallback;
+    ModelShape* model = binary
+        ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian, &reading)
+        : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset, &reading);
+    if (const QString text = reading.unusable.Text(); !text.isEmpty() && !reading.stopped) {
+        const QString title = QCoreApplication::translate("PLYTranslator", "PLY Import");
+        if (model)
+            ReportWarning(title, text);
+        else
+            ReportCritical(title, text);
+    }
+    return model;
 }
 
-ModelShape* AsciiPlyReader(
-    const char* data, size_t size, int32_t vertexCount, int32_t faceCount, size_t bodyOffset)
+ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
+    size_t bodyOffset, PlyReading* reading)
 {
     auto model = std::make_unique<ModelShape>();
     QList<Point3> vertices;
     TextLines lines(data, size, bodyOffset);
+    BodyProgress progress(reading, size);
+    UnusableTriangles* unusable = reading ? &reading->unusable : nullptr;
     for (int32_t i = 0; i < vertexCount && !lines.AtEnd(); ++i) {
+        if (!progress.At(lines.Position())) return nullptr;
         const QList<QByteArray> f = Fields(lines.Next());
         if (f.size() >= 3) vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
     }
     QList<int32_t> indices;
     for (int32_t i = 0; i < faceCount && !lines.AtEnd(); ++i) {
+        if (!progress.At(lines.Position())) return nullptr;
         const QList<QByteArray> f = Fields(lines.Next());
         if (f.size() < 4) continue;
         const int n = f[0].toInt();
@@ -130,16 +177,18 @@ ModelShape* AsciiPlyReader(
         indices.resize(n);
         for (int k = 0; k < n; ++k)
             indices[k] = f[k + 1].toInt();
-        AddFan(*model, vertices, indices.constData(), n);
+        AddFan(*model, vertices, indices.constData(), n, unusable);
     }
     return Finish(std::move(model), "ASCII", vertices.size());
 }
 
 ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
-    size_t bodyOffset, bool littleEndian)
+    size_t bodyOffset, bool littleEndian, PlyReading* reading)
 {
     auto model = std::make_unique<ModelShape>();
     size_t pos = bodyOffset;
+    BodyProgress progress(reading, size);
+    UnusableTriangles* unusable = reading ? &reading->unusable : nullptr;
     auto read32 = [&](uint32_t& out) {
         if (size - pos < 4) return false;
         const auto* b = reinterpret_cast<const unsigned char*>(data + pos);
@@ -160,6 +209,7 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
     // A count larger than the data would otherwise append vertices of zeros
     // far past the end (billions for a lying header): stop where the data does.
     for (int32_t i = 0; i < vertexCount && size - pos >= 4; ++i) {
+        if (!progress.At(pos)) return nullptr;
         const float x = readFloat();
         const float y = readFloat();
         const float z = readFloat();
@@ -167,6 +217,7 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
     }
     int32_t indices[256];
     for (int32_t i = 0; i < faceCount && pos < size; ++i) {
+        if (!progress.At(pos)) return nullptr;
         const int c = uint8_t(data[pos++]);
         if (c < 3) {
             pos += qMin<size_t>(size - pos, 4 * size_t(c));
@@ -176,7 +227,7 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
         uint32_t v = 0;
         while (n < c && read32(v))
             indices[n++] = int32_t(v);
-        AddFan(*model, vertices, indices, n);
+        AddFan(*model, vertices, indices, n, unusable);
     }
     return Finish(std::move(model), "binary", vertices.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/mesh/MeshImport.h"
 #include "formats/registry/Translator.h"
 
 class ModelShape;
@@ -13,8 +14,18 @@ public:
     Shape* Import(const char* data, size_t size) override;
 };
 
+// What a body reader tells its translator: it asks progress (byte offsets;
+// false stops the reading, which then gives null) and counts the triangles
+// it leaves out for their corners.
+struct PlyReading
+{
+    Translator::ProgressCallback progress;
+    UnusableTriangles unusable;
+    bool stopped = false;
+};
+
 // The body readers, given the header's counts and where the body begins.
-ModelShape* AsciiPlyReader(
-    const char* data, size_t size, int32_t vertexCount, int32_t faceCount, size_t bodyOffset);
+ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
+    size_t bodyOffset, PlyReading* reading = nullptr);
 ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
-    size_t bodyOffset, bool littleEndian);
+    size_t bodyOffset, bool littleEndian, PlyReading* reading = nullptr);

@@ -3,6 +3,8 @@
 #include "formats/mesh/MeshImport.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -119,15 +121,17 @@ ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
     if (count == 0 || uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) return nullptr;
     auto model = std::make_unique<ModelShape>();
     model->ReserveTriangles(qsizetype(count));
+    UnusableTriangles unusable;
     for (uint32_t i = 0; i < count; ++i) {
         if (i % 1000 == 0 && progressCallback && !progressCallback(int32_t(i), int32_t(count)))
             return nullptr;
         const char* r = data + HeaderSize + RecordSize * size_t(i);
         const uint16_t attributes = uint16_t(uint8_t(r[48]) | uint8_t(r[49]) << 8);
-        model->AddTriangle(ReadPoint(r + 12), ReadPoint(r + 24), ReadPoint(r + 36), ReadPoint(r), attributes);
+        const Point3 a = ReadPoint(r + 12), b = ReadPoint(r + 24), c = ReadPoint(r + 36);
+        if (unusable.Accept(a, b, c))
+            model->AddTriangle(a, b, c, UsableNormal(ReadPoint(r), a, b, c), attributes);
     }
-    FinishMeshImport(model.get());
-    return model.release();
+    return Finish(std::move(model), unusable);
 }
 
 ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
@@ -136,6 +140,7 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
     // About 250 characters a facet as exporters write them.
     model->ReserveTriangles(qsizetype(size / 250));
     AsciiLines lines(data, size);
+    UnusableTriangles unusable;
     int facets = 0;
     Point3 normal;
     Point3 corners[3];
@@ -182,8 +187,25 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
                 if (stored < 3) corners[stored++] = p;
                 more = lines.Take();
             }
-            if (stored == 3) model->AddTriangle(corners[0], corners[1], corners[2], normal, 0);
+            if (stored == 3 && unusable.Accept(corners[0], corners[1], corners[2]))
+                model->AddTriangle(corners[0], corners[1], corners[2],
+                    UsableNormal(normal, corners[0], corners[1], corners[2]), 0);
         }
+    }
+    return Finish(std::move(model), unusable);
+}
+
+ModelShape* STLTranslator::Finish(std::unique_ptr<ModelShape> model, const UnusableTriangles& unusable)
+{
+    if (const QString text = unusable.Text(); !text.isEmpty()) {
+        const QString title = QCoreApplication::translate("STLTranslator", "STL Import");
+        // Triangles left out for their corners are no empty file: with none
+        // kept there is nothing to import.
+        if (model->Faces.isEmpty() && unusable.Count() > 0) {
+            ReportCritical(title, text);
+            return nullptr;
+        }
+        ReportWarning(title, text);
     }
     FinishMeshImport(model.get());
     return model.release();

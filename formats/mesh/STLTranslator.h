@@ -2,7 +2,10 @@
 
 #include "formats/registry/Translator.h"
 
+#include <memory>
+
 class ModelShape;
+class UnusableTriangles;
 
 // Binary and ASCII STL into one model, coordinates taken as millimetres.
 class STLTranslator : public Translator
@@ -14,4 +17,7 @@ public:
 private:
     ModelShape* ReadBinary(const char* data, size_t size);
     ModelShape* ReadAscii(const char* data, size_t size);
+    // The closing steps, with a word on the triangles left out; null when
+    // they were all there was.
+    ModelShape* Finish(std::unique_ptr<ModelShape> model, const UnusableTriangles& unusable);
 };

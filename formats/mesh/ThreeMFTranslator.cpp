@@ -1,9 +1,11 @@
 #include "formats/mesh/ThreeMFTranslator.h"
 
-#include "formats/mesh/MeshImport.h"
+#include "formats/mesh/MeshAssembly.h"
+#include "formats/mesh/XmlMarkupFilter.h"
 #include "net/bundles/ZipReader.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QXmlStreamReader>
 
@@ -12,6 +14,21 @@
 namespace {
 
 constexpr uint64_t MaxModelPartSize = 524288000; // 500 MiB
+// No tag of a model part comes near this; an attribute that does would be
+// held by the XML reader whole, twice over.
+constexpr qsizetype MaxTagLength = 1 << 20;
+// Inflated bytes between two progress reports.
+constexpr qint64 InflateProgressStep = 1 << 20;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("ThreeMFTranslator", text);
+}
+
+QString Title()
+{
+    return Tr("3MF Import");
+}
 
 int32_t IntAttribute(const QXmlStreamReader& reader, const char* name)
 {
@@ -25,12 +42,24 @@ float FloatAttribute(const QXmlStreamReader& reader, const char* name)
     return reader.attributes().value(QLatin1String(name)).toFloat();
 }
 
-void DeleteMeshes(ThreeMFTranslator::ObjectTable& objects)
+// The meshes of the object table are the reader's until it returns, also
+// when it ends in an exception.
+struct ObjectTableOwner
 {
-    for (ThreeMFObject& o : objects) {
-        delete o.mesh;
-        o.mesh = nullptr;
+    ThreeMFTranslator::ObjectTable& objects;
+    ~ObjectTableOwner()
+    {
+        for (ThreeMFObject& o : objects)
+            delete std::exchange(o.mesh, nullptr);
     }
+};
+
+// A part in UTF-16 has no byte-wise markup to filter.
+bool LooksLikeUtf16(QByteArrayView start)
+{
+    if (start.size() < 2) return false;
+    const auto b0 = uchar(start[0]), b1 = uchar(start[1]);
+    return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF) || b0 == 0 || b1 == 0;
 }
 
 } // namespace
@@ -39,11 +68,16 @@ Shape* ThreeMFTranslator::Import(const char* data, size_t size)
 {
     if (!data || size < 20) return nullptr;
     cancelled = false;
+    partCut = false;
+    unusable = UnusableTriangles();
     ZipReader zip(QStringLiteral("import.3mf"), QByteArray::fromRawData(data, qsizetype(size)));
     if (!zip.IsValid()) return nullptr;
     ModelShape* result = nullptr;
-    const QByteArray main = zip.ReadFile(QStringLiteral("3D/3dmodel.model"), MaxModelPartSize);
-    if (!main.isEmpty()) result = ReadModel(main);
+    const int main = zip.IndexOf(QStringLiteral("3D/3dmodel.model"));
+    if (main >= 0) {
+        const QByteArray part = ReadPart(zip, main);
+        if (!part.isEmpty()) result = ReadModel(part);
+    }
     for (int i = 0; !result && !cancelled && i < zip.FileCount(); ++i) {
         QString name = zip.FileName(i);
         while (name.endsWith(QChar(0)))
@@ -51,10 +85,78 @@ Shape* ThreeMFTranslator::Import(const char* data, size_t size)
         if (!name.endsWith(QLatin1String(".model"), Qt::CaseInsensitive)
             || name.contains(QLatin1String("3dmodel.model")))
             continue;
-        const QByteArray part = zip.ReadFile(i, MaxModelPartSize);
+        const QByteArray part = ReadPart(zip, i);
         if (!part.isEmpty()) result = ReadModel(part);
     }
+    partSize = 0;
+    if (partCut && !cancelled) {
+        const QString text
+            = Tr("The model part holds a tag longer than %L1 bytes; it was read up to that tag.")
+                  .arg(MaxTagLength);
+        if (result)
+            ReportWarning(Title(), text);
+        else
+            ReportCritical(Title(), text + QLatin1Char(' ') + Tr("Nothing was imported."));
+    }
     return result;
+}
+
+QByteArray ThreeMFTranslator::ReadPart(ZipReader& zip, int index)
+{
+    const uint64_t size = zip.FileSize(index);
+    if (size == 0 || size > MaxModelPartSize) return {};
+    partSize = qint64(size);
+    XmlMarkupFilter filter(MaxTagLength);
+    QByteArray raw;
+    bool filtering = true;
+    bool first = true;
+    qint64 inflated = 0;
+    qint64 reported = 0;
+    inflating = true;
+    const bool whole = zip.ReadChunks(index, MaxModelPartSize, [&](QByteArrayView piece) {
+        if (first) {
+            filtering = !LooksLikeUtf16(piece);
+            first = false;
+        }
+        if (filtering) {
+            if (!filter.Add(piece)) return false;
+        } else {
+            raw.append(piece);
+        }
+        inflated += piece.size();
+        if (inflated - reported >= InflateProgressStep) {
+            reported = inflated;
+            if (!Progress(inflated, partSize)) return false;
+        }
+        return true;
+    });
+    inflating = false;
+    if (cancelled) return {};
+    if (filtering && filter.Cut()) {
+        // Read up to the tag, as up to an XML error.
+        partCut = true;
+        return filter.Take();
+    }
+    if (!whole) return {};
+    return filtering ? filter.Take() : raw;
+}
+
+bool ThreeMFTranslator::Progress(qint64 offset, qint64 length)
+{
+    if (!progressCallback) return true;
+    qint64 done = offset, total = length;
+    if (partSize > 0) {
+        // Inflating counts bytes of the part, reading counts characters of
+        // its markup: one sweep over both.
+        total = partSize;
+        const qint64 half = partSize / 2;
+        done = inflating ? offset / 2
+                         : half + (length > 0 ? qint64(double(offset) / double(length) * half) : 0);
+    }
+    if (progressCallback(int32_t(qMin<qint64>(done, INT32_MAX)), int32_t(qMin<qint64>(total, INT32_MAX))))
+        return true;
+    cancelled = true;
+    return false;
 }
 
 float ThreeMFTranslator::UnitScale(const QString& unit)
@@ -89,6 +191,7 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("model")) return nullptr;
     const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());
     ObjectTable objects;
+    const ObjectTableOwner owner { objects };
     QList<ThreeMFComponent> items;
     while (reader.readNextStartElement()) {
         if (cancelled) {
@@ -108,62 +211,67 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     }
     if (reader.hasError())
         qDebug().noquote() << "3MF: XML error:" << reader.errorString() << "at line" << reader.lineNumber();
-    if (cancelled) {
-        DeleteMeshes(objects);
-        return nullptr;
+    if (cancelled) return nullptr;
+
+    // The placements as a graph, counted before anything is copied: every
+    // use of an object is placed, each with its own transform.
+    MeshAssembly assembly;
+    QHash<int32_t, int> nodes;
+    for (auto o = objects.cbegin(); o != objects.cend(); ++o)
+        nodes.insert(o.key(), o->mesh ? assembly.AddObject({ o->mesh }) : assembly.AddAssembly());
+    for (auto o = objects.cbegin(); o != objects.cend(); ++o) {
+        if (o->mesh) continue;
+        const int node = nodes.value(o.key());
+        for (const ThreeMFComponent& c : o->components)
+            if (const auto part = nodes.constFind(c.objectId); part != nodes.cend())
+                assembly.AddPart(node, *part, c.transform);
     }
-    MeshPlacement placed;
     if (!items.isEmpty()) {
-        for (const ThreeMFComponent& item : std::as_const(items)) {
-            const auto found = objects.constFind(item.objectId);
-            if (found == objects.constEnd()) continue;
-            if (found->mesh) {
-                placed.Place(found->mesh, item.transform);
-                continue;
-            }
-            QSet<int32_t> path { item.objectId };
-            for (const ThreeMFComponent& c : found->components)
-                CollectComponent(
-                    c.objectId, Matrix3::Multiply(c.transform, item.transform), objects, placed, path);
-        }
+        for (const ThreeMFComponent& item : std::as_const(items))
+            if (const auto node = nodes.constFind(item.objectId); node != nodes.cend())
+                assembly.AddTop(*node, item.transform);
     } else {
         QList<int32_t> ids = objects.keys();
         std::sort(ids.begin(), ids.end());
         for (int32_t id : std::as_const(ids))
-            if (ModelShape* mesh = objects.value(id).mesh) placed.Place(mesh, Matrix3());
+            if (objects.value(id).mesh) assembly.AddTop(nodes.value(id), Matrix3());
     }
-    DeleteMeshes(objects);
-    return placed.TakeResult("3MF");
+    const MeshAssembly::Bound bound = assembly.Measure();
+    if (bound != MeshAssembly::Bound::None) {
+        ReportCritical(Title(), MeshAssembly::BoundText(bound, Tr("components and build items")));
+        return nullptr;
+    }
+    MeshPlacement placed;
+    assembly.Expand(placed);
+    ModelShape* result = placed.TakeResult("3MF");
+    ReportLeftOut(result, placed);
+    return result;
 }
 
-void ThreeMFTranslator::CollectComponent(
-    int32_t id, const Matrix3& t, const ObjectTable& objects, MeshPlacement& placed, QSet<int32_t>& path)
+void ThreeMFTranslator::ReportLeftOut(const ModelShape* result, const MeshPlacement& placed)
 {
-    if (placed.Exceeded()) return;
-    const auto found = objects.constFind(id);
-    if (found == objects.constEnd() || path.contains(id)) return;
-    path.insert(id);
-    if (found->mesh) {
-        placed.Place(found->mesh, t);
-        return;
-    }
-    for (const ThreeMFComponent& c : found->components)
-        CollectComponent(c.objectId, Matrix3::Multiply(c.transform, t), objects, placed, path);
+    QStringList leftOut;
+    if (const QString text = unusable.Text(); !text.isEmpty()) leftOut << text;
+    if (placed.Unusable() > 0) leftOut << placed.UnusableText();
+    unusable = UnusableTriangles();
+    if (leftOut.isEmpty()) return;
+    if (result)
+        ReportWarning(Title(), leftOut.join(QLatin1Char('\n')));
+    else
+        ReportCritical(Title(), leftOut.join(QLatin1Char('\n')));
 }
 
 void ThreeMFTranslator::ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects)
 {
     const int32_t id = IntAttribute(reader, "id");
     ThreeMFObject object;
+    std::unique_ptr<ModelShape> mesh;
     while (reader.readNextStartElement()) {
         if (cancelled) {
             reader.skipCurrentElement();
         } else if (reader.name() == QLatin1String("mesh")) {
             // Of several meshes the last one with triangles stands.
-            if (ModelShape* mesh = ReadMesh(reader, scale, total)) {
-                delete object.mesh;
-                object.mesh = mesh;
-            }
+            if (ModelShape* read = ReadMesh(reader, scale, total)) mesh.reset(read);
         } else if (reader.name() == QLatin1String("components")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("component"))
@@ -177,12 +285,10 @@ void ThreeMFTranslator::ReadObject(QXmlStreamReader& reader, float scale, int to
         }
     }
     auto existing = objects.find(id);
-    if (existing != objects.end()) {
-        delete existing->mesh;
-        *existing = object;
-    } else {
-        objects.insert(id, object);
-    }
+    if (existing == objects.end()) existing = objects.insert(id, {});
+    delete existing->mesh;
+    object.mesh = mesh.release();
+    *existing = object;
 }
 
 ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, int total)
@@ -193,6 +299,9 @@ ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, i
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("vertices")) {
             while (reader.readNextStartElement()) {
+                // Long vertex lists ask as often as triangles do.
+                if (vertices.size() % 1000 == 999 && !Progress(reader.characterOffset(), total))
+                    return nullptr;
                 if (reader.name() == QLatin1String("vertex"))
                     vertices.append(Point3(FloatAttribute(reader, "x") * scale,
                         FloatAttribute(reader, "y") * scale, FloatAttribute(reader, "z") * scale));
@@ -201,12 +310,7 @@ ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, i
         } else if (reader.name() == QLatin1String("triangles")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("triangle")) {
-                    if (counter % 1000 == 0 && progressCallback
-                        && !progressCallback(
-                            int32_t(qMin<qint64>(reader.characterOffset(), INT32_MAX)), total)) {
-                        cancelled = true;
-                        return nullptr;
-                    }
+                    if (counter % 1000 == 0 && !Progress(reader.characterOffset(), total)) return nullptr;
                     ++counter;
                     const int32_t v1 = IntAttribute(reader, "v1");
                     const int32_t v2 = IntAttribute(reader, "v2");
@@ -216,7 +320,8 @@ ModelShape* ThreeMFTranslator::ReadMesh(QXmlStreamReader& reader, float scale, i
                         const Point3& p1 = vertices[v1];
                         const Point3& p2 = vertices[v2];
                         const Point3& p3 = vertices[v3];
-                        mesh->AddTriangle(p1, p2, p3, FaceNormal(p1, p2, p3), 0);
+                        if (unusable.Accept(p1, p2, p3))
+                            mesh->AddTriangle(p1, p2, p3, FaceNormal(p1, p2, p3), 0);
                     }
                 }
                 reader.skipCurrentElement();

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/Matrix3.h"
+#include "formats/mesh/MeshImport.h"
 #include "formats/registry/Translator.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 
-class MeshPlacement;
 class ModelShape;
 class QXmlStreamReader;
+class ZipReader;
 
 // A placed reference to an object: a build item or a component.
 struct ThreeMFComponent
@@ -49,9 +49,21 @@ public:
     bool cancelled = false;
 
 private:
+    // The markup of a model part, inflated piece by piece; empty when the
+    // part is missing, damaged or too large, or the import was stopped.
+    QByteArray ReadPart(ZipReader& zip, int index);
     void ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects);
     ModelShape* ReadMesh(QXmlStreamReader& reader, float scale, int total);
     void ReadBuild(QXmlStreamReader& reader, float scale, QList<ThreeMFComponent>& items);
-    void CollectComponent(
-        int32_t id, const Matrix3& t, const ObjectTable& objects, MeshPlacement& placed, QSet<int32_t>& path);
+    // Asks the progress callback at an offset of the model text; false
+    // (and cancelled) to stop.
+    bool Progress(qint64 offset, qint64 length);
+    void ReportLeftOut(const ModelShape* result, const MeshPlacement& placed);
+
+    // While a package part is read: progress goes from inflating (the first
+    // half of the part's size) to reading its markup (the second half).
+    qint64 partSize = 0;
+    bool inflating = false;
+    UnusableTriangles unusable;
+    bool partCut = false;
 };

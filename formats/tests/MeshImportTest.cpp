@@ -739,12 +739,12 @@ TEST_F(MeshImport, AmfFanOutStopsAtTheBudget)
             body += QStringLiteral("<instance objectid=\"%1\"/>").arg(inner);
         body += "</constellation>";
     }
-    LogCapture log;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(Import<AMFTranslator>(Amf(body)));
-    EXPECT_LT(timer.elapsed(), 60000);
-    EXPECT_TRUE(log.Contains("placed triangles"));
+    AMFTranslator t;
+    const ImportResult r = ImportWith(t, Amf(body));
+    EXPECT_FALSE(r.shape);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.messages[0].title, "AMF Import");
+    EXPECT_TRUE(r.messages[0].text.contains("nothing was imported")) << r.messages[0].text.toStdString();
 }
 
 TEST_F(MeshImport, AmfCancelFreesEverything)

@@ -417,9 +417,22 @@ Shape* DocumentImport::ImportFileShapes(
 
 Shape* DocumentImport::ImportMeshFile(Translator& translator, const char* data, size_t size)
 {
-    if (runModelImport) return runModelImport(translator, data, size, importGroupingOverride);
-    ShowFormatNotYetImportable(tr("3D model"));
-    return nullptr;
+    if (!runModelImport) {
+        ShowFormatNotYetImportable(tr("3D model"));
+        return nullptr;
+    }
+    // The window reads the file and says itself what failed there; what
+    // throws around it (taking the model apart for "Separate objects", out
+    // of memory among others) ends this import, not the program.
+    try {
+        return runModelImport(translator, data, size, importGroupingOverride);
+    } catch (...) {
+        host.showDocumentError(tr("Import Crash"),
+            tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you save "
+               "and restart %1.")
+                .arg(ProductName));
+        return nullptr;
+    }
 }
 
 void DocumentImport::ShowFormatNotYetImportable(const QString& kind)

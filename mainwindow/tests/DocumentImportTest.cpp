@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -432,6 +433,20 @@ TEST_F(DocumentImportTest, UnreadableFilesAreRefusedWithTheirReason)
     }
     EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
     EXPECT_FALSE(UndoManager::Instance().CanUndo());
+}
+
+// A model window that throws on its way out (out of memory while taking
+// the model apart, say) ends that import with a message, not the program.
+TEST_F(DocumentImportTest, AModelImportThatThrowsEndsWithAMessage)
+{
+    import().runModelImport = [](Translator&, const char*, size_t, int&)->Shape * { throw std::bad_alloc();
+};
+const QString path = WriteFile("model.stl", "solid x\nendsolid x\n");
+EXPECT_FALSE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+ASSERT_EQ(answers.requests.size(), 1);
+EXPECT_EQ(answers.requests[0].title, "Import Crash");
+EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
+EXPECT_FALSE(UndoManager::Instance().CanUndo());
 }
 
 TEST_F(DocumentImportTest, AProjectIntoAnEmptyProjectAsksWhetherToOpenIt)

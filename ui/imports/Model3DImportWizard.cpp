@@ -4,8 +4,10 @@
 #include "app/Preferences.h"
 #include "app/UiStyle.h"
 #include "app/widgets/InputHold.h"
+#include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
+#include "formats/registry/TranslatorReporter.h"
 #include "project/ModelOutlines.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
@@ -17,7 +19,63 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <exception>
+#include <new>
+
 #include "ui_Model3DImportWizard.h"
+
+namespace {
+
+// The translator's messages while it reads: they wait for the import to end
+// and then show over the wizard, not under it beside the loading page.
+class HeldMessages : public TranslatorReporter
+{
+public:
+    void ShowCritical(const QString& title, const QString& text) override
+    {
+        messages.append({ title, text, false });
+    }
+    void ShowWarning(const QString& title, const QString& text) override
+    {
+        messages.append({ title, text, true });
+    }
+    void ShowOver(QWidget* parent) const
+    {
+        for (const Message& m : messages) {
+            if (m.warning)
+                ::ShowWarning(m.title, m.text, false, false, parent);
+            else
+                ::ShowCritical(m.title, m.text, false, false, parent);
+        }
+    }
+
+private:
+    struct Message
+    {
+        QString title;
+        QString text;
+        bool warning = false;
+    };
+    QList<Message> messages;
+};
+
+// What the user reads when reading or showing the model threw.
+QString FailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return Model3DImportWizard::tr(
+            "There is not enough memory to hold this model; nothing was imported.");
+    } catch (const std::exception& e) {
+        return Model3DImportWizard::tr("The model could not be read: %1. Nothing was imported.")
+            .arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    return Model3DImportWizard::tr("The model could not be read; nothing was imported.");
+}
+
+} // namespace
 
 Model3DImportWizard::Model3DImportWizard(QWidget* parent)
     : QDialog(parent)
@@ -145,8 +203,11 @@ void Model3DImportWizard::start3DImport()
         QCoreApplication::processEvents();
         return true;
     });
+    HeldMessages messages;
+    TranslatorReporter* reporter = translator->Reporter();
+    translator->setReporter(&messages);
     Shape* result = nullptr;
-    bool failed = false;
+    std::exception_ptr failure;
     {
         // The wizard itself is held too: it has no Cancel for the reading,
         // and its buttons would end or reuse it under the import.
@@ -154,18 +215,36 @@ void Model3DImportWizard::start3DImport()
         try {
             result = translator->Import(fileData, size_t(fileLength));
         } catch (...) {
-            failed = true;
+            // Out of memory among others: the import is over, the program
+            // goes on. What the translator built is its own to free.
+            failure = std::current_exception();
         }
     }
     translator->setProgressCallback(nullptr);
-    if (failed || !result || result->GetType() != ShapeType::Model) {
+    translator->setReporter(reporter);
+    messages.ShowOver(this);
+    if (failure || !result || result->GetType() != ShapeType::Model) {
         delete result;
+        if (failure) ::ShowCritical(tr("Import 3D Model"), FailureText(failure), false, false, this);
         reject();
         return;
     }
     editing = false;
     current = static_cast<ModelShape*>(result);
-    ui->obj3DImport->setModel(current);
+    try {
+        ui->obj3DImport->setModel(current);
+    } catch (...) {
+        // The view's copy of the mesh did not fit: the model goes with it.
+        failure = std::current_exception();
+        if (ui->obj3DImport->model() == current)
+            ui->obj3DImport->clearModel();
+        else
+            delete current;
+        current = nullptr;
+        ::ShowCritical(tr("Import 3D Model"), FailureText(failure), false, false, this);
+        reject();
+        return;
+    }
     ui->objDepthMap->setSettings(current->DepthSettings);
     ui->pag3DImport->setWindowTitle(tr("Import 3D Model"));
     ui->obj3DImport->setAssembleRowVisible(true);

@@ -12,6 +12,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/model/ModelShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/imports/Model3DImportWidget.h"
 
 #include <QComboBox>
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -58,21 +60,35 @@ public:
             ReportProgress(done, total);
             seen << progressBar->value();
         }
+        if (!warning.isEmpty()) ReportWarning(QStringLiteral("Fake Import"), warning);
+        if (!critical.isEmpty()) ReportCritical(QStringLiteral("Fake Import"), critical);
         if (fail) throw std::runtime_error("broken file");
+        if (exhausted) throw std::bad_alloc();
         return make ? make() : nullptr;
     }
     QList<std::pair<int, int>> reports;
     QList<int> seen;
     QProgressBar* progressBar = nullptr;
     std::function<Shape*()> make;
+    QString warning;
+    QString critical;
     bool fail = false;
+    bool exhausted = false;
 };
 
 class ModelWizardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { theApp.preferences = &preferences; }
-    void TearDown() override { theApp.preferences = nullptr; }
+    void SetUp() override
+    {
+        theApp.preferences = &preferences;
+        SetMessageBoxResponder(&boxes);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        theApp.preferences = nullptr;
+    }
     // Shows the wizard and waits until the import has run.
     void RunImport(Model3DImportWizard& wizard, Translator& translator)
     {
@@ -91,6 +107,7 @@ protected:
     }
 
     Preferences preferences;
+    RecordingMessageBoxResponder boxes;
 };
 
 } // namespace
@@ -137,6 +154,9 @@ TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
     EXPECT_FALSE(deleted);
 }
 
+// A failed import rejects the wizard; one that threw (out of memory among
+// others) says so over the wizard first, as the reading ends there and the
+// program goes on.
 TEST_F(ModelWizardTest, AFailedImportRejects)
 {
     bool deleted = false;
@@ -145,25 +165,72 @@ TEST_F(ModelWizardTest, AFailedImportRejects)
         const char* name;
         std::function<Shape*()> make;
         bool fail;
+        bool exhausted;
+        const char* message; // empty: the wizard says nothing itself
     } cases[] = {
-        { "no result", nullptr, false },
-        { "exception", nullptr, true },
-        { "not a model", [] { return static_cast<Shape*>(new GroupShape); }, false },
+        { "no result", nullptr, false, false, "" },
+        { "exception", nullptr, true, false,
+            "The model could not be read: broken file. Nothing was imported." },
+        { "out of memory", nullptr, false, true,
+            "There is not enough memory to hold this model; nothing was imported." },
+        { "not a model", [] { return static_cast<Shape*>(new GroupShape); }, false, false, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        boxes.requests.clear();
         Model3DImportWizard wizard;
         FakeTranslator translator;
         translator.progressBar = wizard.findChild<QProgressBar*>(QStringLiteral("prgLoading"));
         translator.make = c.make;
         translator.fail = c.fail;
+        translator.exhausted = c.exhausted;
         RunImport(wizard, translator);
         EXPECT_FALSE(wizard.isVisible());
         EXPECT_EQ(wizard.result(), int(QDialog::Rejected));
         EXPECT_FALSE(wizard.model());
         EXPECT_FALSE(wizard.insertModelChosen());
+        if (*c.message) {
+            ASSERT_EQ(boxes.requests.size(), 1);
+            EXPECT_EQ(boxes.requests[0].icon, AlertIcon::Critical);
+            EXPECT_EQ(boxes.requests[0].title, "Import 3D Model");
+            EXPECT_EQ(boxes.requests[0].text, c.message);
+            EXPECT_EQ(boxes.requests[0].parent, &wizard);
+        } else {
+            EXPECT_TRUE(boxes.requests.isEmpty());
+        }
     }
     EXPECT_FALSE(deleted);
+}
+
+// What the translator says while it reads waits for the reading to end and
+// then shows over the wizard, before the model page or the rejection.
+TEST_F(ModelWizardTest, TheTranslatorsMessagesShowOverTheWizard)
+{
+    for (const bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "refused" : "imported");
+        boxes.requests.clear();
+        bool deleted = false;
+        Model3DImportWizard wizard;
+        FakeTranslator translator;
+        translator.progressBar = wizard.findChild<QProgressBar*>(QStringLiteral("prgLoading"));
+        translator.reports = { { 1, 2 } };
+        if (refused) {
+            translator.critical = QStringLiteral("nothing was imported");
+        } else {
+            translator.warning = QStringLiteral("2 triangles were left out");
+            translator.make = [&] { return new TrackedModel(&deleted); };
+        }
+        RunImport(wizard, translator);
+        ASSERT_EQ(boxes.requests.size(), 1);
+        const MessageRequest& box = boxes.requests[0];
+        EXPECT_EQ(box.icon, refused ? AlertIcon::Critical : AlertIcon::Warning);
+        EXPECT_EQ(box.title, "Fake Import");
+        EXPECT_EQ(box.text, refused ? "nothing was imported" : "2 triangles were left out");
+        EXPECT_EQ(box.parent, &wizard);
+        EXPECT_EQ(translator.Reporter(), nullptr) << "the caller's reporter is back";
+        EXPECT_EQ(wizard.currentPage() == int(Model3DImportWizard::ModelPage), !refused);
+        EXPECT_EQ(wizard.isVisible(), !refused);
+    }
 }
 
 TEST_F(ModelWizardTest, CancelOrClosingUnusedDeletesTheImport)

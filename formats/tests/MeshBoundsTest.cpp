@@ -1,0 +1,443 @@
+// Mesh imports kept within bounds: placements counted before anything is
+// copied, every use of a part placed, coordinates that float cannot hold
+// left out with a word, and a model part that inflates to a flood read in
+// pieces with progress.
+#include "FormatsTestSupport.h"
+
+#include "formats/mesh/AMFTranslator.h"
+#include "formats/mesh/OBJTranslator.h"
+#include "formats/mesh/PLYTranslator.h"
+#include "formats/mesh/STLTranslator.h"
+#include "formats/mesh/ThreeMFTranslator.h"
+#include "formats/mesh/XmlMarkupFilter.h"
+#include "formats/registry/TranslatorRegistry.h"
+#include "net/bundles/ZipWriter.h"
+#include "shapes/model/ModelShape.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace {
+
+QByteArray Fixture(const QString& name)
+{
+    QFile f(QStringLiteral(QM_TEST_DATA_DIR "/mesh/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+ModelShape* AsModel(const ImportResult& r)
+{
+    return r.shape && r.shape->GetType() == ShapeType::Model ? static_cast<ModelShape*>(r.shape.get())
+                                                             : nullptr;
+}
+
+GroupModelShape* AsGroup(const ImportResult& r)
+{
+    ModelShape* m = AsModel(r);
+    return m && m->IsModelGroup() ? static_cast<GroupModelShape*>(m) : nullptr;
+}
+
+// Reads one model document as the 3MF import reads a package's part.
+class ModelPartTranslator : public ThreeMFTranslator
+{
+public:
+    Shape* Import(const char* data, size_t size) override
+    {
+        return ReadModel(QByteArray(data, qsizetype(size)));
+    }
+};
+
+// A 3MF package holding the model part, as a file would.
+QByteArray Package(const QByteArray& part)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.3mf"));
+    {
+        ZipWriter zip(path);
+        EXPECT_TRUE(zip.AddData(QStringLiteral("3D/3dmodel.model"), part));
+        EXPECT_TRUE(zip.close());
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// A mesh object of one right triangle of 1 mm at the origin.
+QByteArray TriangleObject(int id)
+{
+    return "<object id=\"" + QByteArray::number(id)
+        + "\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
+          "<vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/>"
+          "</triangles></mesh></object>";
+}
+
+QByteArray Model(const QByteArray& resources, const QByteArray& build)
+{
+    return "<model unit=\"millimeter\"><resources>" + resources + "</resources>" + build + "</model>";
+}
+
+// An AMF object of n triangles in a strip along x.
+QByteArray AmfStrip(const QByteArray& id, int triangles)
+{
+    QByteArray b = "<object id=\"" + id + "\"><mesh><vertices>";
+    for (int i = 0; i < triangles + 2; ++i)
+        b += "<vertex><coordinates><x>" + QByteArray::number(i / 2) + "</x><y>" + QByteArray::number(i % 2)
+            + "</y><z>0</z></coordinates></vertex>";
+    b += "</vertices><volume>";
+    for (int i = 0; i < triangles; ++i)
+        b += "<triangle><v1>" + QByteArray::number(i) + "</v1><v2>" + QByteArray::number(i + 1) + "</v2><v3>"
+            + QByteArray::number(i + 2) + "</v3></triangle>";
+    return b + "</volume></mesh></object>";
+}
+
+// Constellations c1 ... c<levels>, each placing the one below (c1 the
+// object) fan times; the top one, "top", places c<levels> fan times and
+// then whatever extra names.
+QByteArray AmfFan(const QByteArray& object, int levels, int fan, const QList<QByteArray>& extra = {})
+{
+    QByteArray b;
+    for (int level = 1; level <= levels + 1; ++level) {
+        const QByteArray id = level > levels ? QByteArray("top") : "c" + QByteArray::number(level);
+        const QByteArray inner = level == 1 ? object : "c" + QByteArray::number(level - 1);
+        b += "<constellation id=\"" + id + "\">";
+        for (int k = 0; k < fan; ++k)
+            b += "<instance objectid=\"" + inner + "\"><deltax>" + QByteArray::number(k)
+                + "</deltax></instance>";
+        if (level > levels)
+            for (const QByteArray& e : extra)
+                b += "<instance objectid=\"" + e + "\"/>";
+        b += "</constellation>";
+    }
+    return b;
+}
+
+QByteArray Amf(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\"?><amf unit=\"millimeter\">" + body + "</amf>";
+}
+
+class MeshBounds : public ::testing::Test
+{
+protected:
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+};
+
+} // namespace
+
+// A few kilobytes of constellations of constellations place billions of
+// copies: the import counts what the placements would copy first, and
+// refuses at the budget with a message instead of running out of memory.
+TEST_F(MeshBounds, AmfPlacementsAreCountedBeforeTheyAreCopied)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QString message; // empty: imported without a word
+        qsizetype meshes;
+    } cases[] = {
+        { "nine levels of ten", Fixture("constellations-of-constellations.amf"),
+            "more than " + QLocale().toString(100000) + " copies", 0 },
+        // 10^5 copies of one triangle are the most an import holds.
+        { "at the copy budget", Amf(AmfStrip("o", 1) + AmfFan("o", 4, 10)), QString(), 100000 },
+        { "one copy past it", Amf(AmfStrip("o", 1) + AmfFan("o", 4, 10, { "o" })),
+            "more than " + QLocale().toString(100000) + " copies", 0 },
+        // The 50,001st copy of 1000 triangles passes 50 M triangles.
+        { "past the triangle budget", Amf(AmfStrip("o", 1000) + AmfFan("o", 4, 10)),
+            "more than " + QLocale().toString(50000000) + " triangles", 0 },
+        // Ten million references to an object without a mesh place nothing,
+        // yet walking them is work all the same.
+        { "references to an empty object",
+            Amf("<object id=\"e\"/>" + AmfStrip("o", 1) + AmfFan("e", 6, 10, { "o" })),
+            "refer to each other more than " + QLocale().toString(10000000) + " times", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AMFTranslator t;
+        const ImportResult r = ImportWith(t, c.file);
+        if (c.meshes == 0) {
+            EXPECT_FALSE(r.shape);
+            ASSERT_EQ(r.messages.size(), 1);
+            EXPECT_FALSE(r.messages[0].warning);
+            EXPECT_EQ(r.messages[0].title, "AMF Import");
+            EXPECT_TRUE(r.messages[0].text.contains(c.message)) << r.messages[0].text.toStdString();
+            EXPECT_TRUE(r.messages[0].text.contains("nothing was imported"))
+                << r.messages[0].text.toStdString();
+        } else {
+            ASSERT_TRUE(AsGroup(r));
+            EXPECT_EQ(AsGroup(r)->Meshes.size(), c.meshes);
+            EXPECT_TRUE(r.messages.isEmpty());
+        }
+    }
+}
+
+// Every use of a part is placed with its own transform; an object on the
+// current path is still passed over, so that cycles end.
+TEST_F(MeshBounds, ThreeMfComponentsPlaceEveryUseOfAPart)
+{
+    {
+        // Object 2 is part 1 twice, the second moved 5 mm.
+        ThreeMFTranslator t;
+        const ImportResult r = ImportWith(t, Fixture("one-part-used-twice.3mf"));
+        GroupModelShape* g = AsGroup(r);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->Meshes.size(), 2);
+        EXPECT_EQ(g->Faces.size(), 2);
+        EXPECT_EQ(g->MeshTransforms[0].dx, 0);
+        EXPECT_EQ(g->MeshTransforms[1].dx, 5);
+    }
+    const QByteArray shift = " transform=\"1 0 0 0 1 0 0 0 1 %1 0 0\"";
+    auto component = [&](int id, int dx) {
+        return "<component objectid=\"" + QByteArray::number(id) + "\""
+            + QByteArray(shift).replace("%1", QByteArray::number(dx)) + "/>";
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray components; // of object 9, which the build places
+        QList<float> offsets; // of the placed meshes
+    } cases[] = {
+        { "part 1 three times, part 3 once",
+            component(1, 0) + component(1, 10) + component(1, 20) + component(3, 30), { 0, 10, 20, 30 } },
+        { "part 1 through two assemblies", component(5, 0) + component(5, 100), { 0, 10, 100, 110 } },
+        { "a cycle through itself ends", component(1, 0) + component(9, 50) + component(1, 7), { 0, 7 } },
+    };
+    const QByteArray resources = TriangleObject(1) + TriangleObject(3) + "<object id=\"5\"><components>"
+        + component(1, 0) + component(1, 10) + "</components></object>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelPartTranslator t;
+        const ImportResult r = ImportWith(t,
+            Model(resources + "<object id=\"9\"><components>" + c.components + "</components></object>",
+                "<build><item objectid=\"9\"/></build>"));
+        GroupModelShape* g = AsGroup(r);
+        ASSERT_TRUE(g);
+        QList<float> offsets;
+        for (const Matrix3& m : g->MeshTransforms)
+            offsets << m.dx;
+        EXPECT_EQ(offsets, c.offsets);
+    }
+}
+
+// A coordinate past float's range, NaN or infinite, never reaches the
+// model: the triangle is left out with a warning, or the file refused when
+// nothing else is left; the box stays finite.
+TEST_F(MeshBounds, CoordinatesFloatCannotHoldAreLeftOut)
+{
+    auto binaryStl = [](const QList<std::array<float, 9>>& triangles) {
+        QByteArray b(80, ' ');
+        const uint32_t n = uint32_t(triangles.size());
+        b.append(reinterpret_cast<const char*>(&n), 4);
+        for (const auto& t : triangles) {
+            b.append(12, '\0');
+            b.append(reinterpret_cast<const char*>(t.data()), 36);
+            b.append(2, '\0');
+        }
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QByteArray good3mf = "<vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
+                               "<vertex x=\"0\" y=\"1\" z=\"0\"/>";
+    auto amfVertex = [](const char* x) {
+        return QByteArray("<vertex><coordinates><x>") + x + "</x><y>0</y><z>0</z></coordinates></vertex>";
+    };
+    const struct
+    {
+        const char* name;
+        const char* extension;
+        QByteArray file;
+        int faces; // 0: refused
+        int leftOut;
+    } cases[] = {
+        { "a NaN and an infinite vertex", "off", Fixture("nan-vertex.off"), 0, 2 },
+        { "OFF past float", "off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1e39 0 0\n3 0 1 2\n3 0 1 3\n", 1, 1 },
+        { "OFF past the coordinate bound", "off",
+            "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 3e30 0\n3 0 1 2\n3 1 2 3\n", 1, 1 },
+        { "ASCII STL", "stl",
+            "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 "
+            "0\nendloop\nendfacet\n"
+            "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex inf 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+            "facet normal nan nan nan\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1e39 "
+            "0\nendloop\nendfacet\n"
+            "endsolid s\n",
+            1, 2 },
+        { "binary STL", "stl", binaryStl({ { 0, 0, 0, 1, 0, 0, 0, 1, 0 }, { nan, 0, 0, 1, 0, 0, 0, 1, 0 } }),
+            1, 1 },
+        { "binary STL with nothing else", "stl", binaryStl({ { nan, 0, 0, 1, 0, 0, 0, 1, 0 } }), 0, 1 },
+        { "PLY", "ply",
+            "ply\nformat ascii 1.0\nelement vertex 4\nelement face 2\nend_header\n0 0 0\n1 0 0\n0 1 0\n0 0 "
+            "-inf\n"
+            "3 0 1 2\n3 0 1 3\n",
+            1, 1 },
+        { "OBJ", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv nan 0 0\nf 1 2 3\nf 1 2 4\nf 4 2 3 1\n", 1, 3 },
+        { "3MF", "model",
+            Model("<object id=\"1\"><mesh><vertices>" + good3mf
+                    + "<vertex x=\"0\" y=\"0\" z=\"1e39\"/></vertices><triangles><triangle v1=\"0\" v2=\"1\" "
+                      "v3=\"2\"/><triangle v1=\"0\" v2=\"1\" v3=\"3\"/></triangles></mesh></object>",
+                QByteArray()),
+            1, 1 },
+        { "AMF", "amf",
+            Amf("<object id=\"1\"><mesh><vertices>" + amfVertex("0") + amfVertex("1")
+                + "<vertex><coordinates><x>0</x><y>1</y></coordinates></vertex>" + amfVertex("-inf")
+                + "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle><triangle><v1>3</v1>"
+                  "<v2>1</v2><v3>2</v3></triangle></volume></mesh></object>"),
+            1, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Translator> t(
+            QByteArray(c.extension) == "model" ? new ModelPartTranslator : CreateTranslator(c.extension, 1));
+        ASSERT_TRUE(t);
+        const ImportResult r = ImportWith(*t, c.file);
+        ASSERT_EQ(r.messages.size(), 1);
+        const RecordingReporter::Message& m = r.messages[0];
+        if (c.faces == 0) {
+            EXPECT_FALSE(r.shape);
+            EXPECT_FALSE(m.warning);
+            EXPECT_TRUE(m.text.startsWith("Every triangle of the file")) << m.text.toStdString();
+            continue;
+        }
+        ModelShape* model = AsModel(r);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->Faces.size(), c.faces);
+        EXPECT_TRUE(m.warning);
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("%1 triangle").arg(c.leftOut))) << m.text.toStdString();
+        const Box3 box = model->GetMeshBox();
+        for (float v : { box.x, box.y, box.z, box.width, box.height, box.depth })
+            EXPECT_TRUE(std::isfinite(v));
+        for (const ModelFace& f : model->Faces)
+            EXPECT_TRUE(std::isfinite(f.normal.x) && std::isfinite(f.normal.y) && std::isfinite(f.normal.z));
+    }
+}
+
+// A placement whose transform carries its copy past the coordinate bound
+// (or is not finite) leaves that copy out; the others stay.
+TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
+{
+    ModelPartTranslator t;
+    const ImportResult r = ImportWith(t,
+        Model(TriangleObject(1),
+            "<build><item objectid=\"1\"/><item objectid=\"1\" transform=\"1e31 0 0 0 1 0 0 0 1 0 0 0\"/>"
+            "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 nan 0 0\"/>"
+            "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 7 0 0\"/></build>"));
+    GroupModelShape* g = AsGroup(r);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->Meshes.size(), 2);
+    EXPECT_EQ(g->MeshTransforms[1].dx, 7);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_TRUE(r.messages[0].text.startsWith("2 placement(s) were left out"))
+        << r.messages[0].text.toStdString();
+}
+
+// Huge triangles still get finite unit normals: the face's normal is not
+// worked out in float, where the corners' products overflow.
+TEST_F(MeshBounds, FarCornersKeepFiniteNormals)
+{
+    OFFTranslator t;
+    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e29 0 0\n1e29 0 0\n0 1e29 0\n3 0 1 2\n");
+    ModelShape* m = AsModel(r);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->Faces.size(), 1);
+    EXPECT_EQ(m->Faces[0].normal.z, 1.0f);
+    EXPECT_TRUE(r.messages.isEmpty());
+}
+
+// --- A model part that inflates to a flood ------------------------------------
+
+// What the XML reader is given of a model part: markup only, each run of
+// blanks between a tag's names and values one blank, the same however the
+// part is cut into pieces.
+TEST(XmlMarkupFilter, KeepsOnlyTheMarkup)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        { "declaration and elements", "<?xml version=\"1.0\"?>\n<model>\n  <a x=\"1\"/>\n</model>\n",
+            "<?xml version=\"1.0\"?>\n<model>\n<a x=\"1\"/>\n</model>" },
+        { "text, comments, CDATA and other instructions go",
+            "<m>text<!-- a -- b --><![CDATA[<x>]]>t<?pi x?></m>", "<m></m>" },
+        { "blanks between names and values fold", "<a   x = \"1 \t 2\"\n\ty='3'  />",
+            "<a x = \"1 \t 2\" y='3' />" },
+        { "a > inside quotes", "<a x=\"1>2\" y='>'/><b/>", "<a x=\"1>2\" y='>'/><b/>" },
+        { "a declaration's brackets", "<!DOCTYPE m [<!ENTITY e \"v\">]><m a=\"&e;\"/>",
+            "<!DOCTYPE m [<!ENTITY e \"v\">]><m a=\"&e;\"/>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlMarkupFilter whole(1 << 20);
+        EXPECT_TRUE(whole.Add(c.in));
+        EXPECT_EQ(whole.Take(), c.out);
+        XmlMarkupFilter bytes(1 << 20);
+        for (qsizetype i = 0; i < c.in.size(); ++i)
+            EXPECT_TRUE(bytes.Add(QByteArrayView(c.in).sliced(i, 1)));
+        EXPECT_EQ(bytes.Take(), c.out);
+    }
+    // A tag past the limit ends the text before it.
+    XmlMarkupFilter cut(16);
+    EXPECT_FALSE(cut.Add("<m><a x=\"1\"/><b x=\"0123456789\"/><c/></m>"));
+    EXPECT_TRUE(cut.Cut());
+    EXPECT_EQ(cut.Take(), "<m><a x=\"1\"/>");
+}
+
+// Megabytes of blanks from a small package: read in pieces that never hold
+// the flood, with progress all along, and the model still found.
+TEST_F(MeshBounds, AFloodInAModelPartIsReadInPiecesWithProgress)
+{
+    const QByteArray flood(8 << 20, ' ');
+    const QByteArray part = "<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources>" + flood + "<!--"
+        + flood + "-->" + TriangleObject(1) + "<metadata name=\"n\">" + flood
+        + "</metadata></resources><build><item objectid=\"1\"/></build></model>";
+    const QByteArray package = Package(part);
+    ASSERT_LT(package.size(), 200000);
+    ThreeMFTranslator t;
+    QList<int> done;
+    t.setProgressCallback([&](int32_t d, int32_t total) {
+        EXPECT_EQ(total, part.size());
+        done << d;
+        return true;
+    });
+    const ImportResult r = ImportWith(t, package);
+    ModelShape* m = AsModel(r);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Faces.size(), 1);
+    // A report at each mebibyte inflated, then the triangles' own.
+    EXPECT_GE(done.size(), 24);
+    EXPECT_TRUE(std::is_sorted(done.cbegin(), done.cend()));
+    EXPECT_LE(done.last(), part.size());
+
+    // A stop asked while inflating ends the import at once.
+    ThreeMFTranslator stopped;
+    int calls = 0;
+    stopped.setProgressCallback([&](int32_t, int32_t) { return ++calls < 3; });
+    EXPECT_FALSE(ImportWith(stopped, package).shape);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(stopped.cancelled);
+}
+
+// A tag longer than any model part needs is read up to, like a broken file.
+TEST_F(MeshBounds, AModelPartWithAnEndlessTagIsReadUpToIt)
+{
+    const QByteArray part = Model(TriangleObject(1),
+        "<build><item objectid=\"1\"/></build><metadata value=\"" + QByteArray(2 << 20, 'x') + "\"/>");
+    ThreeMFTranslator t;
+    const ImportResult r = ImportWith(t, Package(part));
+    ASSERT_TRUE(AsModel(r));
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_TRUE(r.messages[0].text.contains("longer than " + QLocale().toString(1 << 20) + " bytes"))
+        << r.messages[0].text.toStdString();
+}
