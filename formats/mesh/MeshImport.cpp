@@ -38,10 +38,13 @@ QString UnusableTriangles::Text() const
             "Every triangle of the file has a corner whose coordinates are not finite numbers (or lie more "
             "than %1 mm out); nothing was imported.")
             .arg(double(MaxMeshCoordinate));
+    // Worked out before the call: lupdate's parser does not end on a
+    // template argument list among translate()'s arguments.
+    const int shown = int(std::min(count, qint64(INT32_MAX)));
     return QCoreApplication::translate("MeshImport",
         "%n triangle(s) were left out: a corner's coordinates are not finite numbers (or lie more than %1 "
         "mm out).",
-        nullptr, int(std::min<qint64>(count, INT32_MAX)))
+        nullptr, shown)
         .arg(double(MaxMeshCoordinate));
 }
 
@@ -112,10 +115,11 @@ bool MeshPlacement::Place(const ModelShape* mesh, const Matrix3& transform)
 
 QString MeshPlacement::UnusableText() const
 {
+    const int shown = int(std::min(unusable, qint64(INT32_MAX)));
     return QCoreApplication::translate("MeshImport",
         "%n placement(s) were left out: each would carry its mesh more than %1 mm out, or is not a finite "
         "transform.",
-        nullptr, int(std::min<qint64>(unusable, INT32_MAX)))
+        nullptr, shown)
         .arg(double(MaxMeshCoordinate));
 }
 
