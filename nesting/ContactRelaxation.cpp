@@ -222,8 +222,8 @@ public:
         const PlacedOutline& p = placed[std::size_t(i)];
         conditions.push_back({ i, -1, 1, 0, -p.minX });
         if (right < Infinity) conditions.push_back({ i, -1, -1, 0, p.maxX - right });
-        conditions.push_back({ i, -1, 0, 1, -p.minY });
-        conditions.push_back({ i, -1, 0, -1, p.maxY - height });
+        conditions.push_back({ i, -1, 0, 1, -p.slack - p.minY });
+        conditions.push_back({ i, -1, 0, -1, p.maxY - height - p.slack });
         for (std::size_t j = 0; j < placed.size(); ++j) {
             const PlacedOutline& q = placed[j];
             if (int(j) == i || q.minX > p.maxX + reach || p.minX > q.maxX + reach || q.minY > p.maxY + reach
@@ -351,7 +351,7 @@ double Threshold(const std::vector<double>& moves, double step)
 
 bool Inside(const PlacedOutline& p, double height, double right)
 {
-    return p.minX >= 0 && p.maxX <= right && p.minY >= 0 && p.maxY <= height;
+    return p.minX >= 0 && p.maxX <= right && WithinHeight(p, height);
 }
 
 // Slivers thinner than the grid's step, which the moves round away: one
@@ -421,10 +421,11 @@ int RelaxContacts(
             p.x += steps(-box.minX, gx);
         else if (box.maxX > right && box.minX - steps(box.maxX - right, gx) >= 0)
             p.x -= steps(box.maxX - right, gx);
-        if (box.minY < 0)
-            p.y += steps(-box.minY, gy);
-        else if (box.maxY > double(height) && box.minY - steps(box.maxY - double(height), gy) >= 0)
-            p.y -= steps(box.maxY - double(height), gy);
+        const double top = double(height) + box.slack;
+        if (box.minY < -box.slack)
+            p.y += steps(-box.slack - box.minY, gy);
+        else if (box.maxY > top && box.minY - steps(box.maxY - top, gy) >= -box.slack)
+            p.y -= steps(box.maxY - top, gy);
     };
     std::vector<PlacedCopy> at = s.placements;
     for (PlacedCopy& p : at) {
@@ -448,7 +449,8 @@ int RelaxContacts(
             const PlacedOutline& p = placed[i];
             if (Inside(p, double(height), right)) continue;
             outside.push_back(int(i));
-            depth = std::max({ depth, -p.minX, p.maxX - right, -p.minY, p.maxY - double(height) });
+            depth = std::max(
+                { depth, -p.minX, p.maxX - right, -p.slack - p.minY, p.maxY - double(height) - p.slack });
         }
         if (pairs.empty() && outside.empty()) {
             int moved = 0;

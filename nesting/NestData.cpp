@@ -18,6 +18,16 @@ NestData::~NestData()
     // The tree points into the copies: it goes first.
     tree.Reset();
     qDeleteAll(copies);
+    qDeleteAll(frames);
+}
+
+QList<Shape*> NestData::OwnFrames(const QList<Shape*>& list) const
+{
+    QList<Shape*> out;
+    out.reserve(list.size());
+    for (Shape* copy : list)
+        out.append(frames.value(copy, copy));
+    return out;
 }
 
 const QString& QuickNestFailureTitle()
@@ -79,13 +89,14 @@ float BoundsArea(Shape* shape)
 } // namespace
 
 std::unique_ptr<NestData> PrepareNestData(
-    const QList<Shape*>& selection, const Preferences& prefs, Shape* target)
+    const QList<Shape*>& selection, const Preferences& prefs, Shape* target, bool ownFrames)
 {
     auto data = std::make_unique<NestData>();
     QList<Shape*> candidates;
     for (Shape* shape : selection)
         if (shape && shape != target && shape->CountPrimitives() > 0) candidates.append(shape);
-    data->copies = MakeNestOutlines(candidates, prefs, data->sources, &data->allowances);
+    data->copies = MakeNestOutlines(
+        candidates, prefs, data->sources, &data->allowances, ownFrames ? &data->frames : nullptr);
     data->tree.Build(data->copies, false, nullptr, 0, 0);
 
     QHash<Shape*, Shape*> keptOfSource;

@@ -29,9 +29,14 @@ struct NestData
     const PathTree::Node* NodeOf(Shape* copy) const { return tree.byShape.value(copy); }
     // How far the copy's source may lie outside the copy.
     float AllowanceOf(Shape* copy) const { return allowances.value(copy, 0.0f); }
+    // Each copy's outline in its shape's own frame where there is one, else
+    // the copy: the same outlines in the design, moved alike, at the
+    // precision of the shapes' own points.
+    QList<Shape*> OwnFrames(const QList<Shape*>& copies) const;
 
     NestSourceMap sources;
     NestAllowanceMap allowances;
+    NestFrameMap frames; // owned
     QList<Shape*> copies;
     PathTree tree;
     // The copies that become nesting parts, in tree order.
@@ -62,9 +67,10 @@ Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title);
 // The outline copies of the selected shapes other than the target, their
 // containment tree and the parts: with DockLockInner only the outermost
 // outlines (inner ones ride along), else every outline; a text, group or
-// virtual array gives one part, its copy of largest bounds.
+// virtual array gives one part, its copy of largest bounds. With ownFrames,
+// the copies in their shapes' own frames too.
 std::unique_ptr<NestData> PrepareNestData(
-    const QList<Shape*>& selection, const Preferences& prefs, Shape* target);
+    const QList<Shape*>& selection, const Preferences& prefs, Shape* target, bool ownFrames = false);
 
 // The minimum-area rectangle over the shape's convex hull (curves at the
 // preferences' tolerance), over the directions of the hull's edges.

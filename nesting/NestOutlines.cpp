@@ -54,55 +54,111 @@ float CopyAllowance(Shape* shape, Shape* world, float tolerance)
     return world && world->CountPrimitives() < shape->CountPrimitives() ? SimplifyTolerance : 0.0f;
 }
 
+// The shape's world copy with extra after its world transform, as the
+// copies of a shape nested as one hull: a closed loop round its points.
+PathShape* HullOutline(Shape* shape, float tolerance, const Matrix2& extra, std::unique_ptr<Shape>* world)
+{
+    std::unique_ptr<Shape> copy(shape->MakeWorldPathCopy(tolerance, extra));
+    ConvexHull hull;
+    AddHullShapePoints(hull, copy.get());
+    hull.ComputeConvexHull();
+    if (world) *world = std::move(copy);
+    return PathFromPointLoop(hull.hull);
+}
+
+// The sub-paths of the shape's world copy with extra after its world
+// transform, gaps closed; owned by the caller. With allowance, the copy's.
+QList<PathShape*> SubPathOutlines(Shape* shape, const Matrix2& extra, float* allowance = nullptr)
+{
+    QList<PathShape*> out;
+    std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(CopyTolerance, extra));
+    if (!world || world->GetType() != ShapeType::Path) return out;
+    auto* path = static_cast<PathShape*>(world.get());
+    if (allowance) *allowance = CopyAllowance(shape, path, CopyTolerance);
+    std::vector<std::unique_ptr<PathShape>> runs = GetSubPaths(*path);
+    if (runs.empty()) {
+        path->CloseGaps(0.001f, false);
+        world.release();
+        out.append(path);
+        return out;
+    }
+    for (std::unique_ptr<PathShape>& run : runs) {
+        run->CloseGaps(0.001f, false);
+        out.append(run.release());
+    }
+    return out;
+}
+
+// The copies made again without the translation of the shape's world
+// transform, each entered against its world copy with that translation as
+// its transform; none where the translation is none, or where the copies do
+// not come out as many as the world ones.
+template<typename Make>
+void AddOwnFrames(Shape* shape, const QList<Shape*>& copies, Make make, NestFrameMap& frames)
+{
+    const Matrix2 world = shape->GetWorldTransform();
+    if (copies.isEmpty() || (world.dx == 0.0f && world.dy == 0.0f)) return;
+    const Point2 place(world.dx, world.dy);
+    QList<PathShape*> own = make(Matrix2(Point2(-place.x, -place.y)));
+    if (own.size() != copies.size()) {
+        qDeleteAll(own);
+        return;
+    }
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        own[i]->SetTransform(Matrix2(place));
+        own[i]->InvalidateAll();
+        frames.insert(copies[i], own[i]);
+    }
+}
+
 } // namespace
 
-QList<Shape*> MakeNestOutlines(
-    const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map, NestAllowanceMap* allowances)
+QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map,
+    NestAllowanceMap* allowances, NestFrameMap* frames)
 {
     QList<Shape*> out;
-    ConvexHull hull;
     for (Shape* shape : shapes) {
         if (!shape) continue;
         if (!NestsAsHull(shape)) {
-            out.append(MakeShapeOutlines(shape, map, allowances));
+            out.append(MakeShapeOutlines(shape, map, allowances, frames));
             continue;
         }
         // The world copy the hull is taken of also tells the allowance.
-        const std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(prefs.OutputTolerance));
-        hull.clear();
-        AddHullShapePoints(hull, world.get());
-        hull.ComputeConvexHull();
-        if (PathShape* path = PathFromPointLoop(hull.hull)) {
+        std::unique_ptr<Shape> world;
+        if (PathShape* path = HullOutline(shape, prefs.OutputTolerance, Matrix2 {}, &world)) {
             map.insert(path, shape);
             if (allowances)
                 allowances->insert(path, CopyAllowance(shape, world.get(), prefs.OutputTolerance));
             out.append(path);
+            if (frames)
+                AddOwnFrames(
+                    shape, { path },
+                    [&](const Matrix2& extra) {
+                        QList<PathShape*> own;
+                        if (PathShape* p = HullOutline(shape, prefs.OutputTolerance, extra, nullptr))
+                            own.append(p);
+                        return own;
+                    },
+                    *frames);
         }
     }
     return out;
 }
 
-QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances)
+QList<Shape*> MakeShapeOutlines(
+    Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances, NestFrameMap* frames)
 {
     QList<Shape*> out;
-    std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(CopyTolerance));
-    if (!world || world->GetType() != ShapeType::Path) return out;
-    auto* path = static_cast<PathShape*>(world.get());
-    const float allowance = allowances ? CopyAllowance(shape, path, CopyTolerance) : 0.0f;
-    std::vector<std::unique_ptr<PathShape>> runs = GetSubPaths(*path);
-    if (runs.empty()) {
-        path->CloseGaps(0.001f, false);
-        map.insert(path, shape);
-        if (allowances) allowances->insert(path, allowance);
-        out.append(world.release());
-        return out;
+    float allowance = 0.0f;
+    const QList<PathShape*> runs = SubPathOutlines(shape, Matrix2 {}, allowances ? &allowance : nullptr);
+    for (PathShape* run : runs) {
+        map.insert(run, shape);
+        if (allowances) allowances->insert(run, allowance);
+        out.append(run);
     }
-    for (std::unique_ptr<PathShape>& run : runs) {
-        run->CloseGaps(0.001f, false);
-        map.insert(run.get(), shape);
-        if (allowances) allowances->insert(run.get(), allowance);
-        out.append(run.release());
-    }
+    if (frames)
+        AddOwnFrames(
+            shape, out, [shape](const Matrix2& extra) { return SubPathOutlines(shape, extra); }, *frames);
     return out;
 }
 

@@ -25,17 +25,27 @@ using NestSourceMap = QHash<Shape*, Shape*>;
 // straight-edged shapes that lost no point have none.
 using NestAllowanceMap = QHash<Shape*, float>;
 
+// Outline copy to the same outline made in its shape's own frame: without
+// the translation of the shape's world transform, which it takes as its
+// transform instead. Its points keep the precision of the shape's own
+// rather than that of floats where the shape lies in the design, so that a
+// panel drawn as high as a sheet far from the origin is as high as the sheet
+// there too. Copies of shapes whose world transform moves nothing have none.
+using NestFrameMap = QHash<Shape*, Shape*>;
+
 // The outline copies of the shapes, in shape order and within a shape in
 // sub-path order, owned by the caller. A text, a group or a virtual array
 // becomes one copy, its convex hull at the preferences' curve tolerance; a
 // hull of fewer than two points gives no copy, so such a shape is not nested.
-// With allowances, each copy's allowance is entered there too.
+// With allowances, each copy's allowance is entered there too; with frames,
+// its copy in its shape's own frame (owned by the caller too).
 QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map,
-    NestAllowanceMap* allowances = nullptr);
+    NestAllowanceMap* allowances = nullptr, NestFrameMap* frames = nullptr);
 
 // One copy per sub-path of the shape's world path (flattened at 0.05), gaps
 // up to 0.001 closed, each mapped to the shape.
-QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances = nullptr);
+QList<Shape*> MakeShapeOutlines(
+    Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances = nullptr, NestFrameMap* frames = nullptr);
 
 // A closed path of lines through the points, on the first layer of the layer
 // table; a last point within 1e-4 of the first closes the loop instead of

@@ -169,7 +169,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     const Point2 origin(container.x, container.y);
     Run run { project, prefs, target, project.currentPage, {} };
 
-    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);
+    // The nester measures each part in its shape's own frame.
+    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
     if (data->parts.isEmpty()) return;
 
     QList<Shape*> sources;

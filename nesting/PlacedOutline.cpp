@@ -24,8 +24,8 @@ int LowestBit(double v)
     return exponent - 53 + std::countr_zero(mantissa);
 }
 
-// The cosine and sine of the turn, exact for quarter turns: their rounding
-// would put a copy against the strip's edge a hair outside it.
+} // namespace
+
 void Turn(float degrees, double& c, double& s)
 {
     const double r = std::fmod(double(degrees), 360.0);
@@ -41,8 +41,6 @@ void Turn(float degrees, double& c, double& s)
     c = std::cos(r * std::numbers::pi / 180.0);
     s = std::sin(r * std::numbers::pi / 180.0);
 }
-
-} // namespace
 
 double ToFloat(double v, bool up)
 {
@@ -71,6 +69,7 @@ double Coarsened(double v, double finest)
 PlacedOutline MapOutline(const ItemInput& item, const PlacedCopy& p)
 {
     PlacedOutline out;
+    out.slack = p.tolerant ? HeightTolerance : 0;
     double c = 1, s = 0;
     Turn(p.rotation, c, s);
     out.points.reserve(item.points.size());

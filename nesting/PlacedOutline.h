@@ -23,7 +23,20 @@ struct PlacedOutline
     double minX = std::numeric_limits<double>::infinity(), minY = minX;
     double maxX = -std::numeric_limits<double>::infinity(), maxY = maxX;
     int finest = INT_MAX; // the exponent of the lowest bit any coordinate has set
+    // How far the copy may stand out of the strip above and below: its
+    // placement's HeightTolerance, else none.
+    double slack = 0;
 };
+
+// Whether the copy lies within the strip's height, by its slack.
+inline bool WithinHeight(const PlacedOutline& p, double height)
+{
+    return p.minY >= -p.slack && p.maxY <= height + p.slack;
+}
+
+// The cosine and sine of a turn in degrees, exact for quarter turns: their
+// rounding would put a copy against the strip's edge a hair outside it.
+void Turn(float degrees, double& c, double& s);
 
 // The float nearest v on the given side (up: not below v).
 double ToFloat(double v, bool up);

@@ -72,8 +72,7 @@ std::string Fault(float height, const std::vector<ItemInput>& items, const Solut
         if (p.itemId >= items.size()) return "a placement names no item";
     const std::vector<PlacedOutline> placed = MapOutlines(items, s);
     for (std::size_t i = 0; i < placed.size(); ++i)
-        if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
-            || placed[i].maxX > s.stripWidth)
+        if (placed[i].minX < 0 || !WithinHeight(placed[i], double(height)) || placed[i].maxX > s.stripWidth)
             return "copy " + std::to_string(i) + " leaves the strip";
     // The first pair that shares area tells: a pile of copies would
     // otherwise test every pair of it.
@@ -181,17 +180,18 @@ void Shift(PlacedCopy& p, double dx, double dy)
     if (dy != 0) p.y = ToFloat(p.y + dy, dy > 0);
 }
 
-// Brings the copy inside 0 <= x, 0 <= y <= height where its height allows.
+// Brings the copy inside 0 <= x and the strip's height (by its slack) where
+// its height allows.
 void Contain(float height, const ItemInput& item, PlacedCopy& p)
 {
     for (int k = 0; k < 8; ++k) {
         const PlacedOutline at = MapOutline(item, p);
         double dx = 0, dy = 0;
         if (at.minX < 0) dx = -at.minX;
-        if (at.minY < 0)
-            dy = -at.minY;
-        else if (at.maxY > double(height))
-            dy = double(height) - at.maxY;
+        if (at.minY < -at.slack)
+            dy = -at.slack - at.minY;
+        else if (at.maxY > double(height) + at.slack)
+            dy = double(height) + at.slack - at.maxY;
         if (dx == 0 && dy == 0) return;
         Shift(p, dx, dy);
     }
@@ -256,7 +256,9 @@ bool Escape(const PlacedOutline& mover, const PlacedOutline& other, const Grid& 
                 for (const double my : alongY) {
                     const double cx = sx * mx, cy = sy * my, length = std::hypot(cx, cy);
                     if (length == 0 || length >= best || length > limit) continue;
-                    if (mover.minX + cx < 0 || mover.minY + cy < 0 || mover.maxY + cy > height) continue;
+                    if (mover.minX + cx < 0 || mover.minY + cy < -mover.slack
+                        || mover.maxY + cy > height + mover.slack)
+                        continue;
                     if (!clear(cx, cy, 1.0)) continue;
                     best = length;
                     dx = cx;
@@ -267,8 +269,8 @@ bool Escape(const PlacedOutline& mover, const PlacedOutline& other, const Grid& 
         // The longest move along the direction that keeps the copy inside.
         double room = limit;
         if (ux < 0) room = std::min(room, mover.minX / -ux);
-        if (uy < 0) room = std::min(room, mover.minY / -uy);
-        if (uy > 0) room = std::min(room, (height - mover.maxY) / uy);
+        if (uy < 0) room = std::min(room, (mover.minY + mover.slack) / -uy);
+        if (uy > 0) room = std::min(room, (height + mover.slack - mover.maxY) / uy);
         if (!(room > 0)) continue;
         double hi = std::min(4 / grid.scale, room);
         while (hi < room && hi * length < best && !clear(ux, uy, hi))
@@ -363,7 +365,7 @@ int Part(
                         if (best && best->left == 0 && length >= best->length) break;
                         PlacedOutline at = MapOutline(item, q);
                         // Further along the copy only leaves the strip more.
-                        if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) break;
+                        if (at.minX < 0 || !WithinHeight(at, double(height))) break;
                         const int left = sharing(i, at, best ? std::min(now, best->left + 1) : now);
                         if (left >= now
                             || (best
@@ -466,7 +468,7 @@ int Evict(
     const std::size_t n = placed.size();
     std::vector<bool> out(n, false);
     for (std::size_t i = 0; i < n; ++i)
-        out[i] = placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height);
+        out[i] = placed[i].minX < 0 || !WithinHeight(placed[i], double(height));
     std::vector<int> degree(n, 0);
     std::vector<bool> open(overlaps.size(), false);
     for (std::size_t k = 0; k < overlaps.size(); ++k) {
@@ -525,7 +527,7 @@ int Snap(float height, const std::vector<ItemInput>& items, const Deadline& dead
     for (const auto& [a, b] : overlaps)
         involved[std::size_t(a)] = involved[std::size_t(b)] = true;
     const auto clear = [&](std::size_t i, const PlacedOutline& at) {
-        if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) return false;
+        if (at.minX < 0 || !WithinHeight(at, double(height))) return false;
         for (std::size_t j = 0; j < placed.size(); ++j)
             if (j != i && (deadline.Passed() || ShareArea(at, placed[j]))) return false;
         return true;

@@ -32,6 +32,9 @@ typedef struct StripNestItem
 typedef struct StripNestInstance
 {
     const char* name; // UTF-8, may be null ("unnamed")
+    // A part at most a ten-thousandth higher than this at a turn (a part as
+    // high as the strip, its floats rounded where it lies) is placed there,
+    // centred on the strip and out of it by at most that above and below.
     float strip_height;
     const StripNestItem* items;
     uint32_t item_count;

@@ -1,21 +1,24 @@
 #include "nesting/StripNester.h"
 
 #include "app/Preferences.h"
+#include "core/FloatRounding.h"
 #include "geometry/ShapeOffsetter.h"
 #include "nesting/NestData.h"
+#include "nesting/PlacedOutline.h"
+#include "nesting/StripOptimizer.h"
 #include "shapes/PathShape.h"
 #include "shapes/Shape.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 namespace {
 
-constexpr float Degree = 0.017453292f;
 // The items' point arrays are the outlines' points read as float pairs.
 static_assert(sizeof(Point2) == 2 * sizeof(float));
 // Narrower outlines than this are widened to it: the optimiser wants area.
@@ -97,19 +100,58 @@ std::vector<Point2> FallbackRectangle(Shape* shape, const Preferences& prefs)
     return corners;
 }
 
+// Whether the optimiser places the outline at some turn of the list: the
+// test it makes itself, so that what passes here never fails its run.
 bool FitsSomeTurn(const std::vector<Point2>& outline, const std::vector<float>& rotations, float stripHeight)
 {
-    for (const float angle : rotations) {
-        const float r = angle * Degree;
-        const float c = std::cos(r), s = std::sin(r);
-        float lo = std::numeric_limits<float>::max(), hi = -lo;
-        for (const Point2& p : outline) {
-            const float y = p.y * c - p.x * s;
-            lo = std::min(lo, y), hi = std::max(hi, y);
-        }
-        if (stripHeight + 0.0001f >= hi - lo) return true;
-    }
-    return false;
+    std::vector<std::array<float, 2>> points;
+    points.reserve(outline.size());
+    for (const Point2& p : outline)
+        points.push_back({ p.x, p.y });
+    return std::any_of(rotations.begin(), rotations.end(),
+        [&](float angle) { return StripOpt::FitsStrip(points, angle, stripHeight); });
+}
+
+// The path as the nester measures it: where its world transform only moves
+// it, a copy without that move (owned), the move going to place; else the
+// path itself, measured in the world. Floats far from the origin hold a
+// part's size less exactly than its own do.
+PathShape* InOwnFrame(PathShape* path, std::unique_ptr<PathShape>& owned, DPoint2& place)
+{
+    const Matrix2 world = path->GetWorldTransform();
+    place = DPoint2(0, 0);
+    if (!world.IsTranslationOnly() || (world.dx == 0.0f && world.dy == 0.0f)) return path;
+    owned.reset(static_cast<PathShape*>(path->Clone(nullptr)));
+    owned->SetTransform(Matrix2 {});
+    owned->InvalidateAll();
+    place = DPoint2(world.dx, world.dy);
+    return owned.get();
+}
+
+// The outline's own corner (its smallest x and y) where every point's offset
+// from it is a float exactly, so that the outline handed over from there is
+// the one measured; else (0, 0).
+Point2 OwnCorner(const std::vector<Point2>& outline)
+{
+    float x = std::numeric_limits<float>::max(), y = x;
+    for (const Point2& p : outline)
+        x = std::min(x, p.x), y = std::min(y, p.y);
+    for (const Point2& p : outline)
+        if (!IsFloat(double(p.x) - double(x)) || !IsFloat(double(p.y) - double(y))) return Point2(0, 0);
+    return Point2(x, y);
+}
+
+// What the placement does to the shape's points: back by offset (from where
+// its outline was measured), the turn as the optimiser maps it, then the
+// translation; formed in double, rounded to float once.
+Matrix2 PlacementTransform(const StripNestPlacement& p, const DPoint2& offset)
+{
+    double c = 1, s = 0;
+    StripOpt::Turn(p.rotation_deg, c, s);
+    const double tx = double(p.x) - (c * offset.x - s * offset.y);
+    const double ty = double(p.y) - (s * offset.x + c * offset.y);
+    // 0 - s: a turn of none keeps its zeros positive.
+    return Matrix2(float(c), float(s), float(0.0 - s), float(c), float(tx), float(ty));
 }
 
 } // namespace
@@ -130,11 +172,13 @@ StripNester::StripNester(
     for (int i = 0; i < shapeCount; ++i) {
         Shape* shape = shapes[i];
         if (!shape || shape->GetType() != ShapeType::Path) continue;
-        auto* path = static_cast<PathShape*>(shape);
-        if (path->prims().isEmpty()) {
+        if (static_cast<PathShape*>(shape)->prims().isEmpty()) {
             skipped.insert(i);
             continue;
         }
+        std::unique_ptr<PathShape> owned;
+        DPoint2 place;
+        PathShape* path = InOwnFrame(static_cast<PathShape*>(shape), owned, place);
         float d = prefs.DockPadding > 0 ? prefs.DockPadding / 2 : 0.0f;
         if (!path->IsClosed()) d = std::max(d, Thinnest);
         std::vector<Point2> outline;
@@ -146,12 +190,20 @@ StripNester::StripNester(
             outline = DistinctStartPoints(path, dropped);
             if (dropped || !Usable(outline)) outline.clear();
         }
-        if (outline.empty()) outline = FallbackRectangle(shape, prefs);
-        if (outline.empty() || rotations.empty() || !FitsSomeTurn(outline, rotations, stripHeight)) {
+        if (outline.empty()) outline = FallbackRectangle(path, prefs);
+        if (outline.empty() || rotations.empty()) {
+            skipped.insert(i);
+            continue;
+        }
+        const Point2 corner = OwnCorner(outline);
+        for (Point2& p : outline)
+            p = Point2(p.x - corner.x, p.y - corner.y);
+        if (!FitsSomeTurn(outline, rotations, stripHeight)) {
             skipped.insert(i);
             continue;
         }
         outlines.push_back(std::move(outline));
+        offsets.emplace_back(place.x + double(corner.x), place.y + double(corner.y));
         itemShapes.push_back(i);
     }
     // The records point into the vectors, which no longer grow.
@@ -236,10 +288,7 @@ StripNestResult StripNester::Convert(const StripNestSolution& solution) const
         if (item < 0 || item >= ItemCount()) continue;
         const std::int64_t shape = itemShapes[std::size_t(item)];
         if (shape < 0 || shape >= shapeCount) continue;
-        Matrix2 m;
-        m.Rotate(-p.rotation_deg * Degree);
-        m.Translate(Point2(p.x, p.y));
-        result.transforms[qsizetype(shape)] = { m, true };
+        result.transforms[qsizetype(shape)] = { PlacementTransform(p, offsets[std::size_t(item)]), true };
     }
     return result;
 }

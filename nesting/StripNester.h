@@ -6,6 +6,7 @@
 // one transform per shape. One nester per attempt: build it on the GUI
 // thread, call Run on a worker thread, Stop from anywhere.
 
+#include "core/DPoint2.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "nesting/StripNest.h"
@@ -73,7 +74,12 @@ public:
     int ItemCount() const { return int(items.size()); }
     const std::vector<StripNestItem>& Items() const { return items; }
     const std::vector<float>& Rotations() const { return rotations; }
+    // Each item's outline as handed over: measured in its shape's own frame
+    // (where the shape's world transform only moves it), from its own
+    // corner (where that leaves its points as they were).
     const std::vector<std::vector<Point2>>& Outlines() const { return outlines; }
+    // Where in the design each item's outline was measured from.
+    const std::vector<DPoint2>& Offsets() const { return offsets; }
     // The shape index of each item.
     const std::vector<std::int64_t>& ItemShapes() const { return itemShapes; }
     const QSet<int>& Skipped() const { return skipped; }
@@ -87,6 +93,7 @@ public:
 
 private:
     std::vector<std::vector<Point2>> outlines;
+    std::vector<DPoint2> offsets;
     std::vector<StripNestItem> items;
     std::vector<float> rotations;
     std::vector<std::int64_t> itemShapes;

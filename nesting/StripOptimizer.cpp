@@ -73,12 +73,13 @@ constexpr std::int64_t FitTolerance = 2;
 constexpr double LooseGrowth = 3;
 
 // The floats a copy's y may take at one turn for its exact outline to lie
-// within the strip's height: an empty span (low above high) where the
-// search's own outline of it decides.
+// within the strip's height (or, tolerant, within HeightTolerance of it): an
+// empty span (low above high) where the search's own outline of it decides.
 struct FloatSpan
 {
     double low = 0;
     double high = -1;
+    bool tolerant = false;
     bool Empty() const { return low > high; }
 };
 
@@ -168,25 +169,34 @@ Path64 Grown(const Path64& ring)
 }
 
 // The floats the item's y may take at the turn for its exact outline, mapped
-// as the caller maps it, to lie within 0 <= y <= height; empty where none
-// does. Each point's y is its turned y plus the placement's, rounded once:
-// the test is monotone in the placement's y, so the floats that pass make
-// one span.
+// as the caller maps it, to lie within 0 <= y <= height. Each point's y is
+// its turned y plus the placement's, rounded once: the test is monotone in
+// the placement's y, so the floats that pass make one span. Where none
+// passes, and the outline stands no more than HeightTolerance higher than
+// the strip, the one float nearest the strip's middle at which it lies
+// within that of the strip above and below, tolerant; else empty.
 FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height)
 {
-    const auto placed = [&](double y) { return MapOutline(item, { item.id, rotation, 0.0, y }); };
-    const PlacedOutline turned = placed(0);
-    FloatSpan span { ToFloat(-turned.minY, true), ToFloat(double(height) - turned.maxY, false) };
-    const auto inside = [&](double y) {
-        const PlacedOutline p = placed(y);
-        return p.minY >= 0 && p.maxY <= double(height);
+    const auto placed = [&](double y, bool tolerant) {
+        return MapOutline(item, { item.id, rotation, 0.0, y, tolerant });
     };
+    const PlacedOutline turned = placed(0, false);
+    FloatSpan span { ToFloat(-turned.minY, true), ToFloat(double(height) - turned.maxY, false) };
+    const auto inside = [&](double y) { return WithinHeight(placed(y, false), double(height)); };
     for (int k = 0; k < 4 && span.low <= span.high && !inside(span.low); ++k)
         span.low = ToFloat(std::nextafter(float(span.low), std::numeric_limits<float>::infinity()), true);
     for (int k = 0; k < 4 && span.low <= span.high && !inside(span.high); ++k)
         span.high = ToFloat(std::nextafter(float(span.high), -std::numeric_limits<float>::infinity()), false);
-    if (span.low > span.high || !inside(span.low) || !inside(span.high)) return {};
-    return span;
+    if (span.low <= span.high && inside(span.low) && inside(span.high)) return span;
+    if (turned.maxY - turned.minY > double(height) + HeightTolerance) return {};
+    // The band is at least HeightTolerance wide and centred on the middle:
+    // the float nearest the middle lies in it if any float does.
+    const double middle = (double(height) - turned.maxY - turned.minY) / 2;
+    const float nearest = float(RoundToFloat(middle));
+    for (const float y : { nearest, std::nextafter(nearest, std::numeric_limits<float>::infinity()),
+             std::nextafter(nearest, -std::numeric_limits<float>::infinity()) })
+        if (WithinHeight(placed(double(y), true), double(height))) return { double(y), double(y), true };
+    return {};
 }
 
 // Rejects what the optimiser cannot place, with the texts the interface maps,
@@ -277,7 +287,9 @@ Path64 SearchRing(const Path64& ring)
 // (up to half a unit, hundreds of float steps where the outlines are small)
 // would otherwise leave copies over one another, or a stack taller than the
 // strip, by more than any small move mends. At a turn where such a part
-// stands the strip's full height, its outline is cut to that height.
+// stands the strip's full height, its outline is cut to that height; one
+// that stands it at every turn it takes has no stack to guard and goes in
+// as it is, cut so.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
@@ -300,47 +312,75 @@ Model BuildModel(
         if (FullNest::ContourArea(Contour { ring, {} }) <= 0)
             throw StripError("item " + std::to_string(in.id) + ": Simple polygon has no area after rounding");
 
-        std::vector<float> angles = in.hasRotations ? in.rotations : std::vector<float> { 0.0f };
+        // The turns, each once, and at each whether the part, grown where
+        // the units do not hold it, stands higher than the strip: a part
+        // on whole units then stands within a unit of its height or more,
+        // one off them within a few units of it. There nothing lies above
+        // or below the copy, so the growth there guards nothing: the
+        // search sees the outline cut to the strip's height about the
+        // middle of the exact one, and the copy goes back at a float y at
+        // which its exact outline lies within the strip (FloatsWithinHeight),
+        // within about a unit of where the search had it; a turn with no
+        // such float is not taken.
+        struct TurnFit
+        {
+            double angle;
+            int key;
+            bool full;
+            FloatSpan span;
+        };
         // Once stopped, the run only stacks the copies: the outlines as given
         // serve for that.
         const bool stopped = stop && stop->load(std::memory_order_relaxed);
+        const auto searched
+            = [stopped](const Path64& outline) { return stopped ? outline : SearchRing(outline); };
+        const bool loose = !HeldByUnits(in, scale);
+        const Path64 grown = searched(loose ? Grown(ring) : ring);
+        std::vector<TurnFit> turns;
+        std::set<int> keys;
+        for (const float r : in.hasRotations ? in.rotations : std::vector<float> { 0.0f }) {
+            double a = std::fmod(double(r), 360.0);
+            if (a < 0) a += 360.0;
+            const int key = int(std::lround(a * 1000)) % 360000;
+            if (!keys.insert(key).second) continue;
+            const Box box
+                = FullNest::ContoursBox(FullNest::RotateContours({ Contour { grown, {} } }, a, false));
+            TurnFit t { a, key, box.bottom - box.top > m.height, {} };
+            if (t.full) {
+                t.span = FloatsWithinHeight(in, float(a), stripHeight);
+                if (t.span.Empty()) continue; // never fits the strip
+            }
+            turns.push_back(t);
+        }
+        if (turns.empty())
+            throw StripError("item " + std::to_string(in.id)
+                + ": strip-width is running away: the item fits the strip height at no rotation");
+        // Standing the strip's height at every turn, a copy has room only
+        // along the strip, where the growth would keep it from its
+        // neighbours by a few units each; the hand-back parts what the
+        // rounding leaves over one another.
+        const bool standing
+            = std::all_of(turns.begin(), turns.end(), [](const TurnFit& t) { return t.full; });
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
         g.sourceArea = std::fabs(SignedArea(in.points));
-        const bool loose = !HeldByUnits(in, scale);
-        const Path64 base = loose ? Grown(ring) : ring;
-        g.contours = { Contour { stopped ? base : SearchRing(base), {} } };
+        g.contours = { Contour { loose && standing ? searched(ring) : grown, {} } };
         g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.vertexCount = int(g.contours.front().outer.size());
         std::vector<FloatSpan> spans;
-        std::set<int> keys;
-        for (const float r : angles) {
-            double a = std::fmod(double(r), 360.0);
-            if (a < 0) a += 360.0;
+        for (const TurnFit& t : turns) {
             FullNest::Orientation o;
-            o.angle = a;
-            o.angleKey = int(std::lround(a * 1000)) % 360000;
-            if (!keys.insert(o.angleKey).second) continue;
-            o.contours = FullNest::RotateContours(g.contours, a, false);
+            o.angle = t.angle;
+            o.angleKey = t.key;
+            o.contours = FullNest::RotateContours(g.contours, t.angle, false);
             o.box = FullNest::ContoursBox(o.contours);
-            FloatSpan span;
-            if (o.box.bottom - o.box.top > m.height) {
-                // A part on whole units is as high as its outline: it never
-                // fits the strip at this turn.
-                if (!loose) continue;
-                // Grown, a part as high as the strip stands above it (and
-                // rounded, where the strip's height lost a fraction of a unit
-                // rounding down). Nothing can lie above or below such a copy,
-                // so the growth there guards nothing: the search sees the
-                // outline cut to the strip's height about the middle of the
-                // exact one, the growth along the strip kept, and the copy
-                // goes back at a y where its exact outline lies within the
-                // strip on floats, within about a unit of where the search had
-                // it. Its no-fit polygons keep the whole grown outline: what
-                // they hold apart beyond the cut lies outside the strip.
-                span = FloatsWithinHeight(in, float(a), stripHeight);
-                if (span.Empty()) continue; // never fits the strip
-                const PlacedOutline turned = MapOutline(in, { in.id, float(a), 0.0, 0.0 });
+            if (t.full) {
+                // Cut to the strip's height about the exact outline's middle
+                // (the growth along the strip kept, where there is one), so
+                // that the search has one y for the copy. Its no-fit
+                // polygons keep the whole outline: what they hold apart
+                // beyond the cut lies outside the strip.
+                const PlacedOutline turned = MapOutline(in, { in.id, float(t.angle), 0.0, 0.0 });
                 const std::int64_t bottom
                     = std::llround((turned.minY + turned.maxY) * scale / 2 - double(m.height) / 2);
                 const Contours strip { Contour {
@@ -352,7 +392,7 @@ Model BuildModel(
                 o.box = FullNest::ContoursBox(o.contours);
             }
             g.orientations.push_back(std::move(o));
-            spans.push_back(span);
+            spans.push_back(t.span);
         }
         if (g.orientations.empty())
             throw StripError("item " + std::to_string(in.id)
@@ -422,13 +462,13 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
         const double x = double(q.x) / scale;
         double y = double(q.y) / scale;
         // A copy cut to the strip's height goes where its exact outline fits.
-        if (const FloatSpan& span = m.spans[std::size_t(q.geometry)][std::size_t(q.orientation)];
-            !span.Empty())
+        const FloatSpan& span = m.spans[std::size_t(q.geometry)][std::size_t(q.orientation)];
+        if (!span.Empty())
             y = std::clamp(RoundToFloat(y), span.low, span.high);
         else if (!exact)
             y = RoundToFloat(y);
-        s.placements.push_back(
-            { m.itemIds[std::size_t(q.geometry)], float(o.angle), exact ? x : RoundToFloat(x), y });
+        s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
+            exact ? x : RoundToFloat(x), y, span.tolerant });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -1039,6 +1079,21 @@ int WorkerCount(int threads)
     if (threads > 0) return threads;
     const int hardware = int(std::thread::hardware_concurrency());
     return std::clamp(hardware - 1, 1, 8);
+}
+
+bool FitsStrip(const std::vector<std::array<float, 2>>& points, float rotation, float height)
+{
+    if (!(height > 0.0f) || !std::isfinite(height)) return false;
+    const double scale = Settings {}.unitsPerMm;
+    ItemInput item;
+    item.points = CleanOutline(points, 1.0 / scale);
+    if (item.points.size() < 3) return false;
+    // Lower than the strip by more than the growth, the search holds a copy
+    // within the strip by itself; higher up, it takes the turn where some
+    // float y puts the copy within the strip, as the run does.
+    const PlacedOutline turned = MapOutline(item, { 0, rotation, 0.0, 0.0 });
+    if (turned.maxY - turned.minY <= double(height) - (2 * LooseGrowth + 2) / scale) return true;
+    return !FloatsWithinHeight(item, rotation, height).Empty();
 }
 
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,

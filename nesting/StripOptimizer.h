@@ -14,7 +14,8 @@
 // outward), so that parts that fit together exactly stay together; parts
 // whose floats its units do not hold exactly it sees a little grown, so
 // that what it packs of them is clear on their floats too (but for the
-// growth above and below a part as high as the strip). The layouts it
+// growth above and below a part as high as the strip, and all of it where
+// a part is that high at every turn it takes). The layouts it
 // hands back are put on the float grid of the single precision the
 // interface hands back, checked there on the exact outlines, and mended
 // only where they are not feasible there.
@@ -111,6 +112,9 @@ struct PlacedCopy
     float rotation = 0.0f;
     double x = 0.0;
     double y = 0.0;
+    // Placed by HeightTolerance: no float y puts the copy within the strip at
+    // its turn, so it stands centred on it, at most that much out of it.
+    bool tolerant = false;
 };
 
 struct Solution
@@ -143,6 +147,21 @@ using Report = std::function<void(const Solution& solution, Phase phase)>;
 
 // The workers a run uses for the given setting.
 int WorkerCount(int threads);
+
+// How much higher than the strip, in millimetres, a part may stand at a turn
+// and still be placed at it: the float rounding of a part drawn as high as
+// the strip, of its points far from the origin and of a turn that is not a
+// quarter. A copy that no float y puts within the strip at its turn (such a
+// part, or one just as high whose exact fit no float reaches) goes back at
+// the float y nearest the strip's middle, out of the strip by at most this
+// above and below, and so marked (PlacedCopy::tolerant); every other copy
+// lies within the strip.
+constexpr double HeightTolerance = 0.0001;
+
+// Whether a run places the outline (as the interface takes it) at the turn,
+// in degrees, on a strip of the height: the test the run itself makes, for
+// a caller to leave out beforehand what it would refuse.
+bool FitsStrip(const std::vector<std::array<float, 2>>& points, float rotation, float height);
 
 // The best layout once both phases ended or the stop flag was seen; report
 // (may be empty) gets every layout as listed by Phase, Final last, always on

@@ -5,6 +5,7 @@
 #include "nesting/LiveNestHandler.h"
 #include "nesting/NestData.h"
 #include "nesting/Packwise.h"
+#include "nesting/StripOptimizer.h"
 
 #include "NestCommandFixture.h"
 
@@ -15,12 +16,14 @@
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/parametric/RectShape.h"
 #include "undo/UndoManager.h"
 #include "undo/tests/RecordingSelectionHost.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <random>
 #include <thread>
 
 using namespace testshapes;
@@ -52,7 +55,7 @@ public:
         const Point2& origin, float height, float width, int page, int placedBefore, int total) override
     {
         calls.push_back({ page, placedBefore, total, int(remaining.size()), height, width, origin });
-        StripNester nester(prefs, height, remaining, 90.0f);
+        StripNester nester(prefs, height, data.OwnFrames(remaining), step);
         StripNestResult result;
         const bool stop = page == stopOnPage;
         std::thread worker([&] {
@@ -77,6 +80,7 @@ public:
     }
 
     std::vector<Call> calls;
+    float step = 90; // of the turns, where rotation is not locked
     int stopOnPage = -1;
     int cancelOnPage = -1;
     int failOnPage = -1;
@@ -418,5 +422,159 @@ TEST_F(PackwiseCommandTest, ACurveLaidAgainstTheEdgeStaysOnThePage)
     for (Shape* part : parts) {
         const Rect2 b = BoundsOf(part);
         EXPECT_TRUE(Rect2::FromCoords(0, 0, 100, height).ContainsRectNear(b, 0.01f)) << b.x << ", " << b.y;
+    }
+}
+
+namespace {
+
+// A rectangle as the rectangle tool draws it: half sizes about its centre,
+// its place in its transform (turned by degrees about the centre).
+std::unique_ptr<RectShape> Drawn(float left, float bottom, float width, float height, float degrees = 0)
+{
+    auto r = std::make_unique<RectShape>();
+    r->Rx = width / 2;
+    r->Ry = height / 2;
+    Matrix2 m;
+    m.Rotate(-degrees * float(std::numbers::pi) / 180);
+    m.Translate(Point2(left + r->Rx, bottom + r->Ry));
+    r->Transform = m;
+    return r;
+}
+
+// A sheet of 4 by 8 ft cut on eighths of an inch: strips as high as the
+// sheet ripped to 80 in, the rest cut across; each piece drawn at a place
+// of its own the seed picks, far from the origin and from the others.
+std::vector<std::unique_ptr<Shape>> CutList(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto eighths = [&](int from, int to) {
+        return float(std::uniform_int_distribution<int>(from, to)(random)) * 25.4f / 8;
+    };
+    std::vector<std::pair<float, float>> sizes;
+    float ripped = 0;
+    while (ripped < 80 * 25.4f - 1) {
+        const float w = std::min(eighths(3 * 8, 14 * 8), 80 * 25.4f - ripped);
+        sizes.emplace_back(w, 48 * 25.4f);
+        ripped += w;
+    }
+    float across = 0;
+    while (across < 48 * 25.4f - 1) {
+        const float h = std::min(eighths(6 * 8, 20 * 8), 48 * 25.4f - across);
+        sizes.emplace_back(16 * 25.4f, h);
+        across += h;
+    }
+    std::uniform_real_distribution<float> place(-4000, 5000);
+    std::vector<std::unique_ptr<Shape>> out;
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        out.push_back(Drawn(5000 + 1500 * float(k), place(random), sizes[k].first, sizes[k].second));
+    return out;
+}
+
+} // namespace
+
+// Parts as high as the sheet wherever they are drawn: a 48 in panel as a
+// design's file has it, its floats at y 1000.3 a float step higher than the
+// sheet; drawn rectangles far from the origin, whose corners' floats there
+// stand higher than the sheet although the rectangles are as high as it; a
+// sheet's cut list drawn at random places; a square drawn at -45 degrees,
+// as high as the sheet turned back at 45 but for the rounding of its
+// corners; a part 0.00005 higher than the sheet. Every part is nested, on
+// the page, standing the sheet's full height, and no message speaks of
+// parts left over; the panel drawn at the origin is the control.
+TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
+{
+    const float inches48 = 48 * 25.4f;
+    struct Case
+    {
+        const char* what;
+        Rect2 target;
+        std::function<std::vector<std::unique_ptr<Shape>>()> parts;
+        float step; // 0: rotation locked
+    } cases[] = {
+        { "a 48 in panel drawn at y 1000.3 as a file gives it", Rect2::FromCoords(0, 0, 3048, inches48),
+            [] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Polyline(
+                    { { 4000, 1000.3f }, { 4079.375f, 1000.3f }, { 4079.375f, 2219.5f }, { 4000, 2219.5f } },
+                    true));
+                out.push_back(Rect(4200, 0, 4300, 100));
+                return out;
+            },
+            0 },
+        { "a 48 in panel drawn with its foot at y 1000.3", Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 1000.3f, 79.375f, inches48));
+                out.push_back(Drawn(4200, 0, 100, 100));
+                return out;
+            },
+            0 },
+        { "a 48 in panel drawn with its foot at y 3000.7", Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 3000.7f, 79.375f, inches48));
+                out.push_back(Drawn(4200, 0, 100, 100));
+                return out;
+            },
+            0 },
+        { "a 4 x 8 ft cut list drawn at random places", Rect2::FromCoords(0, 0, 3048, inches48),
+            [] { return CutList(11); }, 0 },
+        { "a 48 in square drawn at -45 degrees, at steps of 45", Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 390.7f, inches48, inches48, -45));
+                return out;
+            },
+            45 },
+        { "a part 0.00005 higher than the sheet", Rect2::FromCoords(0, 0, 100, 50),
+            [] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(300, 20, 30, 50.00005f));
+                out.push_back(Drawn(400, 0, 20, 20));
+                return out;
+            },
+            0 },
+        { "control: a 48 in panel drawn at the origin", Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 0, 79.375f, inches48));
+                out.push_back(Drawn(4200, 0, 100, 100));
+                return out;
+            },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.Clear();
+        selection.clear();
+        handler = WorkerHandler {};
+        handler.step = c.step;
+        Messages().clear();
+        prefs.DockQuickNestLockRotation = c.step == 0;
+        Add(Rect(c.target.x, c.target.y, c.target.Right(), c.target.Bottom()));
+        QList<Shape*> parts;
+        std::vector<Rect2> drawn;
+        for (std::unique_ptr<Shape>& shape : c.parts()) {
+            Shape* part = shape.release();
+            part->SetLayer(&layer);
+            project.AddShape(part, true);
+            selection.append(part);
+            parts.append(part);
+            drawn.push_back(BoundsOf(part));
+        }
+        Run();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        ExpectInsideApart(parts, c.target);
+        // Out of the sheet by no more than the nester's tolerance, and a
+        // float step where the part lies for the rounding of its corners.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const Rect2 b = BoundsOf(parts[i]);
+            const float step = std::nextafter(c.target.Right(), 1e30f) - c.target.Right();
+            EXPECT_TRUE(c.target.ContainsRectNear(b, float(StripOpt::HeightTolerance) + step))
+                << "part " << i << ": " << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
+            // Standing as drawn, or at 45 turned back upright.
+            const float high = c.step == 45 ? inches48 : drawn[std::size_t(i)].height;
+            EXPECT_NEAR(b.height, high, 1e-3f) << "part " << i;
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "nesting/StripHandBack.h"
 #include "core/FloatRounding.h"
+#include "nesting/PlacedOutline.h"
 #include "nesting/StripNester.h"
 #include "nesting/StripOptimizer.h"
 
@@ -653,6 +654,110 @@ TEST(StripHandBack, PartsAsHighAsTheStripStandItsFullHeight)
                       [](const PlacedCopy& p) { return std::fmod(double(p.rotation), 180.0) != 0; }),
             0)
             << c.what << ": copies lying flat";
+    }
+}
+
+// Parts as high as the strip to within HeightTolerance, their floats a hair
+// higher or lower than the strip: a 48 in panel drawn with its foot at y
+// 1000.3 (a float step higher than the strip there), a part 0.00005 higher
+// than its strip, and a 48 in square drawn at -45 degrees (at 45 its turned
+// corners a hair off the strip's height). The run's own fit test and the
+// run agree on each; those that fit stand the strip's full height, centred
+// on it: out of it by at most half of what they stand higher, and a float
+// step of where they lie for the centring. A part the tolerance and more
+// higher is refused, and strips as high as the strip at their only turn
+// pack as densely as they tile.
+TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
+{
+    const auto item
+        = [](std::uint64_t id, std::vector<std::array<float, 2>> points, std::vector<float> turns) {
+              ItemInput in;
+              in.id = id;
+              in.hasRotations = true;
+              in.rotations = std::move(turns);
+              in.points = std::move(points);
+              return in;
+          };
+    const auto box = [](float x, float y, float w, float h) {
+        return std::vector<std::array<float, 2>> { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
+    };
+    // The square's corners lie on its axes turned by -45 degrees.
+    const float d = float(1219.2 / std::sqrt(2.0));
+    const std::vector<std::array<float, 2>> diamond { { d, 0 }, { 0, d }, { -d, 0 }, { 0, -d } };
+    std::vector<ItemInput> strips;
+    for (std::uint64_t k = 0; k < 6; ++k)
+        strips.push_back(item(k, box(0, 0, 2.54f, 100), { 0 }));
+    struct Case
+    {
+        const char* what;
+        float height;
+        std::vector<ItemInput> items;
+        bool fits; // the first item; the others fit
+        double density; // at least
+        double length; // of the strip when every copy stands side by side; 0: the first layout serves
+    } cases[] = {
+        { "a 48 in panel drawn at y 1000.3, and a small part", 1219.2f,
+            { item(0, { { 0, 1000.3f }, { 79.375f, 1000.3f }, { 79.375f, 2219.5f }, { 0, 2219.5f } }, { 0 }),
+                item(1, box(200, 0, 100, 100), { 0 }) },
+            true, 0, 0 },
+        { "a part 0.00005 higher than the strip", 100.0f,
+            { item(0, box(0, 0, 30, 100.00005f), { 0 }), item(1, box(50, 0, 20, 20), { 0 }) }, true, 0, 0 },
+        { "a 48 in square drawn at -45 degrees, at steps of 45", 1219.2f,
+            { item(0, diamond, { 0, 45, 90, 135, 180, 225, 270, 315 }) }, true, 0.999, 0 },
+        { "a part 0.00025 higher than the strip", 1219.2f, { item(0, box(0, 0, 30, 1219.20025f), { 0 }) },
+            false, 0, 0 },
+        { "six 2.54 x 100 strips, rotation locked, in 100", 100.0f, strips, true, 0.9999, 15.24 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ItemInput& in : c.items) {
+            const bool fits = std::any_of(in.rotations.begin(), in.rotations.end(),
+                [&](float r) { return StripOpt::FitsStrip(in.points, r, c.height); });
+            EXPECT_EQ(fits, c.fits || in.id > 0) << "item " << in.id;
+        }
+        StripOpt::Settings settings = Budget(10, 2, 5);
+        std::atomic<bool> stop { false };
+        settings.stop = &stop;
+        Solution final;
+        try {
+            final = StripOpt::Optimise(
+                c.height, c.items, settings,
+                [&](const Solution& s, StripOpt::Phase) {
+                    if (c.length == 0 || s.stripWidth <= c.length / c.density) stop = true;
+                },
+                nullptr);
+        } catch (const StripOpt::StripError& e) {
+            EXPECT_FALSE(c.fits) << e.what();
+            EXPECT_NE(std::string(e.what()).find("strip-width is running away"), std::string::npos)
+                << e.what();
+            continue;
+        }
+        ASSERT_TRUE(c.fits) << "placed";
+        ASSERT_EQ(final.placements.size(), c.items.size());
+        EXPECT_EQ(StripOpt::LayoutFault(c.height, c.items, final), "");
+        EXPECT_GE(final.density, c.density) << final.stripWidth << " long";
+        for (const PlacedCopy& p : final.placements) {
+            double cs = 1, sn = 0;
+            StripOpt::Turn(p.rotation, cs, sn);
+            double low = 1e30, high = -1e30;
+            for (const auto& [x, y] : c.items[p.itemId].points) {
+                low = std::min(low, double(x) * sn + double(y) * cs);
+                high = std::max(high, double(x) * sn + double(y) * cs);
+            }
+            const double over = std::max(0.0, high - low - double(c.height));
+            const double margin
+                = over / 2 + double(std::nextafter(float(std::fabs(p.y)), 1e30f)) - std::fabs(p.y);
+            EXPECT_GE(low + p.y, -margin) << "copy of item " << p.itemId << " at " << At(p);
+            EXPECT_LE(high + p.y, double(c.height) + margin)
+                << "copy of item " << p.itemId << " at " << At(p);
+            EXPECT_LE(over, StripOpt::HeightTolerance) << "copy of item " << p.itemId;
+            if (over > 0) {
+                EXPECT_TRUE(p.tolerant) << "copy of item " << p.itemId;
+            }
+            if (c.items[p.itemId].rotations.size() > 1) {
+                EXPECT_EQ(std::fmod(double(p.rotation), 90.0), 45.0) << "standing at " << p.rotation;
+            }
+        }
     }
 }
 

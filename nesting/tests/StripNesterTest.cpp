@@ -273,3 +273,44 @@ TEST_F(StripNesterTest, ARunPlacesEveryPartWithinTheStrip)
         }
     }
 }
+
+// A part is measured in its shape's own frame, from its own corner: a panel
+// drawn at the origin and moved far away is as high in the outline handed
+// over as it was drawn, whatever the floats where it lies would make of it.
+// A layout's quarter turn moves it by exact quarters: a cosine of 90
+// degrees rounded to float would leave it a hair turned, a tenth of a
+// micrometre off at the far end of a sheet.
+TEST_F(StripNesterTest, PartsAreMeasuredInTheirOwnFrameAndTurnedByExactQuarters)
+{
+    const float inches48 = 1219.2f;
+    Shapes shapes;
+    std::unique_ptr<PathShape> panel = Rect(0, 0, 79.375f, inches48);
+    panel->SetTransform(Matrix2(Point2(3000.3f, 5000.7f)));
+    shapes.Add(std::move(panel));
+    StripNester nester(prefs, inches48, shapes.list, 90);
+    ASSERT_EQ(nester.ItemCount(), 1);
+    const Extent e = ExtentOf(nester.Outlines()[0]);
+    EXPECT_EQ(e.minX, 0.0f);
+    EXPECT_EQ(e.minY, 0.0f);
+    EXPECT_EQ(e.Width(), 79.375f);
+    EXPECT_EQ(e.Height(), inches48);
+    ASSERT_EQ(nester.Offsets().size(), 1u);
+    EXPECT_EQ(nester.Offsets()[0].x, double(3000.3f));
+    EXPECT_EQ(nester.Offsets()[0].y, double(5000.7f));
+
+    StripNestPlacement placements[] = { { 0, 90.0f, inches48, 0.0f } };
+    const StripNestResult r = nester.Convert({ inches48, 1, 0, placements, 1 });
+    ASSERT_TRUE(r.transforms[0].placed);
+    const Matrix2& m = r.transforms[0].transform;
+    EXPECT_EQ(m.m11, 0.0f);
+    EXPECT_EQ(m.m12, 1.0f);
+    EXPECT_EQ(m.m21, -1.0f);
+    EXPECT_EQ(m.m22, 0.0f);
+    // The outline's corner goes to the placement, its far corner to x 0.
+    const Point2 corner = m.Map(Point2(3000.3f, 5000.7f));
+    EXPECT_NEAR(corner.x, inches48, 1e-3f);
+    EXPECT_NEAR(corner.y, 0.0f, 1e-3f);
+    const Point2 far = m.Map(Point2(3000.3f + 79.375f, 5000.7f + inches48));
+    EXPECT_NEAR(far.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(far.y, 79.375f, 1e-3f);
+}

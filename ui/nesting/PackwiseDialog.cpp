@@ -232,14 +232,17 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
         }
         run.previewPending = false;
     };
+    // The nester takes the parts in their shapes' own frames, where floats
+    // hold them as drawn; the layouts move the copies alike.
+    const QList<Shape*> framed = data.OwnFrames(remaining);
     if (started) {
         runTimer.start();
         updateTimeProgress(runTimer.msecsSinceReference());
-        startRun(run, prefs, remaining, containerHeight);
+        startRun(run, prefs, framed, containerHeight);
     } else {
         connect(this, &PackwiseDialog::startRequested, run.context.get(), [&] {
             started = true;
-            startRun(run, prefs, remaining, containerHeight);
+            startRun(run, prefs, framed, containerHeight);
         });
     }
 
