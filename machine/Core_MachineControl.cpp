@@ -506,7 +506,9 @@ void Core_MachineControl::reportZeroZ(ZeroZSequence::Outcome outcome)
                 "and the tool length offset may have changed. Set Z zero again before you start a job.");
             break;
         }
-        if (showCritical)
+        if (showLateCritical)
+            showLateCritical(title, text);
+        else if (showCritical)
             showCritical(title, text);
         else
             qWarning() << title;

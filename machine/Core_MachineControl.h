@@ -98,6 +98,9 @@ public:
     // Where the user-visible messages go; without them they are logged.
     std::function<void(const QString& title, const QString& text)> showCritical;
     std::function<void(const QString& title, const QString& text)> showWarning;
+    // A result that comes later than the click that asked for it (Zero Z);
+    // showCritical when not set.
+    std::function<void(const QString& title, const QString& text)> showLateCritical;
     // Shows the probe library dialog; installed by the machine widgets.
     std::function<bool(QWidget* parent)> probeLibraryEditor;
     // The modifiers held now; tests replace it.

@@ -244,6 +244,7 @@ bool ApiDescriptor::parsePolicies(const QJsonObject& root)
         else if (merge == QLatin1String("inflight"))
             policy.mergeWith = MergeMode::Inflight;
         policy.maxTransferSize = readSize(p, QStringLiteral("max_transfer_size"), 1048576);
+        policy.sendOnce = readBool(p, QStringLiteral("send_once"), false);
         const QString section = QStringLiteral("policies.%1.queue").arg(name);
         if (policy.queue.isEmpty())
             return setError(section, QStringLiteral("missing required 'queue' field"));

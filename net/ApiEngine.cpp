@@ -115,6 +115,8 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
         : policy                                         ? policy->maxTransferSize
                                                          : 1048576;
     ctx.redactLog = endpoint->redactLog;
+    ctx.sendOnce = policy && policy->sendOnce;
+    ctx.reachedPeer = &state->reachedPeer;
 
     pending.insert(ctx.requestId, state);
     std::shared_ptr<RequestState> target = state;
@@ -302,9 +304,15 @@ void ApiEngine::onTransportConnected()
     emit connected();
     if (was || sent.isEmpty()) return;
     QList<RequestContext> resend;
+    QList<std::shared_ptr<RequestState>> delivered;
     for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
         const std::shared_ptr<RequestState> s = pending.value(it.key());
         if (!s || s->finished.load()) continue;
+        // The device may have acted on it already: its caller decides.
+        if (it->sendOnce && s->reachedPeer.load()) {
+            delivered.append(s);
+            continue;
+        }
         resend.append(it.value());
         s->sentAtMs.store(0);
         s->uploadDoneAtMs.store(0);
@@ -315,6 +323,12 @@ void ApiEngine::onTransportConnected()
         s->bytesReceived.store(0);
     }
     sent.clear();
+    for (const std::shared_ptr<RequestState>& s : std::as_const(delivered)) {
+        pending.remove(s->requestId());
+        failRequest(s, ApiError::TransportError,
+            QStringLiteral("The link was lost after the request went out; it is not sent again"));
+        schedulerObj->release(s->requestId());
+    }
     for (const RequestContext& ctx : std::as_const(resend)) {
         sent.insert(ctx.requestId, ctx);
         transport->send(ctx);

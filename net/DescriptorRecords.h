@@ -53,6 +53,10 @@ struct PolicyConfig
     int stallTimeoutMs = -1;
     MergeMode mergeWith = MergeMode::None;
     qint64 maxTransferSize = 1048576;
+    // Requests that act on the device ("send_once"): written once, never
+    // again by the transport, and a failure says whether they may have
+    // reached it.
+    bool sendOnce = false;
 };
 
 enum class ResponseKind

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace WebAPI {
 
 namespace {
@@ -69,6 +71,12 @@ void HttpBackend::disconnectFromServer()
         reply->abort();
         reply->deleteLater();
     }
+    const QHash<QString, HttpOnceRequest*> once = std::exchange(onceById, {});
+    for (HttpOnceRequest* request : once) {
+        request->disconnect(this);
+        request->abort();
+        request->deleteLater();
+    }
     uploadLogged.clear();
     uploadBodies.clear();
     received.clear();
@@ -91,8 +99,25 @@ void HttpBackend::forget(const QString& id, QNetworkReply* reply)
     redactedReplies.remove(id);
 }
 
+void HttpBackend::dropOnce(const QString& id)
+{
+    if (HttpOnceRequest* request = onceById.take(id)) {
+        request->disconnect(this);
+        request->abort();
+        request->deleteLater();
+    }
+    uploadLogged.remove(id);
+    uploadBodies.remove(id);
+    redactedReplies.remove(id);
+}
+
 void HttpBackend::cancel(const QString& requestId)
 {
+    if (onceById.contains(requestId)) {
+        dropOnce(requestId);
+        emit requestFailed(requestId, QStringLiteral("Cancelled"));
+        return;
+    }
     QNetworkReply* reply = repliesById.value(requestId);
     if (!reply) return;
     forget(requestId, reply);
@@ -130,6 +155,13 @@ void HttpBackend::send(const RequestContext& ctx)
         emit requestFailed(id, QStringLiteral("Not connected"));
         return;
     }
+    if (ctx.sendOnce) {
+        sendOnce(ctx);
+        return;
+    }
+    // The library connects and writes on its own time, and may write it
+    // twice: from here on it may have reached the peer.
+    if (ctx.reachedPeer) ctx.reachedPeer->store(true);
     QNetworkRequest request(QUrl(ctx.url, QUrl::TolerantMode));
     for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
@@ -203,6 +235,64 @@ void HttpBackend::send(const RequestContext& ctx)
     if (ctx.downloadProgress || ctx.bytesReceived || ctx.maxTransferSize > 0)
         connect(reply, &QNetworkReply::downloadProgress, this,
             [this, ctx, reply](qint64 got, qint64 total) { onDownloadProgress(ctx, reply, got, total); });
+}
+
+void HttpBackend::sendOnce(const RequestContext& ctx)
+{
+    const QString id = ctx.requestId;
+    auto* request = new HttpOnceRequest(ctx, this);
+    onceById.insert(id, request);
+    if (logsTraffic()) logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
+    if (ctx.redactLog) redactedReplies.insert(id);
+    if (!ctx.body.isEmpty() || ctx.hasBinary) {
+        const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
+        const bool plain = ctx.hasBinary || ctx.redactLog;
+        uploadBodies.insert(id, plain ? ctx.body : form ? maskedForm(ctx.body) : maskedJson(ctx.body));
+        uploadLogged.insert(id, 0);
+    }
+    connect(request, &HttpOnceRequest::uploadProgress, this,
+        [this, ctx](qint64 sent, qint64 total) { onUploadProgress(ctx, sent, total); });
+    connect(request, &HttpOnceRequest::downloadProgress, this, [ctx](qint64 got, qint64 total) {
+        if (ctx.bytesReceived) ctx.bytesReceived->store(got);
+        if (ctx.downloadProgress)
+            ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
+    });
+    connect(request, &HttpOnceRequest::answered, this,
+        [this, id](int status, const QByteArray& body, const HttpOnceRequest::Headers& headers) {
+            HttpOnceRequest* done = onceById.value(id);
+            if (logsTraffic())
+                logOnceAnswer(id, status, done ? done->reasonPhrase() : QByteArray(), headers, body);
+            dropOnce(id);
+            if (done) emit responseReceived(id, RawResponse { body, status });
+        });
+    connect(request, &HttpOnceRequest::failed, this, [this, id](const QString& error, bool) {
+        const bool known = onceById.contains(id);
+        dropOnce(id);
+        if (known) emit requestFailed(id, error);
+    });
+    request->start();
+}
+
+void HttpBackend::logOnceAnswer(const QString& id, int status, const QByteArray& reason,
+    const HttpOnceRequest::Headers& headers, const QByteArray& body)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    QByteArray type;
+    for (const auto& pair : headers) {
+        const bool secret = isSecretName(QString::fromLatin1(pair.first));
+        head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
+        if (pair.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = pair.second.toLower();
+    }
+    head += "\r\n";
+    logTraffic("I", head, logAsText, id, false);
+    if (redactedReplies.contains(id))
+        logTraffic("I", body, logAsText, id, true);
+    else if (type.contains("x-www-form-urlencoded"))
+        logTraffic("I", maskedForm(body), logAsText, id, false);
+    else if (type.contains("json"))
+        logTraffic("I", maskedJson(body), logAsText, id, false);
+    else if (!body.isEmpty())
+        logTraffic("I", body, logAsText, id, false);
 }
 
 void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/HttpOnceRequest.h"
 #include "net/ITransportBackend.h"
 
 #include <QHash>
@@ -14,6 +15,8 @@ namespace WebAPI {
 
 // Every request of the engine as one HTTP request. Status codes are not
 // interpreted here: an error status with a complete body is an answer.
+// Requests that must go once take a connection of their own
+// (HttpOnceRequest); the others share the network library's connections.
 class HttpBackend : public ITransportBackend
 {
     Q_OBJECT
@@ -41,6 +44,10 @@ private:
     void readAvailable(const QString& id, QNetworkReply* reply);
     bool logsWholeBody(const QString& id, QNetworkReply* reply) const;
     void forget(const QString& id, QNetworkReply* reply);
+    void sendOnce(const RequestContext& ctx);
+    void logOnceAnswer(const QString& id, int status, const QByteArray& reason,
+        const HttpOnceRequest::Headers& headers, const QByteArray& body);
+    void dropOnce(const QString& id);
 
     QNetworkAccessManager manager;
     bool connectedFlag = false;
@@ -49,6 +56,7 @@ private:
     QString baseUrl;
     QHash<QString, QNetworkReply*> repliesById;
     QHash<QNetworkReply*, QString> idsByReply;
+    QHash<QString, HttpOnceRequest*> onceById;
     QSet<QString> sizeAborted;
     QSet<QString> redactedReplies;
     QHash<QString, qint64> uploadLogged;

@@ -33,6 +33,10 @@ struct RequestContext
     std::atomic<qint64>* bytesReceived = nullptr;
     qint64 maxTransferSize = 0;
     bool redactLog = false;
+    // Written exactly once (see HttpOnceRequest).
+    bool sendOnce = false;
+    // Set by the transport once the request may have reached the peer.
+    std::atomic<bool>* reachedPeer = nullptr;
 };
 
 } // namespace WebAPI

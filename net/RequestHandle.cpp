@@ -190,6 +190,12 @@ bool RequestHandle::isUploadDone() const
     return !r || r->uploadDone.load();
 }
 
+bool RequestHandle::mayHaveReachedPeer() const
+{
+    const auto r = root();
+    return r && r->reachedPeer.load();
+}
+
 qint64 RequestHandle::queueTimeMs() const
 {
     const auto r = root();

@@ -34,6 +34,9 @@ public:
     float downloadProgress() const;
     qint64 bytesSent() const;
     bool isUploadDone() const;
+    // False only when the request provably never reached the device: it
+    // failed before a connection was made, or was never sent.
+    bool mayHaveReachedPeer() const;
     qint64 queueTimeMs() const;
     qint64 requestTimeMs() const;
     qint64 responseTimeMs() const;

@@ -37,6 +37,9 @@ struct RequestState
     std::atomic<bool> uploadDone { false };
     std::atomic<float> downloadProgress { 0.0f };
     std::atomic<qint64> bytesReceived { 0 };
+    // The transport may have delivered the request: a failure after this
+    // does not tell whether the device acted on it.
+    std::atomic<bool> reachedPeer { false };
     std::atomic<qint64> queuedAtMs { 0 };
     std::atomic<qint64> sentAtMs { 0 };
     std::atomic<qint64> uploadDoneAtMs { 0 };

@@ -180,6 +180,7 @@ void WebSocketBackend::send(const RequestContext& ctx)
     const bool waitsForAnswer = expectsReply.value(ctx.endpointName, false);
     if (waitsForAnswer) correlator.registerRequest(ctx);
     const QByteArray text = ctx.message.toUtf8();
+    if (ctx.reachedPeer) ctx.reachedPeer->store(true);
     socket.sendTextMessage(ctx.message);
     if (logsTraffic())
         logTraffic("O", ctx.redactLog ? text : maskedJson(text), logAsText, ctx.requestId, ctx.redactLog);

@@ -20,10 +20,27 @@ public:
         server = new QTcpServer(this);
         server->listen(QHostAddress::LocalHost, 0);
         connect(server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server->nextPendingConnection())
+            while (QTcpSocket* s = server->nextPendingConnection()) {
+                open.append(s);
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+            }
         });
         return server->serverPort();
+    }
+
+    void setAccepting(bool accepting)
+    {
+        if (!accepting) {
+            const quint16 port = server->serverPort();
+            server->close();
+            for (const QPointer<QTcpSocket>& s : std::as_const(open))
+                if (s) s->abort();
+            open.clear();
+            buffers.clear();
+            closedPort = port;
+        } else if (!server->isListening()) {
+            server->listen(QHostAddress::LocalHost, closedPort);
+        }
     }
 
 private:
@@ -57,6 +74,10 @@ private:
     void answer(QTcpSocket* s, const LoopbackHttpServer::Reply& reply)
     {
         if (reply.hold) return;
+        if (reply.drop) {
+            s->abort();
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
         for (const auto& h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
@@ -64,7 +85,8 @@ private:
             + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size())
             + "\r\n";
         out += "\r\n" + reply.body;
-        const bool close = reply.announcedLength >= 0;
+        if (!reply.raw.isEmpty()) out = reply.raw;
+        const bool close = reply.announcedLength >= 0 || !reply.raw.isEmpty();
         QPointer<QTcpSocket> guard(s);
         auto send = [guard, out, close] {
             if (!guard) return;
@@ -80,6 +102,8 @@ private:
 
     LoopbackHttpServer* owner;
     QTcpServer* server = nullptr;
+    QList<QPointer<QTcpSocket>> open;
+    quint16 closedPort = 0;
     QHash<QTcpSocket*, QByteArray> buffers;
 };
 
@@ -118,6 +142,12 @@ QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
     QMutexLocker lock(&mutex);
     return received;
+}
+
+void LoopbackHttpServer::setAccepting(bool accepting)
+{
+    QMetaObject::invokeMethod(
+        worker, [this, accepting] { worker->setAccepting(accepting); }, Qt::BlockingQueuedConnection);
 }
 
 bool LoopbackHttpServer::waitForRequests(int n, int timeoutMs) const

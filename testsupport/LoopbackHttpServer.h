@@ -30,6 +30,8 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool hold = false; // never answer
+        bool drop = false; // close the connection without answering
+        QByteArray raw; // written as it is in place of a composed answer; the link closes after it
         qint64 announcedLength = -1; // Content-Length to claim; the link closes after the body
     };
     using Handler = std::function<Reply(const Request&)>;
@@ -44,6 +46,9 @@ public:
     QList<Request> requests() const;
     // Waits (without an event loop of the caller's) until n requests arrived.
     bool waitForRequests(int n, int timeoutMs) const;
+    // Off: the port refuses connections and those open are closed, as a
+    // machine that was switched off; on again: the same port listens.
+    void setAccepting(bool accepting);
 
 private:
     friend class LoopbackHttpWorker;

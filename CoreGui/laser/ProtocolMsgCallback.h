@@ -10,6 +10,7 @@ enum MsgCode : int
     MsgCode_Info = 0, // a device line or a note: console
     MsgCode_Error = 1, // console, and the title of a pending device error
     MsgCode_JobEnded = 2, // a job that stopped early, device errors and alarms
+    MsgCode_NotSent = 3, // a command the program did not send, and why: console, as an error
     MsgCode_Status = -1, // replaces the status label
     MsgCode_PauseRequest = -2, // asks the user to resume
     MsgCode_SizeMismatch = -3, // the machine-size-mismatch dialog

@@ -10,6 +10,7 @@
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "net/ApiClient.h"
+#include "net/ApiError.h"
 #include "project/Project.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,36 @@ bool RequestFailed(const WebAPI::RequestHandle& h)
     const WebAPI::ApiResponse r = h.response();
     if (r.httpStatus == 401 || r.httpStatus == 503) return false;
     return r.httpStatus < 200 || r.httpStatus >= 300 || !r.error.isEmpty();
+}
+
+// Why a request got no usable answer, for the console.
+QString FailureText(const WebAPI::RequestHandle& h)
+{
+    if (h.failed()) {
+        try {
+            h.resultFuture().get();
+        } catch (const WebAPI::ApiError& e) {
+            return e.message;
+        } catch (...) {
+        }
+        return QStringLiteral("no answer");
+    }
+    const WebAPI::ApiResponse r = h.response();
+    if (!r.error.isEmpty()) return QStringLiteral("HTTP %1: %2").arg(r.httpStatus).arg(r.error);
+    return QStringLiteral("HTTP %1").arg(r.httpStatus);
+}
+
+// At most a few lines by name, for a message that fits the console.
+QString LineList(const QList<QByteArray>& lines)
+{
+    constexpr int Shown = 8;
+    QStringList names;
+    for (qsizetype i = 0; i < lines.size() && i < Shown; ++i)
+        names << QString::fromUtf8(lines[i]).trimmed();
+    QString text = names.join(QStringLiteral(" | "));
+    if (lines.size() > Shown)
+        text += Protocol_Flavor_RRF_HTTP::tr(" and %n more line(s)", "", int(lines.size() - Shown));
+    return text;
 }
 
 bool HasBadByte(const QByteArray& name)
@@ -181,14 +212,16 @@ bool Protocol_Flavor_RRF_HTTP::IsMachineIdle() const
 
 bool Protocol_Flavor_RRF_HTTP::MayCommand() const
 {
-    return !uploadRequest && IsMachineIdle() && !sequenceActive;
+    return !uploadRequest && IsMachineIdle() && !sequenceActive && BoardAnswers();
 }
 
 bool Protocol_Flavor_RRF_HTTP::IsBusy()
 {
     // Lines still queued are work the board has not been given yet, and a
-    // sequence holds the board until its last line is answered.
-    return loggedIn && (uploadRequest || !IsMachineIdle() || !gcodeQueue.isEmpty() || sequenceActive);
+    // sequence holds the board until its last line is answered. A board
+    // that stopped answering is in an unknown state: it last said idle.
+    return loggedIn
+        && (uploadRequest || !IsMachineIdle() || !gcodeQueue.isEmpty() || sequenceActive || !BoardAnswers());
 }
 
 bool Protocol_Flavor_RRF_HTTP::IsIdle()
@@ -207,9 +240,9 @@ bool Protocol_Flavor_RRF_HTTP::IsPaused()
 bool Protocol_Flavor_RRF_HTTP::SendRawCommand(const QByteArray& line, bool)
 {
     if (!MayCommand()) return false;
-    // With every command shown, the state machine echoes each line once the
-    // firmware took it; otherwise the console sees it here, once.
-    if (!showAllCommands && msgCallback) msgCallback->PostBytes(MsgCode_CommandEcho, line);
+    // The console shows what the user typed itself; with every command
+    // shown the state machine echoes each line once the board took it, as
+    // the stream thread of a serial controller does.
     QueueGCode(line);
     return true;
 }
@@ -367,7 +400,7 @@ double Protocol_Flavor_RRF_HTTP::SecondsSinceStart() const
 
 int Protocol_Flavor_RRF_HTTP::SendJob(const QByteArray& gcode, int unused, int mode)
 {
-    if (uploadRequest || !IsMachineIdle() || sequenceActive) return 1;
+    if (uploadRequest || !IsMachineIdle() || sequenceActive || !BoardAnswers()) return 1;
     if (mode == 1) {
         QueueGCode(gcode);
         return 0;
@@ -748,6 +781,7 @@ void Protocol_Flavor_RRF_HTTP::OnTimer()
             retryCount = 0;
             Report(MsgCode_Error,
                 tr("Failed to send command after %1 retries, restarting connection.").arg(GCodeRetries));
+            ReportNotSent(gcodeQueue);
             enter_state(Restart);
         }
         break;
@@ -777,6 +811,15 @@ void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
     const std::function<void(const WebAPI::RequestHandle&)> handler = std::move(currentCallback);
     currentCallback = nullptr;
     currentRequest.reset();
+    if (finished.failed()) {
+        if (unansweredRequests < UnansweredLimit && ++unansweredRequests == UnansweredLimit && loggedIn)
+            Report(MsgCode_Error, tr("The board does not answer: it takes no commands until it does."));
+    } else {
+        if (unansweredRequests >= UnansweredLimit && loggedIn)
+            Report(MsgCode_Info, tr("The board answers again."));
+        unansweredRequests = 0;
+        answerTimeMs.store(int(qMin<qint64>(finished.requestTimeMs() + finished.responseTimeMs(), 60000)));
+    }
     if (handler) handler(finished);
 }
 
@@ -1024,14 +1067,23 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
         [this, sent](const WebAPI::RequestHandle& h) {
             if (CheckSessionExpired(h)) return;
             if (RequestFailed(h)) {
-                qDebug().noquote() << "[WebAPI_RRF] G-code call failed, retry may cause command stutter";
-                if (showAllCommands) Report(MsgCode_Error, tr("Command failed, retrying."));
-                enter_state(GCodeRetryWait);
+                // Only a request that never reached the board, or a batch
+                // without lines, goes again: the board may have run one
+                // whose answer was lost, or that it answered with an error.
+                if (sent.isEmpty() || (h.failed() && !h.mayHaveReachedPeer())) {
+                    qDebug().noquote() << "[WebAPI_RRF] G-code call did not reach the board; it goes again";
+                    if (showAllCommands) Report(MsgCode_Error, tr("Command failed, retrying."));
+                    RetryBatch(sent);
+                    return;
+                }
+                retryCount = 0;
+                StopAfterUncertainBatch(sent, FailureText(h));
                 return;
             }
             retryCount = 0;
+            // Answered before the board took the batch.
             if (IsUnavailableReply(h)) {
-                enter_state(GCodeRetryWait);
+                RetryBatch(sent);
                 return;
             }
             const int err = h.value(QStringLiteral("err"), -1).toInt();
@@ -1058,6 +1110,49 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
             }
             enter_state(ReadingSeqs);
         });
+}
+
+void Protocol_Flavor_RRF_HTTP::RetryBatch(const QList<QByteArray>& sent)
+{
+    // The sequence's line never got there: a call-off may take it back
+    // now, and one that came meanwhile keeps it from going at all.
+    if (sequenceActive && sequenceStep == SequenceStep::Queued && sequenceSent
+        && sent.contains(sequenceLines.value(sequenceNext - 1))) {
+        sequenceSent = false;
+        if (sequenceLinesTaken.load() < 0) {
+            gcodeQueue.removeOne(sequenceLines.value(sequenceNext - 1));
+            sequenceStep = SequenceStep::None;
+        }
+    }
+    enter_state(GCodeRetryWait);
+}
+
+void Protocol_Flavor_RRF_HTTP::ReportNotSent(const QList<QByteArray>& lines)
+{
+    if (lines.isEmpty()) return;
+    Report(MsgCode_NotSent, tr("Not sent: %1. Send again what is still wanted.").arg(LineList(lines)));
+}
+
+void Protocol_Flavor_RRF_HTTP::StopAfterUncertainBatch(const QList<QByteArray>& sent, const QString& why)
+{
+    qDebug().noquote() << "[WebAPI_RRF] G-code call may have reached the board:" << why
+                       << "- it is not sent again";
+    Report(MsgCode_Error,
+        tr("The board did not answer the G-code sent (%1); it may or may not have run: %2. Nothing is sent "
+           "again: check the machine before you go on.")
+            .arg(why, LineList(sent)));
+    // What went out is out; what waited behind it waits for the user.
+    QList<QByteArray> rest = gcodeQueue;
+    for (const QByteArray& line : sent) {
+        if (rest.isEmpty() || rest.first() != line) break;
+        rest.removeFirst();
+    }
+    gcodeQueue.clear();
+    ReportNotSent(rest);
+    // The board's state after it, as for a batch it answered; a sequence
+    // ends here, its line counted neither as done nor as refused.
+    EndSequence(false, false);
+    enter_state(ReadingSeqs);
 }
 
 void Protocol_Flavor_RRF_HTTP::request_upload(

@@ -106,7 +106,9 @@ public:
     bool ListFiles(QList<QPair<QByteArray, QByteArray>>& files);
 
     bool IsConnected() override { return loggedIn; }
-    bool ControllerAnswered() override { return loggedIn; }
+    // A session whose board stopped answering is not ready: busy, and
+    // commands are refused, until it answers again.
+    bool ControllerAnswered() override { return loggedIn && BoardAnswers(); }
     bool IsBusy() override;
     bool IsIdle() override;
     bool IsPaused() override;
@@ -210,6 +212,12 @@ public:
     QList<QByteArray> gcodeQueue;
     // Set by Pause, cleared by Resume: queued lines wait meanwhile.
     bool queueHeld = false;
+    // Requests of the state machine in a row that got no answer at all
+    // (refused, timed out, the link lost); from UnansweredLimit on the
+    // board counts as gone.
+    int unansweredRequests = 0;
+    static constexpr int UnansweredLimit = 3;
+    bool BoardAnswers() const { return unansweredRequests < UnansweredLimit; }
     int bufferSpace = 0;
     int state = Disconnected;
     int timedState = Disconnected;
@@ -281,6 +289,14 @@ private:
     void request_replies(int next, int unused);
     void request_upload(const QString& path, QByteArray& data, std::function<void(bool)> done);
     void send_next_gcode();
+    // A batch the board may have run got no usable answer: nothing is sent
+    // again; the queue is dropped and the console told what may have run
+    // and what was not sent.
+    void StopAfterUncertainBatch(const QList<QByteArray>& sent, const QString& why);
+    void ReportNotSent(const QList<QByteArray>& lines);
+    // A batch that provably did not reach the board goes again, unless it
+    // holds a sequence's line called off meanwhile.
+    void RetryBatch(const QList<QByteArray>& sent);
     // Moves the sequence on from the Idle state; true when it entered
     // another state.
     bool ServiceSequence();

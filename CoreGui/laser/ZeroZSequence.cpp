@@ -60,7 +60,7 @@ void ZeroZSequence::Poll()
             lastProgress = progress;
             sinceProgress.restart();
         }
-        if (sinceProgress.elapsed() > stallMs || sinceStart.elapsed() > stallMs)
+        if (sinceProgress.elapsed() > Wait() || sinceStart.elapsed() > Wait())
             Finish(Outcome::OffsetNotCleared);
         return;
     }
@@ -74,7 +74,7 @@ void ZeroZSequence::Poll()
         lastAnswered = answered;
         sinceProgress.restart();
     }
-    if (sinceProgress.elapsed() <= stallMs) return;
+    if (sinceProgress.elapsed() <= Wait()) return;
     const int out = p->CallOffSequence();
     // The last reply may have come meanwhile and ended the item.
     if (p->completedItems.load() != itemsBefore) {
@@ -105,6 +105,12 @@ void ZeroZSequence::Post()
     posted = true;
     lastTaken = lastAnswered = 0;
     sinceProgress.restart();
+}
+
+qint64 ZeroZSequence::Wait() const
+{
+    const qint64 answer = protocol ? qMax(0, protocol->answerTimeMs.load()) : 0;
+    return stallMs + RequestsPerLine * answer;
 }
 
 ZeroZSequence::Outcome ZeroZSequence::Ended() const

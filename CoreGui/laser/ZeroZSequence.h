@@ -23,7 +23,10 @@ class Protocol_GCode_Custom;
 // already written cannot be taken back: the thread still awaits its reply,
 // and the outcome says that it may have acted or act later (Grbl changes
 // the offset as it parses "G43.1", and answers only once the moves before
-// it have ended).
+// it have ended). Where every exchange with the controller is a request
+// and its answer (a board over HTTP), a line takes a few of them before it
+// counts as answered: each wait grows by that many of the controller's
+// last measured answer times, so a slow link zeroes as a fast one does.
 class ZeroZSequence : public QObject
 {
     Q_OBJECT
@@ -67,9 +70,15 @@ private:
     // left the controller; answered lines got their "ok".
     Outcome Ended() const;
     Outcome CalledOff(int taken, int answered) const;
+    // stallMs, and the time the exchanges of one line take on this link.
+    qint64 Wait() const;
 
     QPointer<Protocol_GCode_Custom> protocol;
     const int stallMs;
+    // Requests a line may take on a request-and-answer link: a poll still
+    // out when it is queued, the line, the sequence and reply reads, the
+    // status poll after it, and one to spare.
+    static constexpr int RequestsPerLine = 6;
     QTimer timer;
     QElapsedTimer sinceStart, sinceProgress;
     bool started = false, posted = false, done = false;

@@ -297,7 +297,7 @@ TEST_F(Console, ALineNotSentSaysSo)
         entry()->setText(QLatin1String(c.text));
         QTest::keyClick(entry(), Qt::Key_Return);
         QList<QPair<int, QString>> expected { qMakePair(0, QString(QLatin1String(c.text))) };
-        if (!c.said.isEmpty()) expected << qMakePair(int(MsgCode_JobEnded), c.said);
+        if (!c.said.isEmpty()) expected << qMakePair(int(MsgCode_NotSent), c.said);
         EXPECT_EQ(host.posted, expected);
         // The entry clears as for a line sent; Up brings it back.
         EXPECT_TRUE(entry()->text().isEmpty());

@@ -197,6 +197,16 @@ TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
 
 TEST_F(JobControlDock, SendConfirmsChecklistAndCopiesTheNameQuestion)
 {
+    // A click on the box is the project's choice at once, for every upload.
+    project->askForSendName = true;
+    project->modified = false;
+    form().cbAskForSentName->setChecked(true);
+    form().cbAskForSentName->click();
+    EXPECT_FALSE(project->askForSendName);
+    EXPECT_TRUE(project->modified);
+    form().cbAskForSentName->click();
+    EXPECT_TRUE(project->askForSendName);
+
     project->askForSendName = true;
     form().cbAskForSentName->setChecked(false);
     form().pbSendFile->click();

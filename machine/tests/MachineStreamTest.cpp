@@ -394,7 +394,7 @@ TEST_F(MachineControlStream, ALineTypedWhileAZeroZLineIsUnansweredIsNotSentAndSa
     type("G0 X1");
     EXPECT_EQ(host.posted,
         (QList<QPair<int, QString>> { qMakePair(0, QString("G0 X1")),
-            qMakePair(int(MsgCode_JobEnded),
+            qMakePair(int(MsgCode_NotSent),
                 QString("Not sent: the controller is busy with a command, or has yet to answer one sent "
                         "before. Send it again once it is idle.")) }));
     fake.ReleaseLine();

@@ -101,7 +101,7 @@ void ConsoleWidget::appendMessage(const QString& text, int code)
         break;
     case MsgCode_Error:
     case MsgCode_JobEnded:
-    case 3: // posted by no sender; shown as an error all the same
+    case MsgCode_NotSent:
     case MsgCode_SizeMismatch:
     case MsgCode_WorkOffset:
         html = Fill(errorTemplate, shown.toHtmlEscaped());
@@ -318,6 +318,8 @@ void ConsoleWidget::sendConsoleCommand()
     QString why;
     if (!protocol->IsConnected())
         why = tr("Not sent: the controller is not connected.");
+    else if (!protocol->ControllerAnswered())
+        why = tr("Not sent: the controller does not answer. Send it again once it does.");
     else if (IsJobStreaming(protocol))
         why = tr("Not sent: a job is running. Send it again once the job has ended.");
     else if (protocol->IsBusy())
@@ -326,7 +328,7 @@ void ConsoleWidget::sendConsoleCommand()
     // Some flavours write no empty line, by design.
     else if (!text.trimmed().isEmpty())
         why = tr("Not sent: the controller did not take the line. Send it again.");
-    if (!why.isEmpty() && host) host->PostProtocolMessage(MsgCode_JobEnded, why);
+    if (!why.isEmpty() && host) host->PostProtocolMessage(MsgCode_NotSent, why);
 }
 
 void ConsoleWidget::on_cbVerbose_stateChanged(int arg1)

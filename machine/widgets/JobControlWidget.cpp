@@ -160,6 +160,14 @@ JobControlWidget::JobControlWidget(QWidget* parent)
     connect(ui->pbSaveToUFile, &QPushButton::clicked, this, &JobControlWidget::onPbSaveToUFileClicked);
     connect(ui->pbRunFile, &QPushButton::clicked, this, &JobControlWidget::onPbRunFileClicked);
     connect(ui->pbSendFile, &QPushButton::clicked, this, &JobControlWidget::onPbSendFileClicked);
+    // The project keeps the choice from the click on: every upload asks by
+    // it (Send, and Run on a board that takes whole files).
+    connect(ui->cbAskForSentName, &QCheckBox::clicked, this, [](bool checked) {
+        Project* project = theApp.project;
+        if (!project || project->askForSendName == checked) return;
+        project->askForSendName = checked;
+        project->modified = true;
+    });
     connect(ui->cbChangeViewSpace, &QCheckBox::clicked, this, &JobControlWidget::onCbChangeViewSpaceClicked);
 
     connect(ui->pbDevices, &QPushButton::clicked, this, &JobControlWidget::onPbDevicesClicked);

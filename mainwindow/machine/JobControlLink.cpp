@@ -89,7 +89,13 @@ void JobControlLink::UpdateStartButton()
                 : QCoreApplication::translate("MainWindow", "Process"));
     button("pbSendFile")->setEnabled(enabled);
     button("pbSaveToUFile")->setEnabled(enabled);
-    if (enabled && project) button("cbAskForSentName")->setChecked(project->askForSendName);
+    // The box shows the project's choice also while it cannot be changed:
+    // an upload from Run asks by that choice whatever else is enabled.
+    if (project) {
+        QAbstractButton* askName = button("cbAskForSentName");
+        const QSignalBlocker blocker(askName);
+        askName->setChecked(project->askForSendName);
+    }
     saveCutFile.setEnabled(enabled);
     button("pbFrame")->setEnabled(enabled && !dock.ControllerLocked());
     button("pbOFrame")->setEnabled(enabled && !dock.ControllerLocked());

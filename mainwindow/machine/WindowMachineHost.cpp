@@ -858,7 +858,7 @@ WindowCommandPort::Actions WindowMachineHost::CommandActions()
                 "MainWindow", "START from the command port refused: unlock or home the machine first.");
             const QString advice = JobControlWidget::LockAdvice(protocol);
             if (!advice.isEmpty()) text += QLatin1Char(' ') + advice;
-            Session().MessageCallback()->PostMessage(MsgCode_JobEnded, text);
+            Session().MessageCallback()->PostMessage(MsgCode_NotSent, text);
             return false;
         }
         // Run after this read, outside the window's tick: the questions the

@@ -178,15 +178,20 @@ TEST_F(JobControlLinkTest, TheButtonsFollowTheJobTheModeAndTheDevicesSetting)
     }
 }
 
-TEST_F(JobControlLinkTest, TheSentNameQuestionFollowsTheProjectOnlyWithAJob)
+// The box shows whether an upload asks for the target name, also while
+// there is no job to send: Run G-code uploads without one.
+TEST_F(JobControlLinkTest, TheSentNameQuestionShowsTheProjectsChoiceWithOrWithoutAJob)
 {
-    project->askForSendName = false;
-    form().cbAskForSentName->setChecked(true);
-    link->UpdateStartButton();
-    EXPECT_TRUE(form().cbAskForSentName->isChecked()) << "nothing to run leaves the box alone";
-    AddJob();
-    link->UpdateStartButton();
-    EXPECT_FALSE(form().cbAskForSentName->isChecked());
+    for (const bool job : { false, true }) {
+        SCOPED_TRACE(job);
+        if (job) AddJob();
+        for (const bool ask : { false, true }) {
+            project->askForSendName = ask;
+            form().cbAskForSentName->setChecked(!ask);
+            link->UpdateStartButton();
+            EXPECT_EQ(form().cbAskForSentName->isChecked(), ask);
+        }
+    }
 }
 
 TEST_F(JobControlLinkTest, WithoutAProjectOrADeviceNothingRunsAndNothingBreaks)

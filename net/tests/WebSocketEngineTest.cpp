@@ -20,10 +20,13 @@ namespace {
 const char* const kDescriptor = R"({
   "connection": {"base_url": "ws://127.0.0.1:{port}", "transport": "websocket"},
   "queues": {"q": {"max_concurrency": 4}},
-  "policies": {"p": {"queue": "q", "request_timeout_ms": 0, "response_timeout_ms": 0}},
+  "policies": {"p": {"queue": "q", "request_timeout_ms": 0, "response_timeout_ms": 0},
+               "once": {"queue": "q", "request_timeout_ms": 0, "response_timeout_ms": 0, "send_once": true}},
   "endpoints": {
     "status": {"policy": "p", "message": "{\"requestId\": \"{_requestId}\", \"axis\": \"{axis}\", \"n\": {n}}",
-               "response": {"type": "json", "extract": [{"name": "ok", "path": "ok"}]}}
+               "response": {"type": "json", "extract": [{"name": "ok", "path": "ok"}]}},
+    "move": {"policy": "once", "message": "{\"requestId\": \"{_requestId}\", \"axis\": \"{axis}\", \"n\": {n}}",
+             "response": {"type": "json", "extract": [{"name": "ok", "path": "ok"}]}}
   }
 })";
 
@@ -56,11 +59,12 @@ public:
     QStringList received;
 };
 
-std::shared_ptr<RequestState> call(ApiEngine& engine, const QVariantMap& params)
+std::shared_ptr<RequestState> call(
+    ApiEngine& engine, const QVariantMap& params, const QString& endpoint = QStringLiteral("status"))
 {
     auto state = std::make_shared<RequestState>();
-    state->endpointName = "status";
-    engine.onCallRequested("status", params, {}, state);
+    state->endpointName = endpoint;
+    engine.onCallRequested(endpoint, params, {}, state);
     return state;
 }
 
@@ -134,6 +138,33 @@ TEST_F(WebSocketEngine, RequestsWaitThroughALostLinkAndGoOutWhenItIsBack)
     // Sent again from scratch: the request phase is not timed, the upload is restamped.
     EXPECT_EQ(before->sentAtMs.load(), 0);
     EXPECT_GE(before->uploadDoneAtMs.load(), firstUpload);
+}
+
+// A request that must go once and went out before the link was lost may
+// have acted: it fails instead of going again. One that waited for the link
+// never went, and goes once it is back.
+TEST_F(WebSocketEngine, ARequestThatMustGoOnceIsNotSentAgainAfterALostLink)
+{
+    connectEngine();
+    const auto before = call(engine, { { "axis", "X" }, { "n", 1 } }, QStringLiteral("move"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 1; }, 10000));
+    EXPECT_TRUE(before->reachedPeer.load());
+
+    QSignalSpy lost(&engine, &ApiEngine::disconnected);
+    QSignalSpy back(&engine, &ApiEngine::connected);
+    device.client->abort();
+    ASSERT_TRUE(lost.wait(10000));
+    const auto during = call(engine, { { "axis", "Y" }, { "n", 2 } }, QStringLiteral("move"));
+    EXPECT_FALSE(during->reachedPeer.load());
+
+    device.answer = true;
+    ASSERT_TRUE(back.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->finished.load() && during->finished.load(); }, 10000));
+    EXPECT_FALSE(before->succeeded.load());
+    EXPECT_EQ(failure(before), "The link was lost after the request went out; it is not sent again");
+    EXPECT_TRUE(during->succeeded.load()) << failure(during);
+    ASSERT_EQ(device.received.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(device.received[1].toUtf8()).object().value("axis").toString(), "Y");
 }
 
 TEST_F(WebSocketEngine, DisconnectFailsQueuedAndSentRequests)

@@ -56,6 +56,7 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
     const auto done = [&](Reply reply) {
         call.status = reply.status;
         b.calls.append(call);
+        reply.delayMs = b.answerDelayMs;
         return reply;
     };
 
@@ -107,6 +108,21 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
                 state.insert("status", "busy");
                 b.live.insert("state", state);
             }
+        }
+        const bool loseThis = !b.loseAnswerTo.isEmpty() && gcode.split('\n').contains(b.loseAnswerTo);
+        if (loseThis || (!gcode.isEmpty() && b.loseGCodeAnswers > 0)) {
+            if (loseThis)
+                b.loseAnswerTo.clear();
+            else
+                --b.loseGCodeAnswers;
+            Reply lost;
+            lost.drop = true;
+            return done(lost);
+        }
+        if (!gcode.isEmpty() && b.holdGCodeAnswers) {
+            Reply held;
+            held.hold = true;
+            return done(held);
         }
         if (b.omitBuffNext > 0) {
             --b.omitBuffNext;

@@ -33,6 +33,8 @@ public:
     explicit FakeRrfBoard(bool keepBodies = true);
 
     quint16 port() const { return server.port(); }
+    // Off: the board is gone (its port refuses connections); on: it is back.
+    void SetReachable(bool reachable) { server.setAccepting(reachable); }
 
     // Settings (take the lock through With).
     struct Board
@@ -58,6 +60,13 @@ public:
         int fileListErr = 0;
         int uploadErr = 0;
         bool holdUploads = false; // never answer an upload
+        // A batch with lines is run, and then: that many lose their answer
+        // (the connection closes unanswered), or every answer is held back
+        // past any time-out.
+        int loseGCodeAnswers = 0;
+        QByteArray loseAnswerTo; // once, for the batch holding this line
+        bool holdGCodeAnswers = false;
+        int answerDelayMs = 0; // every answer comes that late
         // A line taken in a batch gets this reply, as the firmware gives one
         // once it ran the line: it waits in replies, and the reply sequence
         // counts up.

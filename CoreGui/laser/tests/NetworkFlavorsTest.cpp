@@ -201,19 +201,20 @@ TEST_F(RrfFixture, StartFileRefusesNamesThatWouldAddCommands)
     }
 }
 
-TEST_F(RrfFixture, RawCommandsEchoOnceAndQueueByLine)
+// The console shows a typed line itself; the protocol echoes nothing at
+// the call (with every command shown, the state machine echoes each line
+// once the board took it).
+TEST_F(RrfFixture, RawCommandsQueueByLineAndAreNotEchoedTwice)
 {
-    protocol.showAllCommands = false;
-    EXPECT_TRUE(protocol.SendRawCommand(QByteArray("G1 X1\n\nG1 Y2\n"), true));
-    ASSERT_EQ(callback.Bytes().size(), 1);
-    EXPECT_EQ(callback.Bytes()[0].first, -11);
-    EXPECT_EQ(callback.Bytes()[0].second, QByteArray("G1 X1\n\nG1 Y2\n"));
-    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray> { "G1 X1", "G1 Y2" }));
-
-    // With every command shown the state machine echoes, not this call.
-    protocol.showAllCommands = true;
+    for (const bool verbose : { false, true }) {
+        SCOPED_TRACE(verbose);
+        protocol.showAllCommands = verbose;
+        protocol.gcodeQueue.clear();
+        EXPECT_TRUE(protocol.SendRawCommand(QByteArray("G1 X1\n\nG1 Y2\n"), true));
+        EXPECT_TRUE(callback.Bytes().isEmpty());
+        EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray> { "G1 X1", "G1 Y2" }));
+    }
     EXPECT_TRUE(protocol.SendRawCommand(QByteArray("M115\r\n"), false));
-    EXPECT_EQ(callback.Bytes().size(), 1);
     EXPECT_EQ(protocol.gcodeQueue.last(), QByteArray("M115\r"));
 
     // No realtime bytes are taken out and no line ending is added.
@@ -221,7 +222,7 @@ TEST_F(RrfFixture, RawCommandsEchoOnceAndQueueByLine)
     EXPECT_EQ(protocol.gcodeQueue.last(), QByteArray("!"));
     EXPECT_TRUE(protocol.SendCommandSequence(QByteArray("G90\nG0 X0\n")));
     EXPECT_EQ(protocol.gcodeQueue.mid(4), (QList<QByteArray> { "G90", "G0 X0" }));
-    EXPECT_EQ(callback.Bytes().size(), 1);
+    EXPECT_TRUE(callback.Bytes().isEmpty());
 }
 
 TEST_F(RrfFixture, CommandsAreRefusedUnlessIdleOrHaltedAndNoUploadRuns)
@@ -254,7 +255,7 @@ TEST_F(RrfFixture, CommandsAreRefusedUnlessIdleOrHaltedAndNoUploadRuns)
         EXPECT_EQ(protocol.SendCommandWithTimeout(QByteArray("M114"), true), r.accepted);
         EXPECT_EQ(protocol.SendCommandSequence(QByteArray("M114\nM115")), r.accepted);
         EXPECT_EQ(protocol.gcodeQueue.size(), r.accepted ? 4 : 0);
-        EXPECT_EQ(callback.Bytes().size(), r.accepted ? 1 : 0);
+        EXPECT_TRUE(callback.Bytes().isEmpty());
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -106,6 +108,33 @@ struct RrfBoard : ::testing::Test
     bool LinesArrive(const QList<QByteArray>& lines)
     {
         return Until([&] { return board.Lines() == lines; });
+    }
+    int LivePolls()
+    {
+        return board.With([](FakeRrfBoard::Board& b) {
+            int n = 0;
+            for (const FakeRrfBoard::Call& c : std::as_const(b.calls))
+                n += c.path == "/rr_model" && c.query.value("flags") == "d99fn";
+            return n;
+        });
+    }
+    // The device description with the G-code requests' time-outs set to ms,
+    // so that a test waits for the time-out, never on a clock of its own.
+    void UseCommandTimeout(int ms)
+    {
+        QFile resource(protocol.descriptorPath);
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(resource.readAll()).object();
+        QJsonObject policies = root.value("policies").toObject();
+        QJsonObject command = policies.value("command").toObject();
+        command["request_timeout_ms"] = ms;
+        command["response_timeout_ms"] = ms;
+        policies["command"] = command;
+        root["policies"] = policies;
+        QFile file(keys.filePath(QStringLiteral("rrf.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root).toJson());
+        protocol.descriptorPath = file.fileName();
     }
 
     FakeRrfBoard board;
@@ -413,20 +442,106 @@ TEST_F(RrfBoard, AnswersWithoutSpaceOrWithErr1KeepWhatIsNotTaken)
     ASSERT_TRUE(Until([&] { return protocol.gcodeQueue.isEmpty(); }));
 }
 
-TEST_F(RrfBoard, FailingBatchesAreRetriedTenTimesThenTheConnectionRestarts)
+// A batch that never reached the board (its port refuses connections) is
+// safe to send again: ten times, then the session starts afresh and the
+// console names what was not sent.
+TEST_F(RrfBoard, BatchesThatNeverReachedTheBoardAreRetriedTenTimesThenTheConnectionRestarts)
 {
     Connect();
-    board.With([](FakeRrfBoard::Board& b) {
-        b.failGCode = 1000;
-        b.batches.clear();
-    });
+    protocol.showAllCommands = true;
+    board.SetReachable(false);
     protocol.QueueGCode("G1 X1\nG1 X2");
     ASSERT_TRUE(Until([&] {
         return messages.Has(1, "Failed to send command after 10 retries, restarting connection.");
     })) << messages.Dump().toStdString();
-    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.batches.size(); }), 11);
+    EXPECT_EQ(messages.Count(1, "Command failed, retrying."), 11) << "the first try and ten more";
+    EXPECT_TRUE(messages.Has(3, "Not sent: G1 X1 | G1 X2. Send again what is still wanted."))
+        << messages.Dump().toStdString();
     EXPECT_TRUE(protocol.gcodeQueue.isEmpty()) << "the queue is dropped";
+    EXPECT_FALSE(messages.Mentions(1, "may or may not have run"));
+    board.SetReachable(true);
     ASSERT_TRUE(Until([&] { return board.Paths().count("/rr_connect") == 2; }));
+    EXPECT_TRUE(board.Lines().isEmpty());
+}
+
+// The board may run a batch and its answer never come: lost with the
+// connection, held past the request's time-out, or an error status. None
+// of it is sent again; the lines behind it are dropped, and the console
+// says what may have run and what was not sent.
+TEST_F(RrfBoard, ABatchTheBoardMayHaveRunIsNeverSentAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeRrfBoard::Board&)> arm;
+        const char* why; // in the console's message
+    } cases[] = {
+        { "its answer lost", [](FakeRrfBoard::Board& b) { b.loseGCodeAnswers = 1; },
+            "The connection closed before the device answered" },
+        { "every answer held past the time-out", [](FakeRrfBoard::Board& b) { b.holdGCodeAnswers = true; },
+            "timeout after 300 ms" },
+        { "answered with an HTTP error", [](FakeRrfBoard::Board& b) { b.failGCode = 1; }, "HTTP 500" },
+    };
+    UseCommandTimeout(300);
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            // The relative move fits; the line back to absolute waits.
+            b.buffer = 18;
+            c.arm(b);
+        });
+        protocol.bufferSpace = 18;
+        ASSERT_TRUE(protocol.SendRawCommand("G91\nG1 Z-2 F600\nG90\n", false));
+        ASSERT_TRUE(Until([&] {
+            return messages.Mentions(1, "it may or may not have run: G91 | G1 Z-2 F600.");
+        })) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Mentions(1, c.why)) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(3, "Not sent: G90. Send again what is still wanted."));
+        ASSERT_TRUE(Until([&] { return protocol.IsIdle(); }));
+        // Nothing of it follows, however long the board is watched.
+        const int polls = LivePolls();
+        ASSERT_TRUE(Until([&] { return LivePolls() >= polls + 3; }));
+        EXPECT_EQ(board.Lines(), (QList<QByteArray> { "G91", "G1 Z-2 F600" }));
+        EXPECT_EQ(board.Paths().count("/rr_connect"), 1) << "the session goes on";
+
+        // The user decides what goes next, and it goes once.
+        board.With([](FakeRrfBoard::Board& b) {
+            b.holdGCodeAnswers = false;
+            b.buffer = 1024;
+        });
+        ASSERT_TRUE(protocol.SendRawCommand("G90\n", false));
+        ASSERT_TRUE(LinesArrive({ "G91", "G1 Z-2 F600", "G90" })) << messages.Dump().toStdString();
+    }
+}
+
+// A board that no longer answers its polls is no longer ready: within a few
+// polls it reads as not answering, busy, and refuses commands, sequences and
+// jobs; once it answers again it is ready as before.
+TEST_F(RrfBoard, ABoardThatStoppedAnsweringIsNotReadyUntilItAnswersAgain)
+{
+    Connect();
+    ASSERT_TRUE(protocol.ControllerAnswered());
+    board.SetReachable(false);
+    ASSERT_TRUE(Until([&] { return !protocol.ControllerAnswered(); })) << messages.Dump().toStdString();
+    EXPECT_LE(protocol.unansweredRequests, Protocol_Flavor_RRF_HTTP::UnansweredLimit);
+    EXPECT_TRUE(messages.Has(1, "The board does not answer: it takes no commands until it does."));
+    EXPECT_TRUE(protocol.IsConnected()) << "the session is kept for when it is back";
+    EXPECT_TRUE(protocol.IsBusy());
+    EXPECT_FALSE(protocol.IsIdle());
+    EXPECT_FALSE(protocol.SendRawCommand("G0 X1\n", false));
+    EXPECT_FALSE(protocol.SendCommandWithTimeout("G0 X1", false));
+    EXPECT_FALSE(protocol.PostCommandSequence("M5\n"));
+    EXPECT_EQ(protocol.SendJob("G0 X1\n", 0, 1), 1);
+    EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+
+    board.SetReachable(true);
+    ASSERT_TRUE(Until([&] { return protocol.ControllerAnswered() && protocol.IsIdle(); }));
+    EXPECT_TRUE(messages.Has(0, "The board answers again."));
+    ASSERT_TRUE(protocol.SendRawCommand("G0 X1\n", false));
+    ASSERT_TRUE(LinesArrive({ "G0 X1" }));
 }
 
 TEST_F(RrfBoard, ABoardAnswering503IsRetriedWithoutLimit)

@@ -34,6 +34,13 @@ public:
             if (m.first == code && m.second.startsWith(prefix)) return true;
         return false;
     }
+    bool Mentions(int code, const QString& part) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& m : messages)
+            if (m.first == code && m.second.contains(part)) return true;
+        return false;
+    }
     int Count(int code, const QString& prefix) const
     {
         std::lock_guard<std::mutex> lock(mutex);

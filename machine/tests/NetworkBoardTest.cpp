@@ -1,5 +1,6 @@
-// Zero Z on a RepRapFirmware board over HTTP: the machine-control object and
-// the flavour's state machine against the test board, all on this thread.
+// Zero Z and the console on a RepRapFirmware board over HTTP: the
+// machine-control object, the console and the flavour's state machine
+// against the test board, all on this thread.
 #include "FakeRrfBoard.h"
 #include "StreamTestSupport.h"
 
@@ -9,16 +10,31 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/widgets/ConsoleLineEdit.h"
+#include "machine/widgets/ConsoleWidget.h"
+#include "machine/widgets/MachineDocksHost.h"
+#include "machine/widgets/MachineMessageBoxes.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
+
+class RecordingDocksHost : public MachineDocksHost
+{
+public:
+    void PostProtocolMessage(int code, const QString& text) override { posted << qMakePair(code, text); }
+    void SetConsoleVerbose(bool) override { }
+    QList<QPair<int, QString>> posted;
+};
 
 struct NetworkZeroZ : ::testing::Test
 {
@@ -178,4 +194,123 @@ TEST_F(NetworkZeroZ, ALineStillRunningWhenTheWaitGivesUpIsTheLastOfIt)
     SetBoardIdle();
     EXPECT_EQ(LinesInTheEnd(), QList<QByteArray> { "M5" });
     EXPECT_FALSE(theApp.toolModel.state().flagA());
+}
+
+// The board runs a line whose answer is lost: the zero ends there, not set,
+// and that line is never sent again, nor anything after it.
+TEST_F(NetworkZeroZ, ALineWhoseAnswerIsLostIsSentOnceAndEndsTheZero)
+{
+    Connect();
+    for (const QByteArray& lost : ZeroLines) {
+        SCOPED_TRACE(lost.toStdString());
+        critical.clear();
+        messages.Clear();
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.loseAnswerTo = lost;
+        });
+        control.ZeroZ_clicked();
+        QList<QByteArray> expected;
+        for (const QByteArray& line : ZeroLines) {
+            expected << line;
+            if (line == lost) break;
+        }
+        EXPECT_EQ(LinesInTheEnd(), expected);
+        EXPECT_EQ(critical, QStringList { "Zero Z did not finish" });
+        EXPECT_TRUE(messages.Mentions(1, "it may or may not have run: " + QString::fromLatin1(lost) + '.'))
+            << messages.Dump().toStdString();
+        EXPECT_FALSE(theApp.toolModel.state().flagA());
+    }
+}
+
+// A board behind a slow link answers each request a second or two late: a
+// line takes several requests before it counts as answered, and the zero's
+// waits grow with the answer time the board shows.
+TEST_F(NetworkZeroZ, ABoardAnsweringEachRequestInOneOrTwoSecondsZeroesZ)
+{
+    Connect();
+    ASSERT_EQ(control.zeroZStallMs, 3000) << "the wait a user has";
+    for (const int delayMs : { 1000, 2000 }) {
+        SCOPED_TRACE(delayMs);
+        critical.clear();
+        board.With([&](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.answerDelayMs = delayMs;
+        });
+        // The board's answer time is known from its polls before the click
+        // (the board's timer may run a little early).
+        ASSERT_TRUE(Until([&] { return protocol.answerTimeMs >= delayMs * 9 / 10; }, 4 * delayMs + 15000))
+            << protocol.answerTimeMs;
+        theApp.toolModel.state().SetFlagA(false);
+        control.ZeroZ_clicked();
+        ASSERT_TRUE(Until([&] { return !control.ZeroZPending(); }, 40 * delayMs + 15000));
+        EXPECT_EQ(critical, QStringList {}) << messages.Dump().toStdString();
+        EXPECT_TRUE(theApp.toolModel.state().flagA());
+        EXPECT_EQ(board.Lines(), ZeroLines);
+    }
+    board.With([](FakeRrfBoard::Board& b) { b.answerDelayMs = 0; });
+}
+
+// A line typed for a board that stopped answering is not sent, and the
+// console says why, as for a serial port that is gone; once the board
+// answers again a typed line goes, shown once.
+TEST_F(NetworkZeroZ, AConsoleLineForABoardThatStoppedAnsweringIsNotSentAndSaysSo)
+{
+    Connect();
+    RecordingDocksHost host;
+    ConsoleWidget console(&host);
+    auto* entry = console.findChild<ConsoleLineEdit*>("leConsoleEntry");
+    ASSERT_TRUE(entry);
+    board.SetReachable(false);
+    ASSERT_TRUE(Until([&] { return !protocol.ControllerAnswered(); }));
+    EXPECT_TRUE(protocol.IsBusy());
+
+    entry->setText("G91");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(host.posted,
+        (QList<QPair<int, QString>> { { 0, "G91" },
+            { MsgCode_NotSent, "Not sent: the controller does not answer. Send it again once it does." } }));
+    board.SetReachable(true);
+    ASSERT_TRUE(Until([&] { return protocol.ControllerAnswered() && protocol.IsIdle(); }));
+    EXPECT_TRUE(board.Lines().isEmpty());
+
+    // Taken, the line is shown once: the console's own echo.
+    host.posted.clear();
+    messages.Clear();
+    entry->setText("G90");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(host.posted, (QList<QPair<int, QString>> { { 0, "G90" } }));
+    ASSERT_TRUE(Until([&] { return board.Lines() == QList<QByteArray> { "G90" }; }));
+    EXPECT_TRUE(messages.Bytes().isEmpty()) << "no second echo of the protocol's";
+}
+
+// A zero that ends while another box waits for the user (the question at
+// Exit) opens its box only once that one is answered: over it, it would
+// take the click meant for the question.
+TEST_F(NetworkZeroZ, AZeroZThatEndsWhileAnotherBoxWaitsIsShownAfterIt)
+{
+    Connect();
+    QWidget window;
+    window.show();
+    UseMessageBoxes(control, &window);
+    RecordingMessageBoxResponder boxes;
+    SetMessageBoxResponder(&boxes);
+    board.With([](FakeRrfBoard::Board& b) { b.answers.insert("M5", QStringLiteral("Error: M5: refused")); });
+    control.ZeroZ_clicked();
+    QDialog question(&window);
+    bool endedMeanwhile = false;
+    int boxesMeanwhile = -1;
+    QTimer::singleShot(0, &question, [&] {
+        endedMeanwhile = Until([&] { return !control.ZeroZPending(); });
+        QCoreApplication::processEvents();
+        boxesMeanwhile = int(boxes.requests.size());
+        question.reject();
+    });
+    question.exec();
+    EXPECT_TRUE(endedMeanwhile);
+    EXPECT_EQ(boxesMeanwhile, 0) << "nothing over the question";
+    ASSERT_TRUE(Until([&] { return !boxes.requests.isEmpty(); }));
+    EXPECT_EQ(boxes.requests.size(), 1);
+    EXPECT_EQ(boxes.requests.value(0).title, "Tool length offset not cleared");
+    SetMessageBoxResponder(nullptr);
 }
