@@ -34,14 +34,14 @@ void GroupShape::AddChild(Shape* child, bool update)
 {
     Children.InsertAfter(Children.tail, child);
     child->Parent = this;
-    if (update) InvalidateAll();
+    if (update) MembershipChanged(child);
 }
 
 void GroupShape::InsertChild(Shape* child, Shape* after, bool update)
 {
     Children.InsertAfter(after, child);
     child->Parent = this;
-    if (update) InvalidateAll();
+    if (update) MembershipChanged(child);
 }
 
 void GroupShape::RemoveChild(Shape* child, bool update)
@@ -53,7 +53,34 @@ void GroupShape::RemoveChild(Shape* child, bool update)
     child->MarkModified();
     child->InvalidateChildren();
     child->NotifyDependents();
-    if (update) InvalidateAll();
+    if (update) MembershipChanged(nullptr);
+}
+
+// The members that stay keep their place and their outlines: only the
+// group's own caches and the member that came are invalid. Invalidating the
+// whole group instead made readers that add shapes one by one take the
+// square of their count.
+void GroupShape::MembershipChanged(Shape* added)
+{
+    Flags |= FullInvalidation;
+    Flags2 |= Changed;
+    if (CutSetting* cut = GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
+    if (added) InvalidateMember(added);
+    NotifyDependents();
+}
+
+void GroupShape::InvalidateMember(Shape* c)
+{
+    c->Flags |= FullInvalidation;
+    c->Flags2 |= Changed;
+    c->MarkModified();
+    c->InvalidateChildren();
+    c->NotifyDependents();
+    if (c->GetType() != ShapeType::Model) {
+        c->Flags |= GeometryInvalidation;
+        c->MarkModified();
+        c->NotifyDependents();
+    }
 }
 
 bool GroupShape::ContainsDescendant(const Shape* shape) const
@@ -187,18 +214,7 @@ bool GroupShape::IsOutput() const
 
 void GroupShape::InvalidateChildren()
 {
-    ForEachChild([](Shape* c) {
-        c->Flags |= FullInvalidation;
-        c->Flags2 |= Changed;
-        c->MarkModified();
-        c->InvalidateChildren();
-        c->NotifyDependents();
-        if (c->GetType() != ShapeType::Model) {
-            c->Flags |= GeometryInvalidation;
-            c->MarkModified();
-            c->NotifyDependents();
-        }
-    });
+    ForEachChild(InvalidateMember);
 }
 
 void GroupShape::IncrementVariableText(int n)

@@ -58,4 +58,7 @@ private:
             f(static_cast<Shape*>(n));
     }
     void ForEachLeafOf(CutSetting* cut, void (Shape::*call)());
+    // After a member came (added) or went (null).
+    void MembershipChanged(Shape* added);
+    static void InvalidateMember(Shape* member);
 };
