@@ -160,6 +160,7 @@ void KeepHeldMembers(
         const Level level = pending.back();
         pending.pop_back();
         if (level.group->Children.head) visited.push_back(level.group);
+        bool lost = false;
         MinNode* n = level.group->Children.head;
         while (n) {
             auto* member = static_cast<Shape*>(n);
@@ -176,16 +177,21 @@ void KeepHeldMembers(
             } else {
                 dropped.Add(*member);
             }
-            level.group->RemoveChild(member, true);
+            level.group->RemoveChild(member, false);
             Discard(member, discard);
+            lost = true;
         }
+        // Once for the group: a removal that invalidates the whole group
+        // each time costs the square of what it removes.
+        if (lost) level.group->InvalidateAll();
     }
     // Inner groups come later in the list: emptied ones go from the inside out.
     for (auto it = visited.rbegin(); it != visited.rend(); ++it) {
         GroupShape* group = *it;
         if (group == top || group->Children.head) continue;
         auto* parent = static_cast<GroupShape*>(group->Parent);
-        parent->RemoveChild(group, true);
+        parent->RemoveChild(group, false);
+        parent->InvalidateAll();
         Discard(group, discard);
     }
 }

@@ -34,14 +34,14 @@ void GroupShape::AddChild(Shape* child, bool update)
 {
     Children.InsertAfter(Children.tail, child);
     child->Parent = this;
-    if (update) MembershipChanged(child);
+    if (update) MemberAdded(child);
 }
 
 void GroupShape::InsertChild(Shape* child, Shape* after, bool update)
 {
     Children.InsertAfter(after, child);
     child->Parent = this;
-    if (update) MembershipChanged(child);
+    if (update) MemberAdded(child);
 }
 
 void GroupShape::RemoveChild(Shape* child, bool update)
@@ -53,19 +53,21 @@ void GroupShape::RemoveChild(Shape* child, bool update)
     child->MarkModified();
     child->InvalidateChildren();
     child->NotifyDependents();
-    if (update) MembershipChanged(nullptr);
+    // Readers insert a member without invalidating it and count on the
+    // removal of the one it replaces to do that: all members are invalidated.
+    if (update) InvalidateAll();
 }
 
-// The members that stay keep their place and their outlines: only the
+// The members already there keep their place and their outlines: only the
 // group's own caches and the member that came are invalid. Invalidating the
 // whole group instead made readers that add shapes one by one take the
 // square of their count.
-void GroupShape::MembershipChanged(Shape* added)
+void GroupShape::MemberAdded(Shape* added)
 {
     Flags |= FullInvalidation;
     Flags2 |= Changed;
     if (CutSetting* cut = GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
-    if (added) InvalidateMember(added);
+    InvalidateMember(added);
     NotifyDependents();
 }
 

@@ -58,7 +58,6 @@ private:
             f(static_cast<Shape*>(n));
     }
     void ForEachLeafOf(CutSetting* cut, void (Shape::*call)());
-    // After a member came (added) or went (null).
-    void MembershipChanged(Shape* added);
+    void MemberAdded(Shape* added);
     static void InvalidateMember(Shape* member);
 };

@@ -132,7 +132,7 @@ bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
     QList<Vert>& verts = path->Verts.list;
     QList<Prim>& prims = path->Prims.list;
     if (prims.isEmpty()) {
-        result->RemoveChild(path, true);
+        result->RemoveChild(path, false); // the group is invalidated once, at the end
         delete path;
         return true;
     }
