@@ -4,6 +4,25 @@
 
 #include <vector>
 
+namespace {
+
+// What the group asks of a member when the group changed, or the member came.
+inline void InvalidateAsMember(Shape* c)
+{
+    c->Flags |= Shape::FullInvalidation;
+    c->Flags2 |= Shape::Changed;
+    c->MarkModified();
+    c->InvalidateChildren();
+    c->NotifyDependents();
+    if (c->GetType() != ShapeType::Model) {
+        c->Flags |= Shape::GeometryInvalidation;
+        c->MarkModified();
+        c->NotifyDependents();
+    }
+}
+
+} // namespace
+
 GroupShape::GroupShape() = default;
 
 GroupShape::~GroupShape()
@@ -67,22 +86,8 @@ void GroupShape::MemberAdded(Shape* added)
     Flags |= FullInvalidation;
     Flags2 |= Changed;
     if (CutSetting* cut = GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
-    InvalidateMember(added);
+    InvalidateAsMember(added);
     NotifyDependents();
-}
-
-void GroupShape::InvalidateMember(Shape* c)
-{
-    c->Flags |= FullInvalidation;
-    c->Flags2 |= Changed;
-    c->MarkModified();
-    c->InvalidateChildren();
-    c->NotifyDependents();
-    if (c->GetType() != ShapeType::Model) {
-        c->Flags |= GeometryInvalidation;
-        c->MarkModified();
-        c->NotifyDependents();
-    }
 }
 
 bool GroupShape::ContainsDescendant(const Shape* shape) const
@@ -216,7 +221,7 @@ bool GroupShape::IsOutput() const
 
 void GroupShape::InvalidateChildren()
 {
-    ForEachChild(InvalidateMember);
+    ForEachChild(InvalidateAsMember);
 }
 
 void GroupShape::IncrementVariableText(int n)

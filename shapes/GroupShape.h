@@ -59,5 +59,4 @@ private:
     }
     void ForEachLeafOf(CutSetting* cut, void (Shape::*call)());
     void MemberAdded(Shape* added);
-    static void InvalidateMember(Shape* member);
 };
