@@ -198,11 +198,6 @@ void KeepHeldMembers(
 
 } // namespace
 
-bool IsDesignCoordinate(double value)
-{
-    return std::fabs(value) <= MaxDesignCoordinate;
-}
-
 void DroppedGeometry::Add(const Shape& shape)
 {
     const int type = int(shape.GetType());

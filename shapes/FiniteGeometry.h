@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 class Shape;
@@ -15,8 +16,12 @@ class Shape;
 inline constexpr double MaxDesignCoordinate = 1e18;
 
 // Whether a coordinate (placed by every transform above it) is one a design
-// can hold: finite and within MaxDesignCoordinate.
-bool IsDesignCoordinate(double value);
+// can hold: finite and within MaxDesignCoordinate. Readers ask it for every
+// point they read.
+inline bool IsDesignCoordinate(double value)
+{
+    return std::fabs(value) <= MaxDesignCoordinate;
+}
 
 // The shapes an import left out, counted by kind.
 class DroppedGeometry

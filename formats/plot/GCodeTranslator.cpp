@@ -64,6 +64,7 @@ void GCodeTranslator::Reset()
     zDirection = 0;
     lastMarker[0] = lastMarker[1] = -1e20f;
     outOfRange = 0;
+    positionInRange = true;
 }
 
 Shape* GCodeTranslator::Import(const char* data, size_t size)
@@ -225,13 +226,12 @@ void GCodeTranslator::EndOfLine(const Line& line)
     // drawing, in the same path, stays.
     const bool inRange
         = IsDesignCoordinate(next[0]) && IsDesignCoordinate(next[1]) && IsDesignCoordinate(next[2]);
-    const bool fromRange = IsDesignCoordinate(position[0]) && IsDesignCoordinate(position[1])
-        && IsDesignCoordinate(position[2]);
-    if (!inRange || !fromRange) {
+    if (!inRange || !positionInRange) {
         ++outOfRange;
         zDirection = 0;
         for (int a = 0; a < 3; ++a)
             position[a] = next[a];
+        positionInRange = inRange;
         return;
     }
     const bool xyChanged = float(next[0]) != float(position[0]) || float(next[1]) != float(position[1]);

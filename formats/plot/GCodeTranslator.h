@@ -52,4 +52,5 @@ private:
     float lastMarker[2] = { -1e20f, -1e20f };
     // Moves left out for reaching past what a design can hold.
     int outOfRange = 0;
+    bool positionInRange = true;
 };
