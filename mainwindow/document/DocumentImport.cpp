@@ -408,6 +408,8 @@ Shape* DocumentImport::ImportFileShapes(
     file.unmap(data);
     file.close();
     translator.reset();
+    // The time of the reading, without the time a message below stands open.
+    const qint64 elapsed = timer.elapsed();
 
     // Before anything measures the shapes: one coordinate past what a design
     // can hold turned the box, and with it every shape placed by it, into
@@ -425,8 +427,8 @@ Shape* DocumentImport::ImportFileShapes(
         if (!crashed && !outOfMemory) host.showDocumentStatus(tr("Nothing imported"));
         return nullptr;
     }
-    qInfo().noquote() << "Import:" << timer.elapsed() << "msecs";
-    host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(timer.elapsed()));
+    qInfo().noquote() << "Import:" << elapsed << "msecs";
+    host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(elapsed));
 
     result->UpdateBounds(0);
     if (IsPcbSuffix(suffix)) {
