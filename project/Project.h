@@ -5,6 +5,7 @@
 #include "project/PageSetup.h"
 #include "project/ProjectBitmapTable.h"
 #include "project/UiPrefs.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/SharedPathTable.h"
 #include "undo/UndoShapeHost.h"
 
@@ -237,6 +238,9 @@ public:
     void WriteShapeList(QIODevice* device, const QList<Shape*>& shapes);
     bool ReadShapeList(QIODevice* device, bool countReferences);
     bool ReadShapeGroups(QIODevice* device);
+    // The shapes the last read left out for coordinates past what a design
+    // can hold; their warning is in ProjectLoadWarnings too.
+    const DroppedGeometry& DroppedOnRead() const { return droppedOnRead; }
     // The clipboard format of a shapes document.
     static const QString ShapeListMimeType;
 
@@ -287,6 +291,7 @@ public:
     // Groups open around the shape being read.
     int groupReadDepth = 0;
     QString loadError;
+    DroppedGeometry droppedOnRead;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
@@ -415,6 +420,8 @@ private:
     // preference, and the table emptied afterwards when it is off.
     void BeginImageRead();
     void EndImageRead();
+    // The one warning of a read about the shapes it left out.
+    void ReportDroppedGeometry();
     void MarkModified(ProjectPage* page, Shape* shape);
     // Counts the shape in the use counts of its layer and operation; the
     // project then releases its shapes' counts when it goes.

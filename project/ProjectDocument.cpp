@@ -105,6 +105,7 @@ void reportError(XmlPullReader& r)
 
 void Project::ClearLoadTables()
 {
+    droppedOnRead = DroppedGeometry();
     shapeOfCutIndex.clear();
     ClearShapeReferences();
     primitivesById.clear();
@@ -122,6 +123,11 @@ void Project::BeginImageRead()
     // bitmaps naming an image by its number find it.
     imagesForced = !KeepImagesPreference();
     bitmapTable.keepImages = true;
+}
+
+void Project::ReportDroppedGeometry()
+{
+    if (!droppedOnRead.IsEmpty()) ProjectLoadWarnings.append(droppedOnRead.Message());
 }
 
 void Project::EndImageRead()
@@ -428,6 +434,7 @@ bool Project::Read(XmlPullReader& r)
     reportError(r);
     ResolveReferences();
     EndImageRead();
+    ReportDroppedGeometry();
     // The operations that follow the shapes in the file take them here; each
     // assignment counts its shape as much as the page already does.
     if (finishRead) finishRead();

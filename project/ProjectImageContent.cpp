@@ -206,8 +206,13 @@ bool Project::FinishBitmap(BitmapShape* b, qint64 line)
     const QImage& image = b->SourceImage;
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         qDebug().noquote() << QStringLiteral("Skipping bitmap on project load: image has no data ") + where;
+        // The reason names the image budget when it was that: the user can
+        // tell a picture too large to hold from a damaged one.
+        const QString why = b->LoadError();
         warnAt(line,
-            QCoreApplication::translate("Project", "A bitmap whose image could not be read was left out."));
+            why.isEmpty() ? QCoreApplication::translate(
+                "Project", "A bitmap whose image could not be read was left out.")
+                          : QCoreApplication::translate("Project", "A bitmap was left out: %1").arg(why));
         return false;
     }
     const Matrix2& m = b->Transform;

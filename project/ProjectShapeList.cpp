@@ -128,6 +128,7 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
 
     ResolveReferences();
     EndImageRead();
+    ReportDroppedGeometry();
     if (ProjectPage* page = CurrentPage()) ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();
@@ -190,6 +191,7 @@ bool Project::ReadShapeGroups(QIODevice* device)
 
     ResolveReferences();
     EndImageRead();
+    ReportDroppedGeometry();
     for (ProjectPage* page : std::as_const(pages))
         ResolvePairLinks(page->shapes);
     ResolveArrays();

@@ -5,6 +5,7 @@
 #include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -454,6 +455,11 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     // of the depth.
     if (!parent && usable) shape->InvalidateAll();
     if (path && (path->prims().isEmpty() || path->verts().isEmpty())) usable = false;
+    // Judged whole, once its members and transforms are read: a coordinate
+    // past what a design can hold would turn every measure of the page into
+    // infinities or NaN.
+    if (!parent && usable)
+        usable = DropUnboundedGeometry(shape, droppedOnRead, [this](Shape* s) { DiscardReadShape(s); });
     if (!usable) {
         DiscardReadShape(shape);
         return nullptr;

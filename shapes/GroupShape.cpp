@@ -4,6 +4,25 @@
 
 #include <vector>
 
+namespace {
+
+// What the group asks of a member when the group changed, or the member came.
+inline void InvalidateAsMember(Shape* c)
+{
+    c->Flags |= Shape::FullInvalidation;
+    c->Flags2 |= Shape::Changed;
+    c->MarkModified();
+    c->InvalidateChildren();
+    c->NotifyDependents();
+    if (c->GetType() != ShapeType::Model) {
+        c->Flags |= Shape::GeometryInvalidation;
+        c->MarkModified();
+        c->NotifyDependents();
+    }
+}
+
+} // namespace
+
 GroupShape::GroupShape() = default;
 
 GroupShape::~GroupShape()
@@ -34,14 +53,14 @@ void GroupShape::AddChild(Shape* child, bool update)
 {
     Children.InsertAfter(Children.tail, child);
     child->Parent = this;
-    if (update) InvalidateAll();
+    if (update) MemberAdded(child);
 }
 
 void GroupShape::InsertChild(Shape* child, Shape* after, bool update)
 {
     Children.InsertAfter(after, child);
     child->Parent = this;
-    if (update) InvalidateAll();
+    if (update) MemberAdded(child);
 }
 
 void GroupShape::RemoveChild(Shape* child, bool update)
@@ -53,7 +72,22 @@ void GroupShape::RemoveChild(Shape* child, bool update)
     child->MarkModified();
     child->InvalidateChildren();
     child->NotifyDependents();
+    // Readers insert a member without invalidating it and count on the
+    // removal of the one it replaces to do that: all members are invalidated.
     if (update) InvalidateAll();
+}
+
+// The members already there keep their place and their outlines: only the
+// group's own caches and the member that came are invalid. Invalidating the
+// whole group instead made readers that add shapes one by one take the
+// square of their count.
+void GroupShape::MemberAdded(Shape* added)
+{
+    Flags |= FullInvalidation;
+    Flags2 |= Changed;
+    if (CutSetting* cut = GetFirstOperation()) CutSettingServices::SetShapesModified(cut, 1);
+    InvalidateAsMember(added);
+    NotifyDependents();
 }
 
 bool GroupShape::ContainsDescendant(const Shape* shape) const
@@ -187,18 +221,7 @@ bool GroupShape::IsOutput() const
 
 void GroupShape::InvalidateChildren()
 {
-    ForEachChild([](Shape* c) {
-        c->Flags |= FullInvalidation;
-        c->Flags2 |= Changed;
-        c->MarkModified();
-        c->InvalidateChildren();
-        c->NotifyDependents();
-        if (c->GetType() != ShapeType::Model) {
-            c->Flags |= GeometryInvalidation;
-            c->MarkModified();
-            c->NotifyDependents();
-        }
-    });
+    ForEachChild(InvalidateAsMember);
 }
 
 void GroupShape::IncrementVariableText(int n)

@@ -58,4 +58,5 @@ private:
             f(static_cast<Shape*>(n));
     }
     void ForEachLeafOf(CutSetting* cut, void (Shape::*call)());
+    void MemberAdded(Shape* added);
 };

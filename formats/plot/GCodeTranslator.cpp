@@ -1,9 +1,12 @@
 #include "formats/plot/GCodeTranslator.h"
 
 #include "core/AppContext.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
+
+#include <QCoreApplication>
 
 #include <charconv>
 #include <cstring>
@@ -11,6 +14,10 @@
 namespace {
 
 constexpr float MarkerRadius = 0.5f;
+
+// Lines read between two asks of the progress.
+constexpr int ProgressLines = 4096;
+constexpr int32_t ProgressSteps = 1000;
 
 bool IsBlank(char c)
 {
@@ -56,6 +63,8 @@ void GCodeTranslator::Reset()
     commentsDone = false;
     zDirection = 0;
     lastMarker[0] = lastMarker[1] = -1e20f;
+    outOfRange = 0;
+    positionInRange = true;
 }
 
 Shape* GCodeTranslator::Import(const char* data, size_t size)
@@ -69,7 +78,15 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
 
     const char* pos = data;
     const char* const end = data + size;
+    int lines = 0;
     while (pos < end) {
+        if (++lines % ProgressLines == 0
+            && !ReportProgress(int32_t(double(pos - data) / double(size) * ProgressSteps), ProgressSteps)) {
+            delete group;
+            group = nullptr;
+            path = nullptr;
+            return nullptr;
+        }
         while (pos < end && (IsBlank(*pos) || *pos == '\r' || *pos == '\n'))
             ++pos;
         const char* lineEnd = pos;
@@ -92,6 +109,14 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
     path = nullptr;
     GroupShape* result = group;
     group = nullptr;
+    if (outOfRange > 0)
+        ReportWarning(QCoreApplication::translate("GCodeTranslator", "G-code import"),
+            QCoreApplication::translate("GCodeTranslator",
+                "%n move(s) reached past %1 mm from the origin, further than a design can hold, and were "
+                "left "
+                "out.",
+                nullptr, outOfRange)
+                .arg(QString::number(MaxDesignCoordinate, 'g', 3)));
     if (result->CountDescendants() == 0) {
         delete result;
         return nullptr;
@@ -195,6 +220,19 @@ void GCodeTranslator::EndOfLine(const Line& line)
     for (int a = 0; a < 3; ++a) {
         const double v = metric ? line.axis[a] : line.axis[a] * 25.4;
         next[a] = !line.hasAxis[a] ? position[a] : relative ? position[a] + v : v;
+    }
+    // Relative moves sum in double, where no file reaches infinity; a move
+    // to or from where no design can reach is left out, and the rest of the
+    // drawing, in the same path, stays.
+    const bool inRange
+        = IsDesignCoordinate(next[0]) && IsDesignCoordinate(next[1]) && IsDesignCoordinate(next[2]);
+    if (!inRange || !positionInRange) {
+        ++outOfRange;
+        zDirection = 0;
+        for (int a = 0; a < 3; ++a)
+            position[a] = next[a];
+        positionInRange = inRange;
+        return;
     }
     const bool xyChanged = float(next[0]) != float(position[0]) || float(next[1]) != float(position[1]);
     const bool zChanged = float(next[2]) != float(position[2]);

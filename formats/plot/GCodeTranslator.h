@@ -50,4 +50,7 @@ private:
     bool commentsDone = false;
     int zDirection = 0;
     float lastMarker[2] = { -1e20f, -1e20f };
+    // Moves left out for reaching past what a design can hold.
+    int outOfRange = 0;
+    bool positionInRange = true;
 };

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int NoControlsBit = 0x4000;
 
+// Paths read between two asks of the progress.
+constexpr int ProgressPaths = 1024;
+constexpr int32_t ProgressSteps = 1000;
+
 float ToFloat(QStringView text)
 {
     bool ok = false;
@@ -38,12 +42,19 @@ Shape* SCProTranslator::Import(const char* data, size_t size)
     version = 0.0f;
     scaleX = 1.0f;
     scaleY = 1.0f;
+    cancelled = false;
+    pathsRead = 0;
+    totalBytes = data ? qint64(size) : 0;
     result = new GroupShape;
-    QByteArray bytes = QByteArray::fromRawData(data, qsizetype(data ? size : 0));
+    QByteArray bytes = QByteArray::fromRawData(data, qsizetype(totalBytes));
     QBuffer device(&bytes);
     if (device.open(QIODevice::ReadOnly)) ReadDocument(&device);
     GroupShape* group = result;
     result = nullptr;
+    if (cancelled) {
+        delete group;
+        return nullptr;
+    }
     // Nothing drawn (not such a drawing, or cut short before its first
     // path): null, so the user hears that nothing was imported.
     if (!group->Children.head) {
@@ -64,7 +75,7 @@ bool SCProTranslator::ReadDocument(QIODevice* device)
     QXmlStreamReader xml(device);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("SignCut")) return false;
     version = ToFloat(xml.attributes().value(QLatin1String("Version")));
-    while (xml.readNextStartElement()) {
+    while (!cancelled && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Image"))
             ReadImage(xml);
         else
@@ -75,7 +86,7 @@ bool SCProTranslator::ReadDocument(QIODevice* device)
 
 void SCProTranslator::ReadImage(QXmlStreamReader& xml)
 {
-    while (xml.readNextStartElement()) {
+    while (!cancelled && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Scale")) {
             const QXmlStreamAttributes a = xml.attributes();
             const QStringView x = a.value(QLatin1String("x"));
@@ -84,11 +95,16 @@ void SCProTranslator::ReadImage(QXmlStreamReader& xml)
             if (!y.isEmpty()) scaleY = ToFloat(y);
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("Paths")) {
-            while (xml.readNextStartElement()) {
+            while (!cancelled && xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("Path"))
                     ReadPath(xml);
                 else
                     xml.skipCurrentElement();
+                if (++pathsRead % ProgressPaths == 0 && totalBytes > 0
+                    && !ReportProgress(
+                        int32_t(double(xml.characterOffset()) / double(totalBytes) * ProgressSteps),
+                        ProgressSteps))
+                    cancelled = true;
             }
         } else {
             xml.skipCurrentElement();
@@ -116,7 +132,7 @@ bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
     QList<Vert>& verts = path->Verts.list;
     QList<Prim>& prims = path->Prims.list;
     if (prims.isEmpty()) {
-        result->RemoveChild(path, true);
+        result->RemoveChild(path, false); // the group is invalidated once, at the end
         delete path;
         return true;
     }

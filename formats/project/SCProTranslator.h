@@ -29,4 +29,7 @@ private:
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     GroupShape* result = nullptr;
+    bool cancelled = false;
+    int pathsRead = 0;
+    qint64 totalBytes = 0;
 };

@@ -13,7 +13,9 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/ShapeCopier.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -39,6 +41,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -280,7 +284,21 @@ void DesignCommands::PasteMimeData(
 
     const auto importWith = [&](const QString& extension, const QByteArray& bytes, const QString& name) {
         std::unique_ptr<Translator> translator(CreateTranslator(extension, 1));
-        Shape* shape = translator ? translator->Import(bytes.constData(), size_t(bytes.size())) : nullptr;
+        Shape* shape = nullptr;
+        try {
+            shape = translator ? translator->Import(bytes.constData(), size_t(bytes.size())) : nullptr;
+        } catch (const std::bad_alloc&) {
+            host.showDesignRefusal(tr("There was not enough memory to paste the drawing."));
+            return;
+        }
+        // As an imported file: shapes past what a design can hold would
+        // carry every pasted shape with them to infinity.
+        DroppedGeometry dropped;
+        if (shape && !DropUnboundedGeometry(shape, dropped)) {
+            delete shape;
+            shape = nullptr;
+        }
+        if (!dropped.IsEmpty()) host.showDesignRefusal(dropped.Message());
         if (!shape) return;
         if (offset) SetOffsetTo(placement, target, Centre(shape->GetBounds()));
         shape->Translate(Point2(placement[0], placement[1]));
@@ -304,6 +322,7 @@ void DesignCommands::PasteMimeData(
         const QImage image = qvariant_cast<QImage>(data->imageData());
         auto* bitmap = new BitmapShape;
         if (image.isNull() || !bitmap->SetImage(image, true, false)) {
+            if (!bitmap->LoadError().isEmpty()) host.showDesignRefusal(bitmap->LoadError());
             delete bitmap;
             return;
         }
@@ -350,7 +369,19 @@ void DesignCommands::PasteShapeList(
     QByteArray bytes = document;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    if (!incoming->ReadShapeList(&buffer, false)) return;
+    // The reader's warnings belong to this paste, not to the open project.
+    const QStringList earlier = std::exchange(ProjectLoadWarnings, {});
+    bool read = false;
+    try {
+        read = incoming->ReadShapeList(&buffer, false);
+    } catch (const std::bad_alloc&) {
+        ProjectLoadWarnings = earlier;
+        host.showDesignRefusal(tr("There was not enough memory to paste the shapes."));
+        return;
+    }
+    ProjectLoadWarnings = earlier;
+    if (!incoming->DroppedOnRead().IsEmpty()) host.showDesignRefusal(incoming->DroppedOnRead().Message());
+    if (!read) return;
     QList<Shape*> shapes;
     if (const ProjectPage* page = incoming->CurrentPage())
         for (MinNode* n = page->shapes.head; n; n = n->next)

@@ -20,6 +20,7 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/undo/UndoImportPages.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -44,6 +45,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace {
@@ -290,9 +292,39 @@ Shape* DocumentImport::ImportFileShapes(
     if (IsRasterFile(path)) {
         auto bitmap = std::make_unique<BitmapShape>();
         bitmap->SetLayer(theApp.GetCurrentCutSetting());
-        if (!bitmap->LoadImageFile(path)) {
-            host.showDocumentError(
-                tr("Open failed"), ImageOpenFailedText(info.completeBaseName(), info.suffix(), info.size()));
+        bool loaded = false;
+        bool outOfMemory = false;
+        bool cancelled = false;
+        {
+            std::unique_ptr<QProgressDialog> own;
+            QProgressDialog* dialog = ProgressFor(info, own);
+            // The decoder gives no steps of its own: the window shows that it
+            // works, and the load stops at the next ask after a Cancel.
+            if (own) own->setRange(0, 0);
+            const InputHold hold(dialog);
+            const ImageLoadProgress asking([dialog, &cancelled] {
+                QCoreApplication::processEvents();
+                cancelled = dialog->wasCanceled();
+                return !cancelled;
+            });
+            try {
+                loaded = bitmap->LoadImageFile(path);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+            if (own) own->reset();
+        }
+        if (!loaded) {
+            if (cancelled) {
+                host.showDocumentStatus(tr("Nothing imported"));
+                return nullptr;
+            }
+            const ProgressAside aside(importBatch.dialog);
+            const QString why = outOfMemory ? NotEnoughMemoryText(info.fileName()) : bitmap->LoadError();
+            host.showDocumentError(tr("Open failed"),
+                why.isEmpty() ? ImageOpenFailedText(info.completeBaseName(), info.suffix(), info.size())
+                              : tr("Unable to open image '%1.%2'.\n%3")
+                                    .arg(info.completeBaseName(), info.suffix(), why));
             return nullptr;
         }
         bitmap->UpdateBounds(0);
@@ -328,28 +360,13 @@ Shape* DocumentImport::ImportFileShapes(
     timer.start();
     Shape* result = nullptr;
     bool crashed = false;
+    bool outOfMemory = false;
     if (IsMeshSuffix(suffix)) {
         result = ImportMeshFile(*translator, reinterpret_cast<const char*>(data), size_t(size));
     } else {
         const bool inBatch = importBatch.dialog != nullptr;
         std::unique_ptr<QProgressDialog> own;
-        QProgressDialog* dialog = importBatch.dialog;
-        if (inBatch) {
-            dialog->setLabelText(tr("Importing %1 (%2 of %3)...")
-                                     .arg(info.fileName())
-                                     .arg(importBatch.index + 1)
-                                     .arg(importBatch.count));
-        } else {
-            own = std::make_unique<QProgressDialog>(tr("Importing %1...").arg(info.fileName()), tr("Cancel"),
-                0, 100, host.documentDialogParent());
-            dialog = own.get();
-            dialog->setWindowTitle(tr("Importing"));
-            dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setMinimumWidth(300);
-            dialog->setMinimumDuration(GerberExtensions().contains(suffix) ? 0 : 300);
-            dialog->setValue(0);
-        }
+        QProgressDialog* dialog = ProgressFor(info, own);
         const int base = inBatch ? 100 * importBatch.index : 0;
         translator->setProgressCallback([dialog, base](int32_t done, int32_t total) {
             if (total > 0) dialog->setValue(int(qint64(done) * 100 / total) + base);
@@ -363,6 +380,10 @@ Shape* DocumentImport::ImportFileShapes(
         const InputHold hold(dialog);
         try {
             result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
+        } catch (const std::bad_alloc&) {
+            // The translator has freed what it built on the way out.
+            outOfMemory = true;
+            result = nullptr;
         } catch (...) {
             crashed = true;
             result = nullptr;
@@ -371,8 +392,10 @@ Shape* DocumentImport::ImportFileShapes(
         if (own) own->reset();
         {
             std::optional<ProgressAside> aside;
-            if (reporter.HasHeld() || crashed) aside.emplace(importBatch.dialog);
+            if (reporter.HasHeld() || crashed || outOfMemory) aside.emplace(importBatch.dialog);
             reporter.Release();
+            if (outOfMemory)
+                host.showDocumentError(tr("Import failed"), NotEnoughMemoryText(info.fileName()));
             if (crashed)
                 host.showDocumentError(tr("Import Crash"),
                     tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that "
@@ -385,12 +408,27 @@ Shape* DocumentImport::ImportFileShapes(
     file.unmap(data);
     file.close();
     translator.reset();
+    // The time of the reading, without the time a message below stands open.
+    const qint64 elapsed = timer.elapsed();
+
+    // Before anything measures the shapes: one coordinate past what a design
+    // can hold turned the box, and with it every shape placed by it, into
+    // infinities and NaN.
+    DroppedGeometry dropped;
+    if (result && !DropUnboundedGeometry(result, dropped)) {
+        delete result;
+        result = nullptr;
+    }
+    if (!dropped.IsEmpty()) {
+        const ProgressAside aside(importBatch.dialog);
+        host.showDocumentWarning(DroppedGeometry::Title(), dropped.Message(), false);
+    }
     if (!result) {
-        if (!crashed) host.showDocumentStatus(tr("Nothing imported"));
+        if (!crashed && !outOfMemory) host.showDocumentStatus(tr("Nothing imported"));
         return nullptr;
     }
-    qInfo().noquote() << "Import:" << timer.elapsed() << "msecs";
-    host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(timer.elapsed()));
+    qInfo().noquote() << "Import:" << elapsed << "msecs";
+    host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(elapsed));
 
     result->UpdateBounds(0);
     if (IsPcbSuffix(suffix)) {
@@ -413,6 +451,33 @@ Shape* DocumentImport::ImportFileShapes(
         }
     }
     return result;
+}
+
+QProgressDialog* DocumentImport::ProgressFor(const QFileInfo& info, std::unique_ptr<QProgressDialog>& own)
+{
+    if (QProgressDialog* dialog = importBatch.dialog) {
+        dialog->setLabelText(tr("Importing %1 (%2 of %3)...")
+                                 .arg(info.fileName())
+                                 .arg(importBatch.index + 1)
+                                 .arg(importBatch.count));
+        return dialog;
+    }
+    own = std::make_unique<QProgressDialog>(
+        tr("Importing %1...").arg(info.fileName()), tr("Cancel"), 0, 100, host.documentDialogParent());
+    QProgressDialog* dialog = own.get();
+    dialog->setWindowTitle(tr("Importing"));
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumWidth(300);
+    dialog->setMinimumDuration(GerberExtensions().contains(info.suffix().toLower()) ? 0 : 300);
+    dialog->setValue(0);
+    return dialog;
+}
+
+QString DocumentImport::NotEnoughMemoryText(const QString& fileName)
+{
+    return tr("There was not enough memory to import %1.\nNothing was imported; the project is as it was.")
+        .arg(fileName);
 }
 
 Shape* DocumentImport::ImportMeshFile(Translator& translator, const char* data, size_t size)
@@ -579,7 +644,14 @@ bool DocumentImport::ImportProjectPages(const QString& path, bool undoable)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     auto temporary = std::make_unique<Project>();
-    if (!temporary->ReadShapeGroups(&file) || temporary->PageCount() < 2) return false;
+    bool read = false;
+    try {
+        read = temporary->ReadShapeGroups(&file);
+    } catch (const std::bad_alloc&) {
+        // The file is then read as shapes, where running out again is told.
+        return false;
+    }
+    if (!read || temporary->PageCount() < 2) return false;
     Project* project = host.sessionProject();
     QList<ProjectPage*> pages;
     while (temporary->PageCount() > 0)

@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 class DocumentSession;
 class DocumentSessionHost;
+class QFileInfo;
 class QMimeData;
 class QProgressDialog;
 class Shape;
@@ -75,6 +77,9 @@ public:
     std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
 
 private:
+    // The batch's progress window, or a new one for this file in own.
+    QProgressDialog* ProgressFor(const QFileInfo& info, std::unique_ptr<QProgressDialog>& own);
+    static QString NotEnoughMemoryText(const QString& fileName);
     Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
     void ShowFormatNotYetImportable(const QString& kind);
     void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);

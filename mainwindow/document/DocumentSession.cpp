@@ -55,6 +55,8 @@
 #include <QTimerEvent>
 #include <QUrl>
 
+#include <new>
+
 namespace {
 
 // The text after the last dot, lower-cased.
@@ -97,8 +99,14 @@ DocumentSession::ReadResult DocumentSession::ReadProject(Project& project, QIODe
 {
     ReadResult result;
     ProjectLoadWarnings.clear();
-    result.loaded = project.Load(&file);
-    if (!result.loaded) result.error = project.LoadError();
+    try {
+        result.loaded = project.Load(&file);
+        if (!result.loaded) result.error = project.LoadError();
+    } catch (const std::bad_alloc&) {
+        // What the reader built goes with the project the caller replaces.
+        result.loaded = false;
+        result.error = tr("There is not enough memory to read it.");
+    }
     result.warnings = std::exchange(ProjectLoadWarnings, {});
     return result;
 }

@@ -33,6 +33,7 @@
 #include "net/UsageUpload.h"
 #include "net/rest/RestServer.h"
 #include "net/services/MemoryDiagnostic.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "ui/nesting/SvgNestRoundTrip.h"
 #include "ui/webtools/WebToolsRegistration.h"
 #include "ui/widgets/HelpDialogs.h"
@@ -180,7 +181,10 @@ int main(int argc, char** argv)
         splash->show();
     }
 
-    QImageReader::setAllocationLimit(0);
+    // Qt's own limit (256 MB) refuses ordinary large scans; an image past
+    // what any copy of it in the design may take is refused anyway, and this
+    // keeps every other reader of pictures within the same bound.
+    QImageReader::setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
 
     // Help and the Web Tools menu read the lists kept from earlier runs.
     auto docs = std::make_unique<Core_Docs>();

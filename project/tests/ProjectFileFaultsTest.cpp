@@ -343,3 +343,44 @@ TEST_F(ProjectFileFaultsTest, ADocumentThatIsNotWellFormedIsRefusedAndTheProject
     EXPECT_TRUE(LoadProjectBytes(p, good));
     EXPECT_TRUE(p.LoadError().isEmpty());
 }
+
+// A coordinate past what a design can hold (as text, or made so by a
+// transform) leaves its shape out, members of groups included, with one
+// warning for the whole read; everything else loads as it was.
+TEST_F(ProjectFileFaultsTest, ShapesPastWhatADesignHoldsAreLeftOutWithOneWarning)
+{
+    const QByteArray far = "<Shape Type=\"Path\"><VertList>V0 0V1e39 1e39</VertList>"
+                           "<PrimList>LineOpen</PrimList></Shape>";
+    const QByteArray scaled
+        = "<Shape Type=\"Path\"><VertList>V0 0V10 0</VertList><PrimList>LineOpen</PrimList>"
+          "<XForm>1e30 0 0 1e30 0 0</XForm></Shape>";
+    const QByteArray group = "<Shape Type=\"Group\"><Children>" + Square + far + "</Children></Shape>";
+    const QByteArray body = Square + far + group + scaled;
+
+    Project p;
+    ASSERT_TRUE(LoadProjectBytes(p, Document(body)));
+    ASSERT_EQ(p.Page(0)->shapes.count, 2);
+    auto* kept = static_cast<Shape*>(p.Page(0)->shapes.tail);
+    ASSERT_EQ(kept->GetType(), ShapeType::Group);
+    EXPECT_EQ(static_cast<GroupShape*>(kept)->Children.count, 1);
+    for (MinNode* n = p.Page(0)->shapes.head; n; n = n->next) {
+        const Rect2 b = static_cast<Shape*>(n)->GetBounds();
+        EXPECT_FLOAT_EQ(b.width, 10.0f);
+        EXPECT_FLOAT_EQ(b.height, 10.0f);
+    }
+    ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('\n').toStdString();
+    EXPECT_TRUE(ProjectLoadWarnings.first().startsWith(QLatin1String("Left out 3 path(s)")))
+        << ProjectLoadWarnings.first().toStdString();
+    EXPECT_EQ(p.DroppedOnRead().Total(), 3);
+    EXPECT_EQ(p.notes, "kept");
+
+    // A shapes document (pasted, or from the art library) tells the same.
+    ProjectLoadWarnings.clear();
+    Project pasted;
+    QByteArray shapes = "<QuenmarkShapes FormatVersion=\"1\">" + body + "</QuenmarkShapes>";
+    QBuffer buffer(&shapes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(pasted.ReadShapeList(&buffer, false));
+    EXPECT_EQ(pasted.CurrentPage()->shapes.count, 2);
+    EXPECT_EQ(pasted.DroppedOnRead().Describe(), QStringLiteral("3 path(s)"));
+}

@@ -10,6 +10,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "testsupport/PngHeader.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -418,3 +419,21 @@ TEST_F(ProjectImageContentTest, ModelElementDefaultsAndDamagedMeshes)
 }
 
 } // namespace
+
+TEST_F(ProjectImageContentTest, AnImageTooLargeToHoldLeavesItsBitmapOutWithTheBudgetNamed)
+{
+    // The size a 304 KB file may truly state: it is refused from its header.
+    const QByteArray huge = PngHeaderOnly(50000, 50000).toBase64();
+    const QByteArray good = Encoded(Gradient(8, 6), "PNG").toBase64();
+    const QByteArray xml = QByteArray("<Doc>") + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + huge
+        + "\"/>" + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + good + "\"/></Doc>";
+    Project p;
+    const QList<Shape*> read = ReadElements(p, xml);
+    ASSERT_EQ(read.size(), 1) << "no empty bitmap stands for the one left out";
+    EXPECT_EQ(static_cast<BitmapShape*>(read[0])->SourceImage.size(), QSize(8, 6));
+    ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('\n').toStdString();
+    const QString& warning = ProjectLoadWarnings.first();
+    EXPECT_TRUE(warning.contains(QLatin1String("A bitmap was left out: The image is 50000 x 50000 pixels")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QLatin1String("the 2048 MB an image may take"))) << warning.toStdString();
+}

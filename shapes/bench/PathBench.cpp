@@ -1,10 +1,14 @@
 // Large-path costs of the queries the design view and the toolpath builder
-// ask most: bounds, hit tests, containment and length.
+// ask most: bounds, hit tests, containment and length; and the check every
+// import makes of its coordinates, over one long path and over many small ones.
+#include "shapes/FiniteGeometry.h"
+#include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -73,8 +77,26 @@ void BM_FlattenViaSignedArea(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// An import's result as the check sees it: the first argument paths of the
+// second's vertices each, in one group. Nothing is left out: the walk is all.
+void BM_CheckImportedCoordinates(benchmark::State& state)
+{
+    auto group = std::make_unique<GroupShape>();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        group->AddChild(MakeLargePath(int(state.range(1))), false);
+    for (auto _ : state) {
+        DroppedGeometry dropped;
+        benchmark::DoNotOptimize(DropUnboundedGeometry(group.get(), dropped));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
 } // namespace
 
+BENCHMARK(BM_CheckImportedCoordinates)
+    ->Args({ 1, 3000000 })
+    ->Args({ 200000, 10 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBounds)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTestMiss)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainsPoint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -14,10 +14,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstring>
 
 namespace {
+
+// The bands an image is converted in: a few megabytes of rows at a time.
+constexpr qint64 BandBytes = 16 * 1024 * 1024;
+
+QString NoMemoryText(const QSize& size)
+{
+    return QCoreApplication::translate(
+        "BitmapShape", "There is not enough memory for the image of %1 x %2 pixels.")
+        .arg(size.width())
+        .arg(size.height());
+}
 
 // Resolutions below this many dots per metre (none included) are taken as
 // 72 dots per inch.
@@ -69,42 +82,61 @@ void BitmapShape::SetOwnsImage(bool own, bool force)
 
 // --- Attaching images -------------------------------------------------------
 
-QImage BitmapShape::PrepareImage(const QImage& image, bool flip, bool keepFormat)
+QImage BitmapShape::PrepareImage(QImage image, bool flip, bool keepFormat)
 {
     const bool mirrorH = flip && ShapeContext::MirrorX();
     const bool mirrorV = flip && !ShapeContext::MirrorY();
-    if (keepFormat) return (mirrorH || mirrorV) ? image.mirrored(mirrorH, mirrorV) : image;
+    const bool mirror = mirrorH || mirrorV;
+    // Mirrored in place when nobody else holds the pixels.
+    if (keepFormat) return mirror ? std::move(image).mirrored(mirrorH, mirrorV) : image;
 
-    QImage mask;
-    if (image.hasAlphaChannel()) mask = image.convertToFormat(QImage::Format_Alpha8);
     const int bits = ImageBitsPerChannel(image);
-    QImage grey;
-    if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16)
-        grey = image;
-    else
-        grey = image.convertToFormat(bits == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
-    if (mirrorH || mirrorV) {
-        grey = grey.mirrored(mirrorH, mirrorV);
-        if (!mask.isNull()) mask = mask.mirrored(mirrorH, mirrorV);
-    }
-    if (mask.isNull()) return grey;
+    const QImage::Format greyFormat = bits == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format format = image.format();
+    if (!alpha && (format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16))
+        return mirror ? std::move(image).mirrored(mirrorH, mirrorV) : image;
 
-    if (bits == 16) {
-        QImage out = grey.convertToFormat(QImage::Format_RGBA64);
-        for (int y = 0; y < out.height(); ++y) {
-            auto* row = reinterpret_cast<QRgba64*>(out.scanLine(y));
-            const uchar* alpha = mask.constScanLine(y);
-            for (int x = 0; x < out.width(); ++x)
-                row[x].setAlpha(quint16(alpha[x] * 257));
+    // The grey image is made band by band straight into its place, mirrored
+    // as it goes: a whole grey copy and a whole mirrored copy of a large scan
+    // each took as much memory again as the image itself.
+    const QImage::Format outFormat = !alpha ? greyFormat
+        : bits == 16                        ? QImage::Format_RGBA64
+                                            : QImage::Format_ARGB32;
+    const int w = image.width();
+    const int h = image.height();
+    QImage out(w, h, outFormat);
+    if (out.isNull()) return {};
+    const int bandRows = std::clamp(int(BandBytes / (qint64(w) * 8 + 1)), 1, h);
+    const qsizetype rowBytes = qsizetype(w) * out.depth() / 8;
+    for (int y0 = 0; y0 < h; y0 += bandRows) {
+        if (!ImageLoadProgress::Ask()) return {};
+        const int rows = std::min(bandRows, h - y0);
+        const QImage part = image.copy(0, y0, w, rows);
+        QImage band = part.convertToFormat(greyFormat);
+        if (alpha) {
+            const QImage mask = part.convertToFormat(QImage::Format_Alpha8);
+            band = band.convertToFormat(outFormat);
+            if (band.isNull() || mask.isNull()) return {};
+            for (int y = 0; y < rows; ++y) {
+                const uchar* a = mask.constScanLine(y);
+                if (bits == 16) {
+                    auto* row = reinterpret_cast<QRgba64*>(band.scanLine(y));
+                    for (int x = 0; x < w; ++x)
+                        row[x].setAlpha(quint16(a[x] * 257));
+                } else {
+                    auto* row = reinterpret_cast<QRgb*>(band.scanLine(y));
+                    for (int x = 0; x < w; ++x)
+                        row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(a[x]) << 24);
+                }
+            }
         }
-        return out;
-    }
-    QImage out = grey.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const uchar* alpha = mask.constScanLine(y);
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(alpha[x]) << 24);
+        if (mirrorH) band = std::move(band).mirrored(true, false);
+        if (band.isNull()) return {};
+        for (int y = 0; y < rows; ++y) {
+            const int to = mirrorV ? h - 1 - (y0 + y) : y0 + y;
+            memcpy(out.scanLine(to), band.constScanLine(y), size_t(rowBytes));
+        }
     }
     return out;
 }
@@ -143,13 +175,30 @@ void BitmapShape::StoreImage(const QImage& image, float& rx, float& ry)
 
 bool BitmapShape::SetImage(const QImage& image, bool flip, bool keepFormat)
 {
+    loadError.clear();
+    return AttachImage(image, flip, keepFormat);
+}
+
+bool BitmapShape::AttachImage(QImage image, bool flip, bool keepFormat)
+{
     if (image.isNull()) return false;
+    const QSize size = image.size();
+    // Pictures decoded elsewhere (pasted, rendered) meet the same budget.
+    loadError = ImageTooLargeText(size, image.format());
+    if (!loadError.isEmpty()) return false;
+    const int dpmX = image.dotsPerMeterX();
+    const int dpmY = image.dotsPerMeterY();
+    QImage stored = PrepareImage(std::move(image), flip, keepFormat);
+    if (stored.isNull()) {
+        // A stop asked for by the progress needs no message.
+        if (ImageLoadProgress::Ask()) loadError = NoMemoryText(size);
+        return false;
+    }
     // Bytes of the previous image would be saved in place of this one.
     HasEncodedImage = false;
     EncodedImage.clear();
-    QImage stored = PrepareImage(image, flip, keepFormat);
-    if (image.dotsPerMeterX() > 0) stored.setDotsPerMeterX(image.dotsPerMeterX());
-    if (image.dotsPerMeterY() > 0) stored.setDotsPerMeterY(image.dotsPerMeterY());
+    if (dpmX > 0) stored.setDotsPerMeterX(dpmX);
+    if (dpmY > 0) stored.setDotsPerMeterY(dpmY);
     DropImage();
     float rx = 0.0f, ry = 0.0f;
     StoreImage(stored, rx, ry);
@@ -166,15 +215,17 @@ bool BitmapShape::SetImage(const QImage& image, bool flip, bool keepFormat)
 
 bool BitmapShape::LoadImageData(const QByteArray& bytes, bool flip, bool keepFormat)
 {
+    loadError.clear();
     QImage decoded;
-    if (!DecodeImageBytes(bytes, decoded)) return false;
-    if (!SetImage(decoded, flip, keepFormat)) return false;
+    if (!DecodeImageBytes(bytes, decoded, &loadError)) return false;
+    if (!AttachImage(std::move(decoded), flip, keepFormat)) return false;
     if (!flip) SetEncodedData(bytes);
     return true;
 }
 
 bool BitmapShape::LoadImageFile(const QString& path, Project* project)
 {
+    loadError.clear();
     SourcePath = path;
     if (!QFileInfo::exists(path)) {
         const auto fileName = ShapeProjectServices::Get().fileName;
@@ -194,11 +245,13 @@ bool BitmapShape::LoadImageFile(const QString& path, Project* project)
             QCoreApplication::translate("BitmapShape", "The image file '%1' could not be found").arg(path));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     QImage decoded;
-    if (!DecodeImageBytes(bytes, decoded)) return false;
-    return SetImage(decoded, true, false);
+    {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (!DecodeImageBytes(bytes, decoded, &loadError)) return false;
+    }
+    return AttachImage(std::move(decoded), true, false);
 }
 
 BitmapShapeServices& BitmapShapeServices::Get()
@@ -209,10 +262,11 @@ BitmapShapeServices& BitmapShapeServices::Get()
 
 bool BitmapShape::ReplaceImageFromFile(const QString& path, bool replace, bool fit)
 {
+    loadError.clear();
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
     QImage image;
-    if (!DecodeImageBytes(file.readAll(), image)) return false;
+    if (!DecodeImageBytes(file.readAll(), image, &loadError)) return false;
     ProcessedImage = QImage();
     static const QString label = QStringLiteral("Image");
     if (const auto push = BitmapShapeServices::Get().pushReplaceStep) {
@@ -246,7 +300,11 @@ bool BitmapShape::ReplaceImage(
     const QImage& image, Point2 scale, bool fitToBounds, bool flip, bool applyFitScale, bool keepScale)
 {
     if (image.isNull()) return false;
+    loadError = ImageTooLargeText(image.size(), image.format());
+    if (!loadError.isEmpty()) return false;
     QImage stored = PrepareImage(image, flip, false);
+    // The shape keeps the image it has rather than become an empty one.
+    if (stored.isNull()) return false;
     DropImage();
     float rx = 0.0f, ry = 0.0f;
     StoreImage(stored, rx, ry);

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class PathShape;
 class Project;
 class BitmapImageStore;
@@ -65,6 +67,9 @@ public:
     // A missing file is looked for beside the project's file (null: the
     // current project).
     bool LoadImageFile(const QString& path, Project* project = nullptr);
+    // Why the last of these loads (or ReplaceImageFromFile) failed, for the
+    // user; empty when it did not, or when the bytes were no image at all.
+    const QString& LoadError() const { return loadError; }
     // Exchanges the image of an existing shape and resizes it: to the old
     // bounds with fitToBounds (the fit scale applied with applyFitScale), to
     // scale otherwise.
@@ -148,8 +153,10 @@ public:
     bool HasEncodedImage = false;
 
 private:
-    // Converts to grey (keeping alpha) and orients an image for storing.
-    static QImage PrepareImage(const QImage& image, bool flip, bool keepFormat);
+    // Converts to grey (keeping alpha) and orients an image for storing;
+    // null when there is no memory for it or the load's progress said stop.
+    static QImage PrepareImage(QImage image, bool flip, bool keepFormat);
+    bool AttachImage(QImage image, bool flip, bool keepFormat);
     // Gives up the current image: a use fewer in the table when it is held there.
     void DropImage();
     // The image becomes SourceImage, private or through the table; the
@@ -157,6 +164,8 @@ private:
     void StoreImage(const QImage& image, float& rx, float& ry);
     void ParametersChanged();
     static BitmapImageStore* Store();
+
+    QString loadError;
 };
 
 // The undo history lies above the shape model and installs here the step that
@@ -175,15 +184,54 @@ struct BitmapShapeServices
 // fixed channel size.
 int ImageBitsPerChannel(const QImage& image);
 
+// The memory one image may take in the design: the largest copy of it the
+// program holds (the decoded pixels, the grey copy it keeps, or the 32-bit
+// copy the design view draws) stays within it. That keeps about 536 million
+// pixels (23,000 x 23,000): large scans and any camera's photos, while an
+// image whose copies no machine could hold is refused before it is decoded.
+inline constexpr qint64 MaxImageBytes = qint64(2048) * 1024 * 1024;
+
+// The memory the largest copy of an image of that size takes, decoded in
+// that format (Format_Invalid: taken as 32 bits a pixel).
+qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded);
+// Why an image of that size is refused, naming the budget; empty when it fits.
+QString ImageTooLargeText(const QSize& size, QImage::Format decoded);
+
 // Decodes any supported raster file (and uncompressed 1-bit BMPs), drops
 // embedded colour profiles and applies the EXIF resolution. False, out
-// unchanged, for bytes that are no image.
-bool DecodeImageBytes(const QByteArray& bytes, QImage& out);
+// unchanged, for bytes that are no image, for an image past MaxImageBytes
+// (seen in its header, before anything is decoded) and for one that could not
+// be made; why then says so when it can (empty for bytes that are no image).
+bool DecodeImageBytes(const QByteArray& bytes, QImage& out, QString* why = nullptr);
+
+// Asked while an image is decoded or converted on this thread, for as long as
+// it lives: false stops the load, which then fails with no message. An import
+// with a progress window sets one, so that a long decode neither freezes the
+// window nor keeps Cancel from acting.
+class ImageLoadProgress
+{
+public:
+    explicit ImageLoadProgress(std::function<bool()> ask);
+    ~ImageLoadProgress();
+    ImageLoadProgress(const ImageLoadProgress&) = delete;
+    ImageLoadProgress& operator=(const ImageLoadProgress&) = delete;
+
+    // True without one; false once one said stop.
+    static bool Ask();
+    // Whether one is set on this thread.
+    static bool Active();
+
+private:
+    std::function<bool()> ask;
+    ImageLoadProgress* previous;
+    bool stopped = false;
+};
 
 // The EXIF resolution in dots per inch (centimetre values converted); (0, 0)
 // without EXIF data or with a unit other than inch or centimetre.
 void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi);
 
 // Uncompressed 1-bit BMP files: 0 on success, 3 for another kind of bitmap
-// (planes, depth, compression), 4 for bytes too short or not a BMP.
-int ReadMonochromeBmp(const QByteArray& bytes, QImage& image);
+// (planes, depth, compression), 4 for bytes too short or not a BMP, or for an
+// image past MaxImageBytes (why then says so).
+int ReadMonochromeBmp(const QByteArray& bytes, QImage& image, QString* why = nullptr);

@@ -348,7 +348,17 @@ void BitmapShape::UpdatePixmaps()
         if (image.isNull() || width < 1 || height < 1) return QImage();
         return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    const QImage quarter = reduce(reduce(processed, w / 2, h / 2), w / 4, h / 4);
+    // Smooth scaling turns an 8-bit image into the 32-bit pixels the full
+    // pixmap already holds, a copy as large as the pixmap itself: the
+    // reductions start from the pixmap's pixels when they are those.
+    QImage start = processed;
+    if (ImageBitsPerChannel(processed) == 8) {
+        const QImage shown = FullPixmap.toImage();
+        const QImage::Format wanted
+            = processed.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        if (shown.format() == wanted && shown.size() == processed.size()) start = shown;
+    }
+    const QImage quarter = reduce(reduce(start, w / 2, h / 2), w / 4, h / 4);
     const QImage eighth = reduce(quarter, w / 8, h / 8);
     QuarterPixmap = quarter.isNull() ? FullPixmap : QPixmap::fromImage(quarter);
     EighthPixmap = eighth.isNull() ? QuarterPixmap : QPixmap::fromImage(eighth);

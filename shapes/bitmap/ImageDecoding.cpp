@@ -1,12 +1,21 @@
 #include "shapes/bitmap/BitmapShape.h"
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -67,7 +76,112 @@ bool FileStatesResolution(const QByteArray& bytes)
     return true;
 }
 
+// Decodes below this many pixels take too little time to be worth a thread.
+constexpr qint64 QuickDecodePixels = 4 * 1024 * 1024;
+
+// How often a decode on its own thread asks the progress.
+constexpr auto DecodeAskInterval = std::chrono::milliseconds(50);
+
+thread_local ImageLoadProgress* currentProgress = nullptr;
+
+// The size and the pixel format the decoder will give, read from the header
+// alone; an invalid size when the format does not tell.
+QSize HeaderSize(const QByteArray& bytes, QImage::Format& format)
+{
+    QByteArray copy = bytes; // shared, not copied
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    format = reader.imageFormat();
+    return size;
+}
+
+// Runs the decode on a thread of its own while this one asks the progress,
+// so that the window it keeps alive stays drawn. A stop cannot cut the
+// decoder short: its image is thrown away when it ends.
+bool DecodeAsking(const QByteArray& bytes, QImage& image)
+{
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool decoded = false;
+    QImage result;
+    std::thread worker([&] {
+        QImage local;
+        const bool ok = local.loadFromData(bytes);
+        const std::lock_guard<std::mutex> guard(lock);
+        decoded = ok;
+        result = std::move(local);
+        done = true;
+        finished.notify_one();
+    });
+    bool goOn = true;
+    std::unique_lock<std::mutex> wait(lock);
+    while (!finished.wait_for(wait, DecodeAskInterval, [&] { return done; })) {
+        wait.unlock();
+        goOn = ImageLoadProgress::Ask() && goOn;
+        wait.lock();
+    }
+    wait.unlock();
+    worker.join();
+    if (!goOn || !decoded) return false;
+    image = std::move(result);
+    return true;
+}
+
 } // namespace
+
+ImageLoadProgress::ImageLoadProgress(std::function<bool()> ask)
+    : ask(std::move(ask))
+    , previous(currentProgress)
+{
+    currentProgress = this;
+}
+
+ImageLoadProgress::~ImageLoadProgress()
+{
+    currentProgress = previous;
+}
+
+bool ImageLoadProgress::Ask()
+{
+    ImageLoadProgress* p = currentProgress;
+    if (!p || !p->ask) return true;
+    if (!p->stopped && !p->ask()) p->stopped = true;
+    return !p->stopped;
+}
+
+bool ImageLoadProgress::Active()
+{
+    return currentProgress != nullptr;
+}
+
+qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded)
+{
+    const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    const int decodedBits
+        = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
+    // The grey copy kept with alpha is 32 or 64 bits a pixel, and the design
+    // view's copy 32: a pixel never costs less than 4 bytes.
+    const int bits = std::max(decodedBits, 32);
+    return pixels * bits / 8;
+}
+
+QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
+{
+    const qint64 needed = ImageMemoryNeeded(size, decoded);
+    if (needed <= MaxImageBytes) return QString();
+    constexpr qint64 MiB = 1024 * 1024;
+    return QCoreApplication::translate("BitmapShape",
+        "The image is %1 x %2 pixels: it would take %3 MB of memory, more than the %4 MB an image may take "
+        "(about %5 million pixels, such as 23000 x 23000).")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((needed + MiB - 1) / MiB)
+        .arg(MaxImageBytes / MiB)
+        .arg(MaxImageBytes / 4 / 1000000);
+}
 
 int ImageBitsPerChannel(const QImage& image)
 {
@@ -116,12 +230,38 @@ void ReadExifResolution(const QByteArray& bytes, double& xDpi, double& yDpi)
     yDpi = RationalValue(exif_data_get_entry(data.get(), EXIF_TAG_Y_RESOLUTION), order) * factor;
 }
 
-bool DecodeImageBytes(const QByteArray& bytes, QImage& out)
+bool DecodeImageBytes(const QByteArray& bytes, QImage& out, QString* why)
 {
-    QImage image;
-    if (!image.loadFromData(bytes)) {
-        if (bytes.size() <= 2 || !bytes.startsWith("BM") || ReadMonochromeBmp(bytes, image) != 0)
+    if (why) why->clear();
+    QImage::Format format = QImage::Format_Invalid;
+    const QSize size = HeaderSize(bytes, format);
+    if (size.isValid()) {
+        const QString tooLarge = ImageTooLargeText(size, format);
+        if (!tooLarge.isEmpty()) {
+            if (why) *why = tooLarge;
             return false;
+        }
+    }
+    if (!ImageLoadProgress::Ask()) return false;
+    QImage image;
+    const bool asking = ImageLoadProgress::Active() && size.isValid()
+        && qint64(size.width()) * size.height() >= QuickDecodePixels;
+    const bool decoded = asking ? DecodeAsking(bytes, image) : image.loadFromData(bytes);
+    if (!ImageLoadProgress::Ask()) return false;
+    if (!decoded) {
+        if (size.isValid() && why)
+            *why = QCoreApplication::translate("BitmapShape",
+                "The image of %1 x %2 pixels could not be decoded: it is damaged, or there is not enough "
+                "memory for it.")
+                       .arg(size.width())
+                       .arg(size.height());
+        if (bytes.size() <= 2 || !bytes.startsWith("BM")) return false;
+        QString monoWhy;
+        if (ReadMonochromeBmp(bytes, image, &monoWhy) != 0) {
+            if (why && !monoWhy.isEmpty()) *why = monoWhy;
+            return false;
+        }
+        if (why) why->clear();
     }
     image.setColorSpace(QColorSpace());
     if (!FileStatesResolution(bytes)) {
@@ -138,7 +278,7 @@ bool DecodeImageBytes(const QByteArray& bytes, QImage& out)
     return true;
 }
 
-int ReadMonochromeBmp(const QByteArray& bytes, QImage& image)
+int ReadMonochromeBmp(const QByteArray& bytes, QImage& image, QString* why)
 {
     constexpr int ShortData = 4;
     constexpr int Unsupported = 3;
@@ -156,6 +296,11 @@ int ReadMonochromeBmp(const QByteArray& bytes, QImage& image)
     if (width <= 0 || rows <= 0 || width > 65535 || rows > 65535) return ShortData;
     const qint64 rowBytes = (qint64(width) + 31) / 32 * 4;
     if (qint64(offset) + rowBytes * rows > size) return ShortData;
+    const QString tooLarge = ImageTooLargeText(QSize(width, int(rows)), QImage::Format_Mono);
+    if (!tooLarge.isEmpty()) {
+        if (why) *why = tooLarge;
+        return ShortData;
+    }
 
     QImage mono(width, int(rows), QImage::Format_Mono);
     if (mono.isNull()) return ShortData;

@@ -4,6 +4,7 @@
 #include "shapes/Layer.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "testsupport/PngHeader.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -627,3 +628,180 @@ TEST_F(BitmapShapeTest, KeptEncodedBytesAreWhatASaveWrites)
 }
 
 } // namespace
+
+// ---- What an image may take, and loads that stop.
+
+TEST(ImageBudget, ScansAndPhotosFitAndImagesNoMachineCouldHoldDoNot)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "a 20000 x 20000 grey scan", { 20000, 20000 }, QImage::Format_Grayscale8, true },
+        { "a 100-megapixel camera photo", { 11648, 8736 }, QImage::Format_RGB32, true },
+        { "a 16000 x 16000 picture with alpha", { 16000, 16000 }, QImage::Format_ARGB32, true },
+        { "the largest square in 32 bits", { 23170, 23170 }, QImage::Format_Grayscale8, true },
+        { "one pixel more on each side", { 23171, 23171 }, QImage::Format_Grayscale8, false },
+        { "50000 x 50000 in 1 bit", { 50000, 50000 }, QImage::Format_Mono, false },
+        { "16500 x 16500 in 64 bits", { 16500, 16500 }, QImage::Format_RGBA64, false },
+    };
+    for (const Case& c : cases) {
+        const QString text = ImageTooLargeText(c.size, c.format);
+        EXPECT_EQ(text.isEmpty(), c.fits) << c.name << ": " << text.toStdString();
+        EXPECT_EQ(ImageMemoryNeeded(c.size, c.format) <= MaxImageBytes, c.fits) << c.name;
+    }
+    const QString refused = ImageTooLargeText({ 50000, 50000 }, QImage::Format_Mono);
+    EXPECT_TRUE(refused.contains(QLatin1String("50000 x 50000 pixels"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String("9537 MB"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String("the 2048 MB an image may take"))) << refused.toStdString();
+}
+
+TEST_F(BitmapShapeTest, AnImagePastTheBudgetIsRefusedFromItsHeaderBeforeAnythingIsDecoded)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        { "1-bit grey", PngHeaderOnly(50000, 50000, 1, 0), { 50000, 50000 }, QImage::Format_Mono },
+        { "8-bit grey", PngHeaderOnly(30000, 20000, 8, 0), { 30000, 20000 }, QImage::Format_Grayscale8 },
+        { "16-bit colour with alpha", PngHeaderOnly(17000, 17000, 16, 6), { 17000, 17000 },
+            QImage::Format_RGBA64 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asks = 0;
+        const ImageLoadProgress progress([&asks] {
+            ++asks;
+            return true;
+        });
+        QImage decoded;
+        QString why;
+        EXPECT_FALSE(DecodeImageBytes(c.bytes, decoded, &why));
+        EXPECT_TRUE(decoded.isNull());
+        EXPECT_EQ(why, ImageTooLargeText(c.size, c.format));
+        EXPECT_FALSE(why.isEmpty());
+
+        BitmapShape bitmap;
+        ASSERT_TRUE(bitmap.SetImage(Ramp(8, 2), false, true));
+        EXPECT_FALSE(bitmap.LoadImageData(c.bytes, false, true));
+        EXPECT_EQ(bitmap.LoadError(), why);
+        EXPECT_EQ(bitmap.SourceImage.size(), QSize(8, 2)) << "the shape keeps the image it had";
+        EXPECT_EQ(asks, 0) << "refused before the decode began";
+    }
+    // A header the decoder cannot read says nothing of a size.
+    BitmapShape none;
+    EXPECT_FALSE(none.LoadImageData("not an image", false, false));
+    EXPECT_TRUE(none.LoadError().isEmpty());
+}
+
+TEST_F(BitmapShapeTest, ALongLoadAsksItsProgressAndAStopLeavesNoImageAndNoMessage)
+{
+    // Past the size decoded without asking, and two bands of conversion.
+    QImage picture(2048, 2048, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QByteArray bytes = Encode(picture, "PNG");
+    int asks = 0;
+    {
+        const ImageLoadProgress progress([&asks] {
+            ++asks;
+            return true;
+        });
+        BitmapShape bitmap;
+        ASSERT_TRUE(bitmap.LoadImageData(bytes, true, false));
+        EXPECT_EQ(bitmap.SourceImage.size(), picture.size());
+    }
+    // The decode asks while it runs as often as it takes; the asks before
+    // and after it and at each band are always there.
+    ASSERT_GE(asks, 4) << "before and after the decode, and at each band";
+    for (int stopAt = 1; stopAt <= 4; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        const ImageLoadProgress progress([&asked, stopAt] { return ++asked < stopAt; });
+        BitmapShape bitmap;
+        EXPECT_FALSE(bitmap.LoadImageData(bytes, true, false));
+        EXPECT_TRUE(bitmap.SourceImage.isNull());
+        EXPECT_EQ(bitmap.WidthMm, 0.0f);
+        EXPECT_TRUE(bitmap.LoadError().isEmpty()) << bitmap.LoadError().toStdString();
+        EXPECT_EQ(asked, stopAt) << "not asked again once told to stop";
+    }
+}
+
+TEST_F(BitmapShapeTest, ImagesConvertedBandByBandEqualTheWholeImageConvertedAndMirrored)
+{
+    // 8192 columns make bands of 256 rows: three bands, the last one short.
+    const int w = 8192;
+    const int h = 600;
+    QImage translucent(w, h, QImage::Format_ARGB32);
+    QImage deep(w, h, QImage::Format_RGBA64);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(translucent.scanLine(y));
+        auto* row64 = reinterpret_cast<QRgba64*>(deep.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            row[x] = qRgba(x % 256, y % 256, (x + y) % 256, (x * 7 + y) % 256);
+            row64[x] = QRgba64::fromRgba64(quint16(x * 8), quint16(y * 100), quint16(x + y), 65535);
+        }
+    }
+    const QImage opaque = translucent.convertToFormat(QImage::Format_RGB32);
+
+    // The grey image and its alpha, each whole, then mirrored: what an image
+    // becomes.
+    const auto expected = [](const QImage& image, bool mirrorH, bool mirrorV) {
+        const bool wide = ImageBitsPerChannel(image) == 16;
+        QImage grey = image.convertToFormat(wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8)
+                          .mirrored(mirrorH, mirrorV);
+        if (!image.hasAlphaChannel()) return grey;
+        const QImage mask = image.convertToFormat(QImage::Format_Alpha8).mirrored(mirrorH, mirrorV);
+        QImage out = grey.convertToFormat(wide ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+        for (int y = 0; y < out.height(); ++y) {
+            const uchar* a = mask.constScanLine(y);
+            if (wide) {
+                auto* row = reinterpret_cast<QRgba64*>(out.scanLine(y));
+                for (int x = 0; x < out.width(); ++x)
+                    row[x].setAlpha(quint16(a[x] * 257));
+            } else {
+                auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+                for (int x = 0; x < out.width(); ++x)
+                    row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(a[x]) << 24);
+            }
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        const QImage* image;
+        bool mirrorX, mirrorY;
+    };
+    const Case cases[] = {
+        { "alpha, flipped upright", &translucent, false, false },
+        { "alpha, mirrored both ways", &translucent, true, true },
+        { "opaque, mirrored in x", &opaque, true, false },
+        { "opaque, as stored", &opaque, false, true },
+        { "16 bits, flipped upright", &deep, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.mirrorX = c.mirrorX;
+        prefs.mirrorY = c.mirrorY;
+        BitmapShape bitmap;
+        ASSERT_TRUE(bitmap.SetImage(*c.image, true, false));
+        const QImage want = expected(*c.image, c.mirrorX, !c.mirrorY);
+        ASSERT_EQ(bitmap.SourceImage.format(), want.format());
+        ASSERT_EQ(bitmap.SourceImage.size(), want.size());
+        const qsizetype rowBytes = qsizetype(w) * want.depth() / 8;
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            if (memcmp(bitmap.SourceImage.constScanLine(y), want.constScanLine(y), size_t(rowBytes)) != 0)
+                ++differing;
+        EXPECT_EQ(differing, 0) << "rows of " << h;
+    }
+    prefs.mirrorX = prefs.mirrorY = false;
+}

@@ -95,3 +95,45 @@ TEST(GroupShape, SnapsStopOnTheGroupModeBit)
     g.CollectSnapPoints(Point2(0, 0), 0.5f, list, Shape::SnapNoGroups);
     EXPECT_TRUE(list.isEmpty());
 }
+
+TEST(GroupShape, AddingAMemberTouchesOnlyTheMemberThatCame)
+{
+    // Readers add thousands of shapes one by one: each addition must not
+    // walk the members already there.
+    struct CountingPath : PathShape
+    {
+        explicit CountingPath(int& visits)
+            : visits(visits)
+        {
+        }
+        void InvalidateChildren() override { ++visits; }
+        int& visits;
+    };
+    constexpr int Members = 300;
+    int visits = 0;
+    GroupShape g;
+    QList<Shape*> members;
+    for (int i = 0; i < Members; ++i) {
+        auto* member = new CountingPath(visits);
+        member->AddVert(Vert(Point2(float(i), 0)));
+        member->AddVert(Vert(Point2(float(i), 1)));
+        member->AddPrim(Prim::Line, 0, 1);
+        members << member;
+        if (i % 2)
+            g.AddChild(member, true);
+        else
+            g.InsertChild(member, nullptr, true);
+    }
+    EXPECT_EQ(visits, Members);
+    for (Shape* member : members)
+        EXPECT_TRUE(member->HasFlag(Shape::BoundsDirty));
+    EXPECT_FLOAT_EQ(g.GetBounds().width, float(Members - 1));
+    EXPECT_FALSE(g.HasFlag(Shape::BoundsDirty));
+    auto* last = new CountingPath(visits);
+    last->AddVert(Vert(Point2(-5, 0)));
+    last->AddVert(Vert(Point2(-5, 1)));
+    last->AddPrim(Prim::Line, 0, 1);
+    g.AddChild(last, true);
+    EXPECT_TRUE(g.HasFlag(Shape::BoundsDirty));
+    EXPECT_FLOAT_EQ(g.GetBounds().x, -5.0f);
+}

@@ -1,0 +1,269 @@
+#include "shapes/FiniteGeometry.h"
+
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Transforms are composed in double: a product that leaves float's range
+// must be seen as such rather than as the infinity it rounds to.
+struct Placement
+{
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    static Placement Of(const Matrix2& m)
+    {
+        return { double(m.m11), double(m.m12), double(m.m21), double(m.m22), double(m.dx), double(m.dy) };
+    }
+    // a first, then b.
+    static Placement Then(const Placement& a, const Placement& b)
+    {
+        return { a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22, a.m21 * b.m11 + a.m22 * b.m21,
+            a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx,
+            a.dx * b.m12 + a.dy * b.m22 + b.dy };
+    }
+    bool Holds(double x, double y) const
+    {
+        return IsDesignCoordinate(m11 * x + m21 * y + dx) && IsDesignCoordinate(m12 * x + m22 * y + dy);
+    }
+    bool Holds(const Point2& p) const { return Holds(double(p.x), double(p.y)); }
+    bool Finite() const
+    {
+        for (double v : { m11, m12, m21, m22, dx, dy })
+            if (!std::isfinite(v)) return false;
+        return true;
+    }
+};
+
+bool HoldsVertices(const QList<Vert>& verts, const Placement& at)
+{
+    for (const Vert& v : verts)
+        if (!at.Holds(v.pos) || !at.Holds(v.c0) || !at.Holds(v.c1)) return false;
+    return true;
+}
+
+// Whether a shape other than a group can stay. Paths and the shapes drawn
+// from a few numbers are judged by their outline; the others by what places
+// them and by their bounds.
+bool Holds(Shape& shape, const Placement& at)
+{
+    if (!at.Finite() || !at.Holds(0.0, 0.0)) return false;
+    switch (shape.GetType()) {
+    case ShapeType::Bitmap: {
+        const auto& bitmap = static_cast<const BitmapShape&>(shape);
+        const double w = bitmap.HalfWidth;
+        const double h = bitmap.HalfHeight;
+        return at.Holds(w, h) && at.Holds(-w, h) && at.Holds(w, -h) && at.Holds(-w, -h);
+    }
+    case ShapeType::Text:
+    case ShapeType::Braille:
+    case ShapeType::BarCode:
+        // Their outlines are laid out from fonts and links that a reader may
+        // not have resolved yet, and their sizes are bounded where they are
+        // read: what places them is what can lie out of range.
+        return true;
+    case ShapeType::Model:
+    case ShapeType::VirtualArray: {
+        // A model's outline is a rendering of its mesh and an array's the
+        // copies of other shapes: their bounds say where they lie.
+        const Rect2 b = shape.GetBounds();
+        return IsDesignCoordinate(b.x) && IsDesignCoordinate(b.y) && IsDesignCoordinate(double(b.x) + b.width)
+            && IsDesignCoordinate(double(b.y) + b.height);
+    }
+    default: {
+        PathShape* outline = shape.GetPath();
+        return !outline || HoldsVertices(outline->verts(), at);
+    }
+    }
+}
+
+QString KindName(int type, int count)
+{
+    const auto tr = [count](const char* text) {
+        return QCoreApplication::translate("FiniteGeometry", text, nullptr, count);
+    };
+    switch (ShapeType(type)) {
+    case ShapeType::Path:
+        return tr("%n path(s)");
+    case ShapeType::Ellipse:
+        return tr("%n ellipse(s)");
+    case ShapeType::Rect:
+        return tr("%n rectangle(s)");
+    case ShapeType::Text:
+        return tr("%n text(s)");
+    case ShapeType::Polygon:
+        return tr("%n polygon(s)");
+    case ShapeType::Star:
+    case ShapeType::DualStar:
+        return tr("%n star(s)");
+    case ShapeType::Bitmap:
+        return tr("%n bitmap(s)");
+    case ShapeType::BarCode:
+        return tr("%n bar code(s)");
+    case ShapeType::Braille:
+        return tr("%n Braille text(s)");
+    case ShapeType::Model:
+        return tr("%n 3D model(s)");
+    case ShapeType::Group:
+        return tr("%n group(s)");
+    case ShapeType::VirtualArray:
+        return tr("%n array(s)");
+    }
+    return tr("%n shape(s)");
+}
+
+void Discard(Shape* shape, const DiscardShape& discard)
+{
+    if (discard)
+        discard(shape);
+    else
+        delete shape;
+}
+
+// Counts every shape of a subtree that goes as a whole.
+void AddSubtree(Shape& shape, DroppedGeometry& dropped)
+{
+    std::vector<Shape*> pending { &shape };
+    while (!pending.empty()) {
+        Shape* s = pending.back();
+        pending.pop_back();
+        if (s->GetType() != ShapeType::Group) {
+            dropped.Add(*s);
+            continue;
+        }
+        for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+            pending.push_back(static_cast<Shape*>(n));
+    }
+}
+
+// Checks the members of one group and of the groups in it. Nested groups are
+// walked with a stack of their own: no depth of nesting can exhaust the call
+// stack. A group that held members and holds none afterwards goes too.
+void KeepHeldMembers(
+    GroupShape* top, const Placement& topAt, DroppedGeometry& dropped, const DiscardShape& discard)
+{
+    struct Level
+    {
+        GroupShape* group;
+        Placement at;
+    };
+    std::vector<Level> pending { { top, topAt } };
+    std::vector<GroupShape*> visited;
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        if (level.group->Children.head) visited.push_back(level.group);
+        bool lost = false;
+        MinNode* n = level.group->Children.head;
+        while (n) {
+            auto* member = static_cast<Shape*>(n);
+            n = n->next;
+            const Placement at = Placement::Then(Placement::Of(member->Transform), level.at);
+            if (member->GetType() == ShapeType::Group) {
+                if (at.Finite()) {
+                    pending.push_back({ static_cast<GroupShape*>(member), at });
+                    continue;
+                }
+                AddSubtree(*member, dropped);
+            } else if (Holds(*member, at)) {
+                continue;
+            } else {
+                dropped.Add(*member);
+            }
+            level.group->RemoveChild(member, false);
+            Discard(member, discard);
+            lost = true;
+        }
+        // Once for the group: a removal that invalidates the whole group
+        // each time costs the square of what it removes.
+        if (lost) level.group->InvalidateAll();
+    }
+    // Inner groups come later in the list: emptied ones go from the inside out.
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it) {
+        GroupShape* group = *it;
+        if (group == top || group->Children.head) continue;
+        auto* parent = static_cast<GroupShape*>(group->Parent);
+        parent->RemoveChild(group, false);
+        parent->InvalidateAll();
+        Discard(group, discard);
+    }
+}
+
+} // namespace
+
+void DroppedGeometry::Add(const Shape& shape)
+{
+    const int type = int(shape.GetType());
+    if (type >= 0 && type < int(counts.size())) ++counts[size_t(type)];
+}
+
+int DroppedGeometry::Total() const
+{
+    int total = 0;
+    for (int c : counts)
+        total += c;
+    return total;
+}
+
+QString DroppedGeometry::Describe() const
+{
+    QStringList parts;
+    for (size_t type = 0; type < counts.size(); ++type)
+        if (counts[type] > 0) parts << KindName(int(type), counts[type]);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString DroppedGeometry::Message() const
+{
+    if (IsEmpty()) return QString();
+    return QCoreApplication::translate("FiniteGeometry",
+        "Left out %1: their coordinates are not numbers or lie more than %2 mm from the origin, past what "
+        "a design can hold. The rest came in where it belongs.")
+        .arg(Describe(), QString::number(MaxDesignCoordinate, 'g', 3));
+}
+
+QString DroppedGeometry::Title()
+{
+    return QCoreApplication::translate("FiniteGeometry", "Coordinates out of range");
+}
+
+bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard)
+{
+    if (!root) return false;
+    Placement above;
+    if (auto* parent = static_cast<Shape*>(root->Parent)) above = Placement::Of(parent->GetWorldTransform());
+    const Placement at = Placement::Then(Placement::Of(root->Transform), above);
+    if (root->GetType() == ShapeType::Group) {
+        auto* group = static_cast<GroupShape*>(root);
+        if (!group->Children.head) return true; // nothing to judge
+        if (!at.Finite()) {
+            AddSubtree(*root, dropped);
+            return false;
+        }
+        KeepHeldMembers(group, at, dropped, discard);
+        return group->Children.head != nullptr;
+    }
+    if (Holds(*root, at)) return true;
+    dropped.Add(*root);
+    return false;
+}
+
+void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard)
+{
+    QList<Shape*> kept;
+    kept.reserve(shapes.size());
+    for (Shape* s : std::as_const(shapes)) {
+        if (DropUnboundedGeometry(s, dropped, discard))
+            kept << s;
+        else
+            Discard(s, discard);
+    }
+    shapes = kept;
+}
