@@ -491,6 +491,10 @@ Shape* DocumentImport::ImportMeshFile(Translator& translator, const char* data, 
     // of memory among others) ends this import, not the program.
     try {
         return runModelImport(translator, data, size, importGroupingOverride);
+    } catch (const std::bad_alloc&) {
+        host.showDocumentError(
+            tr("Import failed"), NotEnoughMemoryText(QFileInfo(translator.filePath).fileName()));
+        return nullptr;
     } catch (...) {
         host.showDocumentError(tr("Import Crash"),
             tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you save "

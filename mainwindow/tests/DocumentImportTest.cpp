@@ -435,18 +435,36 @@ TEST_F(DocumentImportTest, UnreadableFilesAreRefusedWithTheirReason)
     EXPECT_FALSE(UndoManager::Instance().CanUndo());
 }
 
+static Shape* ModelImportOutOfMemory(Translator&, const char*, size_t, int&)
+{
+    throw std::bad_alloc();
+}
+
+static Shape* ModelImportThatThrows(Translator&, const char*, size_t, int&)
+{
+    throw std::runtime_error("lost");
+}
+
 // A model window that throws on its way out (out of memory while taking
 // the model apart, say) ends that import with a message, not the program.
 TEST_F(DocumentImportTest, AModelImportThatThrowsEndsWithAMessage)
 {
-    import().runModelImport = [](Translator&, const char*, size_t, int&)->Shape * { throw std::bad_alloc();
-};
-const QString path = WriteFile("model.stl", "solid x\nendsolid x\n");
-EXPECT_FALSE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-ASSERT_EQ(answers.requests.size(), 1);
-EXPECT_EQ(answers.requests[0].title, "Import Crash");
-EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
-EXPECT_FALSE(UndoManager::Instance().CanUndo());
+    struct Case
+    {
+        Shape* (*run)(Translator&, const char*, size_t, int&);
+        const char* title;
+    };
+    const QString path = WriteFile("model.stl", "solid x\nendsolid x\n");
+    for (const Case& c : { Case { ModelImportOutOfMemory, "Import failed" },
+             Case { ModelImportThatThrows, "Import Crash" } }) {
+        answers.requests.clear();
+        import().runModelImport = c.run;
+        EXPECT_FALSE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+        ASSERT_EQ(answers.requests.size(), 1) << c.title;
+        EXPECT_EQ(answers.requests[0].title, c.title);
+        EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
+        EXPECT_FALSE(UndoManager::Instance().CanUndo());
+    }
 }
 
 TEST_F(DocumentImportTest, AProjectIntoAnEmptyProjectAsksWhetherToOpenIt)
