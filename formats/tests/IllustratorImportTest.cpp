@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 #include "FuzzHarness.h"
+#include "PdfTestSupport.h"
 
 #include "formats/postscript/AITranslator.h"
 #include "project/Project.h"
@@ -18,9 +19,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <zlib.h>
 
 namespace {
 
@@ -39,16 +37,6 @@ ImportResult ImportAi(const QByteArray& bytes, AITranslator* translator = nullpt
 QByteArray Ai(const QByteArray& header, const QByteArray& body)
 {
     return "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n" + header + "%%EndComments\n" + body;
-}
-
-QByteArray Zlib(const QByteArray& in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-        uLong(in.size()));
-    out.resize(qsizetype(size));
-    return out;
 }
 
 QByteArray Ascii85(const QByteArray& in)
@@ -381,11 +369,7 @@ TEST_F(IllustratorImport, PrivateDataOfPdfFiles)
         .replaceKey("/Private", pdf.makeIndirectObject(privateDict));
     page.replaceKey("/Contents", pdf.newStream(std::string("0 0 m 10 0 l 10 10 l h f")));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    const QByteArray bytes(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    const QByteArray bytes = PdfBytes(pdf);
 
     for (bool viaPdfEntry : { false, true }) {
         LogCapture log;

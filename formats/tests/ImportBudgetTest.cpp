@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "PdfTestSupport.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfContentInterpreter.h"
@@ -15,7 +16,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <zlib.h>
 
@@ -39,11 +39,7 @@ std::string Repeat(const std::string& text, int count)
 
 QByteArray Written(QPDF& pdf)
 {
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    return PdfBytes(pdf);
 }
 
 // A page drawing a line and /F0, where form k draws form k + 1 fan times
@@ -115,13 +111,7 @@ QByteArray Page(const std::string& content, const std::string& form = std::strin
     page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setCompressStreams(false);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    return PdfBytes(pdf, PdfStreams::AsMade);
 }
 
 std::string Deflate(const std::string& data)
@@ -132,16 +122,6 @@ std::string Deflate(const std::string& data)
     flate.finish();
     std::shared_ptr<Buffer> b = out.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
-}
-
-QByteArray Zlib(const QByteArray& in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-        uLong(in.size()));
-    out.resize(qsizetype(size));
-    return out;
 }
 
 QByteArray Ai(const QByteArray& body)

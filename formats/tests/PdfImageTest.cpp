@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 #include "FuzzHarness.h"
+#include "PdfTestSupport.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfImages.h"
@@ -13,7 +14,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <QFile>
 
@@ -78,14 +78,7 @@ QByteArray ImagePdf(const std::string& content, const std::vector<ImageSpec>& im
         &pdf, "<< /Type /Page /MediaBox [0 0 200 200] /Resources << /XObject << " + xobjects + " >> >> >>"));
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    // The image data stays as the test wrote it.
-    writer.setCompressStreams(false);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    return PdfBytes(pdf, PdfStreams::AsMade);
 }
 
 ImportResult ImportPdf(const QByteArray& bytes, size_t limit = PdfDecodeBudget::DefaultLimit)

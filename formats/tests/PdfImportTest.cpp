@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 #include "FuzzHarness.h"
+#include "PdfTestSupport.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "shapes/GroupShape.h"
@@ -9,7 +10,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <QFile>
 
@@ -61,11 +61,7 @@ QByteArray MakePdf(const std::vector<PageSpec>& pages, const std::vector<FormSpe
         page.replaceKey("/Contents", pdf.newStream(fixture.content));
         doc.addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    return PdfBytes(pdf);
 }
 
 ImportResult ImportPdf(const QByteArray& bytes, int page = -1)

@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "PdfTestSupport.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfContentInterpreter.h"
@@ -10,7 +11,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <memory>
 #include <tuple>
@@ -49,15 +49,6 @@ struct LineRun
     PdfContentInterpreter interpreter;
     std::vector<bool> results;
 };
-
-QByteArray Write(QPDF& pdf)
-{
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-}
 
 } // namespace
 
@@ -231,7 +222,7 @@ TEST(PdfPages, MirroredImportsStayOnTheArea)
     page.replaceKey("/Contents", pdf.newStream("0 0 612 792 re f"));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     PDFTranslator translator;
-    const ImportResult r = ImportWith(translator, Write(pdf));
+    const ImportResult r = ImportWith(translator, PdfBytes(pdf));
     ASSERT_TRUE(r.shape);
     const Rect2 b = ExactBounds(r.shape.get());
     EXPECT_NEAR(b.x, 0.0f, 0.01f);
@@ -267,7 +258,7 @@ TEST(PdfPages, TwoLevelTreesCountLeaves)
     }
     root.replaceKey("/Kids", kids);
     root.replaceKey("/Count", QPDFObjectHandle::newInteger(6));
-    const QByteArray bytes = Write(pdf);
+    const QByteArray bytes = PdfBytes(pdf);
     PDFTranslator translator;
     translator.forcedPage = 4;
     const ImportResult r = ImportWith(translator, bytes);
@@ -326,7 +317,7 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
         page.replaceKey("/Contents", pdf.newStream("0 0 10 10 re f"));
         QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     }
-    const QByteArray bytes = Write(pdf);
+    const QByteArray bytes = PdfBytes(pdf);
     int asked = 0;
     SetPdfPageChooser([&](int, const QString&) {
         ++asked;

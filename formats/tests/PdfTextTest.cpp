@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "PdfTestSupport.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfFont.h"
@@ -18,7 +19,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 
@@ -125,11 +125,7 @@ QByteArray PdfWithFont(const std::string& content, const FontMaker& font)
     page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.write();
-    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    return PdfBytes(pdf);
 }
 
 QPDFObjectHandle Descriptor(QPDF& pdf, const char* key, const QByteArray& program, const std::string& subtype)

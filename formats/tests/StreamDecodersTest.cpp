@@ -1,4 +1,5 @@
 #include "FormatsTestSupport.h"
+#include "PdfTestSupport.h"
 
 #include "formats/postscript/StreamDecoders.h"
 
@@ -14,16 +15,6 @@ QByteArray Zstd(const QByteArray& in)
     QByteArray out(qsizetype(ZSTD_compressBound(size_t(in.size()))), Qt::Uninitialized);
     out.resize(
         qsizetype(ZSTD_compress(out.data(), size_t(out.size()), in.constData(), size_t(in.size()), 3)));
-    return out;
-}
-
-QByteArray Zlib(const QByteArray& in)
-{
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-        uLong(in.size()));
-    out.resize(qsizetype(size));
     return out;
 }
 
