@@ -3,7 +3,7 @@
 // memory.
 #include "mainwindow/document/DocumentImport.h"
 
-#include "mainwindow/tests/DocumentSessionFixture.h"
+#include "mainwindow/tests/DocumentImportFixture.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
@@ -44,31 +44,9 @@ public:
     Shape* Import(const char*, size_t) override { throw std::bad_alloc(); }
 };
 
-class DocumentImportBoundsTest : public DocumentSessionFixture
+class DocumentImportBoundsTest : public DocumentImportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(files.isValid());
-        DocumentSessionFixture::SetUp();
-        host.realBoxes = true;
-        SetMessageBoxResponder(&answers);
-    }
-    void TearDown() override
-    {
-        DocumentSessionFixture::TearDown();
-        SetMessageBoxResponder(nullptr);
-    }
-    DocumentImport& import() { return session.Importer(); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = files.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    }
     QString Said() const
     {
         QStringList out;
@@ -76,9 +54,6 @@ protected:
             out << r.title + QStringLiteral(": ") + r.text;
         return out.join(u'\n');
     }
-
-    QTemporaryDir files;
-    RecordingMessageBoxResponder answers;
 };
 
 } // namespace

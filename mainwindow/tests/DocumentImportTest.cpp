@@ -1,7 +1,7 @@
 #include "mainwindow/document/DocumentImport.h"
 
 #include "mainwindow/document/DocumentExport.h"
-#include "mainwindow/tests/DocumentSessionFixture.h"
+#include "mainwindow/tests/DocumentImportFixture.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
@@ -113,34 +113,15 @@ public:
     }
 };
 
-// The session's import and export over the fake window, whose message boxes
-// are the application's (answered by the responder).
-class DocumentImportTest : public DocumentSessionFixture
+// The session's import and export, with the 3-D model and PCB import
+// windows installed as the window installs them.
+class DocumentImportTest : public DocumentImportFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(files.isValid());
-        DocumentSessionFixture::SetUp();
-        host.realBoxes = true;
-        SetMessageBoxResponder(&answers);
-        // As the window installs them: the 3-D model and PCB import windows.
+        DocumentImportFixture::SetUp();
         ImportWindows::Install(import(), nullptr);
-    }
-    void TearDown() override
-    {
-        DocumentSessionFixture::TearDown();
-        SetMessageBoxResponder(nullptr);
-    }
-    DocumentImport& import() { return session.Importer(); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
     }
 
     // A project of pageCount pages with one square on each.
@@ -168,9 +149,6 @@ protected:
             out << r.title;
         return out;
     }
-
-    QTemporaryDir files;
-    RecordingMessageBoxResponder answers;
 };
 
 } // namespace
