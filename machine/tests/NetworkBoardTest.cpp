@@ -78,22 +78,13 @@ struct NetworkZeroZ : ::testing::Test
             << messages.Dump().toStdString();
         ASSERT_TRUE(Until([&] { return protocol.IsIdle(); }));
     }
-    int LivePolls()
-    {
-        return board.With([](FakeRrfBoard::Board& b) {
-            int n = 0;
-            for (const FakeRrfBoard::Call& c : std::as_const(b.calls))
-                n += c.path == "/rr_model" && c.query.value("flags") == "d99fn";
-            return n;
-        });
-    }
     // The zero ended, the board is free again, and a few polls later nothing
     // more of the zero has reached it.
     QList<QByteArray> LinesInTheEnd()
     {
         EXPECT_TRUE(Until([&] { return !control.ZeroZPending() && protocol.IsIdle(); }));
-        const int polls = LivePolls();
-        EXPECT_TRUE(Until([&] { return LivePolls() >= polls + 3; }));
+        const int polls = board.LivePolls();
+        EXPECT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
         return board.Lines();
     }
     void SetBoardIdle()

@@ -179,6 +179,15 @@ QList<QByteArray> FakeRrfBoard::Lines()
     return out;
 }
 
+int FakeRrfBoard::LivePolls()
+{
+    QMutexLocker lock(&mutex);
+    int n = 0;
+    for (const Call& c : std::as_const(board.calls))
+        n += c.path == "/rr_model" && c.query.value("flags") == "d99fn";
+    return n;
+}
+
 QStringList FakeRrfBoard::Paths()
 {
     QMutexLocker lock(&mutex);

@@ -88,6 +88,8 @@ public:
     QList<QByteArray> Lines();
     QStringList Paths();
     QList<QByteArray> StaticKeysRead();
+    // How many times the live model was read.
+    int LivePolls();
 
     // A static model of a three-axis board.
     static QJsonObject TypicalModel();

@@ -109,15 +109,6 @@ struct RrfBoard : ::testing::Test
     {
         return Until([&] { return board.Lines() == lines; });
     }
-    int LivePolls()
-    {
-        return board.With([](FakeRrfBoard::Board& b) {
-            int n = 0;
-            for (const FakeRrfBoard::Call& c : std::as_const(b.calls))
-                n += c.path == "/rr_model" && c.query.value("flags") == "d99fn";
-            return n;
-        });
-    }
     // The device description with the G-code requests' time-outs set to ms,
     // so that a test waits for the time-out, never on a clock of its own.
     void UseCommandTimeout(int ms)
@@ -502,8 +493,8 @@ TEST_F(RrfBoard, ABatchTheBoardMayHaveRunIsNeverSentAgain)
         EXPECT_TRUE(messages.Has(3, "Not sent: G90. Send again what is still wanted."));
         ASSERT_TRUE(Until([&] { return protocol.IsIdle(); }));
         // Nothing of it follows, however long the board is watched.
-        const int polls = LivePolls();
-        ASSERT_TRUE(Until([&] { return LivePolls() >= polls + 3; }));
+        const int polls = board.LivePolls();
+        ASSERT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
         EXPECT_EQ(board.Lines(), (QList<QByteArray> { "G91", "G1 Z-2 F600" }));
         EXPECT_EQ(board.Paths().count("/rr_connect"), 1) << "the session goes on";
 
