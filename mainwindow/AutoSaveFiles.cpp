@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -132,11 +131,9 @@ QByteArray RestoreText(const QList<RestoreRecord>& records)
 
 bool EditRestoreFile(const QString& path, const std::function<void(QList<RestoreRecord>&)>& edit)
 {
-    QLockFile guard(path + QStringLiteral(".lock"));
-    // Only a dead holder's lock is taken over; a live one holds it for the
-    // moment of one edit.
-    guard.setStaleLockTime(0);
-    if (!LockFiles::TryLock(guard, 5000)) {
+    // A live holder holds it for the moment of one edit.
+    LockFiles::Lock guard(path + QStringLiteral(".lock"));
+    if (!guard.tryLock(5000)) {
         qWarning().noquote() << "Restore file not changed:" << LockFiles::FailureText(guard);
         return false;
     }

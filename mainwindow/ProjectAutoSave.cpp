@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -131,7 +130,7 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
         if (recorded) continue;
         bool heldElsewhere = false;
         QString why;
-        std::unique_ptr<QLockFile> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
+        std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
         if (!claim && heldElsewhere) continue;
         if (!ClearWayFor(path, nullptr)) continue;
         if (attempt > 0)
@@ -230,7 +229,7 @@ bool ProjectAutoSave::VersionOf(const QString& path, Version& version)
 }
 
 void ProjectAutoSave::TakeOver(
-    const QString& projectPath, const QString& backup, std::unique_ptr<QLockFile> claim)
+    const QString& projectPath, const QString& backup, std::unique_ptr<LockFiles::Lock> claim)
 {
     const QString key = QDir::cleanPath(backup);
     OwnBackup& own = ownBackups[key];
@@ -255,15 +254,12 @@ bool ProjectAutoSave::Owns(const QString& backup) const
     return ownBackups.count(QDir::cleanPath(backup)) > 0;
 }
 
-std::unique_ptr<QLockFile> ProjectAutoSave::ClaimRecord(
+std::unique_ptr<LockFiles::Lock> ProjectAutoSave::ClaimRecord(
     const QString& settingsDir, const QString& backup, bool* heldElsewhere, QString* why)
 {
-    auto claim = std::make_unique<QLockFile>(AutoSaveFiles::RecordLockPath(settingsDir, backup));
-    // Held for as long as the copy runs: never stale by age, only once its
-    // process has gone.
-    claim->setStaleLockTime(0);
-    if (LockFiles::TryLock(*claim)) return claim;
-    if (heldElsewhere) *heldElsewhere = claim->error() == QLockFile::LockFailedError;
+    auto claim = std::make_unique<LockFiles::Lock>(AutoSaveFiles::RecordLockPath(settingsDir, backup));
+    if (claim->tryLock()) return claim;
+    if (heldElsewhere) *heldElsewhere = claim->error() == LockFiles::Lock::Error::Held;
     if (why) *why = LockFiles::FailureText(*claim);
     return nullptr;
 }

@@ -8,7 +8,9 @@
 #include <memory>
 
 class Project;
-class QLockFile;
+namespace LockFiles {
+class Lock;
+}
 
 // The auto-save's files and clock: the backup of a modified project, its
 // record in the restore file ("restore.qn" in the settings folder) that names
@@ -55,7 +57,7 @@ public:
     // The lock on a record of the restore file, held when no running copy
     // holds it already; null when one does (heldElsewhere) or when the lock
     // cannot be made (why, for the log).
-    static std::unique_ptr<QLockFile> ClaimRecord(const QString& settingsDir, const QString& backup,
+    static std::unique_ptr<LockFiles::Lock> ClaimRecord(const QString& settingsDir, const QString& backup,
         bool* heldElsewhere = nullptr, QString* why = nullptr);
 
     // A restore file that an earlier run left and the start-up has not
@@ -67,7 +69,7 @@ public:
     // The backup the offer loaded, with the claim on its record, becomes
     // this run's: the project's next auto-save writes it and its record, its
     // next save or close removes both as its own.
-    void TakeOver(const QString& projectPath, const QString& backup, std::unique_ptr<QLockFile> claim);
+    void TakeOver(const QString& projectPath, const QString& backup, std::unique_ptr<LockFiles::Lock> claim);
     // A backup the offer found and the user declined: the next auto-save of
     // its project may write over it, as long as it is the file declined.
     void Declined(const QString& backup);
@@ -97,7 +99,7 @@ private:
     // ".old".
     struct OwnBackup
     {
-        std::unique_ptr<QLockFile> claim;
+        std::unique_ptr<LockFiles::Lock> claim;
         // Why there is no claim, for the log.
         QString unrecorded;
         QList<Version> versions;

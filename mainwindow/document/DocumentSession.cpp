@@ -5,6 +5,7 @@
 #include "mainwindow/document/DocumentSession.h"
 
 #include "app/BuildInfo.h"
+#include "app/LockFiles.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
@@ -48,7 +49,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
@@ -699,7 +699,8 @@ bool DocumentSession::OfferRestoreFromBackup()
             done << record;
             continue;
         }
-        std::unique_ptr<QLockFile> claim = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
+        std::unique_ptr<LockFiles::Lock> claim
+            = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
         if (!claim) continue;
         if (!QFile::exists(record.backupPath)) {
             done << record;
@@ -745,7 +746,7 @@ bool DocumentSession::OfferRestoreFromBackup()
 }
 
 DocumentSession::BackupLoad DocumentSession::LoadBackup(
-    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim)
+    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim)
 {
     // A backup that would not load leaves the open project as it is (the
     // file the command line opened), rather than an empty one in its place.

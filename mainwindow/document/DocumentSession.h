@@ -22,7 +22,6 @@ class Preferences;
 class Project;
 class QAction;
 class QDialog;
-class QLockFile;
 class QMenu;
 class QMimeData;
 class QTimerEvent;
@@ -31,6 +30,9 @@ class RecentFileMenus;
 class Shape;
 class UndoNode;
 class UserDeviceDef;
+namespace LockFiles {
+class Lock;
+}
 
 // What the document session needs of the window that owns it: the open
 // project and the views over it, and the window's message boxes. The window
@@ -274,7 +276,7 @@ private:
         Unreadable,
         NotAnswered,
     };
-    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim);
+    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim);
     void ShowUnreadableProject(const QString& path, const QString& error);
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);

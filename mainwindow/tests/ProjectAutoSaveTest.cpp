@@ -1,5 +1,6 @@
 #include "mainwindow/ProjectAutoSave.h"
 
+#include "app/LockFiles.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "project/Project.h"
 
