@@ -314,10 +314,11 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         },
         &error);
     if (result != SafeFileWriter::Outcome::Written) {
-        qWarning() << "Save of" << target << "failed:" << error;
-        const QString text = result == SafeFileWriter::Outcome::CannotCreate
+        qWarning().noquote() << "Save of" << target << "failed:" << error;
+        QString text = result == SafeFileWriter::Outcome::CannotCreate
             ? tr("%1 was unable to create '%2'").arg(ProductName, target)
             : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
+        if (!error.isEmpty()) text += QStringLiteral("\n\n") + error;
         host.showDocumentError(tr("Save failed"), text);
         StartAutoSaveTimer();
         return false;

@@ -501,8 +501,11 @@ TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
     EXPECT_FALSE(session.SaveProject(true, false));
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
+    // The reason follows the message.
     EXPECT_EQ(answers.requests.first().text,
-        QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
+        QStringLiteral(
+            "Quenmark was unable to create '%1'\n\nUnable to open %1.new: No such file or directory")
+            .arg(file(QStringLiteral("nowhere/other.qnpj"))));
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
@@ -514,8 +517,9 @@ TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
     chooser.replies << QStringList { taken };
     EXPECT_FALSE(session.SaveProject(true, false));
     ASSERT_EQ(answers.requests.size(), 2);
-    EXPECT_EQ(answers.requests.last().text,
-        QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
+    EXPECT_TRUE(answers.requests.last().text.startsWith(
+        QStringLiteral("Quenmark encountered an error when saving '%1'\n\nUnable to ").arg(taken)))
+        << answers.requests.last().text.toStdString();
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(contentOf(path), good);
