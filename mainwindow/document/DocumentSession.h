@@ -228,12 +228,15 @@ public:
     void RemoveRestoreFiles();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
     // After a crash or a termination: offers to load each backup the restore
-    // file names, one question each, then removes the records declined; a
-    // declined backup stays on disk, and a loaded one keeps its record until
-    // its project is written again. Records of copies still running are
-    // neither offered nor removed, and what was not answered (the program
-    // ended while a question or the open project's "Save Project?" waited,
-    // or that question was cancelled) stays for the next start. Only the
+    // file names, one question each. A declined backup stays on disk and its
+    // record stays marked declined, never offered again, so that a later
+    // run's auto-save of its project knows the file for its own; a loaded one
+    // keeps its record until its project is written again. Records of copies
+    // still running are neither offered nor removed, nor those whose backup
+    // cannot be reached now (a drive or share not mounted), which a later
+    // start offers; and what was not answered (the program ended while a
+    // question or the open project's "Save Project?" waited, or that
+    // question was cancelled) stays for the next start. Only the
     // first instance looks at the file. Until the offer is over, what a run
     // found at its start is not written over: the auto-save and the backup
     // at termination write only a backup the offer loaded. True when a

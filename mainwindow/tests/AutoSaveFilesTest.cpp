@@ -121,6 +121,10 @@ TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
         { "/w/box.qnpj", "/w/box_backup_2a (kept 2).qnpj", false },
         { "/w/a+b.qnpj", "/w/a+b_backup.qnpj", true },
         { "/w/a+b.qnpj", "/w/aab_backup.qnpj", false },
+        // Where a saved project's backup goes when its folder cannot take it.
+        { "/w/box.qnpj", "/home/u/Documents/AutoSave_1f.qnpj", true },
+        { "/w/box.qnpj", "/home/u/Documents/AutoSave_1f (kept).qnpj", false },
+        { "/w/box.qnpj", "/home/u/Documents/box_backup.qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1f_2.qnpj", true },
         { "<untitled>", "/home/u/Documents/AutoSave_1f (kept).qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1f.qnpj", true },
@@ -152,6 +156,11 @@ TEST(AutoSaveFilesTest, RestoreRecordsFollowOneAnother)
         // to drop.
         { "/w/a.qnpj\r\n/w/a_backup.qnpj", { { "/w/a.qnpj", "/w/a_backup.qnpj" } } },
         { "only one line", { { "only one line", "" } } },
+        // Declined at an offer, kept for the project's next auto-save.
+        { "/w/a.qnpj\n<declined 1234 1700000000123456789> /w/a_backup.qnpj\n",
+            { { "/w/a.qnpj", "/w/a_backup.qnpj", true, 1234, 1700000000123456789 } } },
+        { "/w/a.qnpj\n<declined 12x4 17> /w/a_backup.qnpj\n",
+            { { "/w/a.qnpj", "<declined 12x4 17> /w/a_backup.qnpj" } } },
         { "\n/w/b.qnpj\n/w/c.qnpj\n", { { "", "/w/b.qnpj" }, { "/w/c.qnpj", "" } } },
         { "", {} },
     };
@@ -161,6 +170,9 @@ TEST(AutoSaveFilesTest, RestoreRecordsFollowOneAnother)
         SCOPED_TRACE(c.text.constData());
         writeFile(path, c.text);
         EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), c.records);
+        if (!c.records.isEmpty() && c.records.first().declined) {
+            EXPECT_EQ(AutoSaveFiles::RestoreText(c.records), c.text);
+        }
     }
     EXPECT_EQ(AutoSaveFiles::RestoreText({ { "/w/a.qnpj", "/w/a_backup.qnpj" } }),
         AutoSaveFiles::RestoreText(QStringLiteral("/w/a.qnpj"), QStringLiteral("/w/a_backup.qnpj")));
@@ -189,6 +201,31 @@ TEST(AutoSaveFilesTest, EditingTheRecordsRewritesOrRemovesTheFile)
     EXPECT_FALSE(QFile::exists(path));
     // Nothing left behind beside it: neither its lock nor a file half written.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A backup missing at a start: gone with its folder there, or only out of
+// reach with its drive or share, whose record stays for a later start.
+TEST(AutoSaveFilesTest, AMissingBackupIsOutOfReachWhenItsFolderIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("share/projects")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mnt/stick")));
+    writeFile(dir.filePath(QStringLiteral("share/projects/walk2.qnpj")), "another project");
+    const struct
+    {
+        const char* backup;
+        bool outOfReach;
+    } cases[] = {
+        { "share/projects/walk1_backup.qnpj", false },
+        // A stick mounted under a folder the mount makes.
+        { "media/STICK/walk1_backup.qnpj", true },
+        // Nothing mounted on the mount point.
+        { "mnt/stick/walk1_backup.qnpj", true },
+        { "mnt/stick/projects/walk1_backup.qnpj", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoSaveFiles::CannotBeReached(dir.filePath(QLatin1String(c.backup))), c.outOfReach)
+            << c.backup;
 }
 
 namespace {

@@ -558,16 +558,15 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         int reply;
         bool asked;
         bool loaded;
-        // Loaded, the record stays until the project is written again.
-        bool restoreKept;
-        // Declined, only the record goes: the backup stays for the next
-        // auto-save of its project to replace.
-        bool backupKept;
+        // Loaded, the record stays until the project is written again;
+        // declined, it stays marked, and the backup for the next auto-save
+        // of its project to replace.
+        bool declined;
     } cases[] = {
-        { true, 0, true, true, true, true },
-        { true, 1, true, false, false, true },
-        { true, -1, true, false, false, true }, // Escape, or the box closed
-        { false, 0, false, false, true, true },
+        { true, 0, true, true, false },
+        { true, 1, true, false, true },
+        { true, -1, true, false, true }, // Escape, or the box closed
+        { false, 0, false, false, false },
     };
     // A user past the other start-up checks; what follows them is not run.
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
@@ -595,8 +594,18 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
             EXPECT_TRUE(project()->fileName.isEmpty());
             EXPECT_TRUE(project()->modified);
         }
-        EXPECT_EQ(QFile::exists(restore), c.restoreKept);
-        EXPECT_EQ(QFile::exists(backup), c.backupKept);
+        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].declined, c.declined);
+        QFile left(backup);
+        EXPECT_TRUE(left.open(QIODevice::ReadOnly) && left.readAll() == backupBytes);
+        // Not offered again, however often the program starts.
+        if (c.declined) {
+            answers.requests.clear();
+            window->runStartupChecks();
+            EXPECT_TRUE(answers.requests.isEmpty());
+            EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
+        }
     }
 
     // A restore file whose backup is gone asks nothing and goes.
@@ -696,8 +705,10 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + work));
     // A loaded backup keeps its record until its project is written again:
-    // a crash before that still finds it.
-    EXPECT_EQ(QFile::exists(restore), c.restore);
+    // a crash before that still finds it. A declined one keeps it marked.
+    const QList<AutoSaveFiles::RestoreRecord> left = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].declined, !c.restore);
     if (c.restore) {
         EXPECT_EQ(project()->CountPageShapes(), 3);
         EXPECT_EQ(project()->fileName, work);
