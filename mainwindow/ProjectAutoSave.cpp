@@ -166,7 +166,8 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
         if (recorded != records.end()) {
             if (!recorded->declined) {
                 if (passedOver.isEmpty())
-                    passedOver = QStringLiteral("another copy of the program keeps its backup there");
+                    passedOver = QStringLiteral("the restore file names it for another copy of the program, "
+                                                "running or ended without a save");
                 continue;
             }
             Version there;
@@ -177,7 +178,7 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
         std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
         if (!claim && heldElsewhere) {
             if (passedOver.isEmpty())
-                passedOver = QStringLiteral("another copy of the program keeps its backup there");
+                passedOver = QStringLiteral("another copy of the program that runs holds it");
             continue;
         }
         QString inTheWay;

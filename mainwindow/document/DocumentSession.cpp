@@ -719,6 +719,8 @@ bool DocumentSession::OfferRestoreFromBackup()
                                   << record.backupPath << "cannot be reached now; kept for a later start";
                 continue;
             }
+            qInfo().noquote() << "Restore file: the backup of" << record.projectPath << "at"
+                              << record.backupPath << "is gone; its record goes";
             done << record;
             continue;
         }
