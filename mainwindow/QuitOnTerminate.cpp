@@ -52,7 +52,9 @@ void onBrokenPipe(int) { }
 
 void CatchTerminateSignals()
 {
-    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    // The handlers are put in place at every call, the pipe made once: what
+    // is ignored at the time is so asked by whoever started the process.
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     struct sigaction action
     {
     };
