@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +51,27 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
+// The file the path names through its symbolic links, made absolute, or
+// the path itself. A link may name a file that is not there yet.
+QString linkedFile(const QString& path)
+{
+    QString current = path;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size()) return current;
+        target.truncate(length);
+        const QString named = QFile::decodeName(target);
+        current = QDir::cleanPath(
+            QFileInfo(named).isAbsolute() ? named : QFileInfo(current).absolutePath() + u'/' + named);
+    }
+    return current;
+}
+
 // Moves "<path>.new" over the path, keeping the previous file as "<path>.old".
 bool replaceWithNew(const QString& path, QString* error)
 {
@@ -90,7 +112,7 @@ bool replaceWithNew(const QString& path, QString* error)
 
 bool SafeFileWriter::removeUnfinished(const QString& path)
 {
-    const QByteArray fresh = QFile::encodeName(path) + ".new";
+    const QByteArray fresh = QFile::encodeName(linkedFile(path)) + ".new";
     struct stat st;
     if (::lstat(fresh.constData(), &st) != 0) return true;
     // A folder of that name is nobody's unfinished file.
@@ -105,8 +127,9 @@ bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
     return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
 }
 
-bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
+bool SafeFileWriter::write(const QString& linkPath, const QByteArray& bytes, QString* error)
 {
+    const QString path = linkedFile(linkPath);
     if (!ensureFolder(path, error)) return false;
 
     const QByteArray fresh = QFile::encodeName(path) + ".new";
@@ -127,20 +150,28 @@ bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString
 
 bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
-    return ensureFolder(path, error) && replace(path, fill, error) == Outcome::Written;
+    return ensureFolder(linkedFile(path), error) && replace(path, fill, error) == Outcome::Written;
 }
 
 SafeFileWriter::Outcome SafeFileWriter::replace(
-    const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
+    const QString& linkPath, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
+    const QString path = linkedFile(linkPath);
     const QString freshPath = path + QStringLiteral(".new");
     QFile fresh(freshPath);
     if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(error, QStringLiteral("Unable to open %1: %2").arg(freshPath, fresh.errorString()));
         return Outcome::CannotCreate;
     }
-    bool written = fill(fresh) && fresh.flush();
+    const bool filled = fill(fresh);
+    // Flushed after a failed fill too: a writer that stopped at a failed
+    // write (a full disk) leaves Qt's "Unknown error", the flush of what it
+    // left gets the system's reason.
+    const bool flushed = fresh.flush();
+    bool written = filled && flushed;
     QString why = fresh.errorString();
+    if (!filled && flushed)
+        why = fresh.error() == QFileDevice::NoError ? QStringLiteral("the content could not be made") : why;
     if (written && ::fsync(fresh.handle()) != 0) {
         written = false;
         why = QString::fromLocal8Bit(std::strerror(errno));

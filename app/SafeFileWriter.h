@@ -12,6 +12,8 @@ class QIODevice;
 // The bytes go to "<path>.new" first and are flushed to disk; the previous file
 // is kept as "<path>.old"; the new file takes the previous one's permissions
 // and is then renamed over the path, which the file system does atomically.
+// A path that is a symbolic link writes the file the link names, beside which
+// the ".new" and ".old" go, and the link stays.
 class SafeFileWriter
 {
 public:

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QLockFile>
 #include <QNetworkDatagram>
 #include <QStandardPaths>
 #include <QUdpSocket>
@@ -24,19 +23,15 @@ QString InstanceLock::DefaultPath()
 
 InstanceLock::InstanceLock(const QString& path)
     : m_path(path)
-    , m_lock(std::make_unique<QLockFile>(path))
+    , m_lock(std::make_unique<LockFiles::Lock>(path))
 {
-    // A lock is never stale by age while its process lives; only a dead
-    // owner's lock may be taken over.
-    m_lock->setStaleLockTime(0);
 }
 
 InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::acquire()
 {
-    if (m_lock->isLocked()) return true;
-    return LockFiles::TryLock(*m_lock);
+    return m_lock->tryLock();
 }
 
 bool InstanceLock::held() const
@@ -46,7 +41,7 @@ bool InstanceLock::held() const
 
 void InstanceLock::release()
 {
-    if (m_lock->isLocked()) m_lock->unlock();
+    m_lock->unlock();
 }
 
 bool IsFirstInstance()

@@ -6,7 +6,9 @@
 
 #include <memory>
 
-class QLockFile;
+namespace LockFiles {
+class Lock;
+}
 
 // The single-instance lock and the hand-over of a file to the running
 // instance. The lock is a lock file in the user's runtime folder: taking it
@@ -35,7 +37,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<LockFiles::Lock> m_lock;
 };
 
 // False once start-up found another instance holding the lock; true when the

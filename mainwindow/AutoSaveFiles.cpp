@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace AutoSaveFiles {
 
@@ -58,15 +61,14 @@ QString BackupPath(const QString& projectPath, qint64 processId, const QString& 
 bool IsBackupName(const QString& projectPath, const QString& backupPath)
 {
     const QFileInfo backup(backupPath);
-    if (!IsUntitled(projectPath)) {
-        const QFileInfo stem(ProjectBackupStem(projectPath));
-        if (QDir::cleanPath(backup.absolutePath()) != QDir::cleanPath(stem.absolutePath())) return false;
-        const QRegularExpression named(QStringLiteral("^%1(_[0-9a-f]+(_[0-9]+)?)?\\.qnpj$")
-                                           .arg(QRegularExpression::escape(stem.fileName())));
-        return named.match(backup.fileName()).hasMatch();
-    }
     static const QRegularExpression untitled(QStringLiteral("^AutoSave_[0-9a-f]+(_[0-9]+)?\\.qnpj$"));
-    return untitled.match(backup.fileName()).hasMatch();
+    if (untitled.match(backup.fileName()).hasMatch()) return true;
+    if (IsUntitled(projectPath)) return false;
+    const QFileInfo stem(ProjectBackupStem(projectPath));
+    if (QDir::cleanPath(backup.absolutePath()) != QDir::cleanPath(stem.absolutePath())) return false;
+    const QRegularExpression named(QStringLiteral("^%1(_[0-9a-f]+(_[0-9]+)?)?\\.qnpj$")
+                                       .arg(QRegularExpression::escape(stem.fileName())));
+    return named.match(backup.fileName()).hasMatch();
 }
 
 QString KeptAsidePath(const QString& path, int attempt)
@@ -86,6 +88,52 @@ QString KeptAsidePath(const QString& path, int attempt)
 QString RestoreFilePath(const QString& settingsDir)
 {
     return QDir(settingsDir).filePath(QStringLiteral("restore.qn"));
+}
+
+namespace {
+
+bool StampOf(const QString& path, qint64& size, qint64& modifiedNs)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = qint64(info.st_size);
+    modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+bool MarkDeclined(RestoreRecord& record)
+{
+    if (!StampOf(record.backupPath, record.declinedSize, record.declinedModifiedNs)) return false;
+    record.declined = true;
+    return true;
+}
+
+bool IsTheFileDeclined(const RestoreRecord& record)
+{
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    return record.declined && StampOf(record.backupPath, size, modifiedNs) && size == record.declinedSize
+        && modifiedNs == record.declinedModifiedNs;
+}
+
+bool CannotBeReached(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return true;
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
 }
 
 RestoreRecord RecordOf(const QString& projectPath, const QString& backupPath)
@@ -115,9 +163,17 @@ QList<RestoreRecord> ReadRestoreRecords(const QString& path)
     // The line feed that ends the last line starts no line of its own.
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     QList<RestoreRecord> records;
+    static const QRegularExpression declined(QStringLiteral("^<declined ([0-9]+) (-?[0-9]+)> (.+)$"));
     for (qsizetype i = 0; i < lines.size(); i += 2) {
-        records.append({ QString::fromUtf8(lines.at(i)).trimmed(),
-            i + 1 < lines.size() ? QString::fromUtf8(lines.at(i + 1)).trimmed() : QString() });
+        RestoreRecord record { QString::fromUtf8(lines.at(i)).trimmed(),
+            i + 1 < lines.size() ? QString::fromUtf8(lines.at(i + 1)).trimmed() : QString() };
+        if (const QRegularExpressionMatch mark = declined.match(record.backupPath); mark.hasMatch()) {
+            record.declined = true;
+            record.declinedSize = mark.captured(1).toLongLong();
+            record.declinedModifiedNs = mark.captured(2).toLongLong();
+            record.backupPath = mark.captured(3);
+        }
+        records.append(record);
     }
     return records;
 }
@@ -125,18 +181,22 @@ QList<RestoreRecord> ReadRestoreRecords(const QString& path)
 QByteArray RestoreText(const QList<RestoreRecord>& records)
 {
     QString text;
-    for (const RestoreRecord& record : records)
-        text += record.projectPath + u'\n' + record.backupPath + u'\n';
+    for (const RestoreRecord& record : records) {
+        text += record.projectPath + u'\n';
+        if (record.declined)
+            text += QStringLiteral("<declined %1 %2> ")
+                        .arg(record.declinedSize)
+                        .arg(record.declinedModifiedNs);
+        text += record.backupPath + u'\n';
+    }
     return text.toUtf8();
 }
 
 bool EditRestoreFile(const QString& path, const std::function<void(QList<RestoreRecord>&)>& edit)
 {
-    QLockFile guard(path + QStringLiteral(".lock"));
-    // Only a dead holder's lock is taken over; a live one holds it for the
-    // moment of one edit.
-    guard.setStaleLockTime(0);
-    if (!LockFiles::TryLock(guard, 5000)) {
+    // A live holder holds it for the moment of one edit.
+    LockFiles::Lock guard(path + QStringLiteral(".lock"));
+    if (!guard.tryLock(5000)) {
         qWarning().noquote() << "Restore file not changed:" << LockFiles::FailureText(guard);
         return false;
     }

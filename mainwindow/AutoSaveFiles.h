@@ -23,8 +23,9 @@ bool IsUntitled(const QString& projectPath);
 // "AutoSave_<hex>_2.qnpj"), and then numbered ones after it.
 QString BackupPath(const QString& projectPath, qint64 processId, const QString& documentsDir, int attempt);
 // The backup path is one the auto-save makes for the project (any of the
-// names above): beside a saved project under its name, an untitled one's
-// "AutoSave_<hex>.qnpj". A restore file names any path; only such a one is
+// names above): beside a saved project under its name, or an untitled one's
+// "AutoSave_<hex>.qnpj", which a saved project's folder that cannot take its
+// backup gets too. A restore file names any path; only such a one is
 // offered, taken over or removed.
 bool IsBackupName(const QString& projectPath, const QString& backupPath);
 // Where a file at a backup's name that the program did not write goes
@@ -41,10 +42,28 @@ struct RestoreRecord
 {
     QString projectPath;
     QString backupPath;
+    // Declined at an offer, the backup stays on disk as the program's own
+    // while it is the file declined, of that size and modification time: it
+    // is not offered again, and the project's next auto-save replaces it. Its
+    // second line reads "<declined SIZE MTIME-NS> " and the backup's path.
+    bool declined = false;
+    qint64 declinedSize = 0;
+    qint64 declinedModifiedNs = 0;
 
     bool IsComplete() const { return !projectPath.isEmpty() && !backupPath.isEmpty(); }
     bool operator==(const RestoreRecord&) const = default;
 };
+// Marks the record declined, with its backup as it is on disk now; false
+// when the backup is not there.
+bool MarkDeclined(RestoreRecord& record);
+// The backup a declined record names is still the file declined.
+bool IsTheFileDeclined(const RestoreRecord& record);
+// A file missing at the path may only be out of reach: its folder is gone
+// or cannot be read (a drive or a share not mounted), or is empty (a mount
+// point with nothing mounted on it). False when the folder is there with
+// other files in it: then the file itself is gone.
+bool CannotBeReached(const QString& path);
+
 // The record of a project's backup; a project never saved has an empty path.
 RestoreRecord RecordOf(const QString& projectPath, const QString& backupPath);
 // The two lines of that one record.

@@ -198,6 +198,9 @@ MainWindow::MainWindow(QWidget* parent)
     MainWindowWidget = this;
     MainWindowObject = this;
     MainWindowReceiver = this;
+    // The close of a window before this one (each test's, in one process)
+    // is not this one's.
+    theApp.mainWindowClosing = false;
 
     QApplication::setWindowIcon(UsingCoreProfile || CurrentProfileIcon.isEmpty()
             ? QIcon(QStringLiteral(":/res/icons/quenmark-square-256.png"))

@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -43,6 +43,8 @@ void ProjectAutoSave::ChooseBackup(const QString& projectPath)
         = AutoSaveFiles::IsUntitled(projectPath) ? UntitledKey : QDir::cleanPath(projectPath);
     if (project == chosenFor && !backupPath.isEmpty()) return;
     chosenFor = project;
+    awayFromProject = false;
+    awayNotice.clear();
     backupPath = AutoSaveFiles::BackupPath(projectPath, processId, documentsDir(), 0);
 }
 
@@ -53,11 +55,40 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
         if (error) *error = QStringLiteral("the backup of an earlier run waits to be offered");
         return false;
     }
+    QString why;
+    if (WriteBackup(project, saveVersion, &why)) return true;
+    if (chosenFor == UntitledKey || awayFromProject) {
+        if (error) *error = why;
+        return false;
+    }
+    // The project's folder cannot take its backup (a read-only share or
+    // mount, another user's folder, a drive gone, a full disk): the work goes
+    // where an untitled project's does, under a record naming the project.
+    const QString beside = backupPath;
+    awayFromProject = true;
+    backupPath = AutoSaveFiles::BackupPath(QString(), processId, documentsDir(), 0);
+    QString awayWhy;
+    if (!WriteBackup(project, saveVersion, &awayWhy)) {
+        awayFromProject = false;
+        backupPath = beside;
+        if (error) *error = why + QStringLiteral("; ") + awayWhy;
+        return false;
+    }
+    qWarning().noquote() << QStringLiteral(
+        "Auto-save: the folder of %1 cannot take its backup (%2) - the backup "
+        "goes to %3")
+                                .arg(project.fileName, why, backupPath);
+    awayNotice = backupPath;
+    return true;
+}
+
+bool ProjectAutoSave::WriteBackup(Project& project, int saveVersion, QString* error)
+{
     bool claimedNow = false;
     if (!Owns(backupPath)) {
         if (!Settle(claimedNow, error)) return false;
-    } else if (!ClearWayFor(backupPath, &ownBackups.at(QDir::cleanPath(backupPath)))) {
-        if (error) *error = QStringLiteral("a file the program did not write is in the way: ") + backupPath;
+    } else if (QString why; !ClearWayFor(backupPath, &ownBackups.at(QDir::cleanPath(backupPath)), &why)) {
+        if (error) *error = backupPath + QStringLiteral(": ") + why;
         return false;
     }
     const QString key = QDir::cleanPath(backupPath);
@@ -66,7 +97,7 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
     const qint32 version = project.formatVersion;
     // A fresh account may have no documents folder yet; a saved project's
     // folder is the user's, and is never made here.
-    if (chosenFor == UntitledKey) QDir().mkpath(QFileInfo(backupPath).absolutePath());
+    if (chosenFor == UntitledKey || awayFromProject) QDir().mkpath(QFileInfo(backupPath).absolutePath());
     QString reason;
     const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         backupPath, [&](QIODevice& device) { return project.Save(&device, saveVersion, QString()); },
@@ -111,9 +142,11 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
     const QString settings = settingsDir();
     const QList<AutoSaveFiles::RestoreRecord> records
         = AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(settings));
-    const QString project = chosenFor == UntitledKey ? QString() : chosenFor;
+    const QString project = chosenFor == UntitledKey || awayFromProject ? QString() : chosenFor;
     const QString documents = documentsDir();
     const QString first = AutoSaveFiles::BackupPath(project, processId, documents, 0);
+    // Why the first name was passed over, for the log.
+    QString passedOver;
     for (int attempt = 0; attempt < MaxNames; ++attempt) {
         const QString path = AutoSaveFiles::BackupPath(project, processId, documents, attempt);
         const QString key = QDir::cleanPath(path);
@@ -123,20 +156,39 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
         }
         // The same name in another copy's record (two copies with one
         // project open, or a crashed copy's backup the next first start
-        // offers) is that copy's work.
-        const bool recorded
-            = std::any_of(records.begin(), records.end(), [&](const AutoSaveFiles::RestoreRecord& record) {
+        // offers, or one whose drive was away then) is that copy's work. A
+        // backup declined at an earlier start is the program's own while it
+        // is the file declined.
+        const auto recorded
+            = std::find_if(records.begin(), records.end(), [&](const AutoSaveFiles::RestoreRecord& record) {
                   return QDir::cleanPath(record.backupPath) == key;
               });
-        if (recorded) continue;
+        if (recorded != records.end()) {
+            if (!recorded->declined) {
+                if (passedOver.isEmpty())
+                    passedOver = QStringLiteral("the restore file names it for another copy of the program, "
+                                                "running or ended without a save");
+                continue;
+            }
+            Version there;
+            if (AutoSaveFiles::IsTheFileDeclined(*recorded) && VersionOf(path, there)) declined[key] = there;
+        }
         bool heldElsewhere = false;
         QString why;
-        std::unique_ptr<QLockFile> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
-        if (!claim && heldElsewhere) continue;
-        if (!ClearWayFor(path, nullptr)) continue;
+        std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
+        if (!claim && heldElsewhere) {
+            if (passedOver.isEmpty())
+                passedOver = QStringLiteral("another copy of the program that runs holds it");
+            continue;
+        }
+        QString inTheWay;
+        if (!ClearWayFor(path, nullptr, &inTheWay)) {
+            if (passedOver.isEmpty()) passedOver = inTheWay;
+            continue;
+        }
         if (attempt > 0)
-            qInfo().noquote() << "Auto-save: another copy of the program keeps its backup at" << first
-                              << "- this copy's goes to" << path;
+            qInfo().noquote() << "Auto-save:" << first << "is taken:" << passedOver
+                              << "- this copy's backup goes to" << path;
         OwnBackup& own = ownBackups[key];
         own.claim = std::move(claim);
         own.unrecorded = why;
@@ -154,7 +206,7 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
     return false;
 }
 
-bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own)
+bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own, QString* why)
 {
     Version there;
     if (!VersionOf(path, there)) return true;
@@ -163,17 +215,29 @@ bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own)
     if (declinedHere != declined.end() && declinedHere->second == there) return true;
     // Someone's own file under that name (a copy made by hand, another
     // design): it is never written over, nor removed with the backup.
+    QString reason;
     for (int attempt = 1; attempt <= MaxNames; ++attempt) {
         const QString aside = AutoSaveFiles::KeptAsidePath(path, attempt);
         const QFileInfo taken(aside);
         if (taken.exists() || taken.isSymLink()) continue;
-        if (!QFile::rename(path, aside)) break;
-        qWarning().noquote() << "Auto-save: a file the program did not write was at" << path << "- moved to"
-                             << aside;
-        return true;
+        QFile file(path);
+        if (file.rename(aside)) {
+            qWarning().noquote() << "Auto-save: a file the program did not write was at" << path
+                                 << "- moved to" << aside;
+            return true;
+        }
+        reason = QStringLiteral("a file the program did not write is there and cannot be moved to %1: %2")
+                     .arg(aside, file.errorString());
+        break;
     }
-    qWarning().noquote() << "Auto-save: a file the program did not write is at" << path
-                         << "and could not be moved aside";
+    if (reason.isEmpty())
+        reason
+            = QStringLiteral("a file the program did not write is there, and every name to move it to, %1 to "
+                             "%2, is taken")
+                  .arg(QFileInfo(AutoSaveFiles::KeptAsidePath(path, 1)).fileName(),
+                      QFileInfo(AutoSaveFiles::KeptAsidePath(path, MaxNames)).fileName());
+    qWarning().noquote() << "Auto-save:" << path << "-" << reason;
+    if (why) *why = reason;
     return false;
 }
 
@@ -194,6 +258,8 @@ void ProjectAutoSave::RemoveFiles()
     }
     backupPath.clear();
     chosenFor.clear();
+    awayFromProject = false;
+    awayNotice.clear();
 }
 
 void ProjectAutoSave::LeaveForNextStart()
@@ -201,6 +267,26 @@ void ProjectAutoSave::LeaveForNextStart()
     ownBackups.clear();
     backupPath.clear();
     chosenFor.clear();
+    awayFromProject = false;
+    awayNotice.clear();
+}
+
+QString ProjectAutoSave::TakeAwayNotice()
+{
+    return std::exchange(awayNotice, QString());
+}
+
+void ProjectAutoSave::RemoveUnfinished(
+    const QString& settingsDir, const QString& folder, const QString& projectPath)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({ QStringLiteral("*.qnpj.new") }, QDir::Files | QDir::Hidden)) {
+        const QString backup = dir.filePath(name.chopped(4));
+        if (!AutoSaveFiles::IsBackupName(projectPath, backup)) continue;
+        // A copy writing it holds the claim on its record from before the
+        // write: one that can be claimed was cut short.
+        if (ClaimRecord(settingsDir, backup)) SafeFileWriter::removeUnfinished(backup);
+    }
 }
 
 void ProjectAutoSave::RemoveBackup(const QString& backup, const OwnBackup& own)
@@ -230,18 +316,27 @@ bool ProjectAutoSave::VersionOf(const QString& path, Version& version)
 }
 
 void ProjectAutoSave::TakeOver(
-    const QString& projectPath, const QString& backup, std::unique_ptr<QLockFile> claim)
+    const QString& projectPath, const QString& backup, std::unique_ptr<LockFiles::Lock> claim)
 {
     const QString key = QDir::cleanPath(backup);
     OwnBackup& own = ownBackups[key];
     own.claim = std::move(claim);
-    Version version;
-    if (VersionOf(backup, version)) own.versions = { version };
+    own.versions.clear();
+    // The earlier version its last write kept is that run's too.
+    for (const QString& path : { backup, backup + QStringLiteral(".old") }) {
+        Version version;
+        if (VersionOf(path, version)) own.versions.append(version);
+    }
     declined.erase(key);
     // The project's auto-saves go on in the backup it came from, under the
     // record the offer found.
     backupPath = backup;
-    chosenFor = AutoSaveFiles::IsUntitled(projectPath) ? UntitledKey : QDir::cleanPath(projectPath);
+    const bool untitled = AutoSaveFiles::IsUntitled(projectPath);
+    chosenFor = untitled ? UntitledKey : QDir::cleanPath(projectPath);
+    awayFromProject = !untitled
+        && QDir::cleanPath(QFileInfo(backup).absolutePath())
+            != QDir::cleanPath(QFileInfo(projectPath).absolutePath());
+    awayNotice.clear();
 }
 
 void ProjectAutoSave::Declined(const QString& backup)
@@ -255,15 +350,12 @@ bool ProjectAutoSave::Owns(const QString& backup) const
     return ownBackups.count(QDir::cleanPath(backup)) > 0;
 }
 
-std::unique_ptr<QLockFile> ProjectAutoSave::ClaimRecord(
+std::unique_ptr<LockFiles::Lock> ProjectAutoSave::ClaimRecord(
     const QString& settingsDir, const QString& backup, bool* heldElsewhere, QString* why)
 {
-    auto claim = std::make_unique<QLockFile>(AutoSaveFiles::RecordLockPath(settingsDir, backup));
-    // Held for as long as the copy runs: never stale by age, only once its
-    // process has gone.
-    claim->setStaleLockTime(0);
-    if (LockFiles::TryLock(*claim)) return claim;
-    if (heldElsewhere) *heldElsewhere = claim->error() == QLockFile::LockFailedError;
+    auto claim = std::make_unique<LockFiles::Lock>(AutoSaveFiles::RecordLockPath(settingsDir, backup));
+    if (claim->tryLock()) return claim;
+    if (heldElsewhere) *heldElsewhere = claim->error() == LockFiles::Lock::Error::Held;
     if (why) *why = LockFiles::FailureText(*claim);
     return nullptr;
 }

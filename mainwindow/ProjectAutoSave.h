@@ -8,7 +8,9 @@
 #include <memory>
 
 class Project;
-class QLockFile;
+namespace LockFiles {
+class Lock;
+}
 
 // The auto-save's files and clock: the backup of a modified project, its
 // record in the restore file ("restore.qn" in the settings folder) that names
@@ -38,10 +40,16 @@ public:
     // own, named with its process id. A file at the name that this run did
     // not write and no record names goes aside first ("... (kept).qnpj"). A
     // record that cannot be written (a settings folder that is read-only)
-    // leaves the backup written, with the reason in the log. False with the
-    // reason when the backup was not written, as while an earlier run's
+    // leaves the backup written, with the reason in the log. A saved
+    // project whose folder cannot take the backup has it where an untitled
+    // project's goes, under a record naming the project, from then on for
+    // the life of the project (TakeAwayNotice tells where, once). False with
+    // the reason when the backup was not written, as while an earlier run's
     // backup waits for its offer: then only a backup the offer loaded is.
     bool Write(Project& project, int saveVersion, QString* error = nullptr);
+    // The backup's path when the last write was the first to go away from
+    // the project's folder, once; empty otherwise.
+    QString TakeAwayNotice();
     // What this run wrote: its records in the restore file, then its backups
     // and the earlier versions their writes kept, each only while it is still
     // the file this run wrote. What another run or another running copy left
@@ -52,10 +60,16 @@ public:
     // copy has ended.
     void LeaveForNextStart();
 
+    // Removes the "<backup>.new" files in the folder that a write of a
+    // backup of the project cut short (a kill) left, each one that no
+    // running copy is writing.
+    static void RemoveUnfinished(
+        const QString& settingsDir, const QString& folder, const QString& projectPath);
+
     // The lock on a record of the restore file, held when no running copy
     // holds it already; null when one does (heldElsewhere) or when the lock
     // cannot be made (why, for the log).
-    static std::unique_ptr<QLockFile> ClaimRecord(const QString& settingsDir, const QString& backup,
+    static std::unique_ptr<LockFiles::Lock> ClaimRecord(const QString& settingsDir, const QString& backup,
         bool* heldElsewhere = nullptr, QString* why = nullptr);
 
     // A restore file that an earlier run left and the start-up has not
@@ -67,7 +81,7 @@ public:
     // The backup the offer loaded, with the claim on its record, becomes
     // this run's: the project's next auto-save writes it and its record, its
     // next save or close removes both as its own.
-    void TakeOver(const QString& projectPath, const QString& backup, std::unique_ptr<QLockFile> claim);
+    void TakeOver(const QString& projectPath, const QString& backup, std::unique_ptr<LockFiles::Lock> claim);
     // A backup the offer found and the user declined: the next auto-save of
     // its project may write over it, as long as it is the file declined.
     void Declined(const QString& backup);
@@ -97,18 +111,20 @@ private:
     // ".old".
     struct OwnBackup
     {
-        std::unique_ptr<QLockFile> claim;
+        std::unique_ptr<LockFiles::Lock> claim;
         // Why there is no claim, for the log.
         QString unrecorded;
         QList<Version> versions;
     };
     static bool IsOwnVersion(const OwnBackup& own, const QString& path);
+    // One write of the backup at the chosen place.
+    bool WriteBackup(Project& project, int saveVersion, QString* error);
     // Settles the name of a backup not yet this run's and claims its record
     // (claimed: a name not this run's before).
     bool Settle(bool& claimed, QString* error);
     // A file at the backup's name that this run did not write goes aside;
-    // false when it is there and could not be moved.
-    bool ClearWayFor(const QString& path, const OwnBackup* own);
+    // false, with why, when it is there and could not be moved.
+    bool ClearWayFor(const QString& path, const OwnBackup* own, QString* why = nullptr);
     static void RemoveBackup(const QString& backup, const OwnBackup& own);
 
     std::function<QString()> settingsDir;
@@ -118,6 +134,9 @@ private:
     // project's clean path).
     QString backupPath;
     QString chosenFor;
+    // A saved project's backups go where an untitled one's do.
+    bool awayFromProject = false;
+    QString awayNotice;
     bool offerPending = false;
     // The backups this run wrote or took over since the last removal, by
     // their clean paths.

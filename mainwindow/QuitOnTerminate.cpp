@@ -52,7 +52,9 @@ void onBrokenPipe(int) { }
 
 void CatchTerminateSignals()
 {
-    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    // The handlers are put in place at every call, the pipe made once: what
+    // is ignored at the time is so asked by whoever started the process.
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     struct sigaction action
     {
     };
@@ -90,6 +92,14 @@ void InstallQuitOnTerminate(QObject* parent)
     // it as soon as events are processed.
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
     pipeNotifier = notifier;
+    // The request ended the window it came to, and goes with it, one still
+    // unread too: a window made afterwards in the same process (each test's)
+    // starts unasked.
+    QObject::connect(notifier, &QObject::destroyed, [] {
+        char byte = 0;
+        while (::recv(signalPipe[1], &byte, 1, MSG_DONTWAIT) == 1) { }
+        terminationRequested = false;
+    });
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);

@@ -13,7 +13,8 @@ void InstallQuitOnTerminate(QObject* parent);
 // spot. A broken pipe (SIGPIPE) no longer ends it either: the write fails.
 void CatchTerminateSignals();
 
-// True once a termination request was handled. One that comes while the
-// program is still starting (the first show runs nested event loops) has
-// nothing to quit yet: the caller then skips its event loop.
+// True once a termination request was handled, until the window it was
+// installed on is gone. One that comes while the program is still starting
+// (the first show runs nested event loops) has nothing to quit yet: the
+// caller then skips its event loop.
 bool TerminationRequested();

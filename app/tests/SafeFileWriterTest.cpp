@@ -6,7 +6,11 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,4 +141,113 @@ TEST(SafeFileWriterTest, AnUnfinishedReplacementIsRemovedAndTheFileKept)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("job.qnpj.new")));
     EXPECT_FALSE(SafeFileWriter::removeUnfinished(path));
     EXPECT_TRUE(QFileInfo(fresh).isDir());
+}
+
+namespace {
+
+// A save through symbolic links: where the links point, from the folder of
+// the one saved through.
+struct LinkedCase
+{
+    const char* name;
+    // Each link in turn, the last naming the file; relative ones from the
+    // link's own folder.
+    QStringList links;
+    QString file;
+    bool fileThere;
+};
+
+class LinkedSaveTest : public ::testing::TestWithParam<LinkedCase>
+{
+};
+
+} // namespace
+
+// The file the link names gets the new content, with its ".new" and ".old"
+// beside it; the links stay links to it, and nothing new is beside them.
+TEST_P(LinkedSaveTest, ASaveThroughALinkWritesTheLinkedFileAndKeepsTheLink)
+{
+    const LinkedCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("projects")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("elsewhere/deeper")));
+    const QString file = dir.filePath(c.file);
+    if (c.fileThere) WriteFile(file, "the old project");
+    const QString saved = dir.filePath(QStringLiteral("projects/walk1.qnpj"));
+    QString at = saved;
+    for (const QString& link : c.links) {
+        ASSERT_EQ(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(at).constData()), 0)
+            << at.toStdString();
+        at = QDir::cleanPath(
+            QFileInfo(link).isAbsolute() ? link : QFileInfo(at).absolutePath() + u'/' + link);
+    }
+    ASSERT_EQ(at, QDir::cleanPath(file));
+    const QStringList besideLinks
+        = QDir(dir.filePath(QStringLiteral("projects"))).entryList(QDir::System | QDir::Files);
+
+    QString error;
+    ASSERT_EQ(SafeFileWriter::replace(
+                  saved, [](QIODevice& d) { return d.write("the work") == 8; }, &error),
+        SafeFileWriter::Outcome::Written)
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo(saved).isSymLink());
+    EXPECT_EQ(ReadAll(file), "the work");
+    EXPECT_EQ(ReadAll(saved), "the work");
+    EXPECT_EQ(
+        ReadAll(file + QStringLiteral(".old")), c.fileThere ? QByteArray("the old project") : QByteArray());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".new")));
+    if (QFileInfo(file).absolutePath() != QFileInfo(saved).absolutePath()) {
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("projects"))).entryList(QDir::System | QDir::Files),
+            besideLinks);
+    }
+
+    // The same for a whole file at once, and a cut write's leftover goes.
+    ASSERT_TRUE(SafeFileWriter::write(saved, QByteArray("more work")));
+    EXPECT_TRUE(QFileInfo(saved).isSymLink());
+    EXPECT_EQ(ReadAll(file), "more work");
+    WriteFile(file + QStringLiteral(".new"), "<QuenmarkProject><Sha");
+    EXPECT_TRUE(SafeFileWriter::removeUnfinished(saved));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".new")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedSaveTest,
+    ::testing::Values(LinkedCase { "Relative", { "walk1-real.qnpj" }, "projects/walk1-real.qnpj", true },
+        LinkedCase {
+            "IntoAnotherFolder", { "../elsewhere/deeper/walk1.qnpj" }, "elsewhere/deeper/walk1.qnpj", true },
+        LinkedCase { "AChainOfTwo", { "../elsewhere/hop.qnpj", "deeper/walk1.qnpj" },
+            "elsewhere/deeper/walk1.qnpj", true },
+        LinkedCase { "ToAFileNotThereYet", { "../elsewhere/new.qnpj" }, "elsewhere/new.qnpj", false }),
+    [](const ::testing::TestParamInfo<LinkedCase>& info) { return std::string(info.param.name); });
+
+// A write the system refuses half way (here: past the largest file this
+// process may write, as a full disk refuses it) says the system's reason,
+// not Qt's "Unknown error", and keeps the file.
+TEST(SafeFileWriterTest, AWriteTheSystemRefusesSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+    WriteFile(target, "the old project");
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
+        target,
+        [](QIODevice& device) {
+            const QByteArray line(1000, 'x');
+            for (int i = 0; i < 200; ++i)
+                if (device.write(line) != line.size()) return false;
+            return true;
+        },
+        &error);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(target), "the old project");
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
 }

@@ -88,6 +88,7 @@ protected:
         save->setShortcut(QKeySequence("Ctrl+S"));
         window->addAction(save);
         hotkeys.RegisterActions(window.get(), 0);
+        previousTable = TheHotkeyTable;
         TheHotkeyTable = &hotkeys;
         theApp.protocol = &protocol;
         theApp.currentDevice = nullptr;
@@ -95,7 +96,8 @@ protected:
     void TearDown() override
     {
         dock.reset();
-        TheHotkeyTable = nullptr;
+        // The program's own table, which later tests of this process use.
+        TheHotkeyTable = previousTable;
         theApp.protocol = nullptr;
         theApp.currentDevice = nullptr;
         SetMessageBoxResponder(nullptr);
@@ -119,6 +121,7 @@ protected:
     RecordingMessageBoxResponder boxes;
     std::unique_ptr<QMainWindow> window;
     HotkeyManager hotkeys;
+    HotkeyManager* previousTable = nullptr;
     MacroProtocol protocol;
     RecordingHost host;
     UserDeviceDef device;

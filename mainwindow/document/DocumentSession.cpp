@@ -5,6 +5,7 @@
 #include "mainwindow/document/DocumentSession.h"
 
 #include "app/BuildInfo.h"
+#include "app/LockFiles.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
@@ -48,7 +49,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
@@ -181,6 +181,8 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
     const bool isTemplate = extension == u"qnt";
     const bool isProject = extension == u"qnpj";
     if (isProject || isTemplate) SafeFileWriter::removeUnfinished(path);
+    // And beside it, what a first auto-save cut short left: it has no record.
+    if (isProject) ProjectAutoSave::RemoveUnfinished(GetSettingsDir(), QFileInfo(path).absolutePath(), path);
 
     QFile file(path);
     // The error comes first: the setup of the new project that replaces the
@@ -322,10 +324,11 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         },
         &error);
     if (result != SafeFileWriter::Outcome::Written) {
-        qWarning() << "Save of" << target << "failed:" << error;
-        const QString text = result == SafeFileWriter::Outcome::CannotCreate
+        qWarning().noquote() << "Save of" << target << "failed:" << error;
+        QString text = result == SafeFileWriter::Outcome::CannotCreate
             ? tr("%1 was unable to create '%2'").arg(ProductName, target)
             : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
+        if (!error.isEmpty()) text += QStringLiteral("\n\n") + error;
         host.showDocumentError(tr("Save failed"), text);
         StartAutoSaveTimer();
         return false;
@@ -674,10 +677,14 @@ void DocumentSession::DoAutoSave()
         qInfo() << "DoAutoSave:" << autoSave.BackupPath();
         QString error;
         if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
-            qWarning() << "Auto-save failed:" << error;
+            qWarning().noquote() << "Auto-save failed:" << error;
     }
 
     host.clearHighlitStatus();
+    // Told once, and left on the status bar until the next auto-save.
+    if (const QString away = autoSave.TakeAwayNotice(); !away.isEmpty())
+        host.showHighlitStatus(
+            tr("The project's folder cannot be written: its auto-save backup is kept at %1").arg(away));
     StartAutoSaveTimer();
 }
 
@@ -701,15 +708,27 @@ bool DocumentSession::OfferRestoreFromBackup()
     // stays until its project is written again (auto-save, save or close),
     // so that a crash meanwhile still finds it.
     QList<AutoSaveFiles::RestoreRecord> done;
+    QList<AutoSaveFiles::RestoreRecord> declined;
     for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
         if (host.windowClosing()) break;
         if (!record.IsComplete()) {
             done << record;
             continue;
         }
-        std::unique_ptr<QLockFile> claim = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
+        std::unique_ptr<LockFiles::Lock> claim
+            = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
         if (!claim) continue;
+        // Held now: a write of it that a kill cut short left no backup.
+        SafeFileWriter::removeUnfinished(record.backupPath);
         if (!QFile::exists(record.backupPath)) {
+            // A stick or a share not mounted yet: offered once it is back.
+            if (AutoSaveFiles::CannotBeReached(record.backupPath)) {
+                qInfo().noquote() << "Restore file: the backup of" << record.projectPath << "at"
+                                  << record.backupPath << "cannot be reached now; kept for a later start";
+                continue;
+            }
+            qInfo().noquote() << "Restore file: the backup of" << record.projectPath << "at"
+                              << record.backupPath << "is gone; its record goes";
             done << record;
             continue;
         }
@@ -718,6 +737,16 @@ bool DocumentSession::OfferRestoreFromBackup()
         if (!AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath)) {
             qWarning() << "Restore file names no backup of its project, left as it is:" << record.backupPath;
             done << record;
+            continue;
+        }
+        // Declined at an earlier start: the program's own while it is the
+        // file declined, for the project's next auto-save to replace; one
+        // written over since is someone else's.
+        if (record.declined) {
+            if (AutoSaveFiles::IsTheFileDeclined(record))
+                autoSave.Declined(record.backupPath);
+            else
+                done << record;
             continue;
         }
         const bool yes = host.askDocumentQuestion(tr("Restore File Found"),
@@ -729,9 +758,9 @@ bool DocumentSession::OfferRestoreFromBackup()
         if (host.windowClosing()) break;
         if (!yes) {
             // Declined, the backup stays on disk for the next auto-save of
-            // its project to replace.
+            // its project to replace, in this run or a later one.
             autoSave.Declined(record.backupPath);
-            done << record;
+            declined << record;
             continue;
         }
         switch (LoadBackup(record, std::move(claim))) {
@@ -746,14 +775,19 @@ bool DocumentSession::OfferRestoreFromBackup()
         }
     }
     AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+        for (AutoSaveFiles::RestoreRecord& record : records) {
+            if (declined.contains(record) && !AutoSaveFiles::MarkDeclined(record)) done << record;
+        }
         records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) { return done.contains(record); });
     });
+    // An untitled project's first backup that a kill cut short has no record.
+    ProjectAutoSave::RemoveUnfinished(GetSettingsDir(), GetDocumentsDir(), QString());
     autoSave.AwaitOffer(false);
     return loaded;
 }
 
 DocumentSession::BackupLoad DocumentSession::LoadBackup(
-    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim)
+    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim)
 {
     // A backup that would not load leaves the open project as it is (the
     // file the command line opened), rather than an empty one in its place.

@@ -22,7 +22,6 @@ class Preferences;
 class Project;
 class QAction;
 class QDialog;
-class QLockFile;
 class QMenu;
 class QMimeData;
 class QTimerEvent;
@@ -31,6 +30,9 @@ class RecentFileMenus;
 class Shape;
 class UndoNode;
 class UserDeviceDef;
+namespace LockFiles {
+class Lock;
+}
 
 // What the document session needs of the window that owns it: the open
 // project and the views over it, and the window's message boxes. The window
@@ -226,12 +228,15 @@ public:
     void RemoveRestoreFiles();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
     // After a crash or a termination: offers to load each backup the restore
-    // file names, one question each, then removes the records declined; a
-    // declined backup stays on disk, and a loaded one keeps its record until
-    // its project is written again. Records of copies still running are
-    // neither offered nor removed, and what was not answered (the program
-    // ended while a question or the open project's "Save Project?" waited,
-    // or that question was cancelled) stays for the next start. Only the
+    // file names, one question each. A declined backup stays on disk and its
+    // record stays marked declined, never offered again, so that a later
+    // run's auto-save of its project knows the file for its own; a loaded one
+    // keeps its record until its project is written again. Records of copies
+    // still running are neither offered nor removed, nor those whose backup
+    // cannot be reached now (a drive or share not mounted), which a later
+    // start offers; and what was not answered (the program ended while a
+    // question or the open project's "Save Project?" waited, or that
+    // question was cancelled) stays for the next start. Only the
     // first instance looks at the file. Until the offer is over, what a run
     // found at its start is not written over: the auto-save and the backup
     // at termination write only a backup the offer loaded. True when a
@@ -274,7 +279,7 @@ private:
         Unreadable,
         NotAnswered,
     };
-    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<QLockFile> claim);
+    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim);
     void ShowUnreadableProject(const QString& path, const QString& error);
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);

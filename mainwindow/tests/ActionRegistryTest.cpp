@@ -140,11 +140,13 @@ struct ActionRegistryHotkeys : testing::Test
         file.write(R"({ "actionCopy": "Ctrl+K" })");
         file.close();
         theApp.settingsDir = settings.path();
+        previousTable = TheHotkeyTable;
         TheHotkeyTable = &manager;
     }
     void TearDown() override
     {
-        TheHotkeyTable = nullptr;
+        // The program's own table, which later tests of this process use.
+        TheHotkeyTable = previousTable;
         MainWindowWidget = nullptr;
         theApp.settingsDir.clear();
     }
@@ -162,6 +164,7 @@ struct ActionRegistryHotkeys : testing::Test
 
     QTemporaryDir settings;
     HotkeyManager manager;
+    HotkeyManager* previousTable = nullptr;
 };
 
 TEST_F(ActionRegistryHotkeys, TheUsersKeysApplyAndTheManagerLetsTheActionsGoWithTheWindow)

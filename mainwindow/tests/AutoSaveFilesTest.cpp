@@ -1,10 +1,19 @@
 #include "mainwindow/AutoSaveFiles.h"
 
+#include "app/LockFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +121,10 @@ TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
         { "/w/box.qnpj", "/w/box_backup_2a (kept 2).qnpj", false },
         { "/w/a+b.qnpj", "/w/a+b_backup.qnpj", true },
         { "/w/a+b.qnpj", "/w/aab_backup.qnpj", false },
+        // Where a saved project's backup goes when its folder cannot take it.
+        { "/w/box.qnpj", "/home/u/Documents/AutoSave_1f.qnpj", true },
+        { "/w/box.qnpj", "/home/u/Documents/AutoSave_1f (kept).qnpj", false },
+        { "/w/box.qnpj", "/home/u/Documents/box_backup.qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1f_2.qnpj", true },
         { "<untitled>", "/home/u/Documents/AutoSave_1f (kept).qnpj", false },
         { "<untitled>", "/home/u/Documents/AutoSave_1f.qnpj", true },
@@ -143,6 +156,11 @@ TEST(AutoSaveFilesTest, RestoreRecordsFollowOneAnother)
         // to drop.
         { "/w/a.qnpj\r\n/w/a_backup.qnpj", { { "/w/a.qnpj", "/w/a_backup.qnpj" } } },
         { "only one line", { { "only one line", "" } } },
+        // Declined at an offer, kept for the project's next auto-save.
+        { "/w/a.qnpj\n<declined 1234 1700000000123456789> /w/a_backup.qnpj\n",
+            { { "/w/a.qnpj", "/w/a_backup.qnpj", true, 1234, 1700000000123456789 } } },
+        { "/w/a.qnpj\n<declined 12x4 17> /w/a_backup.qnpj\n",
+            { { "/w/a.qnpj", "<declined 12x4 17> /w/a_backup.qnpj" } } },
         { "\n/w/b.qnpj\n/w/c.qnpj\n", { { "", "/w/b.qnpj" }, { "/w/c.qnpj", "" } } },
         { "", {} },
     };
@@ -152,6 +170,9 @@ TEST(AutoSaveFilesTest, RestoreRecordsFollowOneAnother)
         SCOPED_TRACE(c.text.constData());
         writeFile(path, c.text);
         EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), c.records);
+        if (!c.records.isEmpty() && c.records.first().declined) {
+            EXPECT_EQ(AutoSaveFiles::RestoreText(c.records), c.text);
+        }
     }
     EXPECT_EQ(AutoSaveFiles::RestoreText({ { "/w/a.qnpj", "/w/a_backup.qnpj" } }),
         AutoSaveFiles::RestoreText(QStringLiteral("/w/a.qnpj"), QStringLiteral("/w/a_backup.qnpj")));
@@ -180,4 +201,169 @@ TEST(AutoSaveFilesTest, EditingTheRecordsRewritesOrRemovesTheFile)
     EXPECT_FALSE(QFile::exists(path));
     // Nothing left behind beside it: neither its lock nor a file half written.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A backup missing at a start: gone with its folder there, or only out of
+// reach with its drive or share, whose record stays for a later start.
+TEST(AutoSaveFilesTest, AMissingBackupIsOutOfReachWhenItsFolderIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("share/projects")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mnt/stick")));
+    writeFile(dir.filePath(QStringLiteral("share/projects/walk2.qnpj")), "another project");
+    const struct
+    {
+        const char* backup;
+        bool outOfReach;
+    } cases[] = {
+        { "share/projects/walk1_backup.qnpj", false },
+        // A stick mounted under a folder the mount makes.
+        { "media/STICK/walk1_backup.qnpj", true },
+        // Nothing mounted on the mount point.
+        { "mnt/stick/walk1_backup.qnpj", true },
+        { "mnt/stick/projects/walk1_backup.qnpj", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoSaveFiles::CannotBeReached(dir.filePath(QLatin1String(c.backup))), c.outOfReach)
+            << c.backup;
+}
+
+namespace {
+
+// A copy waits for the file its test makes to let it on; one whose test died
+// first ends with it rather than waiting on.
+void WaitForGo(const QString& go)
+{
+    const pid_t parent = ::getppid();
+    while (!QFile::exists(go)) {
+        if (::getppid() != parent) std::_Exit(1);
+        QThread::msleep(5);
+    }
+}
+
+void Say(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// Run by the test of copies that edit the restore file at once: adds the
+// record of QM_RESTORE_EDIT_NAME. With QM_RESTORE_EDIT_HOLD it waits, inside
+// its edit, for that file; with QM_RESTORE_EDIT_RELEASE, at the moment its
+// release let go of the name and not yet of the lock, as a copy preempted
+// there. It says each time it opens the lock's name.
+TEST(RestoreFileEditChild, AddsItsRecord)
+{
+    const QString path = qEnvironmentVariable("QM_RESTORE_EDIT_PATH");
+    if (path.isEmpty()) GTEST_SKIP() << "only run as a copy by the test of copies";
+    const QString name = qEnvironmentVariable("QM_RESTORE_EDIT_NAME");
+    const QString hold = qEnvironmentVariable("QM_RESTORE_EDIT_HOLD");
+    const QString release = qEnvironmentVariable("QM_RESTORE_EDIT_RELEASE");
+    LockFiles::SetMomentHookForTests([&](LockFiles::Moment moment, const QString&) {
+        if (moment == LockFiles::Moment::Opened) Say("opened");
+        if (moment == LockFiles::Moment::Released && !release.isEmpty()) {
+            Say("releasing");
+            WaitForGo(release);
+        }
+    });
+    const bool edited
+        = AutoSaveFiles::EditRestoreFile(path, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+              records.append({ "/w/" + name + ".qnpj", "/w/" + name + "_backup.qnpj" });
+              if (hold.isEmpty()) return;
+              Say("editing");
+              WaitForGo(hold);
+          });
+    LockFiles::SetMomentHookForTests({});
+    Say(edited ? "edited" : "not edited");
+}
+
+namespace {
+
+class EditingCopy
+{
+public:
+    EditingCopy(const QString& restore, const QString& name, const QMap<QString, QString>& settings = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QM_RESTORE_EDIT_PATH"), restore);
+        env.insert(QStringLiteral("QM_RESTORE_EDIT_NAME"), name);
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            env.insert(it.key(), it.value());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=RestoreFileEditChild.AddsItsRecord") });
+    }
+    ~EditingCopy()
+    {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(60000);
+    }
+    EditingCopy(const EditingCopy&) = delete;
+    EditingCopy& operator=(const EditingCopy&) = delete;
+
+    // Waits until the copy said the text that often, or ended.
+    bool WaitFor(const QByteArray& text, int times = 1)
+    {
+        while (said.count(text) < times && process.state() != QProcess::NotRunning)
+            if (process.waitForReadyRead(1000)) said += process.readAllStandardOutput();
+        said += process.readAllStandardOutput();
+        return said.count(text) >= times;
+    }
+    bool Ended()
+    {
+        // A copy may have ended already, while it was read.
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(-1);
+        said += process.readAllStandardOutput();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QProcess process;
+    QByteArray said;
+};
+
+} // namespace
+
+// Three copies add a record each. The first is preempted in its release,
+// with the name of its lock let go of and the lock not yet; the second takes
+// the lock meanwhile and holds it through its edit; the first's release goes
+// on, and the third comes while the second still edits. No copy's lock is
+// taken from it, and the file ends with the three records.
+TEST(AutoSaveFilesTest, ThreeCopiesWhoseReleasesAndEditsMeetKeepEveryRecord)
+{
+    QTemporaryDir dir;
+    const QString restore = AutoSaveFiles::RestoreFilePath(dir.path());
+    const QString releaseGo = dir.filePath(QStringLiteral("release.go"));
+    const QString holdGo = dir.filePath(QStringLiteral("hold.go"));
+
+    EditingCopy first(
+        restore, QStringLiteral("walk1"), { { QStringLiteral("QM_RESTORE_EDIT_RELEASE"), releaseGo } });
+    ASSERT_TRUE(first.WaitFor("releasing")) << first.said.constData();
+    EditingCopy second(
+        restore, QStringLiteral("walk2"), { { QStringLiteral("QM_RESTORE_EDIT_HOLD"), holdGo } });
+    ASSERT_TRUE(second.WaitFor("editing")) << second.said.constData();
+    ASSERT_TRUE(QFile(releaseGo).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(first.Ended()) << first.said.constData();
+    EXPECT_TRUE(first.said.contains("\nedited")) << first.said.constData();
+
+    // The third found the lock held (it opened its name again), or, were the
+    // second's lock taken from it, edited at once.
+    EditingCopy third(restore, QStringLiteral("walk3"));
+    third.WaitFor("opened", 2);
+    ASSERT_TRUE(QFile(holdGo).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(second.Ended()) << second.said.constData();
+    ASSERT_TRUE(third.Ended()) << third.said.constData();
+    EXPECT_TRUE(second.said.contains("\nedited")) << second.said.constData();
+    EXPECT_TRUE(third.said.contains("\nedited")) << third.said.constData();
+
+    QStringList backups;
+    for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restore))
+        backups << record.backupPath;
+    backups.sort();
+    EXPECT_EQ(
+        backups, (QStringList { "/w/walk1_backup.qnpj", "/w/walk2_backup.qnpj", "/w/walk3_backup.qnpj" }));
+    EXPECT_FALSE(QFile::exists(restore + QStringLiteral(".lock")));
 }

@@ -501,8 +501,11 @@ TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
     EXPECT_FALSE(session.SaveProject(true, false));
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
+    // The reason follows the message.
     EXPECT_EQ(answers.requests.first().text,
-        QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
+        QStringLiteral(
+            "Quenmark was unable to create '%1'\n\nUnable to open %1.new: No such file or directory")
+            .arg(file(QStringLiteral("nowhere/other.qnpj"))));
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
@@ -514,8 +517,9 @@ TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
     chooser.replies << QStringList { taken };
     EXPECT_FALSE(session.SaveProject(true, false));
     ASSERT_EQ(answers.requests.size(), 2);
-    EXPECT_EQ(answers.requests.last().text,
-        QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
+    EXPECT_TRUE(answers.requests.last().text.startsWith(
+        QStringLiteral("Quenmark encountered an error when saving '%1'\n\nUnable to ").arg(taken)))
+        << answers.requests.last().text.toStdString();
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(contentOf(path), good);
@@ -736,10 +740,11 @@ public:
 } // namespace
 
 // Three backups of three copies that crashed, offered one after another:
-// only a record the user answered No to goes. A loaded one stays until its
-// project is written again; a question the end of the program cut short,
-// and a "Save Project?" cancelled or cut short before a load, are no answer.
-TEST_F(DocumentFilesTest, OnlyADeclinedBackupLosesItsRecordAtTheOffer)
+// a record the user answered No to stays, marked declined with the backup as
+// it is, and is not offered again. A loaded one stays until its project is
+// written again; a question the end of the program cut short, and a "Save
+// Project?" cancelled or cut short before a load, are no answer.
+TEST_F(DocumentFilesTest, ADeclinedBackupKeepsItsRecordMarkedAndOnlyTheRestIsOfferedAgain)
 {
     using AutoSaveFiles::RestoreRecord;
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
@@ -769,17 +774,19 @@ TEST_F(DocumentFilesTest, OnlyADeclinedBackupLosesItsRecordAtTheOffer)
         QList<int> script;
         QStringList asked;
         QList<int> left;
+        // Among them, those marked declined.
+        QList<int> declined;
         int openShapes; // of the project open afterwards; -1: none
     } cases[] = {
         { "Yes, Yes and Cancel at Save Project?, No", { yes, yes, cancel, no },
-            { "Restore File Found", "Restore File Found", "Save Project?", "Restore File Found" }, { 0, 1 },
-            1 },
+            { "Restore File Found", "Restore File Found", "Save Project?", "Restore File Found" },
+            { 0, 1, 2 }, { 2 }, 1 },
         { "Yes, the end at the second question", { yes, EndsTheProgram },
-            { "Restore File Found", "Restore File Found" }, { 0, 1, 2 }, -1 },
+            { "Restore File Found", "Restore File Found" }, { 0, 1, 2 }, {}, -1 },
         { "Yes, Yes and the end at Save Project?", { yes, yes, EndsTheProgram },
-            { "Restore File Found", "Restore File Found", "Save Project?" }, { 0, 1, 2 }, -1 },
+            { "Restore File Found", "Restore File Found", "Save Project?" }, { 0, 1, 2 }, {}, -1 },
         { "No to all", { no, no, no }, { "Restore File Found", "Restore File Found", "Restore File Found" },
-            {}, 0 },
+            { 0, 1, 2 }, { 0, 1, 2 }, 0 },
     };
     const bool wasFirst = IsFirstInstance();
     SetFirstInstance(true);
@@ -802,8 +809,12 @@ TEST_F(DocumentFilesTest, OnlyADeclinedBackupLosesItsRecordAtTheOffer)
             }
             EXPECT_EQ(project() ? project()->CountPageShapes() : -1, c.openShapes);
             QList<RestoreRecord> left;
-            for (const int i : c.left)
+            for (const int i : c.left) {
                 left << records[i];
+                if (c.declined.contains(i)) {
+                    EXPECT_TRUE(AutoSaveFiles::MarkDeclined(left.last()));
+                }
+            }
             EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), left);
             // Every backup stays on disk, the restored one with its work.
             for (int i = 0; i < records.size(); ++i)
@@ -811,14 +822,15 @@ TEST_F(DocumentFilesTest, OnlyADeclinedBackupLosesItsRecordAtTheOffer)
             host.dropProject();
         }
         // Ended without its save or close (the kill of a copy): what it kept
-        // is offered again.
-        if (!c.left.isEmpty()) {
+        // is offered again, but for what was declined.
+        {
             offer.titles.clear();
             offer.script = { no, no, no };
             host.terminating = false;
             DocumentSession later { host };
             later.OfferRestoreFromBackup();
-            EXPECT_EQ(offer.titles.size(), c.left.size());
+            EXPECT_EQ(offer.titles.size(), c.left.size() - c.declined.size());
+            EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore).size(), c.left.size());
         }
         for (const RestoreRecord& record : records)
             QFile::remove(record.backupPath);
@@ -858,14 +870,25 @@ TEST_F(DocumentFilesTest, AnAutoSaveWritesTheProjectThatIsOpenAfterItsMessage)
     }
 }
 
-TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
+// The project's folder is gone (its drive pulled): the backup goes to the
+// documents folder under a record naming the project, and the status bar,
+// not a box, says where.
+TEST_F(DocumentFilesTest, ABackupItsProjectsFolderCannotTakeGoesAmongTheDocuments)
 {
     DrawTwoPages();
-    project()->fileName = file(QStringLiteral("gone/box.qnpj"));
+    const QString box = file(QStringLiteral("gone/box.qnpj"));
+    project()->fileName = box;
     session.DoAutoSave();
-    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    const QString away = session.AutoSaveFilePath();
+    EXPECT_EQ(QFileInfo(away).absolutePath(),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)),
+        (QList<AutoSaveFiles::RestoreRecord> { { box, away } }));
+    EXPECT_TRUE(host.highlit.contains(away)) << host.highlit.toStdString();
     EXPECT_TRUE(session.AutoSaveTimerRunning());
     EXPECT_TRUE(answers.requests.isEmpty());
+    session.RemoveRestoreFiles();
+    EXPECT_FALSE(QFile::exists(away));
 }
 
 TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)

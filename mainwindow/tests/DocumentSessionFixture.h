@@ -94,8 +94,8 @@ public:
     bool terminationRequested() const override { return terminating; }
     bool windowClosing() const override { return terminating; }
     void showDocumentStatus(const QString&) override { }
-    void showHighlitStatus(const QString&) override { }
-    void clearHighlitStatus() override { }
+    void showHighlitStatus(const QString& text) override { highlit = text; }
+    void clearHighlitStatus() override { highlit.clear(); }
     QString askPageName(const QString&, const QString&, const QString& stored, bool* ok) override
     {
         *ok = false;
@@ -160,6 +160,8 @@ public:
     bool questionAnswer = false;
     int choiceAnswer = 1;
     QStringList said;
+    // The status bar's highlighted message, empty once cleared.
+    QString highlit;
     QStringList bundles;
     Point2 centre;
     bool shift = false;

@@ -35,6 +35,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopeGuard>
@@ -558,16 +559,15 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
         int reply;
         bool asked;
         bool loaded;
-        // Loaded, the record stays until the project is written again.
-        bool restoreKept;
-        // Declined, only the record goes: the backup stays for the next
-        // auto-save of its project to replace.
-        bool backupKept;
+        // Loaded, the record stays until the project is written again;
+        // declined, it stays marked, and the backup for the next auto-save
+        // of its project to replace.
+        bool declined;
     } cases[] = {
-        { true, 0, true, true, true, true },
-        { true, 1, true, false, false, true },
-        { true, -1, true, false, false, true }, // Escape, or the box closed
-        { false, 0, false, false, true, true },
+        { true, 0, true, true, false },
+        { true, 1, true, false, true },
+        { true, -1, true, false, true }, // Escape, or the box closed
+        { false, 0, false, false, false },
     };
     // A user past the other start-up checks; what follows them is not run.
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
@@ -595,8 +595,18 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
             EXPECT_TRUE(project()->fileName.isEmpty());
             EXPECT_TRUE(project()->modified);
         }
-        EXPECT_EQ(QFile::exists(restore), c.restoreKept);
-        EXPECT_EQ(QFile::exists(backup), c.backupKept);
+        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].declined, c.declined);
+        QFile left(backup);
+        EXPECT_TRUE(left.open(QIODevice::ReadOnly) && left.readAll() == backupBytes);
+        // Not offered again, however often the program starts.
+        if (c.declined) {
+            answers.requests.clear();
+            window->runStartupChecks();
+            EXPECT_TRUE(answers.requests.isEmpty());
+            EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
+        }
     }
 
     // A restore file whose backup is gone asks nothing and goes.
@@ -696,8 +706,10 @@ TEST_P(NextStartTest, TheTerminationBackupIsOfferedWhateverTheStartOpened)
     EXPECT_EQ(asked(), QStringList { "Restore File Found" });
     EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + work));
     // A loaded backup keeps its record until its project is written again:
-    // a crash before that still finds it.
-    EXPECT_EQ(QFile::exists(restore), c.restore);
+    // a crash before that still finds it. A declined one keeps it marked.
+    const QList<AutoSaveFiles::RestoreRecord> left = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].declined, !c.restore);
     if (c.restore) {
         EXPECT_EQ(project()->CountPageShapes(), 3);
         EXPECT_EQ(project()->fileName, work);
@@ -1007,8 +1019,10 @@ namespace {
 
 // Run by the tests of copies: it opens its project, draws squares more (three,
 // or QM_AUTOSAVE_COPY_SHAPES), auto-saves and waits for its end, or ends
-// with QM_AUTOSAVE_COPY_EXIT. It takes the instance lock of the sandbox as
-// the program does.
+// with QM_AUTOSAVE_COPY_EXIT, or saves with Ctrl+S and ends with
+// QM_AUTOSAVE_COPY_SAVE. It takes the instance lock of the sandbox as the
+// program does; with QM_AUTOSAVE_COPY_OFFER its start offers what the last
+// run left, answered No, before the project opens.
 TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
 {
     const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
@@ -1020,6 +1034,12 @@ TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
     InstanceLock instance(QDir(root).filePath(QStringLiteral("run/QuenmarkMutex.lock")));
     SetFirstInstance(instance.acquire());
     MainWindow window;
+    if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_OFFER")) {
+        answers.reply = 1;
+        window.Documents().OfferRestoreFromBackup();
+        answers.reply = 0;
+        std::printf("offered=%lld\n", static_cast<long long>(answers.requests.size()));
+    }
     ASSERT_TRUE(window.LoadProject(qEnvironmentVariable("QM_AUTOSAVE_COPY_PROJECT"), true, true));
     bool given = false;
     const int shapes = qEnvironmentVariableIntValue("QM_AUTOSAVE_COPY_SHAPES", &given);
@@ -1029,6 +1049,14 @@ TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
     window.Documents().DoAutoSave();
     std::printf("auto-saved pid=%lld\n", QCoreApplication::applicationPid());
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_SAVE")) {
+        QAction* save = window.findChild<QAction*>(QStringLiteral("action_Save"));
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        std::printf("saved=%d\n", window.project()->modified ? 0 : 1);
+        std::fflush(stdout);
+        return;
+    }
     if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_EXIT")) {
         window.project()->modified = false;
         return;
@@ -1073,12 +1101,14 @@ namespace {
 
 // Where a copy of the program runs: as any program, in a PID namespace of
 // its own (as sandboxed desktop packages start every copy, under an init, as
-// its process 2), or with a settings folder it cannot write.
+// its process 2), with a settings folder it cannot write, or with the
+// sandbox's "share" folder, where projects are, on a read-only mount.
 enum class CopyPlace
 {
     Plain,
     OwnPidNamespace,
     ReadOnlySettings,
+    ReadOnlyShare,
 };
 
 // Whether this machine lets the tests make the namespaces above.
@@ -1086,6 +1116,7 @@ bool CanRun(CopyPlace place, const QString& root)
 {
     if (place == CopyPlace::Plain) return true;
     QProcess probe;
+    if (place == CopyPlace::ReadOnlyShare) place = CopyPlace::ReadOnlySettings;
     if (place == CopyPlace::OwnPidNamespace) {
         probe.start(QStringLiteral("unshare"),
             { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
@@ -1132,11 +1163,14 @@ public:
                     + test);
             break;
         case CopyPlace::ReadOnlySettings:
+        case CopyPlace::ReadOnlyShare:
             process.start(QStringLiteral("unshare"),
                 QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
                     QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && "
                                    "shift && exec \"$0\" \"$@\""),
-                    test.first(), QDir(root).filePath(QStringLiteral("settings")) }
+                    test.first(),
+                    QDir(root).filePath(place == CopyPlace::ReadOnlySettings ? QStringLiteral("settings")
+                                                                             : QStringLiteral("share")) }
                     + test.mid(1));
             break;
         }
@@ -1406,6 +1440,170 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     EXPECT_EQ(project()->fileName, walk);
     EXPECT_EQ(project()->CountPageShapes(), 6);
     EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
+}
+
+// A project on a share the user cannot write: its backup goes where an
+// untitled project's does, the copy is killed, and the next start offers
+// it for the project.
+TEST_F(MainWindowLifeTest, AReadOnlyProjectFolderHasItsBackupAmongTheDocumentsAndOfferedAfterAKill)
+{
+    if (!CanRun(CopyPlace::ReadOnlyShare, dir.path()))
+        GTEST_SKIP() << "no read-only mount here (unshare -m refused); ProjectAutoSaveTest covers a project "
+                        "folder that cannot take the backup";
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("share"))));
+    const QString walk = SaveProjectAs(QStringLiteral("share/walk1.qnpj"));
+    {
+        Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } }, CopyPlace::ReadOnlyShare);
+        ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+        EXPECT_TRUE(crashed.said.contains("cannot take its backup")) << crashed.said.constData();
+        EXPECT_TRUE(crashed.said.contains("Read-only file system")) << crashed.said.constData();
+    }
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::ProjectBackupPath(walk)));
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].projectPath, walk);
+    EXPECT_EQ(QFileInfo(records[0].backupPath).absolutePath(), file(QStringLiteral("home/Documents")));
+
+    NextStart();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + walk));
+    EXPECT_EQ(project()->fileName, walk);
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+}
+
+// The stick the project is on is pulled while the program runs: the next
+// auto-save goes to the documents folder and the status bar says where.
+TEST_F(MainWindowLifeTest, AProjectWhoseDriveGoesHasItsNextBackupAmongTheDocumentsAndIsToldOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("stick"))));
+    const QString walk = SaveProjectAs(QStringLiteral("stick/walk1.qnpj"));
+    ShowWindow();
+    ASSERT_TRUE(window->LoadProject(walk, true, true));
+    ModifyProject();
+    ASSERT_TRUE(QDir().rename(file(QStringLiteral("stick")), file(QStringLiteral("pulled"))));
+    window->Documents().DoAutoSave();
+    const QString away = window->Documents().AutoSaveFilePath();
+    EXPECT_EQ(QFileInfo(away).absolutePath(), file(QStringLiteral("home/Documents")));
+    const QString told = window->StatusWidgets().StatusLabel()->text();
+    EXPECT_TRUE(told.contains(away)) << told.toStdString();
+    EXPECT_TRUE(window->HighlitMessageShown());
+    ModifyProject();
+    window->Documents().DoAutoSave();
+    EXPECT_EQ(window->Documents().AutoSaveFilePath(), away);
+    EXPECT_FALSE(window->HighlitMessageShown()) << "told once";
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)),
+        (QList<AutoSaveFiles::RestoreRecord> { { walk, away } }));
+}
+
+// The project is on a stick that is not plugged in at the next start: its
+// backup's record stays, and when the stick is back and the project opened
+// in that same run, the auto-save leaves the backup that waits for its
+// offer. The start after offers it.
+TEST_F(MainWindowLifeTest, ABackupWhoseDriveIsAwayAtAStartIsOfferedAtTheStartItIsBack)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("stick"))));
+    const QString walk = SaveProjectAs(QStringLiteral("stick/walk1.qnpj"));
+    const QString backup = AutoSaveFiles::ProjectBackupPath(walk);
+    {
+        Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } });
+        ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+    }
+    const QByteArray bytes = ContentOf(backup);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(records.size(), 1);
+
+    ASSERT_TRUE(QDir().rename(file(QStringLiteral("stick")), file(QStringLiteral("pulled"))));
+    NextStart();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
+
+    ASSERT_TRUE(QDir().rename(file(QStringLiteral("pulled")), file(QStringLiteral("stick"))));
+    ASSERT_TRUE(window->LoadProject(walk, true, true));
+    ModifyProject();
+    window->Documents().DoAutoSave();
+    EXPECT_NE(window->Documents().AutoSaveFilePath(), backup);
+    EXPECT_EQ(ContentOf(backup), bytes);
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::KeptAsidePath(backup, 1)));
+    answers.reply = 1; // Discard
+    ASSERT_TRUE(window->Documents().CloseProject());
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
+
+    NextStart();
+    answers.reply = 0;
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + walk));
+    EXPECT_EQ(project()->fileName, walk);
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+}
+
+// A project opened through a symbolic link and saved with Ctrl+S: the link
+// stays, and the file it names holds the work, its earlier version beside it.
+TEST_F(MainWindowLifeTest, AProjectOpenedThroughALinkIsSavedIntoTheFileTheLinkNames)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("projects"))));
+    const QString real = SaveProjectAs(QStringLiteral("elsewhere/walk1.qnpj"));
+    const QByteArray before = ContentOf(real);
+    const QString link = file(QStringLiteral("projects/walk1.qnpj"));
+    ASSERT_TRUE(QFile::link(real, link));
+    {
+        Copy saving(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), link },
+                { QStringLiteral("QM_AUTOSAVE_COPY_SAVE"), "1" } });
+        ASSERT_TRUE(saving.WaitForEnd()) << saving.said.constData();
+        EXPECT_EQ(Said(saving.said, "saved"), 1) << saving.said.constData();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(ContentOf(real + QStringLiteral(".old")), before);
+    EXPECT_EQ(QDir(file(QStringLiteral("projects"))).entryList(QDir::Files | QDir::System),
+        QStringList { QStringLiteral("walk1.qnpj") });
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    ASSERT_TRUE(window->LoadProject(real, false, false));
+    EXPECT_EQ(project()->CountPageShapes(), 4);
+}
+
+// Each round a copy is killed with work unsaved and the next start is told
+// No: the backup stays, known for the program's own, and the next round's
+// auto-save replaces it rather than setting it aside as a file the program
+// did not write.
+TEST_F(MainWindowLifeTest, BackupsDeclinedRoundAfterRoundPileNothingUp)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    const QString backup = AutoSaveFiles::ProjectBackupPath(walk);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+                { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), QString::number(round) },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_OFFER"), "1" } });
+            ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+            EXPECT_EQ(Said(crashed.said, "offered"), 0) << "a declined backup is not offered again";
+        }
+        NextStart();
+        answers.reply = 1;
+        window->runStartupChecks();
+        EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_TRUE(records[0].declined);
+        EXPECT_EQ(records[0].backupPath, backup);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*kept*") }, QDir::Files), QStringList());
+    ASSERT_TRUE(window->LoadProject(backup, false, false));
+    EXPECT_EQ(project()->CountPageShapes(), 4) << "the last round's work";
 }
 
 // A backup that cannot be read, answered Yes: the error says so, and the

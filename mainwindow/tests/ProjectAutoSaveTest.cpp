@@ -1,5 +1,6 @@
 #include "mainwindow/ProjectAutoSave.h"
 
+#include "app/LockFiles.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "project/Project.h"
 
@@ -376,6 +377,203 @@ TEST_F(ProjectAutoSaveTest, PostponeMovesTheLastSave)
     const qint64 saved = autoSave.LastSave();
     autoSave.Postpone(10);
     EXPECT_EQ(autoSave.LastSave(), saved + 10);
+}
+
+// A saved project whose folder cannot take its backup: the backup goes
+// where an untitled project's does, under a record naming the project, the
+// log and a notice, once, tell where; later writes stay there, and a save or
+// close removes it as any backup of this run.
+TEST_F(ProjectAutoSaveTest, AProjectWhoseFolderCannotTakeTheBackupHasItAmongTheDocuments)
+{
+    const struct
+    {
+        const char* name;
+        // Made into a folder that cannot take the backup after a first
+        // write beside the project, or before any.
+        bool firstWriteBeside;
+    } cases[] = {
+        // A "folder" that is a file: nothing can be made in it, not even by
+        // root (a read-only mount is the window tests').
+        { "a folder that is no folder", false },
+        // The stick the project is on is pulled while the program runs.
+        { "a drive gone", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir stick;
+        ProjectAutoSave run { [this] { return In("settings"); }, [this] { return documents; }, 0x2a };
+        const QString folder = stick.filePath(QStringLiteral("projects"));
+        project.fileName = folder + QStringLiteral("/walk1.qnpj");
+        if (c.firstWriteBeside) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            run.ChooseBackup(project.fileName);
+            ASSERT_TRUE(run.Write(project, 1));
+            EXPECT_EQ(run.BackupPath(), folder + QStringLiteral("/walk1_backup.qnpj"));
+            EXPECT_TRUE(run.TakeAwayNotice().isEmpty());
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        } else {
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        run.ChooseBackup(project.fileName);
+        QString error;
+        ASSERT_TRUE(run.Write(project, 1, &error)) << error.toStdString();
+        const QString away = QDir(documents).filePath(QStringLiteral("AutoSave_2a.qnpj"));
+        EXPECT_EQ(run.BackupPath(), away);
+        EXPECT_TRUE(Read(away).startsWith("<?xml"));
+        const AutoSaveFiles::RestoreRecord record { project.fileName, away };
+        EXPECT_TRUE(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).contains(record));
+        EXPECT_TRUE(AutoSaveFiles::IsBackupName(project.fileName, away));
+        EXPECT_EQ(run.TakeAwayNotice(), away);
+        EXPECT_TRUE(run.TakeAwayNotice().isEmpty()) << "told once";
+
+        run.ChooseBackup(project.fileName);
+        ASSERT_TRUE(run.Write(project, 1));
+        EXPECT_EQ(run.BackupPath(), away);
+        EXPECT_TRUE(run.TakeAwayNotice().isEmpty());
+        run.RemoveFiles();
+        EXPECT_FALSE(QFile::exists(away));
+        EXPECT_FALSE(QFile::exists(away + QStringLiteral(".old")));
+        EXPECT_FALSE(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).contains(record));
+    }
+}
+
+// A backup declined at an earlier start stays, its record marked: the next
+// run knows it for its own and replaces it, however many starts declined
+// it, rather than setting it aside as someone else's. One changed since it
+// was declined is someone else's.
+TEST_F(ProjectAutoSaveTest, ABackupDeclinedAtAnEarlierStartIsTheProgramsOwn)
+{
+    const struct
+    {
+        const char* name;
+        bool changedSince;
+    } cases[] = {
+        { "as declined", false },
+        { "written over since", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        project.fileName = folder.filePath(QStringLiteral("walk1.qnpj"));
+        const QString backup = folder.filePath(QStringLiteral("walk1_backup.qnpj"));
+        {
+            QFile file(backup);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a backup declined at the offer");
+        }
+        AutoSaveFiles::RestoreRecord record { project.fileName, backup };
+        ASSERT_TRUE(AutoSaveFiles::MarkDeclined(record));
+        ASSERT_TRUE(AutoSaveFiles::EditRestoreFile(
+            RestoreFile(), [&](QList<AutoSaveFiles::RestoreRecord>& records) { records = { record }; }));
+        EXPECT_EQ(
+            AutoSaveFiles::ReadRestoreRecords(RestoreFile()), QList<AutoSaveFiles::RestoreRecord> { record });
+        if (c.changedSince) {
+            QFile file(backup);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(", and the user's work on it");
+        }
+        const QByteArray there = Read(backup);
+
+        ProjectAutoSave later { [this] { return In("settings"); }, [this] { return documents; }, 0x2a };
+        later.ChooseBackup(project.fileName);
+        ASSERT_TRUE(later.Write(project, 1));
+        EXPECT_EQ(later.BackupPath(), backup);
+        EXPECT_TRUE(Read(backup).startsWith("<?xml"));
+        const QString aside = folder.filePath(QStringLiteral("walk1_backup (kept).qnpj"));
+        EXPECT_EQ(Read(aside), c.changedSince ? there : QByteArray());
+        EXPECT_EQ(Read(backup + QStringLiteral(".old")), c.changedSince ? QByteArray() : there);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()),
+            (QList<AutoSaveFiles::RestoreRecord> { { project.fileName, backup } }));
+        later.RemoveFiles();
+        EXPECT_FALSE(QFile::exists(backup));
+        EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+        EXPECT_FALSE(QFile::exists(RestoreFile()));
+        EXPECT_EQ(Read(aside), c.changedSince ? there : QByteArray());
+    }
+}
+
+// The restored project is saved before its first auto-save: the backup it
+// came from goes, and with it the earlier version its last write kept.
+TEST_F(ProjectAutoSaveTest, ATakenOverBackupGoesWithItsEarlierVersion)
+{
+    project.fileName = In("walk1.qnpj");
+    const QString backup = In("walk1_backup.qnpj");
+    for (const QString& path : { backup, backup + QStringLiteral(".old") }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the last run's work");
+    }
+    autoSave.TakeOver(project.fileName, backup, ProjectAutoSave::ClaimRecord(In("settings"), backup));
+    autoSave.RemoveFiles();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral(".old")));
+}
+
+// What a first write of a backup cut short by a kill left has no record:
+// opening the project, or the offer, removes it, unless a running copy is
+// writing it (it holds the claim on its record).
+TEST_F(ProjectAutoSaveTest, UnfinishedBackupsThatNoCopyWritesGo)
+{
+    const QString project = In("walk1.qnpj");
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<QuenmarkProject><Sha");
+    };
+    const char* const gone[]
+        = { "walk1_backup.qnpj.new", "walk1_backup_1f.qnpj.new", "AutoSave_2b.qnpj.new" };
+    const char* const kept[] = { "walk1_backup_2c.qnpj.new", "walk1.qnpj.new", "walk2_backup.qnpj.new",
+        "walk1_backup (kept).qnpj.new" };
+    for (const char* name : gone)
+        write(In(name));
+    for (const char* name : kept)
+        write(In(name));
+    const auto writing = ProjectAutoSave::ClaimRecord(In("settings"), In("walk1_backup_2c.qnpj"));
+    ASSERT_NE(writing, nullptr);
+    ProjectAutoSave::RemoveUnfinished(In("settings"), root.path(), project);
+    for (const char* name : gone)
+        EXPECT_FALSE(QFile::exists(In(name))) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(QFile::exists(In(name))) << name;
+}
+
+namespace {
+
+QStringList* logged = nullptr;
+
+void Collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (logged) logged->append(text);
+}
+
+} // namespace
+
+// Someone's file at the backup's name, and every name to set it aside to
+// taken: this copy's backup goes to a name of its own, and the log says why,
+// blaming no other copy.
+TEST_F(ProjectAutoSaveTest, WithEveryKeptNameTakenTheLogSaysSo)
+{
+    project.fileName = In("walk1.qnpj");
+    const QString backup = In("walk1_backup.qnpj");
+    for (int attempt = 0; attempt <= 100; ++attempt) {
+        QFile file(attempt == 0 ? backup : AutoSaveFiles::KeptAsidePath(backup, attempt));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+    }
+    QStringList lines;
+    logged = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    autoSave.ChooseBackup(project.fileName);
+    const bool written = autoSave.Write(project, 1);
+    qInstallMessageHandler(previous);
+    logged = nullptr;
+    ASSERT_TRUE(written);
+    EXPECT_EQ(autoSave.BackupPath(), In("walk1_backup_2a.qnpj"));
+    EXPECT_EQ(Read(backup), "the user's");
+    const QString all = lines.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("walk1_backup (kept 100).qnpj, is taken"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("another copy"))) << all.toStdString();
 }
 
 } // namespace
