@@ -427,20 +427,6 @@ TEST_F(PackwiseCommandTest, ACurveLaidAgainstTheEdgeStaysOnThePage)
 
 namespace {
 
-// A rectangle as the rectangle tool draws it: half sizes about its centre,
-// its place in its transform (turned by degrees about the centre).
-std::unique_ptr<RectShape> Drawn(float left, float bottom, float width, float height, float degrees = 0)
-{
-    auto r = std::make_unique<RectShape>();
-    r->Rx = width / 2;
-    r->Ry = height / 2;
-    Matrix2 m;
-    m.Rotate(-degrees * float(std::numbers::pi) / 180);
-    m.Translate(Point2(left + r->Rx, bottom + r->Ry));
-    r->Transform = m;
-    return r;
-}
-
 // A sheet of 4 by 8 ft cut on eighths of an inch: strips as high as the
 // sheet ripped to 80 in, the rest cut across; each piece drawn at a place
 // of its own the seed picks, far from the origin and from the others.
