@@ -248,7 +248,6 @@ void TransformsForResult(const StripNestResult& result, const QList<Shape*>& par
         if (!entry.placed) continue;
         const PathTree::Node* node = data.NodeOf(parts[i]);
         if (!node) continue;
-        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
-            transforms, lockInner);
+        ApplyNestMove(node, entry.Then(origin), data.sources, shapes, transforms, lockInner);
     }
 }
