@@ -1,6 +1,7 @@
 #include "nesting/NestData.h"
 
 #include "app/Preferences.h"
+#include "core/FloatRounding.h"
 #include "geometry/ConvexHull.h"
 #include "nesting/StripNester.h"
 #include "shapes/PathShape.h"
@@ -27,6 +28,53 @@ QList<Shape*> NestData::OwnFrames(const QList<Shape*>& list) const
     out.reserve(list.size());
     for (Shape* copy : list)
         out.append(frames.value(copy, copy));
+    return out;
+}
+
+DRect2 NestData::OwnBounds(Shape* copy) const
+{
+    const Rect2 world = copy->GetBounds();
+    DRect2 out;
+    out.x = world.x;
+    out.y = world.y;
+    out.width = world.width;
+    out.height = world.height;
+    Shape* frame = frames.value(copy);
+    if (!frame) return out;
+    // The frame's own transform is the translation it was made without: the
+    // measure takes the copy's turn in its place, and the copy's transform
+    // moves the frame's place in double.
+    const Matrix2 m = copy->GetWorldTransform();
+    Matrix2 turn = m;
+    turn.SetTranslation(Point2(0.0f, 0.0f));
+    const std::unique_ptr<Shape> turned(frame->Clone(nullptr));
+    turned->SetTransform(turn);
+    turned->InvalidateAll();
+    const Rect2 own = turned->GetBounds();
+    const DPoint2 place = m.Map(DPoint2(frame->Transform.dx, frame->Transform.dy));
+    out.x = place.x + own.x;
+    out.y = place.y + own.y;
+    out.width = own.width;
+    out.height = own.height;
+    return out;
+}
+
+Point2 SheetBounds::InDesign(float x, float y) const
+{
+    return Point2(float(RoundToFloat(place.x + double(x))), float(RoundToFloat(place.y + double(y))));
+}
+
+SheetBounds MeasureSheet(Shape* target)
+{
+    SheetBounds out;
+    out.own = target->GetBounds();
+    const Matrix2 world = target->GetWorldTransform();
+    if (world.dx == 0.0f && world.dy == 0.0f) return out;
+    // Curves are flattened through their ends, where a rectangle's extremes lie.
+    const std::unique_ptr<Shape> own(target->MakeWorldPathCopy(0.05f, Matrix2(Point2(-world.dx, -world.dy))));
+    if (!own || own->CountPrimitives() == 0) return out;
+    out.own = own->GetBounds();
+    out.place = DPoint2(world.dx, world.dy);
     return out;
 }
 
@@ -200,7 +248,6 @@ void TransformsForResult(const StripNestResult& result, const QList<Shape*>& par
         if (!entry.placed) continue;
         const PathTree::Node* node = data.NodeOf(parts[i]);
         if (!node) continue;
-        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
-            transforms, lockInner);
+        ApplyNestMove(node, entry.Then(origin), data.sources, shapes, transforms, lockInner);
     }
 }

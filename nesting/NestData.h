@@ -5,6 +5,9 @@
 // oriented bounding rectangle of a shape, and the source shapes behind parts.
 // GUI thread only: it reads project shapes.
 
+#include "core/DPoint2.h"
+#include "core/DRect2.h"
+#include "core/Rect2.h"
 #include "geometry/PathTree.h"
 #include "nesting/NestOutlines.h"
 
@@ -33,6 +36,12 @@ struct NestData
     // the copy: the same outlines in the design, moved alike, at the
     // precision of the shapes' own points.
     QList<Shape*> OwnFrames(const QList<Shape*>& copies) const;
+    // The copy's bounds as its outline in its shape's own frame gives them,
+    // turned as the copy's transform turns it, in the design in double: a
+    // panel drawn as high as a sheet far from the origin is as high as the
+    // sheet, not a float step of where it lies more or less. The copy's
+    // bounds where it has no such frame.
+    DRect2 OwnBounds(Shape* copy) const;
 
     NestSourceMap sources;
     NestAllowanceMap allowances;
@@ -63,6 +72,20 @@ const QString& PackWiseFailureTitle();
 // and "Target rectangle must be axis aligned" when the winner is turned, both
 // under the title, and then gives null.
 Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title);
+
+// A target rectangle's bounds as drawn: measured without the translation of
+// its world transform, where floats hold its size as its own points give it,
+// and that translation apart. Far from the origin the floats of its corners
+// in the design stand nearer or farther apart by a float step of where they
+// lie, so that a sheet drawn 48 in high would measure a step more or less.
+struct SheetBounds
+{
+    Rect2 own; // in the target's own frame
+    DPoint2 place; // where that frame lies in the design
+    // The point of the own frame in the design, rounded to float once.
+    Point2 InDesign(float x, float y) const;
+};
+SheetBounds MeasureSheet(Shape* target);
 
 // The outline copies of the selected shapes other than the target, their
 // containment tree and the parts: with DockLockInner only the outermost

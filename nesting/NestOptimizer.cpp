@@ -8,11 +8,16 @@
 #include <functional>
 
 NestItem::NestItem(Shape* shape, float spacing)
+    : NestItem(shape, shape->GetBounds(), spacing)
+{
+}
+
+NestItem::NestItem(Shape* shape, const Rect2& bounds, float spacing)
     : shape(shape)
 {
-    Rect2 bounds = shape->GetBounds();
-    bounds.Inflate(spacing / 2.0f);
-    input = PackRect { bounds.width, bounds.height, bounds.x, bounds.y, false };
+    Rect2 grown = bounds;
+    grown.Inflate(spacing / 2.0f);
+    input = PackRect { grown.width, grown.height, grown.x, grown.y, false };
     placed = input;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Rect2.h"
 #include "nesting/RectPacker.h"
 
 #include <QList>
@@ -13,6 +14,8 @@ struct NestItem
 {
     NestItem() = default;
     NestItem(Shape* shape, float spacing);
+    // With the shape's bounds as the caller measured them.
+    NestItem(Shape* shape, const Rect2& bounds, float spacing);
 
     Shape* shape = nullptr;
     PackRect input;

@@ -5,6 +5,7 @@
 // when made), each remembered against the shape it came from, and carry the
 // copies' movements back as new local transforms for an undo step.
 
+#include "core/DMatrix2.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "geometry/PathTree.h"
@@ -57,4 +58,9 @@ PathShape* PathFromPointLoop(const QList<Point2>& points);
 // while keeping it in its group; with includeInner the node's inner nodes
 // follow with the same move, whether or not the node itself had a source.
 void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner);
+// The same with the move in double, each transform formed in double and
+// rounded to float once: a source moved thousands of units keeps its place
+// to the float step where it lands, not to that of the way it went.
+void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
     QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner);

@@ -21,6 +21,9 @@
 #include <QObject>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -102,16 +105,27 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
     }
 }
 
-Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
+DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
 {
-    Rect2 page = Rect2::FromCoords(origin.x, origin.y, origin.x + containerWidth, origin.y + containerHeight);
-    page.Inflate(0.001f - padding / 2);
+    const double grow = 0.001 - double(padding) / 2;
+    DRect2 page;
+    page.x = double(origin.x) - grow;
+    page.y = double(origin.y) - grow;
+    page.width = double(containerWidth) + 2 * grow;
+    page.height = double(containerHeight) + 2 * grow;
     return page;
 }
 
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const Rect2& page, StripNestResult& kept)
+    const Point2& origin, const DRect2& page, StripNestResult& kept)
 {
+    // Beyond 16 m from the origin floats there are more than a thousandth
+    // apart: a part laid against the edge may round a float step past it.
+    const double farthest = std::max({ std::fabs(page.x), std::fabs(page.y), std::fabs(page.x + page.width),
+        std::fabs(page.y + page.height) });
+    const float far = float(farthest);
+    const double step = double(std::nextafter(far, std::numeric_limits<float>::infinity())) - far;
+    const double spare = std::max(0.0, step - 0.001);
     kept = result;
     int inside = 0;
     for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
@@ -121,13 +135,11 @@ int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, co
         QList<Matrix2> transforms;
         if (i < parts.size())
             if (const PathTree::Node* node = data.NodeOf(parts[i]))
-                ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
-                    transforms, false);
+                ApplyNestMove(node, entry.Then(origin), data.sources, shapes, transforms, false);
         // The nester saw the part's copy: a source may lie outside its copy
         // by the copy's allowance (a curve by its chords), and a layout that
         // keeps the copy inside keeps the source that close.
-        Rect2 room = page;
-        if (i < parts.size()) room.Inflate(data.AllowanceOf(parts[i]));
+        const double grow = spare + (i < parts.size() ? double(data.AllowanceOf(parts[i])) : 0.0);
         bool fits = !shapes.isEmpty();
         for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
             Shape* shape = shapes[k];
@@ -135,7 +147,9 @@ int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, co
             shape->SetTransform(transforms[k]);
             shape->InvalidateAll();
             const Rect2 b = shape->GetBounds();
-            fits = b.x >= room.x && b.y >= room.y && b.Right() <= room.Right() && b.Bottom() <= room.Bottom();
+            fits = b.x >= page.x - grow && b.y >= page.y - grow
+                && double(b.x) + b.width <= page.x + page.width + grow
+                && double(b.y) + b.height <= page.y + page.height + grow;
             shape->SetTransform(before);
             shape->InvalidateAll();
         }
@@ -157,7 +171,10 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     Shape* target = FindNestTarget(selection, title);
     if (!target) return;
 
-    Rect2 inner = target->GetBounds();
+    // Measured as drawn, as the parts are: a sheet as high as a panel holds
+    // it wherever either lies in the design.
+    const SheetBounds sheet = MeasureSheet(target);
+    Rect2 inner = sheet.own;
     inner.Inflate(-prefs.DockEdgeBuffer);
     if (inner.width <= 0 || inner.height <= 0) {
         ShapeContext::ShowCritical(title, QObject::tr("Edge buffer is too large for the target rectangle"));
@@ -166,7 +183,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     // The part outlines carry half the padding already.
     Rect2 container = inner;
     container.Inflate(prefs.DockPadding / 2);
-    const Point2 origin(container.x, container.y);
+    const Point2 origin = sheet.InDesign(container.x, container.y);
     Run run { project, prefs, target, project.currentPage, {} };
 
     // The nester measures each part in its shape's own frame.
@@ -192,7 +209,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     bool unnestable = false;
     const int total = int(remaining.size());
     int placedBefore = 0;
-    const Rect2 pageRect = PackwisePageRect(origin, container.width, container.height, prefs.DockPadding);
+    const DRect2 pageRect = PackwisePageRect(origin, container.width, container.height, prefs.DockPadding);
     // A page added for parts of which the next run placed none is dropped.
     bool emptyPage = false;
     for (int pageNumber = 1;; ++pageNumber) {

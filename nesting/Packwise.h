@@ -5,6 +5,7 @@
 // step "Pack Wise". GUI thread only; the handler runs the nesting itself on
 // a thread of its own.
 
+#include "core/DRect2.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/Rect2.h"
@@ -29,14 +30,16 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
 
 // Where a page's parts must end up: the strip container (origin, width and
 // height as the handler is given them) less the half padding the outlines
-// carry, with a thousandth to spare.
-Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
+// carry, with a thousandth to spare; in double, as floats far from the
+// origin would round its edges by as much as that thousandth.
+DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
 
 // How many placed entries of a layout land inside the page: each entry's
 // source shapes, moved by the entry and the origin, must lie in page grown by
-// the part's allowance (NestData::AllowanceOf). kept is
+// the part's allowance (NestData::AllowanceOf), and where floats are more
+// than a thousandth apart by a float step of the page's place. kept is
 // the layout with the others no longer placed, as the command applies it.
 // The sources must carry the transforms the layout starts from; they are put
 // back as they were.
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const Rect2& page, StripNestResult& kept);
+    const Point2& origin, const DRect2& page, StripNestResult& kept);

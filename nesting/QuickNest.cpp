@@ -61,13 +61,19 @@ void TurnAboutCentre(Shape* shape, float angle)
 } // namespace
 
 QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet,
-    const Point2& origin, const Preferences& prefs, const NestData& data)
+    const DPoint2& origin, const Preferences& prefs, const NestData& data)
 {
     QuickNestSheetResult result;
     QList<NestItem> items;
     items.reserve(remaining.size());
-    for (Shape* copy : remaining)
-        items.append(NestItem(copy, prefs.DockPadding));
+    for (Shape* copy : remaining) {
+        // Sized as drawn; placed by the corner the copy's floats give it.
+        const DRect2 own = data.OwnBounds(copy);
+        Rect2 box = copy->GetBounds();
+        box.width = float(own.width);
+        box.height = float(own.height);
+        items.append(NestItem(copy, box, prefs.DockPadding));
+    }
     const NestOptimizer::Size used = NestOptimizer::Execute(items, sheet, !prefs.DockQuickNestLockRotation);
     if (used.width * used.height == 0.0f || used.width > sheet.width || used.height > sheet.height) {
         result.failed = true;
@@ -79,14 +85,17 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptim
             result.unplaced.append(item.shape);
             continue;
         }
-        const float x = item.placed.x + origin.x, y = item.placed.y + origin.y;
         if (item.placed.rotated) TurnAboutCentre(item.shape, quarter);
-        const Point2 target(x + item.placed.width * 0.5f, y + item.placed.height * 0.5f);
-        const Point2 centre = BoundsCentre(item.shape);
-        item.shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
+        // In double: a copy moves by as far as it was drawn from the sheet,
+        // and floats hold such a move only to their step there.
+        const DRect2 b = data.OwnBounds(item.shape);
+        const double dx = origin.x + item.placed.x + double(item.placed.width) / 2 - (b.x + b.width / 2);
+        const double dy = origin.y + item.placed.y + double(item.placed.height) / 2 - (b.y + b.height / 2);
+        const Matrix2 turned = item.shape->GetWorldTransform();
+        const DMatrix2 move(turned.m11, turned.m12, turned.m21, turned.m22, turned.dx + dx, turned.dy + dy);
+        item.shape->Translate(Point2(float(dx), float(dy)));
         if (const PathTree::Node* node = data.NodeOf(item.shape))
-            ApplyNestMove(node, item.shape->GetWorldTransform(), data.sources, result.shapes,
-                result.transforms, prefs.DockLockInner);
+            ApplyNestMove(node, move, data.sources, result.shapes, result.transforms, prefs.DockLockInner);
     }
     return result;
 }
@@ -99,12 +108,15 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
     Shape* target = FindNestTarget(selection, title);
     if (!target) return;
 
-    Rect2 area = target->GetBounds();
+    // The sheet and the parts measured as drawn: the placer's exact fit then
+    // holds a panel as high as the sheet wherever either lies in the design.
+    const SheetBounds drawn = MeasureSheet(target);
+    Rect2 area = drawn.own;
     area.Inflate(prefs.DockPadding / 2.0f - prefs.DockEdgeBuffer);
     const NestOptimizer::Size sheet { area.width, area.height };
-    const Point2 origin(area.x, area.y);
+    const DPoint2 origin(drawn.place.x + area.x, drawn.place.y + area.y);
 
-    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);
+    const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
     if (!prefs.DockQuickNestLockRotation) {
         // Sides of the smallest enclosing rectangle along the axes give the
         // smallest box the placer can be handed.

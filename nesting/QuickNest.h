@@ -4,6 +4,7 @@
 // rectangle of the same selection, sheet after sheet, applied as one undo
 // step. GUI thread only.
 
+#include "core/DPoint2.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "nesting/NestOptimizer.h"
@@ -29,8 +30,10 @@ struct QuickNestSheetResult
 // Packs the remaining copies into a sheet of the size whose lower left corner
 // is origin and moves the placed copies there (turned copies a quarter turn
 // whose direction follows the view's mirroring). Nothing moves when it fails.
+// The origin is in double, as the sheet was drawn: far from the origin of
+// the design floats hold it only to their step there.
 QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet,
-    const Point2& origin, const Preferences& prefs, const NestData& data);
+    const DPoint2& origin, const Preferences& prefs, const NestData& data);
 
 // Runs the command over the selection: messages go to the user through the
 // shape model's critical-message hook, changes into the history as the group

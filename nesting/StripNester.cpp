@@ -141,20 +141,36 @@ Point2 OwnCorner(const std::vector<Point2>& outline)
     return Point2(x, y);
 }
 
-// What the placement does to the shape's points: back by offset (from where
-// its outline was measured), the turn as the optimiser maps it, then the
-// translation; formed in double, rounded to float once.
-Matrix2 PlacementTransform(const StripNestPlacement& p, const DPoint2& offset)
+// What the placement does to the shape's points, in double: back by offset
+// (from where its outline was measured), the turn as the optimiser maps it,
+// then the translation.
+DMatrix2 PlacementMove(const StripNestPlacement& p, const DPoint2& offset)
 {
     double c = 1, s = 0;
     StripOpt::Turn(p.rotation_deg, c, s);
     const double tx = double(p.x) - (c * offset.x - s * offset.y);
     const double ty = double(p.y) - (s * offset.x + c * offset.y);
     // 0 - s: a turn of none keeps its zeros positive.
-    return Matrix2(float(c), float(s), float(0.0 - s), float(c), float(tx), float(ty));
+    return DMatrix2(c, s, 0.0 - s, c, tx, ty);
+}
+
+// The move rounded to float once.
+Matrix2 InFloats(const DMatrix2& m)
+{
+    const auto f = [](double v) { return float(RoundToFloat(v)); };
+    return Matrix2(f(m.m11), f(m.m12), f(m.m21), f(m.m22), f(m.dx), f(m.dy));
 }
 
 } // namespace
+
+DMatrix2 StripNestPartTransform::Then(const Point2& origin) const
+{
+    const Matrix2& t = transform;
+    DMatrix2 m = precise.value_or(DMatrix2(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
+    m.dx += double(origin.x);
+    m.dy += double(origin.y);
+    return m;
+}
 
 StripNester::StripNester(
     const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep)
@@ -288,7 +304,8 @@ StripNestResult StripNester::Convert(const StripNestSolution& solution) const
         if (item < 0 || item >= ItemCount()) continue;
         const std::int64_t shape = itemShapes[std::size_t(item)];
         if (shape < 0 || shape >= shapeCount) continue;
-        result.transforms[qsizetype(shape)] = { PlacementTransform(p, offsets[std::size_t(item)]), true };
+        const DMatrix2 move = PlacementMove(p, offsets[std::size_t(item)]);
+        result.transforms[qsizetype(shape)] = { InFloats(move), true, move };
     }
     return result;
 }

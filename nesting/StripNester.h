@@ -6,6 +6,7 @@
 // one transform per shape. One nester per attempt: build it on the GUI
 // thread, call Run on a worker thread, Stop from anywhere.
 
+#include "core/DMatrix2.h"
 #include "core/DPoint2.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,15 @@ struct StripNestPartTransform
 {
     Matrix2 transform;
     bool placed = false;
+    // The same move as the nester formed it, in double: a part moves by as
+    // far as it was drawn from the strip, and floats hold such a translation
+    // only to their step there (a thousandth of a millimetre at 10 m), more
+    // than a layout that fills the sheet to a ten-thousandth leaves over.
+    std::optional<DMatrix2> precise {};
+
+    // The move followed by the move by origin, in double where the nester
+    // formed it so.
+    DMatrix2 Then(const Point2& origin) const;
 };
 
 struct StripNestResult

@@ -9,6 +9,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/EllipseShape.h"
+#include "shapes/parametric/RectShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QFontDatabase>
@@ -16,6 +17,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 
 namespace testshapes {
 
@@ -48,6 +50,21 @@ inline void AddRectRun(PathShape& p, float left, float bottom, float right, floa
     p.AddPrim(Prim::Line, b, c);
     p.AddPrim(Prim::Line, c, d);
     p.AddPrim(Prim::Line, d, a);
+}
+
+// A rectangle as the rectangle tool draws it: half sizes about its centre,
+// its place in its transform (turned by degrees about the centre).
+inline std::unique_ptr<RectShape> Drawn(
+    float left, float bottom, float width, float height, float degrees = 0)
+{
+    auto r = std::make_unique<RectShape>();
+    r->Rx = width / 2;
+    r->Ry = height / 2;
+    Matrix2 m;
+    m.Rotate(-degrees * float(std::numbers::pi) / 180);
+    m.Translate(Point2(left + r->Rx, bottom + r->Ry));
+    r->Transform = m;
+    return r;
 }
 
 inline std::unique_ptr<EllipseShape> Circle(float cx, float cy, float r)

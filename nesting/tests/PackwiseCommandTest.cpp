@@ -10,6 +10,7 @@
 #include "NestCommandFixture.h"
 
 #include "core/CutRegistry.h"
+#include "core/DRect2.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
 #include "project/Project.h"
@@ -427,20 +428,6 @@ TEST_F(PackwiseCommandTest, ACurveLaidAgainstTheEdgeStaysOnThePage)
 
 namespace {
 
-// A rectangle as the rectangle tool draws it: half sizes about its centre,
-// its place in its transform (turned by degrees about the centre).
-std::unique_ptr<RectShape> Drawn(float left, float bottom, float width, float height, float degrees = 0)
-{
-    auto r = std::make_unique<RectShape>();
-    r->Rx = width / 2;
-    r->Ry = height / 2;
-    Matrix2 m;
-    m.Rotate(-degrees * float(std::numbers::pi) / 180);
-    m.Translate(Point2(left + r->Rx, bottom + r->Ry));
-    r->Transform = m;
-    return r;
-}
-
 // A sheet of 4 by 8 ft cut on eighths of an inch: strips as high as the
 // sheet ripped to 80 in, the rest cut across; each piece drawn at a place
 // of its own the seed picks, far from the origin and from the others.
@@ -470,6 +457,39 @@ std::vector<std::unique_ptr<Shape>> CutList(unsigned seed)
     return out;
 }
 
+// A target by its foot and its sizes, as Drawn takes them.
+Rect2 Sheet(float left, float bottom, float width, float height)
+{
+    Rect2 r;
+    r.x = left;
+    r.y = bottom;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+// Where the target lies as drawn, in double: a drawn rectangle about its
+// centre by its half sizes; another shape where its floats put it.
+DRect2 AsDrawn(Shape* target)
+{
+    DRect2 out;
+    if (target->GetType() == ShapeType::Rect) {
+        const auto* r = static_cast<const RectShape*>(target);
+        const Matrix2& m = r->Transform;
+        out.x = double(m.dx) - r->Rx;
+        out.y = double(m.dy) - r->Ry;
+        out.width = 2.0 * r->Rx;
+        out.height = 2.0 * r->Ry;
+        return out;
+    }
+    const Rect2 b = BoundsOf(target);
+    out.x = b.x;
+    out.y = b.y;
+    out.width = b.width;
+    out.height = b.height;
+    return out;
+}
+
 } // namespace
 
 // Parts as high as the sheet wherever they are drawn: a 48 in panel as a
@@ -478,9 +498,15 @@ std::vector<std::unique_ptr<Shape>> CutList(unsigned seed)
 // stand higher than the sheet although the rectangles are as high as it; a
 // sheet's cut list drawn at random places; a square drawn at -45 degrees,
 // as high as the sheet turned back at 45 but for the rounding of its
-// corners; a part 0.00005 higher than the sheet. Every part is nested, on
-// the page, standing the sheet's full height, and no message speaks of
-// parts left over; the panel drawn at the origin is the control.
+// corners; a part 0.00005 higher than the sheet. The same on targets drawn
+// far from the origin, whose corners' floats there stand a float step
+// nearer or farther apart than the 48 in they were drawn (a target at y
+// 9000.7 7.3e-4 lower, one at y 5000.3 2.4e-4 higher, which took in a part
+// 0.0002 higher than the sheet that a target at the origin leaves out), and
+// with panels drawn up to 18 m from where they go, whose moves floats hold
+// only to their step there. Every part is nested, on the target as drawn,
+// standing the sheet's full height, and no message speaks of parts left
+// over; the panel drawn at the origin is the control.
 TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
 {
     const float inches48 = 48 * 25.4f;
@@ -490,6 +516,8 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         Rect2 target;
         std::function<std::vector<std::unique_ptr<Shape>>()> parts;
         float step; // 0: rotation locked
+        bool targetDrawn = false; // with the rectangle tool, else as a file gives it
+        qsizetype leftOut = -1; // the part too high for the sheet, if any
     } cases[] = {
         { "a 48 in panel drawn at y 1000.3 as a file gives it", Rect2::FromCoords(0, 0, 3048, inches48),
             [] {
@@ -534,6 +562,48 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
                 return out;
             },
             0 },
+        { "a 48 in target drawn with its foot at y 9000.7, a 48 in panel at y 3000.7",
+            Sheet(-2500.9f, 9000.7f, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 3000.7f, 79.375f, inches48));
+                out.push_back(Drawn(4200, 0, 100, 100));
+                return out;
+            },
+            0, true },
+        { "a 48 in target drawn with its foot at y 5000.3, 48 in panels far apart and a part "
+          "0.0002 higher, left out as at the origin",
+            Sheet(6000.9f, 5000.3f, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(-7000.3f, 9000.7f, 79.375f, inches48));
+                out.push_back(Drawn(4000, -3000.7f, 300.1f, inches48));
+                out.push_back(Drawn(4200, 0, 100, 100));
+                out.push_back(Drawn(4400, 0, 50, inches48 + 0.0002f));
+                return out;
+            },
+            0, true, 3 },
+        { "a 4 x 8 ft cut list on a target drawn with its foot at y 9000.7",
+            Sheet(1000.3f, 9000.7f, 3048, inches48), [] { return CutList(11); }, 0, true },
+        { "a 48 in square drawn at -45 degrees on a target drawn with its foot at y 9000.7",
+            Sheet(6000.9f, 9000.7f, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(4000, 5000.3f, inches48, inches48, -45));
+                return out;
+            },
+            45, true },
+        { "48 in panels drawn up to 18 m from a target drawn with its foot at y 7211.5",
+            Sheet(-5563.8125f, 7211.49817f, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(-6313.48242f, 10538.6715f, 79.375f, inches48));
+                out.push_back(Drawn(-3057.76953f, -11024.2611f, 179.375f, inches48));
+                out.push_back(Drawn(-2738.31152f, 9016.12073f, 279.375f, inches48));
+                out.push_back(Drawn(-6405.82471f, -5362.48621f, 379.375f, inches48));
+                return out;
+            },
+            0, true },
         { "control: a 48 in panel drawn at the origin", Rect2::FromCoords(0, 0, 3048, inches48),
             [&] {
                 std::vector<std::unique_ptr<Shape>> out;
@@ -551,7 +621,16 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         handler.step = c.step;
         Messages().clear();
         prefs.DockQuickNestLockRotation = c.step == 0;
-        Add(Rect(c.target.x, c.target.y, c.target.Right(), c.target.Bottom()));
+        Shape* target = nullptr;
+        if (c.targetDrawn) {
+            target = Drawn(c.target.x, c.target.y, c.target.width, c.target.height).release();
+            target->SetLayer(&layer);
+            project.AddShape(target, true);
+            selection.append(target);
+        } else {
+            target = Add(Rect(c.target.x, c.target.y, c.target.Right(), c.target.Bottom()));
+        }
+        const DRect2 sheet = AsDrawn(target);
         QList<Shape*> parts;
         std::vector<Rect2> drawn;
         for (std::unique_ptr<Shape>& shape : c.parts()) {
@@ -563,14 +642,28 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
             drawn.push_back(BoundsOf(part));
         }
         Run();
-        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-        ExpectInsideApart(parts, c.target);
-        // Out of the sheet by no more than the nester's tolerance, and a
-        // float step where the part lies for the rounding of its corners.
+        if (c.leftOut < 0) {
+            EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(Messages(), QStringList { QStringLiteral("Some objects still remain unnested") });
+            const Rect2 b = BoundsOf(parts[c.leftOut]);
+            EXPECT_EQ(b.y, drawn[std::size_t(c.leftOut)].y) << "left where it was drawn";
+            EXPECT_EQ(b.x, drawn[std::size_t(c.leftOut)].x);
+            parts.removeAt(c.leftOut);
+            drawn.erase(drawn.begin() + c.leftOut);
+        }
+        ExpectInsideApart(parts, BoundsOf(target));
+        // Out of the sheet as drawn by no more than the nester's tolerance,
+        // and a float step where the sheet lies for the rounding of the
+        // parts' corners.
+        const float farthest = float(std::max({ std::fabs(sheet.x), std::fabs(sheet.y),
+            std::fabs(sheet.x + sheet.width), std::fabs(sheet.y + sheet.height) }));
+        const double slack = StripOpt::HeightTolerance + (std::nextafter(farthest, 1e30f) - farthest);
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const Rect2 b = BoundsOf(parts[i]);
-            const float step = std::nextafter(c.target.Right(), 1e30f) - c.target.Right();
-            EXPECT_TRUE(c.target.ContainsRectNear(b, float(StripOpt::HeightTolerance) + step))
+            EXPECT_TRUE(b.x >= sheet.x - slack && b.y >= sheet.y - slack
+                && double(b.x) + b.width <= sheet.x + sheet.width + slack
+                && double(b.y) + b.height <= sheet.y + sheet.height + slack)
                 << "part " << i << ": " << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
             // Standing as drawn, or at 45 turned back upright.
             const float high = c.step == 45 ? inches48 : drawn[std::size_t(i)].height;

@@ -252,3 +252,62 @@ TEST_F(QuickNestCommandTest, NoTargetChangesNothing)
     EXPECT_FALSE(history.CanUndo());
     EXPECT_TRUE(triangle->Transform.IsIdentity());
 }
+
+// A panel drawn as high as the sheet is as high as the sheet wherever both
+// are drawn: the placer fits boxes exactly, and far from the origin the
+// floats of a drawn rectangle's corners stand a float step of where they lie
+// nearer or farther apart (a 48 in panel with its foot at y 3000.7 came out
+// 2.4e-4 higher, a sheet at y 9000.7 7.3e-4 lower), so that the panel fitted
+// no sheet. With rotation free the panel may be turned on the way and back.
+TEST_F(QuickNestCommandTest, APanelAsHighAsTheSheetFitsItWhereverBothAreDrawn)
+{
+    const float inches48 = 48 * 25.4f;
+    struct Case
+    {
+        const char* what;
+        Point2 sheetFoot;
+        Point2 panelFoot;
+        bool lockRotation;
+    };
+    const Case cases[] = {
+        { "a panel at y 3000.7, the sheet at y 9000.7", { -2500.9f, 9000.7f }, { 4000, 3000.7f }, true },
+        { "a panel at y 3000.7, the sheet at the origin", { 0, 0 }, { 4000, 3000.7f }, true },
+        { "a panel at the origin, the sheet at y 9000.7", { 6000.9f, 9000.7f }, { 0, 0 }, true },
+        { "a panel at y 3000.7, the sheet at y 9000.7, rotation free", { -2500.9f, 9000.7f },
+            { 4000, 3000.7f }, false },
+        { "control: both at the origin", { 0, 0 }, { 4000, 0 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history.Clear();
+        Messages().clear();
+        selection.clear();
+        prefs.DockQuickNestLockRotation = c.lockRotation;
+        const auto add = [&](std::unique_ptr<RectShape> shape) {
+            Shape* s = shape.release();
+            s->SetLayer(&layer);
+            project.AddShape(s, true);
+            selection.append(s);
+            return s;
+        };
+        auto sheet = Drawn(c.sheetFoot.x, c.sheetFoot.y, 3048, inches48);
+        const double left = double(sheet->Transform.dx) - sheet->Rx;
+        const double bottom = double(sheet->Transform.dy) - sheet->Ry;
+        add(std::move(sheet));
+        Shape* panel = add(Drawn(c.panelFoot.x, c.panelFoot.y, 79.375f, inches48));
+        Shape* small = add(Drawn(c.panelFoot.x + 200, 0, 100, 100));
+        Run();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        // On the sheet as drawn within a float step of where it lies.
+        const float farthest = std::max(std::fabs(float(bottom)) + inches48, std::fabs(float(left)) + 3048);
+        const double slack = std::nextafter(farthest, 1e30f) - farthest;
+        for (Shape* part : { panel, small }) {
+            const Rect2 b = BoundsOf(part);
+            EXPECT_TRUE(b.x >= left - slack && b.y >= bottom - slack
+                && double(b.x) + b.width <= left + 3048 + slack
+                && double(b.y) + b.height <= bottom + inches48 + slack)
+                << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
+        }
+        EXPECT_NEAR(BoundsOf(panel).height, inches48, 1e-3f) << "standing";
+    }
+}

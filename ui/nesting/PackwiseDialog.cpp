@@ -219,7 +219,7 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
     run.progress = LiveNestProgress { this, containerWidth, page, placedBefore, total };
     // A layout is shown as the command will apply it: a part the strip holds
     // beyond the target is not placed on this page and is not counted.
-    const Rect2 pageRect = PackwisePageRect(origin, containerWidth, containerHeight, prefs.DockPadding);
+    const DRect2 pageRect = PackwisePageRect(origin, containerWidth, containerHeight, prefs.DockPadding);
     run.preview = [&, pageRect](const StripNestResult& solution, int kind) {
         {
             const std::lock_guard lock(run.previewLock);
