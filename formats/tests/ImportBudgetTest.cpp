@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -112,16 +110,6 @@ QByteArray Page(const std::string& content, const std::string& form = std::strin
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     return PdfBytes(pdf, PdfStreams::AsMade);
-}
-
-std::string Deflate(const std::string& data)
-{
-    Pl_Buffer out("out");
-    Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    std::shared_ptr<Buffer> b = out.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
 }
 
 QByteArray Ai(const QByteArray& body)
@@ -366,7 +354,7 @@ TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
     ScopedPreferences prefs;
     const std::string keys = "/Width 1000 /Height 1000 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter "
                              "/FlateDecode";
-    const std::string data = Deflate(std::string(1'000'000, '\x40'));
+    const std::string data = Zlib(std::string(1'000'000, '\x40'));
     {
         PDFTranslator translator;
         BudgetRun run;
@@ -393,7 +381,7 @@ TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
             Page("0 0 m 10 10 l S /Im0 Do 0 0 m 20 0 l S", std::string(),
                 "/Width 4000 /Height 4000 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter "
                 "/FlateDecode",
-                Deflate(std::string(16'000'000, '\0'))));
+                Zlib(std::string(16'000'000, '\0'))));
         EXPECT_EQ(run.result.Paths().size(), 2) << "the drawing around it comes in";
         ASSERT_EQ(run.result.messages.size(), 1);
         EXPECT_TRUE(run.result.messages[0].warning);

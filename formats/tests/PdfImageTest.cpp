@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -29,16 +27,6 @@ std::string Bytes(std::initializer_list<int> values)
     for (int v : values)
         s += char(v);
     return s;
-}
-
-std::string Deflate(const std::string& data)
-{
-    Pl_Buffer out("out");
-    Pl_Flate flate("flate", &out, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    std::shared_ptr<Buffer> b = out.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(b->getBuffer()), b->getSize());
 }
 
 struct ImageSpec
@@ -294,7 +282,7 @@ TEST(PdfImages, FiltersPredictorsAndSoftMasks)
         const ImportResult r = ImportPdf(ImagePdf("10 0 0 10 0 0 cm /Im0 Do",
             { { "/Width 4 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode "
                 "/DecodeParms << /Predictor 15 /Columns 4 >>",
-                Deflate(rows) } }));
+                Zlib(rows) } }));
         ASSERT_EQ(Bitmaps(r).size(), 1);
         EXPECT_EQ(Grays(Bitmaps(r)[0]->SourceImage), (std::vector<int> { 11, 21, 31, 41, 10, 20, 30, 40 }));
     }
@@ -375,7 +363,7 @@ TEST(PdfImages, DecodedDataHasALimit)
     const std::string zeros(1 << 20, '\0');
     const QByteArray bomb = ImagePdf("/Im0 Do 0 0 10 10 re f",
         { { "/Width 1024 /Height 1024 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
-            Deflate(zeros) } });
+            Zlib(zeros) } });
     ASSERT_LT(bomb.size(), 10000);
     const ImportResult capped = ImportPdf(bomb, 64 << 10);
     EXPECT_EQ(capped.shape, nullptr);
@@ -389,7 +377,7 @@ TEST(PdfImages, DecodedDataHasALimit)
     // An image drawn again counts once.
     const QByteArray repeated = ImagePdf("/Im0 Do /Im0 Do /Im0 Do",
         { { "/Width 1024 /Height 1024 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
-            Deflate(zeros) } });
+            Zlib(zeros) } });
     const ImportResult three = ImportPdf(repeated, (1 << 20) + 4096);
     EXPECT_TRUE(three.messages.isEmpty());
     EXPECT_EQ(Bitmaps(three).size(), 3);

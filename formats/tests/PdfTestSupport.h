@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <string>
 
 // How a test document is written out.
 enum class PdfStreams
@@ -42,4 +43,9 @@ inline QByteArray Zlib(const QByteArray& in)
         uLong(in.size()));
     out.resize(qsizetype(size));
     return out;
+}
+
+inline std::string Zlib(const std::string& in)
+{
+    return Zlib(QByteArray::fromStdString(in)).toStdString();
 }

@@ -361,6 +361,8 @@ Shape* DocumentImport::ImportFileShapes(
     Shape* result = nullptr;
     bool crashed = false;
     bool outOfMemory = false;
+    // The time of the reading, without the time a message stands open.
+    std::optional<qint64> readMs;
     if (IsMeshSuffix(suffix)) {
         result = ImportMeshFile(*translator, reinterpret_cast<const char*>(data), size_t(size));
     } else {
@@ -389,6 +391,7 @@ Shape* DocumentImport::ImportFileShapes(
             result = nullptr;
         }
         translator->setProgressCallback(nullptr);
+        readMs = timer.elapsed();
         if (own) own->reset();
         {
             std::optional<ProgressAside> aside;
@@ -408,8 +411,8 @@ Shape* DocumentImport::ImportFileShapes(
     file.unmap(data);
     file.close();
     translator.reset();
-    // The time of the reading, without the time a message below stands open.
-    const qint64 elapsed = timer.elapsed();
+    // A model's window is the user's time as much as the reading's.
+    const qint64 elapsed = readMs.value_or(timer.elapsed());
 
     // Before anything measures the shapes: one coordinate past what a design
     // can hold turned the box, and with it every shape placed by it, into

@@ -162,6 +162,19 @@ protected:
         SetFirstInstance(true);
         answers.requests.clear();
     }
+    // At the next start the project's backup (the work of a copy that
+    // auto-saved it: four shapes) is offered, and Yes opens it under the
+    // project's own name.
+    void ExpectBackupOfferedAndRestored(const QString& projectPath)
+    {
+        NextStart();
+        answers.reply = 0;
+        window->runStartupChecks();
+        EXPECT_EQ(asked(), QStringList { "Restore File Found" });
+        EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + projectPath));
+        EXPECT_EQ(project()->fileName, projectPath);
+        EXPECT_EQ(project()->CountPageShapes(), 4);
+    }
 
     // The window's command port on a free port, answering to a client socket.
     void OpenPort()
@@ -1466,13 +1479,7 @@ TEST_F(MainWindowLifeTest, AReadOnlyProjectFolderHasItsBackupAmongTheDocumentsAn
     EXPECT_EQ(records[0].projectPath, walk);
     EXPECT_EQ(QFileInfo(records[0].backupPath).absolutePath(), file(QStringLiteral("home/Documents")));
 
-    NextStart();
-    answers.reply = 0;
-    window->runStartupChecks();
-    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
-    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + walk));
-    EXPECT_EQ(project()->fileName, walk);
-    EXPECT_EQ(project()->CountPageShapes(), 4);
+    ExpectBackupOfferedAndRestored(walk);
 }
 
 // The stick the project is on is pulled while the program runs: the next
@@ -1537,13 +1544,7 @@ TEST_F(MainWindowLifeTest, ABackupWhoseDriveIsAwayAtAStartIsOfferedAtTheStartItI
     ASSERT_TRUE(window->Documents().CloseProject());
     EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(restore), records);
 
-    NextStart();
-    answers.reply = 0;
-    window->runStartupChecks();
-    EXPECT_EQ(asked(), QStringList { "Restore File Found" });
-    EXPECT_TRUE(answers.requests.value(0).text.endsWith("\nProject: " + walk));
-    EXPECT_EQ(project()->fileName, walk);
-    EXPECT_EQ(project()->CountPageShapes(), 4);
+    ExpectBackupOfferedAndRestored(walk);
 }
 
 // A project opened through a symbolic link and saved with Ctrl+S: the link
