@@ -1,5 +1,7 @@
 #include "project/XmlPullReader.h"
 
+#include "project/XmlMarkupEnd.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -679,22 +681,9 @@ XmlPullReader::TokenType XmlPullReader::readMarkup()
             return failToken(pos, tr("A document type declaration must come before the root element."));
         // Skipped up to its '>', past an internal subset and quoted texts.
         qsizetype i = pos + 9;
-        char quote = 0;
-        int brackets = 0;
-        for (; i < n; ++i) {
-            const char c = p[i];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                break;
-            }
-        }
+        XmlMarkupEnd markup;
+        while (i < n && !markup.Feed(p[i]))
+            ++i;
         if (i >= n) return failToken(n, tr("Premature end of document."));
         pos = i + 1;
         return type = DTD;

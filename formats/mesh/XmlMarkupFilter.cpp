@@ -45,8 +45,7 @@ void XmlMarkupFilter::CheckTagLength()
 void XmlMarkupFilter::StartTag(const char* opening, qsizetype length)
 {
     tagStart = used;
-    quote = 0;
-    brackets = 0;
+    markup = {};
     std::memcpy(buffer + used, opening, size_t(length));
     used += length;
 }
@@ -156,8 +155,8 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
             while (p < end && !cut) {
                 // Plain characters go across in one piece; a value up to its quote.
                 const char* plain = p;
-                if (quote) {
-                    const void* close = std::memchr(p, quote, size_t(end - p));
+                if (markup.quote) {
+                    const void* close = std::memchr(p, markup.quote, size_t(end - p));
                     p = close ? static_cast<const char*>(close) : end;
                 } else {
                     while (p < end && !Specials.special[static_cast<unsigned char>(*p)])
@@ -168,19 +167,11 @@ bool XmlMarkupFilter::Add(QByteArrayView piece)
                 CheckTagLength();
                 if (p == end || cut) break;
                 const char c = *p++;
-                if (quote)
+                if (markup.quote)
                     buffer[used++] = c;
                 else
                     Emit(c);
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++brackets;
-                } else if (c == ']') {
-                    --brackets;
-                } else if (c == '>' && brackets <= 0) {
+                if (markup.Feed(c)) {
                     state = State::Text;
                     break;
                 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/XmlMarkupEnd.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -63,11 +65,9 @@ private:
     char* buffer = nullptr;
     qsizetype maxTag;
     State state = State::Text;
-    // Where the current tag starts in out, its quote character (0 outside
-    // quotes) and how deep in a declaration's brackets it is.
+    // Where the current tag starts in out, and where it ends.
     qsizetype tagStart = 0;
-    char quote = 0;
-    int brackets = 0;
+    XmlMarkupEnd markup;
     // Dashes, closing brackets or a question mark just seen, for the ends
     // of comments, CDATA sections and instructions.
     int run = 0;
