@@ -498,7 +498,7 @@ DRect2 AsDrawn(Shape* target)
 // stand higher than the sheet although the rectangles are as high as it; a
 // sheet's cut list drawn at random places; a square drawn at -45 degrees,
 // as high as the sheet turned back at 45 but for the rounding of its
-// corners; a part 0.00005 higher than the sheet. The same on targets drawn
+// corners; a part higher than the sheet by 0.00005. The same on targets drawn
 // far from the origin, whose corners' floats there stand a float step
 // nearer or farther apart than the 48 in they were drawn (a target at y
 // 9000.7 7.3e-4 lower, one at y 5000.3 2.4e-4 higher, which took in a part
@@ -554,7 +554,7 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
                 return out;
             },
             45 },
-        { "a part 0.00005 higher than the sheet", Rect2::FromCoords(0, 0, 100, 50),
+        { "a part higher than the sheet by 0.00005", Rect2::FromCoords(0, 0, 100, 50),
             [] {
                 std::vector<std::unique_ptr<Shape>> out;
                 out.push_back(Drawn(300, 20, 30, 50.00005f));

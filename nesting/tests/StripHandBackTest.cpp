@@ -659,8 +659,8 @@ TEST(StripHandBack, PartsAsHighAsTheStripStandItsFullHeight)
 
 // Parts as high as the strip to within HeightTolerance, their floats a hair
 // higher or lower than the strip: a 48 in panel drawn with its foot at y
-// 1000.3 (a float step higher than the strip there), a part 0.00005 higher
-// than its strip, and a 48 in square drawn at -45 degrees (at 45 its turned
+// 1000.3 (a float step higher than the strip there), a part higher than
+// its strip by 0.00005, and a 48 in square drawn at -45 degrees (at 45 its turned
 // corners a hair off the strip's height). The run's own fit test and the
 // run agree on each; those that fit stand the strip's full height, centred
 // on it: out of it by at most half of what they stand higher, and a float
@@ -700,11 +700,11 @@ TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
             { item(0, { { 0, 1000.3f }, { 79.375f, 1000.3f }, { 79.375f, 2219.5f }, { 0, 2219.5f } }, { 0 }),
                 item(1, box(200, 0, 100, 100), { 0 }) },
             true, 0, 0 },
-        { "a part 0.00005 higher than the strip", 100.0f,
+        { "a part higher than the strip by 0.00005", 100.0f,
             { item(0, box(0, 0, 30, 100.00005f), { 0 }), item(1, box(50, 0, 20, 20), { 0 }) }, true, 0, 0 },
         { "a 48 in square drawn at -45 degrees, at steps of 45", 1219.2f,
             { item(0, diamond, { 0, 45, 90, 135, 180, 225, 270, 315 }) }, true, 0.999, 0 },
-        { "a part 0.00025 higher than the strip", 1219.2f, { item(0, box(0, 0, 30, 1219.20025f), { 0 }) },
+        { "a part higher than the strip by 0.00025", 1219.2f, { item(0, box(0, 0, 30, 1219.20025f), { 0 }) },
             false, 0, 0 },
         { "six 2.54 x 100 strips, rotation locked, in 100", 100.0f, strips, true, 0.9999, 15.24 },
     };
