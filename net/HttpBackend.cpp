@@ -27,6 +27,18 @@ QString maskedTarget(const QUrl& url)
     return QString::fromLatin1(copy.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
 }
 
+// An answer's head as the log shows it, secret headers masked.
+QByteArray loggedHead(
+    int status, const QByteArray& reason, const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    for (const auto& pair : headers) {
+        const bool secret = isSecretName(QString::fromLatin1(pair.first));
+        head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
+    }
+    return head + "\r\n";
+}
+
 bool sendsBody(const QString& method)
 {
     return method == QLatin1String("POST") || method == QLatin1String("PUT")
@@ -213,14 +225,7 @@ void HttpBackend::send(const RequestContext& ctx)
 
     if (logsTraffic()) logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
 
-    if (ctx.redactLog) redactedReplies.insert(id);
-    if (hasBody || ctx.hasBinary) {
-        // Only the log reads this copy, so secrets are masked in it.
-        const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
-        const bool plain = ctx.hasBinary || ctx.redactLog;
-        uploadBodies.insert(id, plain ? ctx.body : form ? maskedForm(ctx.body) : maskedJson(ctx.body));
-        uploadLogged.insert(id, 0);
-    }
+    keepForLog(ctx);
     if (!hasBody && !ctx.hasBinary) {
         if (ctx.uploadDone) ctx.uploadDone->store(true);
         if (ctx.uploadDoneAtMs) ctx.uploadDoneAtMs->store(steadyNowMs());
@@ -243,20 +248,11 @@ void HttpBackend::sendOnce(const RequestContext& ctx)
     auto* request = new HttpOnceRequest(ctx, this);
     onceById.insert(id, request);
     if (logsTraffic()) logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
-    if (ctx.redactLog) redactedReplies.insert(id);
-    if (!ctx.body.isEmpty() || ctx.hasBinary) {
-        const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
-        const bool plain = ctx.hasBinary || ctx.redactLog;
-        uploadBodies.insert(id, plain ? ctx.body : form ? maskedForm(ctx.body) : maskedJson(ctx.body));
-        uploadLogged.insert(id, 0);
-    }
+    keepForLog(ctx);
     connect(request, &HttpOnceRequest::uploadProgress, this,
         [this, ctx](qint64 sent, qint64 total) { onUploadProgress(ctx, sent, total); });
-    connect(request, &HttpOnceRequest::downloadProgress, this, [ctx](qint64 got, qint64 total) {
-        if (ctx.bytesReceived) ctx.bytesReceived->store(got);
-        if (ctx.downloadProgress)
-            ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
-    });
+    connect(request, &HttpOnceRequest::downloadProgress, this,
+        [ctx](qint64 got, qint64 total) { storeDownloadProgress(ctx, got, total); });
     connect(request, &HttpOnceRequest::answered, this,
         [this, id](int status, const QByteArray& body, const HttpOnceRequest::Headers& headers) {
             HttpOnceRequest* done = onceById.value(id);
@@ -276,23 +272,43 @@ void HttpBackend::sendOnce(const RequestContext& ctx)
 void HttpBackend::logOnceAnswer(const QString& id, int status, const QByteArray& reason,
     const HttpOnceRequest::Headers& headers, const QByteArray& body)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     QByteArray type;
-    for (const auto& pair : headers) {
-        const bool secret = isSecretName(QString::fromLatin1(pair.first));
-        head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
+    for (const auto& pair : headers)
         if (pair.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = pair.second.toLower();
-    }
-    head += "\r\n";
-    logTraffic("I", head, logAsText, id, false);
-    if (redactedReplies.contains(id))
-        logTraffic("I", body, logAsText, id, true);
-    else if (type.contains("x-www-form-urlencoded"))
-        logTraffic("I", maskedForm(body), logAsText, id, false);
-    else if (type.contains("json"))
-        logTraffic("I", maskedJson(body), logAsText, id, false);
+    logTraffic("I", loggedHead(status, reason, headers), logAsText, id, false);
+    const bool form = type.contains("x-www-form-urlencoded");
+    if (redactedReplies.contains(id) || form || type.contains("json"))
+        logWholeBody(id, body, form);
     else if (!body.isEmpty())
         logTraffic("I", body, logAsText, id, false);
+}
+
+void HttpBackend::keepForLog(const RequestContext& ctx)
+{
+    if (ctx.redactLog) redactedReplies.insert(ctx.requestId);
+    if (ctx.body.isEmpty() && !ctx.hasBinary) return;
+    // Only the log reads this copy, so secrets are masked in it.
+    const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
+    const bool plain = ctx.hasBinary || ctx.redactLog;
+    uploadBodies.insert(ctx.requestId, plain ? ctx.body : form ? maskedForm(ctx.body) : maskedJson(ctx.body));
+    uploadLogged.insert(ctx.requestId, 0);
+}
+
+void HttpBackend::logWholeBody(const QString& id, const QByteArray& body, bool form)
+{
+    if (redactedReplies.contains(id))
+        logTraffic("I", body, logAsText, id, true);
+    else if (form)
+        logTraffic("I", maskedForm(body), logAsText, id, false);
+    else
+        logTraffic("I", maskedJson(body), logAsText, id, false);
+}
+
+void HttpBackend::storeDownloadProgress(const RequestContext& ctx, qint64 got, qint64 total)
+{
+    if (ctx.bytesReceived) ctx.bytesReceived->store(got);
+    if (ctx.downloadProgress)
+        ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
 }
 
 void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total)
@@ -330,9 +346,7 @@ void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint6
 void HttpBackend::onDownloadProgress(
     const RequestContext& ctx, QNetworkReply* reply, qint64 got, qint64 total)
 {
-    if (ctx.bytesReceived) ctx.bytesReceived->store(got);
-    if (ctx.downloadProgress)
-        ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
+    storeDownloadProgress(ctx, got, total);
     if (ctx.maxTransferSize > 0 && got > ctx.maxTransferSize && !sizeAborted.contains(ctx.requestId)) {
         qDebug() << "[WebAPI] Download size limit exceeded:" << got << ">" << ctx.maxTransferSize
                  << "- aborting" << ctx.requestId;
@@ -344,15 +358,11 @@ void HttpBackend::onDownloadProgress(
 void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
 {
     if (!logsTraffic()) return;
-    QByteArray head = "HTTP/1.1 "
-        + QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' '
-        + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
-    for (const auto& pair : reply->rawHeaderPairs()) {
-        const bool secret = isSecretName(QString::fromLatin1(pair.first));
-        head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
-    }
-    head += "\r\n";
-    logTraffic("I", head, logAsText, id, false);
+    logTraffic("I",
+        loggedHead(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+            reply->rawHeaderPairs()),
+        logAsText, id, false);
 }
 
 namespace {
@@ -407,14 +417,7 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
     } else if (reply->isOpen()) {
         body = reply->readAll();
     }
-    if (logsTraffic() && logsWholeBody(id, reply)) {
-        if (redactedReplies.contains(id))
-            logTraffic("I", body, logAsText, id, true);
-        else if (isFormType(reply))
-            logTraffic("I", maskedForm(body), logAsText, id, false);
-        else
-            logTraffic("I", maskedJson(body), logAsText, id, false);
-    }
+    if (logsTraffic() && logsWholeBody(id, reply)) logWholeBody(id, body, isFormType(reply));
     redactedReplies.remove(id);
 
     const QNetworkReply::NetworkError error = reply->error();

@@ -40,6 +40,11 @@ public slots:
 private:
     void onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total);
     void onDownloadProgress(const RequestContext& ctx, QNetworkReply* reply, qint64 received, qint64 total);
+    static void storeDownloadProgress(const RequestContext& ctx, qint64 received, qint64 total);
+    // The body's copy the log shows as the upload goes, secrets masked.
+    void keepForLog(const RequestContext& ctx);
+    // A JSON, form or redacted answer, logged whole once it has come.
+    void logWholeBody(const QString& id, const QByteArray& body, bool form);
     void logResponseHead(const QString& id, QNetworkReply* reply);
     void readAvailable(const QString& id, QNetworkReply* reply);
     bool logsWholeBody(const QString& id, QNetworkReply* reply) const;
