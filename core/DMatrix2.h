@@ -2,6 +2,8 @@
 
 #include "core/DPoint2.h"
 
+struct Matrix2;
+
 // Double-precision twin of Matrix2, same row-vector convention.
 struct DMatrix2
 {
@@ -37,4 +39,9 @@ struct DMatrix2
 
     // A singular matrix is inverted with its determinant clamped to +-1e-10.
     DMatrix2 Inverted() const;
+
+    // The float matrix's values, exactly.
+    static DMatrix2 Of(const Matrix2& m);
+    // Each value rounded once to the float nearest it.
+    Matrix2 ToFloats() const;
 };

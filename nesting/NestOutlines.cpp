@@ -2,7 +2,6 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
-#include "core/FloatRounding.h"
 #include "geometry/ConvexHull.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
@@ -183,37 +182,17 @@ PathShape* PathFromPointLoop(const QList<Point2>& points)
     return path;
 }
 
-void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map,
-    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner)
-{
-    if (!node) return;
-    if (Shape* source = map.value(node->shape)) {
-        const Matrix2 parent = source->Parent ? static_cast<const Shape*>(source->Parent)->GetWorldTransform()
-                                              : Matrix2::Identity;
-        const Matrix2 world = source->GetWorldTransform();
-        shapes.append(source);
-        transforms.append(Matrix2::Multiply(Matrix2::Multiply(world, move), parent.Inverted()));
-    }
-    if (!includeInner) return;
-    for (const PathTree::Node* child : node->children)
-        ApplyNestMove(child, move, map, shapes, transforms, includeInner);
-}
-
 void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
     QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner)
 {
     if (!node) return;
     if (Shape* source = map.value(node->shape)) {
-        const auto precise
-            = [](const Matrix2& m) { return DMatrix2(m.m11, m.m12, m.m21, m.m22, m.dx, m.dy); };
         const DMatrix2 parent = source->Parent
-            ? precise(static_cast<const Shape*>(source->Parent)->GetWorldTransform()).Inverted()
+            ? DMatrix2::Of(static_cast<const Shape*>(source->Parent)->GetWorldTransform()).Inverted()
             : DMatrix2 {};
-        const DMatrix2 m
-            = DMatrix2::Multiply(DMatrix2::Multiply(precise(source->GetWorldTransform()), move), parent);
-        const auto f = [](double v) { return float(RoundToFloat(v)); };
+        const DMatrix2 world = DMatrix2::Of(source->GetWorldTransform());
         shapes.append(source);
-        transforms.append(Matrix2(f(m.m11), f(m.m12), f(m.m21), f(m.m22), f(m.dx), f(m.dy)));
+        transforms.append(DMatrix2::Multiply(DMatrix2::Multiply(world, move), parent).ToFloats());
     }
     if (!includeInner) return;
     for (const PathTree::Node* child : node->children)

@@ -57,10 +57,8 @@ PathShape* PathFromPointLoop(const QList<Point2>& points);
 // moves it in world space by move (the copy's world transform after nesting)
 // while keeping it in its group; with includeInner the node's inner nodes
 // follow with the same move, whether or not the node itself had a source.
-void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map,
-    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner);
-// The same with the move in double, each transform formed in double and
-// rounded to float once: a source moved thousands of units keeps its place
-// to the float step where it lands, not to that of the way it went.
+// Each transform is formed in double and rounded to float once: a source
+// moved thousands of units keeps its place to the float step where it
+// lands, not to that of the way it went.
 void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
     QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner);

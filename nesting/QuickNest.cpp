@@ -91,8 +91,9 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptim
         const DRect2 b = data.OwnBounds(item.shape);
         const double dx = origin.x + item.placed.x + double(item.placed.width) / 2 - (b.x + b.width / 2);
         const double dy = origin.y + item.placed.y + double(item.placed.height) / 2 - (b.y + b.height / 2);
-        const Matrix2 turned = item.shape->GetWorldTransform();
-        const DMatrix2 move(turned.m11, turned.m12, turned.m21, turned.m22, turned.dx + dx, turned.dy + dy);
+        DMatrix2 move = DMatrix2::Of(item.shape->GetWorldTransform());
+        move.dx += dx;
+        move.dy += dy;
         item.shape->Translate(Point2(float(dx), float(dy)));
         if (const PathTree::Node* node = data.NodeOf(item.shape))
             ApplyNestMove(node, move, data.sources, result.shapes, result.transforms, prefs.DockLockInner);

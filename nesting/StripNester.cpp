@@ -154,19 +154,11 @@ DMatrix2 PlacementMove(const StripNestPlacement& p, const DPoint2& offset)
     return DMatrix2(c, s, 0.0 - s, c, tx, ty);
 }
 
-// The move rounded to float once.
-Matrix2 InFloats(const DMatrix2& m)
-{
-    const auto f = [](double v) { return float(RoundToFloat(v)); };
-    return Matrix2(f(m.m11), f(m.m12), f(m.m21), f(m.m22), f(m.dx), f(m.dy));
-}
-
 } // namespace
 
 DMatrix2 StripNestPartTransform::Then(const Point2& origin) const
 {
-    const Matrix2& t = transform;
-    DMatrix2 m = precise.value_or(DMatrix2(t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
+    DMatrix2 m = precise.value_or(DMatrix2::Of(transform));
     m.dx += double(origin.x);
     m.dy += double(origin.y);
     return m;
@@ -305,7 +297,7 @@ StripNestResult StripNester::Convert(const StripNestSolution& solution) const
         const std::int64_t shape = itemShapes[std::size_t(item)];
         if (shape < 0 || shape >= shapeCount) continue;
         const DMatrix2 move = PlacementMove(p, offsets[std::size_t(item)]);
-        result.transforms[qsizetype(shape)] = { InFloats(move), true, move };
+        result.transforms[qsizetype(shape)] = { move.ToFloats(), true, move };
     }
     return result;
 }

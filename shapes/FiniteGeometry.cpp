@@ -1,5 +1,7 @@
 #include "shapes/FiniteGeometry.h"
 
+#include "core/DMatrix2.h"
+
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -14,53 +16,43 @@ namespace {
 
 // Transforms are composed in double: a product that leaves float's range
 // must be seen as such rather than as the infinity it rounds to.
-struct Placement
+bool Finite(const DMatrix2& m)
 {
-    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    for (double v : { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy })
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
-    static Placement Of(const Matrix2& m)
-    {
-        return { double(m.m11), double(m.m12), double(m.m21), double(m.m22), double(m.dx), double(m.dy) };
-    }
-    // a first, then b.
-    static Placement Then(const Placement& a, const Placement& b)
-    {
-        return { a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22, a.m21 * b.m11 + a.m22 * b.m21,
-            a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx,
-            a.dx * b.m12 + a.dy * b.m22 + b.dy };
-    }
-    bool Holds(double x, double y) const
-    {
-        return IsDesignCoordinate(m11 * x + m21 * y + dx) && IsDesignCoordinate(m12 * x + m22 * y + dy);
-    }
-    bool Holds(const Point2& p) const { return Holds(double(p.x), double(p.y)); }
-    bool Finite() const
-    {
-        for (double v : { m11, m12, m21, m22, dx, dy })
-            if (!std::isfinite(v)) return false;
-        return true;
-    }
-};
+bool Holds(const DMatrix2& at, double x, double y)
+{
+    const DPoint2 p = at.Map(DPoint2(x, y));
+    return IsDesignCoordinate(p.x) && IsDesignCoordinate(p.y);
+}
 
-bool HoldsVertices(const QList<Vert>& verts, const Placement& at)
+bool Holds(const DMatrix2& at, const Point2& p)
+{
+    return Holds(at, double(p.x), double(p.y));
+}
+
+bool HoldsVertices(const QList<Vert>& verts, const DMatrix2& at)
 {
     for (const Vert& v : verts)
-        if (!at.Holds(v.pos) || !at.Holds(v.c0) || !at.Holds(v.c1)) return false;
+        if (!Holds(at, v.pos) || !Holds(at, v.c0) || !Holds(at, v.c1)) return false;
     return true;
 }
 
 // Whether a shape other than a group can stay. Paths and the shapes drawn
 // from a few numbers are judged by their outline; the others by what places
 // them and by their bounds.
-bool Holds(Shape& shape, const Placement& at)
+bool Holds(Shape& shape, const DMatrix2& at)
 {
-    if (!at.Finite() || !at.Holds(0.0, 0.0)) return false;
+    if (!Finite(at) || !Holds(at, 0.0, 0.0)) return false;
     switch (shape.GetType()) {
     case ShapeType::Bitmap: {
         const auto& bitmap = static_cast<const BitmapShape&>(shape);
         const double w = bitmap.HalfWidth;
         const double h = bitmap.HalfHeight;
-        return at.Holds(w, h) && at.Holds(-w, h) && at.Holds(w, -h) && at.Holds(-w, -h);
+        return Holds(at, w, h) && Holds(at, -w, h) && Holds(at, w, -h) && Holds(at, -w, -h);
     }
     case ShapeType::Text:
     case ShapeType::Braille:
@@ -147,12 +139,12 @@ void AddSubtree(Shape& shape, DroppedGeometry& dropped)
 // walked with a stack of their own: no depth of nesting can exhaust the call
 // stack. A group that held members and holds none afterwards goes too.
 void KeepHeldMembers(
-    GroupShape* top, const Placement& topAt, DroppedGeometry& dropped, const DiscardShape& discard)
+    GroupShape* top, const DMatrix2& topAt, DroppedGeometry& dropped, const DiscardShape& discard)
 {
     struct Level
     {
         GroupShape* group;
-        Placement at;
+        DMatrix2 at;
     };
     std::vector<Level> pending { { top, topAt } };
     std::vector<GroupShape*> visited;
@@ -165,9 +157,9 @@ void KeepHeldMembers(
         while (n) {
             auto* member = static_cast<Shape*>(n);
             n = n->next;
-            const Placement at = Placement::Then(Placement::Of(member->Transform), level.at);
+            const DMatrix2 at = DMatrix2::Multiply(DMatrix2::Of(member->Transform), level.at);
             if (member->GetType() == ShapeType::Group) {
-                if (at.Finite()) {
+                if (Finite(at)) {
                     pending.push_back({ static_cast<GroupShape*>(member), at });
                     continue;
                 }
@@ -237,13 +229,13 @@ QString DroppedGeometry::Title()
 bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard)
 {
     if (!root) return false;
-    Placement above;
-    if (auto* parent = static_cast<Shape*>(root->Parent)) above = Placement::Of(parent->GetWorldTransform());
-    const Placement at = Placement::Then(Placement::Of(root->Transform), above);
+    DMatrix2 above;
+    if (auto* parent = static_cast<Shape*>(root->Parent)) above = DMatrix2::Of(parent->GetWorldTransform());
+    const DMatrix2 at = DMatrix2::Multiply(DMatrix2::Of(root->Transform), above);
     if (root->GetType() == ShapeType::Group) {
         auto* group = static_cast<GroupShape*>(root);
         if (!group->Children.head) return true; // nothing to judge
-        if (!at.Finite()) {
+        if (!Finite(at)) {
             AddSubtree(*root, dropped);
             return false;
         }

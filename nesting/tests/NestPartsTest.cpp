@@ -96,8 +96,10 @@ TEST_F(NestPartsTest, TwoLoopsGiveTwoCopiesAndTheLaterMoveWins)
     tree.Build(copies, false, nullptr, 0, 0);
     QList<Shape*> shapes;
     QList<Matrix2> transforms;
-    ApplyNestMove(tree.byShape.value(copies[0]), Matrix2(Point2(5, 0)), map, shapes, transforms, true);
-    ApplyNestMove(tree.byShape.value(copies[1]), Matrix2(Point2(0, 7)), map, shapes, transforms, true);
+    ApplyNestMove(
+        tree.byShape.value(copies[0]), DMatrix2::Of(Matrix2(Point2(5, 0))), map, shapes, transforms, true);
+    ApplyNestMove(
+        tree.byShape.value(copies[1]), DMatrix2::Of(Matrix2(Point2(0, 7))), map, shapes, transforms, true);
     ASSERT_EQ(shapes, (QList<Shape*> { shape.get(), shape.get() }));
     UndoSetShapeTransforms step(shapes, transforms, QString());
     EXPECT_EQ(shape->Transform.dx, 0.0f);
@@ -147,7 +149,8 @@ TEST_F(NestPartsTest, AShapeInAGroupGetsALocalMoveThatKeepsItInTheGroup)
     tree.Build(copies, false, nullptr, 0, 0);
     QList<Shape*> shapes;
     QList<Matrix2> transforms;
-    ApplyNestMove(tree.byShape.value(copies[0]), Matrix2(Point2(-3, 8)), map, shapes, transforms, false);
+    ApplyNestMove(
+        tree.byShape.value(copies[0]), DMatrix2::Of(Matrix2(Point2(-3, 8))), map, shapes, transforms, false);
     ASSERT_EQ(shapes.size(), 1);
     member->SetTransform(transforms[0]);
     EXPECT_EQ(member->Parent, group.get());
