@@ -71,10 +71,12 @@ public:
     // Operands waiting for one operator at most; more are dropped (no
     // operator reads more than an array of text adjustments holds).
     static constexpr size_t MaxOperands = size_t(1) << 16;
-    // What a path holds beyond its points (the shape, its lists' headers and
-    // blocks, its entry in the layer map), and what each point holds: a
-    // page of a million lines holds some 480 bytes a line.
-    static constexpr qint64 PathOverhead = 384;
+    // What a path holds beyond its points once it is in the design (the
+    // shape, its lists' headers and blocks, its entry in the layer map, and
+    // what the window keeps to draw and select it), and what each point
+    // holds: a page of a million lines holds some 770 bytes a line, and the
+    // window about as much as the budget counts for it.
+    static constexpr qint64 PathOverhead = 672;
     static constexpr qint64 PointBytes = 48;
     static constexpr qint64 GroupOverhead = 512;
     static constexpr qint64 BitmapOverhead = 1024;

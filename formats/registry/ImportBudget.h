@@ -21,10 +21,10 @@ class Translator;
 // that no nesting multiplies it.
 //
 // Memory: BaseMemory, and MemoryPerByte more for every byte of the file, as
-// a long file's drawing grows with it. The base holds some 840,000 paths of
-// one line each, or 8 million points of longer ones; with what a file's
-// bytes add, a compressed page of a million short paths (some 8 bytes a
-// path) still comes in whole. Work: BaseWork, and WorkPerByte more
+// a long file's drawing grows with it. The base holds some 520,000 paths of
+// one line each, or 8 million points of longer ones, and the window about
+// as much again for the paths it shows: the program stays well under a
+// gigabyte. Work: BaseWork, and WorkPerByte more
 // for every byte of text read once (a page's content, a form's on its first
 // use), so that a file is always read to its end however long it is, and
 // only what it repeats (forms drawing forms, a search made again and again)
