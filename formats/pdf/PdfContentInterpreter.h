@@ -74,9 +74,9 @@ public:
     // What a path holds beyond its points once it is in the design (the
     // shape, its lists' headers and blocks, its entry in the layer map, and
     // what the window keeps to draw and select it), and what each point
-    // holds: a page of a million lines holds some 770 bytes a line, and the
+    // holds: a page of a million lines holds some 990 bytes a line, and the
     // window about as much as the budget counts for it.
-    static constexpr qint64 PathOverhead = 672;
+    static constexpr qint64 PathOverhead = 896;
     static constexpr qint64 PointBytes = 48;
     static constexpr qint64 GroupOverhead = 512;
     static constexpr qint64 BitmapOverhead = 1024;

@@ -21,7 +21,7 @@ class Translator;
 // that no nesting multiplies it.
 //
 // Memory: BaseMemory, and MemoryPerByte more for every byte of the file, as
-// a long file's drawing grows with it. The base holds some 520,000 paths of
+// a long file's drawing grows with it. The base holds some 400,000 paths of
 // one line each, or 8 million points of longer ones, and the window about
 // as much again for the paths it shows: the program stays well under a
 // gigabyte. Work: BaseWork, and WorkPerByte more
