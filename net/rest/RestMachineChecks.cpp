@@ -135,6 +135,82 @@ RestCheck CheckReady(const RestMachineSnapshot& machine, bool idle)
     return std::nullopt;
 }
 
+// The step a jog will move by, against the machine: the distance it gives
+// in control-panel units, or else the jog step kept in the settings. Run
+// again on the GUI thread, the units and the kept step are those the jog
+// will use, whatever changed since the poll the server checked against.
+RestCheck CheckJogStep(const RestCmd::Jog& jog, const RestMachineSnapshot& machine)
+{
+    const bool z = jog.axis.startsWith(u'z');
+    // A diagonal moves both axes by the step: the shorter one bounds it.
+    const double reach = z ? Extent(machine, 2)
+                           : std::min(jog.axis.contains(u'x') ? Extent(machine, 0) : RestUnknownTravelLimit,
+                               jog.axis.contains(u'y') ? Extent(machine, 1) : RestUnknownTravelLimit);
+    const QString travel = Millimetres(reach);
+    if (jog.distance > 0.0f) {
+        const double millimetres = double(jog.distance) / machine.distanceScale;
+        if (float(millimetres) < float(RestMinJogStep))
+            return Invalid(QStringLiteral("'distance' is too small to move the machine"));
+        if (millimetres > reach + TravelSlack)
+            return Invalid(
+                QStringLiteral("'distance' is longer than the machine's travel (%1 mm)").arg(travel));
+        return std::nullopt;
+    }
+    if (!machine.known) return std::nullopt;
+    // The kept step may come from the control panel, which takes any length.
+    const double step = z ? machine.zJogStep : machine.xyJogStep;
+    if (float(step) < float(RestMinJogStep))
+        return Invalid(QStringLiteral("'distance' is needed: the jog step is zero"));
+    if (step > reach + TravelSlack)
+        return Invalid(
+            QStringLiteral("'distance' is needed: the jog step is longer than the machine's travel (%1 mm)")
+                .arg(travel));
+    return std::nullopt;
+}
+
+struct JogSetting
+{
+    const char* name;
+    std::optional<float> RestCmd::JogSettings::*target;
+    bool speed;
+};
+const JogSetting JogSettingMembers[] = {
+    { "xy_distance", &RestCmd::JogSettings::xyDistance, false },
+    { "z_distance", &RestCmd::JogSettings::zDistance, false },
+    { "xy_speed", &RestCmd::JogSettings::xySpeed, true },
+    { "z_speed", &RestCmd::JogSettings::zSpeed, true },
+};
+
+// One jog setting in control-panel units against what the control panel's
+// fields take, in the units the machine snapshot has.
+RestCheck CheckJogSetting(const JogSetting& member, double number, const RestMachineSnapshot& machine)
+{
+    const QString name = QString::fromLatin1(member.name);
+    if (member.speed) {
+        if (number > RestMaxJogSpeed)
+            return Invalid(QStringLiteral("'%1' must be at most %2").arg(name).arg(RestMaxJogSpeed));
+        // Stored as the program keeps it (a float of mm/s), a slower
+        // speed would go out as F0.
+        const auto tooSlow
+            = [&](double speed) { return float(speed / machine.speedScale) < ToolSettings::MinJogSpeed; };
+        if (tooSlow(number)) {
+            // The least speed of three decimals that is taken: the bound
+            // itself rarely has so few in the client's units.
+            double least = RestRounded(ToolSettings::MinJogSpeed * machine.speedScale, 3);
+            if (tooSlow(least)) least = RestRounded(least + 0.001, 3);
+            return Invalid(QStringLiteral("'%1' must be at least %2").arg(name).arg(least));
+        }
+        return std::nullopt;
+    }
+    const double millimetres = number / machine.distanceScale;
+    if (float(millimetres) < float(RestMinJogStep) || millimetres > RestMaxJogStep)
+        return Invalid(QStringLiteral("'%1' must be between %2 and %3")
+                           .arg(name)
+                           .arg(RestMinJogStep * machine.distanceScale)
+                           .arg(RestMaxJogStep * machine.distanceScale));
+    return std::nullopt;
+}
+
 } // namespace
 
 RestCheck ParseJog(const QJsonObject& body, const RestMachineSnapshot& machine, RestCmd::Jog& command)
@@ -142,76 +218,28 @@ RestCheck ParseJog(const QJsonObject& body, const RestMachineSnapshot& machine, 
     command.axis = body.value(QStringLiteral("axis")).toString();
     if (command.axis.isEmpty()) return Invalid(QStringLiteral("Missing 'axis' parameter"));
     if (!JogDirections().contains(command.axis)) return Invalid(QStringLiteral("Invalid 'axis' value"));
-    const bool z = command.axis.startsWith(u'z');
     command.distance = 0.0f;
     if (body.contains(QStringLiteral("distance"))) {
         const QJsonValue value = body.value(QStringLiteral("distance"));
         if (!value.isDouble() || !(value.toDouble() > 0.0) || value.toDouble() > double(FLT_MAX))
             return Invalid(QStringLiteral("'distance' must be a number greater than 0"));
-        const double millimetres = value.toDouble() / machine.distanceScale;
-        if (float(millimetres) < float(RestMinJogStep))
-            return Invalid(QStringLiteral("'distance' is too small to move the machine"));
-        // A diagonal moves both axes by the step: the shorter one bounds it.
-        const double reach = z
-            ? Extent(machine, 2)
-            : std::min(command.axis.contains(u'x') ? Extent(machine, 0) : RestUnknownTravelLimit,
-                command.axis.contains(u'y') ? Extent(machine, 1) : RestUnknownTravelLimit);
-        if (millimetres > reach + TravelSlack)
-            return Invalid(QStringLiteral("'distance' is longer than the machine's travel (%1 mm)")
-                               .arg(Millimetres(reach)));
         command.distance = float(value.toDouble());
-    } else if (machine.known && float(z ? machine.zJogStep : machine.xyJogStep) < float(RestMinJogStep)) {
-        return Invalid(QStringLiteral("'distance' is needed: the jog step is zero"));
     }
-    return std::nullopt;
+    return CheckJogStep(command, machine);
 }
 
 RestCheck ParseJogSettings(
     const QJsonObject& body, const RestMachineSnapshot& machine, RestCmd::JogSettings& command)
 {
-    struct Member
-    {
-        const char* name;
-        std::optional<float> RestCmd::JogSettings::*target;
-        bool speed;
-    };
-    static const Member members[] = {
-        { "xy_distance", &RestCmd::JogSettings::xyDistance, false },
-        { "z_distance", &RestCmd::JogSettings::zDistance, false },
-        { "xy_speed", &RestCmd::JogSettings::xySpeed, true },
-        { "z_speed", &RestCmd::JogSettings::zSpeed, true },
-    };
     bool any = false;
-    for (const Member& member : members) {
+    for (const JogSetting& member : JogSettingMembers) {
         const QString name = QString::fromLatin1(member.name);
         if (!body.contains(name)) continue;
         const QJsonValue value = body.value(name);
         if (!value.isDouble() || !(value.toDouble() > 0.0))
             return Invalid(QStringLiteral("'%1' must be a number greater than 0").arg(name));
-        const double number = value.toDouble();
-        if (member.speed) {
-            if (number > RestMaxJogSpeed)
-                return Invalid(QStringLiteral("'%1' must be at most %2").arg(name).arg(RestMaxJogSpeed));
-            // Stored as the program keeps it (a float of mm/s), a slower
-            // speed would go out as F0.
-            const auto tooSlow
-                = [&](double speed) { return float(speed / machine.speedScale) < ToolSettings::MinJogSpeed; };
-            if (tooSlow(number)) {
-                // The least speed of three decimals that is taken: the bound
-                // itself rarely has so few in the client's units.
-                double least = RestRounded(ToolSettings::MinJogSpeed * machine.speedScale, 3);
-                if (tooSlow(least)) least = RestRounded(least + 0.001, 3);
-                return Invalid(QStringLiteral("'%1' must be at least %2").arg(name).arg(least));
-            }
-        } else {
-            const double millimetres = number / machine.distanceScale;
-            if (float(millimetres) < float(RestMinJogStep) || millimetres > RestMaxJogStep)
-                return Invalid(QStringLiteral("'%1' must be between %2 and %3")
-                                   .arg(name)
-                                   .arg(RestMinJogStep * machine.distanceScale)
-                                   .arg(RestMaxJogStep * machine.distanceScale));
-        }
-        command.*member.target = float(number);
+        if (RestCheck refused = CheckJogSetting(member, value.toDouble(), machine)) return refused;
+        command.*member.target = float(value.toDouble());
         any = true;
     }
     if (!any) return Invalid(QStringLiteral("No jog settings given"));
@@ -287,6 +315,16 @@ RestCheck CheckAgainstMachine(const RestCommand& command, const RestMachineSnaps
                 if (RestCheck refused = CheckReady(machine, true)) return refused;
                 if (machine.known && jog.axis.startsWith(u'z') && !machine.supportsZ)
                     return Busy("the machine cannot move Z");
+                return CheckJogStep(jog, machine);
+            },
+            [&](const RestCmd::JogSettings& settings) -> RestCheck {
+                // The units may have changed since the poll the route checked against.
+                for (const JogSetting& member : JogSettingMembers) {
+                    if (const std::optional<float>& value = settings.*member.target) {
+                        if (RestCheck refused = CheckJogSetting(member, double(*value), machine))
+                            return refused;
+                    }
+                }
                 return std::nullopt;
             },
             [&](const RestCmd::Home&) { return CheckReady(machine, true); },

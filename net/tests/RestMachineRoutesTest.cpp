@@ -46,10 +46,13 @@ protected:
         theApp.controlUnits.SetType(0);
         theApp.runType = 0;
     }
-    CurlReply send(const RunningServer& server, const char* method, const char* path, const QByteArray& body)
+    // Held: the GUI thread runs no command and no poll until the answer is in.
+    CurlReply send(const RunningServer& server, const char* method, const char* path, const QByteArray& body,
+        bool held = false)
     {
         return RunCurl({ "-X", method, "-H", MinuteAuth(Secret), "-H", "Content-Type: application/json",
-            "--data-binary", body, server.url(path) });
+                           "--data-binary", body, server.url(path) },
+            !held);
     }
 
     Preferences prefs;
@@ -261,6 +264,74 @@ TEST_F(RestMachineRoutesTest, AMachineThatCannotTakeACommandNowSaysSo)
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.body, c.answer.toUtf8());
         EXPECT_EQ(machine.calls, c.calls);
+    }
+}
+
+// However the step reaches the machine (a distance, the kept step, units
+// changed after the poll the server checked against), a jog longer than
+// the travel moves nothing.
+TEST_F(RestMachineRoutesTest, NoJogStepLongerThanTheTravelReachesTheMachine)
+{
+    RestBridge bridge;
+    FakeMachine& machine = InstallFakeMachine(bridge);
+    RunningServer server(
+        RestServerKind::Pendant, &bridge, [](RestServer& s) { s.setAppAuths(PendantGrant(Secret)); });
+    struct Case
+    {
+        const char* name;
+        QByteArray settings; // run and polled before the request
+        QByteArray units; // posted right before the request, run only after the server checked it
+        const char* method;
+        const char* path;
+        QByteArray body;
+        int status;
+        QString answer;
+        QStringList calls;
+        float xyStep; // millimetres, after the request ran
+        float zStep;
+    };
+    const QString tooLong = Error("'distance' is needed: the jog step is longer than the machine's travel "
+                                  "(300.000 mm)");
+    const QByteArray inches = R"({"units":"in/min"})";
+    const QList<Case> cases {
+        { "a kept step longer than the travel", R"({"xy_distance":5000})", "", "POST", "/api/jog",
+            R"({"axis":"x+"})", 400, tooLong, {}, 5000.0f, 0.5f },
+        { "a kept Z step longer than the travel", R"({"z_distance":150})", "", "POST", "/api/jog",
+            R"({"axis":"z-"})", 400,
+            Error("'distance' is needed: the jog step is longer than the machine's travel (100.000 mm)"), {},
+            1.0f, 150.0f },
+        { "a kept step within the travel", R"({"xy_distance":250})", "", "POST", "/api/jog",
+            R"({"axis":"x+y-"})", 200, Ok, { "jogXY 1 -1" }, 250.0f, 0.5f },
+        // Checked as 12 mm; run as 12 in.
+        { "a distance in inches checked as millimetres", "", inches, "POST", "/api/jog",
+            R"({"axis":"x+","distance":12})", 200, Ok, {}, 1.0f, 0.5f },
+        { "a distance in inches within the travel", "", inches, "POST", "/api/jog",
+            R"({"axis":"x+","distance":11})", 200, Ok, { "jogXY 1 0" }, 279.4f, 0.5f },
+        // The kept step would be 127 m.
+        { "a kept step in inches checked as millimetres", "", inches, "PUT", "/api/jog/settings",
+            R"({"xy_distance":5000})", 200, Ok, {}, 1.0f, 0.5f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.controlUnits.SetType(0);
+        theApp.toolModel.settings().setXYJogDistance(1.0f, nullptr);
+        theApp.toolModel.settings().setZJogDistance(0.5f, nullptr);
+        if (!c.settings.isEmpty()) {
+            ASSERT_EQ(send(server, "PUT", "/api/jog/settings", c.settings).status, 200);
+            RunPostedCommands(bridge);
+        }
+        bridge.pollState();
+        machine.calls.clear();
+        if (!c.units.isEmpty()) {
+            ASSERT_EQ(send(server, "PUT", "/api/units", c.units, true).status, 200);
+        }
+        const CurlReply reply = send(server, c.method, c.path, c.body, true);
+        RunPostedCommands(bridge);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.answer.toUtf8());
+        EXPECT_EQ(machine.calls, c.calls);
+        EXPECT_NEAR(theApp.toolModel.settings().xyJogDistance(), c.xyStep, 1e-3);
+        EXPECT_NEAR(theApp.toolModel.settings().zJogDistance(), c.zStep, 1e-3);
     }
 }
 
