@@ -512,9 +512,22 @@ bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(const QString& endpoint, const QByte
     for (int i = 0; i < attempts; ++i) {
         WebAPI::RequestHandle h
             = apiClient->call(endpoint, { { QStringLiteral("gcode"), QString::fromUtf8(gcode) } });
-        if (WaitNow(h) && !RequestFailed(h) && !IsUnavailableReply(h)
-            && h.value(QStringLiteral("err"), -1).toInt() != 1)
+        const bool answered = WaitNow(h) && !RequestFailed(h);
+        if (answered && !IsUnavailableReply(h) && h.value(QStringLiteral("err"), -1).toInt() != 1)
             return true;
+        // Another attempt only where the board cannot have taken the line: no
+        // connection was made, or it answered busy before taking it. After a
+        // late or lost answer, or an error status, it may have run it, and a
+        // second M0 runs the board's stop macro again.
+        if (!answered && !(h.failed() && !h.mayHaveReachedPeer())) {
+            qDebug().noquote() << "[WebAPI_RRF]" << gcode << "may have reached the board:" << FailureText(h)
+                               << "- it is not sent again";
+            Report(MsgCode_Error,
+                tr("The board did not answer %1 (%2); it may or may not have run. It is not sent again: "
+                   "check the machine.")
+                    .arg(QString::fromUtf8(gcode), FailureText(h)));
+            return false;
+        }
     }
     return false;
 }

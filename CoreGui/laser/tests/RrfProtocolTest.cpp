@@ -788,14 +788,44 @@ TEST_F(RrfBoard, PauseResumeAndStopGoOutAtOnce)
         EXPECT_TRUE(messages.Has(1, c.done));
         EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.batches; }).value(0), c.line);
 
-        // Five attempts, then the failure.
-        board.With([](FakeRrfBoard::Board& b) {
-            b.batches.clear();
-            b.failEstop = 5;
-        });
-        EXPECT_FALSE(c.run(protocol));
-        EXPECT_TRUE(messages.Has(1, c.failed));
-        EXPECT_EQ(board.With([&c](FakeRrfBoard::Board& b) { return b.batches.count(c.line); }), 5);
+        // A board that answered busy before taking the line gets it again,
+        // five times in all; one that may have run it (its answer lost, held
+        // past the time-out, or an error status) gets it once, and the
+        // console says it may have run.
+        const struct
+        {
+            const char* name;
+            std::function<void(FakeRrfBoard::Board&)> arm;
+            int sent;
+            const char* why;
+        } failures[] = {
+            { "busy", [](FakeRrfBoard::Board& b) { b.unavailableGCode = 5; }, 5, nullptr },
+            { "an error status", [](FakeRrfBoard::Board& b) { b.failEstop = 5; }, 1, "HTTP 500" },
+            { "its answer lost", [&c](FakeRrfBoard::Board& b) { b.loseAnswerTo = c.line; }, 1,
+                "The connection closed before the device answered" },
+            { "its answer held", [](FakeRrfBoard::Board& b) { b.holdGCodeAnswers = true; }, 1, "timeout" },
+        };
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.name);
+            messages.Clear();
+            board.With([&f](FakeRrfBoard::Board& b) {
+                b.batches.clear();
+                f.arm(b);
+            });
+            EXPECT_FALSE(c.run(protocol));
+            EXPECT_TRUE(messages.Has(1, c.failed)) << messages.Dump().toStdString();
+            EXPECT_EQ(board.With([&c](FakeRrfBoard::Board& b) { return b.batches.count(c.line); }), f.sent);
+            if (f.why) {
+                EXPECT_TRUE(messages.Mentions(1, "it may or may not have run. It is not sent again"))
+                    << messages.Dump().toStdString();
+                EXPECT_TRUE(messages.Mentions(1, f.why)) << messages.Dump().toStdString();
+            }
+            board.With([](FakeRrfBoard::Board& b) {
+                b.unavailableGCode = 0;
+                b.failEstop = 0;
+                b.holdGCodeAnswers = false;
+            });
+        }
     }
 }
 
