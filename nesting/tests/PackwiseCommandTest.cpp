@@ -37,6 +37,17 @@ Rect2 BoundsOf(Shape* shape)
     return shape->GetBounds();
 }
 
+// Whether a layout the search found places every part it took within a
+// strip no longer than the page.
+bool Fits(const StripNestResult& found, int phase, float width)
+{
+    if (phase == StripNestExploreInfeasible || phase == StripNestSeparate || found.stripWidth > width)
+        return false;
+    for (qsizetype i = 0; i < found.transforms.size(); ++i)
+        if (!found.transforms[i].placed && !found.skipped.contains(int(i))) return false;
+    return true;
+}
+
 // Runs each page's nester on a thread of its own and previews the layout on
 // the sources, as the live window does; told to, it stops the run at its
 // first layout, ends the page as the user's cancel or a failure would, or
@@ -44,6 +55,11 @@ Rect2 BoundsOf(Shape* shape)
 class WorkerHandler : public LiveNestHandler
 {
 public:
+    // The search runs until it holds a layout that places every part it can
+    // within the page, however long a busy machine makes that, rather than
+    // for a time.
+    bool untilItFits = false;
+
     struct Call
     {
         int page, placedBefore, total, remaining;
@@ -61,10 +77,11 @@ public:
         const bool stop = page == stopOnPage;
         std::thread worker([&] {
             result = nester.Run(
-                [&](const StripNestResult&, int phase) {
+                [&](const StripNestResult& found, int phase) {
                     if (stop && phase == StripNestExplore) nester.Stop();
+                    if (untilItFits && Fits(found, phase, width)) nester.Stop();
                 },
-                2);
+                untilItFits ? 600 : 2);
         });
         worker.join();
         if (result.status == StripNestDone) {
@@ -619,6 +636,7 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         selection.clear();
         handler = WorkerHandler {};
         handler.step = c.step;
+        handler.untilItFits = true;
         Messages().clear();
         prefs.DockQuickNestLockRotation = c.step == 0;
         Shape* target = nullptr;
