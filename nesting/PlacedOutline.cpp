@@ -56,6 +56,11 @@ double FloatStepAt(double v)
     return double(std::nextafter(f, float(Infinity))) - double(f);
 }
 
+double HeightToleranceAt(double drawnReach)
+{
+    return std::max(HeightTolerance, 2 * FloatStepAt(drawnReach));
+}
+
 double FinestStep(double extent)
 {
     return std::ldexp(1.0, std::ilogb(std::max(extent, double(std::numeric_limits<float>::min()))) - 28);
@@ -69,7 +74,7 @@ double Coarsened(double v, double finest)
 PlacedOutline MapOutline(const ItemInput& item, const PlacedCopy& p)
 {
     PlacedOutline out;
-    out.slack = p.tolerant ? HeightTolerance : 0;
+    out.slack = p.tolerant ? HeightToleranceAt(item.drawnReach) : 0;
     double c = 1, s = 0;
     Turn(p.rotation, c, s);
     out.points.reserve(item.points.size());

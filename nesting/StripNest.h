@@ -27,14 +27,19 @@ typedef struct StripNestItem
     // than a ten-thousandth to the one before are merged
     const float* points;
     uint32_t point_count;
+    // The largest coordinate, in absolute value, the points had where they
+    // were rounded to floats, if they were moved since (a part drawn far
+    // from the origin handed over from its own corner); 0: where they are.
+    float drawn_reach;
 } StripNestItem;
 
 typedef struct StripNestInstance
 {
     const char* name; // UTF-8, may be null ("unnamed")
     // A part at most a ten-thousandth higher than this at a turn (a part as
-    // high as the strip, its floats rounded where it lies) is placed there,
-    // centred on the strip and out of it by at most that above and below.
+    // high as the strip, its floats rounded where it lies), or two float
+    // steps at its drawn_reach where that is more, is placed there, centred
+    // on the strip and out of it by at most that above and below.
     float strip_height;
     const StripNestItem* items;
     uint32_t item_count;

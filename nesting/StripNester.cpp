@@ -100,16 +100,18 @@ std::vector<Point2> FallbackRectangle(Shape* shape, const Preferences& prefs)
     return corners;
 }
 
-// Whether the optimiser places the outline at some turn of the list: the
-// test it makes itself, so that what passes here never fails its run.
-bool FitsSomeTurn(const std::vector<Point2>& outline, const std::vector<float>& rotations, float stripHeight)
+// Whether the optimiser places the outline, its points rounded out to reach,
+// at some turn of the list: the test it makes itself, so that what passes
+// here never fails its run.
+bool FitsSomeTurn(
+    const std::vector<Point2>& outline, const std::vector<float>& rotations, float stripHeight, float reach)
 {
     std::vector<std::array<float, 2>> points;
     points.reserve(outline.size());
     for (const Point2& p : outline)
         points.push_back({ p.x, p.y });
     return std::any_of(rotations.begin(), rotations.end(),
-        [&](float angle) { return StripOpt::FitsStrip(points, angle, stripHeight); });
+        [&](float angle) { return StripOpt::FitsStrip(points, angle, stripHeight, reach); });
 }
 
 // The path as the nester measures it: where its world transform only moves
@@ -126,6 +128,15 @@ PathShape* InOwnFrame(PathShape* path, std::unique_ptr<PathShape>& owned, DPoint
     owned->InvalidateAll();
     place = DPoint2(world.dx, world.dy);
     return owned.get();
+}
+
+// The largest coordinate of the outline: its floats were rounded there.
+float Reach(const std::vector<Point2>& outline)
+{
+    float reach = 0;
+    for (const Point2& p : outline)
+        reach = std::max({ reach, std::fabs(p.x), std::fabs(p.y) });
+    return reach;
 }
 
 // The outline's own corner (its smallest x and y) where every point's offset
@@ -203,15 +214,20 @@ StripNester::StripNester(
             skipped.insert(i);
             continue;
         }
+        // Points measured where the part is drawn (a file's points lie
+        // there) hold its size only to the float step there, whether or not
+        // they go over from its corner: the optimiser allows for that.
+        const float reach = Reach(outline);
         const Point2 corner = OwnCorner(outline);
         for (Point2& p : outline)
             p = Point2(p.x - corner.x, p.y - corner.y);
-        if (!FitsSomeTurn(outline, rotations, stripHeight)) {
+        if (!FitsSomeTurn(outline, rotations, stripHeight, reach)) {
             skipped.insert(i);
             continue;
         }
         outlines.push_back(std::move(outline));
         offsets.emplace_back(place.x + double(corner.x), place.y + double(corner.y));
+        reaches.push_back(reach);
         itemShapes.push_back(i);
     }
     // The records point into the vectors, which no longer grow.
@@ -224,6 +240,7 @@ StripNester::StripNester(
         item.rotation_count = std::uint32_t(rotations.size());
         item.points = &outlines[k].front().x;
         item.point_count = std::uint32_t(outlines[k].size());
+        item.drawn_reach = reaches[k];
         items.push_back(item);
     }
     instance.name = "packwise";

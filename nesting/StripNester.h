@@ -91,6 +91,9 @@ public:
     const std::vector<std::vector<Point2>>& Outlines() const { return outlines; }
     // Where in the design each item's outline was measured from.
     const std::vector<DPoint2>& Offsets() const { return offsets; }
+    // The largest coordinate of each item's outline where it was measured,
+    // in its own frame or in the design: the precision its floats hold.
+    const std::vector<float>& Reaches() const { return reaches; }
     // The shape index of each item.
     const std::vector<std::int64_t>& ItemShapes() const { return itemShapes; }
     const QSet<int>& Skipped() const { return skipped; }
@@ -105,6 +108,7 @@ public:
 private:
     std::vector<std::vector<Point2>> outlines;
     std::vector<DPoint2> offsets;
+    std::vector<float> reaches;
     std::vector<StripNestItem> items;
     std::vector<float> rotations;
     std::vector<std::int64_t> itemShapes;

@@ -73,7 +73,7 @@ constexpr std::int64_t FitTolerance = 2;
 constexpr double LooseGrowth = 3;
 
 // The floats a copy's y may take at one turn for its exact outline to lie
-// within the strip's height (or, tolerant, within HeightTolerance of it): an
+// within the strip's height (or, tolerant, within its tolerance of it): an
 // empty span (low above high) where the search's own outline of it decides.
 struct FloatSpan
 {
@@ -172,9 +172,10 @@ Path64 Grown(const Path64& ring)
 // as the caller maps it, to lie within 0 <= y <= height. Each point's y is
 // its turned y plus the placement's, rounded once: the test is monotone in
 // the placement's y, so the floats that pass make one span. Where none
-// passes, and the outline stands no more than HeightTolerance higher than
-// the strip, the one float nearest the strip's middle at which it lies
-// within that of the strip above and below, tolerant; else empty.
+// passes, and the outline stands no more than its tolerance
+// (HeightToleranceAt) higher than the strip, the one float nearest the
+// strip's middle at which it lies within that of the strip above and below,
+// tolerant; else empty.
 FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height)
 {
     const auto placed = [&](double y, bool tolerant) {
@@ -188,8 +189,8 @@ FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height
     for (int k = 0; k < 4 && span.low <= span.high && !inside(span.high); ++k)
         span.high = ToFloat(std::nextafter(float(span.high), -std::numeric_limits<float>::infinity()), false);
     if (span.low <= span.high && inside(span.low) && inside(span.high)) return span;
-    if (turned.maxY - turned.minY > double(height) + HeightTolerance) return {};
-    // The band is at least HeightTolerance wide and centred on the middle:
+    if (turned.maxY - turned.minY > double(height) + HeightToleranceAt(item.drawnReach)) return {};
+    // The band is at least the tolerance wide and centred on the middle:
     // the float nearest the middle lies in it if any float does.
     const double middle = (double(height) - turned.maxY - turned.minY) / 2;
     const float nearest = float(RoundToFloat(middle));
@@ -1081,11 +1082,13 @@ int WorkerCount(int threads)
     return std::clamp(hardware - 1, 1, 8);
 }
 
-bool FitsStrip(const std::vector<std::array<float, 2>>& points, float rotation, float height)
+bool FitsStrip(
+    const std::vector<std::array<float, 2>>& points, float rotation, float height, double drawnReach)
 {
     if (!(height > 0.0f) || !std::isfinite(height)) return false;
     const double scale = Settings {}.unitsPerMm;
     ItemInput item;
+    item.drawnReach = drawnReach;
     item.points = CleanOutline(points, 1.0 / scale);
     if (item.points.size() < 3) return false;
     // Lower than the strip by more than the growth, the search holds a copy

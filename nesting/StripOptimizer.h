@@ -47,6 +47,12 @@ struct ItemInput
     bool hasRotations = false; // without a list the item keeps its given turn
     std::vector<float> rotations;
     std::vector<std::array<float, 2>> points;
+    // The largest coordinate, in absolute value, of the outline's points
+    // where they were rounded to floats (a part drawn far from the origin,
+    // handed over from its own corner): the precision they hold, which
+    // HeightToleranceAt turns into how much higher than drawn the part may
+    // stand at a turn; 0: as precise as HeightTolerance asks.
+    double drawnReach = 0;
 };
 
 // xoshiro256++, its state from SplitMix64.
@@ -112,8 +118,9 @@ struct PlacedCopy
     float rotation = 0.0f;
     double x = 0.0;
     double y = 0.0;
-    // Placed by HeightTolerance: no float y puts the copy within the strip at
-    // its turn, so it stands centred on it, at most that much out of it.
+    // Placed by its item's tolerance (HeightToleranceAt): no float y puts the
+    // copy within the strip at its turn, so it stands centred on it, at most
+    // that much out of it.
     bool tolerant = false;
 };
 
@@ -150,18 +157,28 @@ int WorkerCount(int threads);
 
 // How much higher than the strip, in millimetres, a part may stand at a turn
 // and still be placed at it: the float rounding of a part drawn as high as
-// the strip, of its points far from the origin and of a turn that is not a
-// quarter. A copy that no float y puts within the strip at its turn (such a
-// part, or one just as high whose exact fit no float reaches) goes back at
-// the float y nearest the strip's middle, out of the strip by at most this
-// above and below, and so marked (PlacedCopy::tolerant); every other copy
-// lies within the strip.
+// the strip and of a turn that is not a quarter. A copy that no float y puts
+// within the strip at its turn (such a part, or one just as high whose exact
+// fit no float reaches) goes back at the float y nearest the strip's middle,
+// out of the strip by at most its tolerance (HeightToleranceAt) above and
+// below, and so marked (PlacedCopy::tolerant); every other copy lies within
+// the strip.
 constexpr double HeightTolerance = 0.0001;
 
-// Whether a run places the outline (as the interface takes it) at the turn,
-// in degrees, on a strip of the height: the test the run itself makes, for
-// a caller to leave out beforehand what it would refuse.
-bool FitsStrip(const std::vector<std::array<float, 2>>& points, float rotation, float height);
+// The tolerance of a part whose points were rounded to floats out to
+// drawnReach (ItemInput::drawnReach): each point lies within half the float
+// step there of where it was drawn, so that at any turn the outline stands
+// up to the step times the square root of two higher than drawn; two steps
+// hold that and the rounding of the turn, HeightTolerance where it is more.
+// The one rule the fit test and the run both follow.
+double HeightToleranceAt(double drawnReach);
+
+// Whether a run places the outline (as the interface takes it, its points
+// rounded out to drawnReach) at the turn, in degrees, on a strip of the
+// height: the test the run itself makes, for a caller to leave out
+// beforehand what it would refuse.
+bool FitsStrip(
+    const std::vector<std::array<float, 2>>& points, float rotation, float height, double drawnReach = 0);
 
 // The best layout once both phases ended or the stop flag was seen; report
 // (may be empty) gets every layout as listed by Phase, Final last, always on

@@ -75,7 +75,7 @@ struct Records
         }
         for (std::size_t i = 0; i < outlines.size(); ++i)
             items.push_back({ i, demands[i], rotations[i].data(), std::uint32_t(rotations[i].size()),
-                outlines[i].data(), std::uint32_t(outlines[i].size() / 2) });
+                outlines[i].data(), std::uint32_t(outlines[i].size() / 2), 0.0f });
         height = float(double(instance.height) / s);
         area = instance.PieceArea() / (s * s);
         record = { instance.name.c_str(), height, items.data(), std::uint32_t(items.size()) };

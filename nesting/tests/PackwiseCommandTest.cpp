@@ -474,6 +474,20 @@ std::vector<std::unique_ptr<Shape>> CutList(unsigned seed)
     return out;
 }
 
+// A panel turned by degrees about its centre as a file gives it: a closed
+// polyline whose points, worked out in double, are rounded to floats where
+// they lie.
+std::unique_ptr<Shape> TurnedPanel(double cx, double cy, double width, double height, double degrees)
+{
+    const double c = std::cos(degrees * std::numbers::pi / 180),
+                 s = std::sin(degrees * std::numbers::pi / 180);
+    std::vector<Point2> points;
+    for (const auto& [u, v] : { std::pair { -width / 2, -height / 2 }, { width / 2, -height / 2 },
+             { width / 2, height / 2 }, { -width / 2, height / 2 } })
+        points.emplace_back(float(cx + u * c - v * s), float(cy + u * s + v * c));
+    return Polyline({ points[0], points[1], points[2], points[3] }, true);
+}
+
 // A target by its foot and its sizes, as Drawn takes them.
 Rect2 Sheet(float left, float bottom, float width, float height)
 {
@@ -521,9 +535,12 @@ DRect2 AsDrawn(Shape* target)
 // 9000.7 7.3e-4 lower, one at y 5000.3 2.4e-4 higher, which took in a part
 // 0.0002 higher than the sheet that a target at the origin leaves out), and
 // with panels drawn up to 18 m from where they go, whose moves floats hold
-// only to their step there. Every part is nested, on the target as drawn,
-// standing the sheet's full height, and no message speaks of parts left
-// over; the panel drawn at the origin is the control.
+// only to their step there; panels as a file gives them, turned by -45 or
+// -30 degrees far from the origin, their points rounded there, which stand
+// the sheet's height turned back but for that rounding. Every part is
+// nested, on the target as drawn, standing the sheet's full height, and no
+// message speaks of parts left over; the panel drawn at the origin is the
+// control.
 TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
 {
     const float inches48 = 48 * 25.4f;
@@ -535,6 +552,10 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         float step; // 0: rotation locked
         bool targetDrawn = false; // with the rectangle tool, else as a file gives it
         qsizetype leftOut = -1; // the part too high for the sheet, if any
+        // Where the parts' points were rounded as a file gives them, turned:
+        // they stand the sheet's height, out of it by up to the float step
+        // there (their rounding, and their move's float turn).
+        float drawnAt = 0;
     } cases[] = {
         { "a 48 in panel drawn at y 1000.3 as a file gives it", Rect2::FromCoords(0, 0, 3048, inches48),
             [] {
@@ -621,6 +642,28 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
                 return out;
             },
             0, true },
+        { "48 in panels as a file gives them, turned by -45 degrees up to 12 km from the origin, at "
+          "steps of 45",
+            Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(TurnedPanel(-9000.3, 7000.7, 79.375, inches48, -45));
+                out.push_back(TurnedPanel(11000.9, -10500.1, 179.375, inches48, -45));
+                out.push_back(TurnedPanel(-4000.7, -11900.3, 279.375, inches48, -45));
+                return out;
+            },
+            45, false, -1, 12000 },
+        { "48 in panels as a file gives them, turned by -30 degrees up to 12 km from the origin, at "
+          "steps of 30",
+            Rect2::FromCoords(0, 0, 3048, inches48),
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(TurnedPanel(-9000.3, 7000.7, 79.375, inches48, -30));
+                out.push_back(TurnedPanel(11000.9, -10500.1, 179.375, inches48, -30));
+                out.push_back(TurnedPanel(-4000.7, -11900.3, 279.375, inches48, -30));
+                return out;
+            },
+            30, false, -1, 12000 },
         { "control: a 48 in panel drawn at the origin", Rect2::FromCoords(0, 0, 3048, inches48),
             [&] {
                 std::vector<std::unique_ptr<Shape>> out;
@@ -676,7 +719,8 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         // parts' corners.
         const float farthest = float(std::max({ std::fabs(sheet.x), std::fabs(sheet.y),
             std::fabs(sheet.x + sheet.width), std::fabs(sheet.y + sheet.height) }));
-        const double slack = StripOpt::HeightTolerance + (std::nextafter(farthest, 1e30f) - farthest);
+        const double slack = StripOpt::HeightTolerance + (std::nextafter(farthest, 1e30f) - farthest)
+            + (c.drawnAt > 0 ? std::nextafter(c.drawnAt, 1e30f) - c.drawnAt : 0.0f);
         for (qsizetype i = 0; i < parts.size(); ++i) {
             const Rect2 b = BoundsOf(parts[i]);
             EXPECT_TRUE(b.x >= sheet.x - slack && b.y >= sheet.y - slack
@@ -684,7 +728,7 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
                 && double(b.y) + b.height <= sheet.y + sheet.height + slack)
                 << "part " << i << ": " << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
             // Standing as drawn, or at 45 turned back upright.
-            const float high = c.step == 45 ? inches48 : drawn[std::size_t(i)].height;
+            const float high = c.step == 45 || c.drawnAt > 0 ? inches48 : drawn[std::size_t(i)].height;
             EXPECT_NEAR(b.height, high, 1e-3f) << "part " << i;
         }
     }

@@ -309,6 +309,7 @@ std::vector<ItemInput> PackWisePathShapes(float sheet)
         item.rotations.assign(in.rotations, in.rotations + in.rotation_count);
         for (std::uint32_t i = 0; i < in.point_count; ++i)
             item.points.push_back({ in.points[2 * i], in.points[2 * i + 1] });
+        item.drawnReach = in.drawn_reach;
         items.push_back(std::move(item));
     }
     return items;
@@ -660,8 +661,10 @@ TEST(StripHandBack, PartsAsHighAsTheStripStandItsFullHeight)
 // Parts as high as the strip to within HeightTolerance, their floats a hair
 // higher or lower than the strip: a 48 in panel drawn with its foot at y
 // 1000.3 (a float step higher than the strip there), a part higher than
-// its strip by 0.00005, and a 48 in square drawn at -45 degrees (at 45 its turned
-// corners a hair off the strip's height). The run's own fit test and the
+// its strip by 0.00005, a 48 in square drawn at -45 degrees (at 45 its turned
+// corners a hair off the strip's height), and a 48 in panel turned by -45
+// degrees whose points were rounded far from the origin (higher at 45 by
+// their rounding there, within the tolerance of where they were drawn). The run's own fit test and the
 // run agree on each; those that fit stand the strip's full height, centred
 // on it: out of it by at most half of what they stand higher, and a float
 // step of where they lie for the centring. A part the tolerance and more
@@ -684,6 +687,23 @@ TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
     // The square's corners lie on its axes turned by -45 degrees.
     const float d = float(1219.2 / std::sqrt(2.0));
     const std::vector<std::array<float, 2>> diamond { { d, 0 }, { 0, d }, { -d, 0 }, { 0, -d } };
+    // A 48 in panel turned by -45 degrees as a file gives it 11 km from the
+    // origin, its points rounded there, handed over from its own corner: at
+    // 45 it stands 0.0006 higher than the strip.
+    ItemInput far = item(0, {}, { 0, 45, 90, 135, 180, 225, 270, 315 });
+    {
+        const double c = std::sqrt(0.5), h = 1219.2 / 2, w = 79.375 / 2;
+        std::vector<std::array<float, 2>> drawn;
+        for (const auto& [u, v] : { std::pair { -w, -h }, { w, -h }, { w, h }, { -w, h } })
+            drawn.push_back({ float(-9000.3 + (u + v) * c), float(7000.7 + (v - u) * c) });
+        float left = 1e30f, bottom = 1e30f;
+        for (const auto& [x, y] : drawn) {
+            left = std::min(left, x), bottom = std::min(bottom, y);
+            far.drawnReach = std::max({ far.drawnReach, double(std::fabs(x)), double(std::fabs(y)) });
+        }
+        for (const auto& [x, y] : drawn)
+            far.points.push_back({ x - left, y - bottom });
+    }
     std::vector<ItemInput> strips;
     for (std::uint64_t k = 0; k < 6; ++k)
         strips.push_back(item(k, box(0, 0, 2.54f, 100), { 0 }));
@@ -704,6 +724,8 @@ TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
             { item(0, box(0, 0, 30, 100.00005f), { 0 }), item(1, box(50, 0, 20, 20), { 0 }) }, true, 0, 0 },
         { "a 48 in square drawn at -45 degrees, at steps of 45", 1219.2f,
             { item(0, diamond, { 0, 45, 90, 135, 180, 225, 270, 315 }) }, true, 0.999, 0 },
+        { "a 48 in panel turned by -45 degrees, its points rounded 11 km out, at steps of 45", 1219.2f,
+            { far }, true, 0.999, 0 },
         { "a part higher than the strip by 0.00025", 1219.2f, { item(0, box(0, 0, 30, 1219.20025f), { 0 }) },
             false, 0, 0 },
         { "six 2.54 x 100 strips, rotation locked, in 100", 100.0f, strips, true, 0.9999, 15.24 },
@@ -712,7 +734,7 @@ TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
         SCOPED_TRACE(c.what);
         for (const ItemInput& in : c.items) {
             const bool fits = std::any_of(in.rotations.begin(), in.rotations.end(),
-                [&](float r) { return StripOpt::FitsStrip(in.points, r, c.height); });
+                [&](float r) { return StripOpt::FitsStrip(in.points, r, c.height, in.drawnReach); });
             EXPECT_EQ(fits, c.fits || in.id > 0) << "item " << in.id;
         }
         StripOpt::Settings settings = Budget(10, 2, 5);
@@ -750,7 +772,8 @@ TEST(StripHandBack, PartsWithinTheToleranceOfTheStripsHeightStandCentredOnIt)
             EXPECT_GE(low + p.y, -margin) << "copy of item " << p.itemId << " at " << At(p);
             EXPECT_LE(high + p.y, double(c.height) + margin)
                 << "copy of item " << p.itemId << " at " << At(p);
-            EXPECT_LE(over, StripOpt::HeightTolerance) << "copy of item " << p.itemId;
+            EXPECT_LE(over, StripOpt::HeightToleranceAt(c.items[p.itemId].drawnReach))
+                << "copy of item " << p.itemId;
             if (over > 0) {
                 EXPECT_TRUE(p.tolerant) << "copy of item " << p.itemId;
             }

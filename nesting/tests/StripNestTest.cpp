@@ -38,7 +38,7 @@ struct Instance
         items.clear();
         for (std::size_t i = 0; i < outlines.size(); ++i)
             items.push_back({ i, 1, rotations[i].data(), std::uint32_t(rotations[i].size()),
-                outlines[i].data(), std::uint32_t(outlines[i].size() / 2) });
+                outlines[i].data(), std::uint32_t(outlines[i].size() / 2), 0.0f });
         record = { name, height, items.data(), std::uint32_t(items.size()) };
         return &record;
     }
