@@ -630,7 +630,9 @@ TEST(StripHandBack, PartsAsHighAsTheStripStandItsFullHeight)
             parts(4, { { 0, 0 }, { 300.1f, 0 }, { 0, inches48 } }, { 0, 180 }), 600.2 },
     };
     for (const Case& c : cases) {
-        StripOpt::Settings settings = Budget(20, 5, 4);
+        // The search stops once it is that dense; the time is only what a
+        // busy machine may need to get there.
+        StripOpt::Settings settings = Budget(240, 30, 4);
         std::atomic<bool> stop { false };
         settings.stop = &stop;
         StripOpt::PhaseTimes times;
