@@ -16,16 +16,53 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWindow>
 
 namespace {
 
 // How long a termination waits for a streaming job's stop to finish.
 constexpr qint64 StopWaitMs = 5000;
 
+// Qt closes a top-level widget through its QWindow (File > Exit, a held
+// close carried out after a job), and the QWindow stays marked as closing
+// while the close handler runs. A window manager's close that comes while
+// the handler's question waits is let past the question's modality for that
+// mark, finds the widget closing already and counts as accepted, without
+// the handler: the window would go and the program end with the question
+// unanswered and nothing saved. Until the handler is done, such a close is
+// ignored, as a second title-bar close is; a termination's closes still end
+// the session as they did.
+class ClosesWhileClosing : public QObject
+{
+public:
+    explicit ClosesWhileClosing(QWindow* window)
+        : handle(window)
+    {
+        if (handle) handle->installEventFilter(this);
+    }
+    ~ClosesWhileClosing() override
+    {
+        if (handle) handle->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || TerminationRequested())
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWindow> handle;
+};
+
 } // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const ClosesWhileClosing ignoredCloses(windowHandle());
     Protocol* protocol = theApp.protocol;
     // A port where no controller ever answered stays busy with the link's
     // set-up queries; nothing streams there, so there is nothing to ask.

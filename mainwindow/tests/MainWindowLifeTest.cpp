@@ -30,6 +30,7 @@
 #include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -47,6 +48,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUdpSocket>
+#include <QWindow>
 
 #include <cctype>
 #include <csignal>
@@ -320,6 +322,66 @@ TEST_F(MainWindowLifeTest, CancelledProjectQuestionKeepsTheWindowWithTheLayoutAl
     EXPECT_GT(prefs().WindowSizeY, 0.0f);
     EXPECT_EQ(prefs().WindowScreenHash.size(), 24);
     EXPECT_FALSE(theApp.mainWindowClosing) << "the window goes on in full";
+}
+
+// File > Exit closes through the window's QWindow; a window manager's close
+// of it while "Save Project?" waits (a title-bar close, or the desktop's
+// own) reaches the window as Qt delivers it once past the question's
+// modality. It is no answer: the window stays and the question's answer
+// acts.
+TEST_F(MainWindowLifeTest, AWindowManagersCloseWhileTheProjectQuestionWaitsIsIgnored)
+{
+    class CloseDuringTheQuestion : public MessageBoxResponder
+    {
+    public:
+        explicit CloseDuringTheQuestion(QWidget& window)
+            : window(window)
+        {
+        }
+        int answer(const MessageRequest& request) override
+        {
+            titles << request.title;
+            if (QWindow* handle = window.windowHandle()) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(handle, &close);
+                QCoreApplication::processEvents();
+            }
+            shownAfterTheClose
+                = window.isVisible() && window.windowHandle() && window.windowHandle()->handle();
+            return reply;
+        }
+        QWidget& window;
+        int reply = 2;
+        QStringList titles;
+        bool shownAfterTheClose = false;
+    };
+
+    ModifyProject();
+    ShowWindow();
+    QAction* exit = child<QAction>("actionExit");
+    ASSERT_TRUE(exit);
+    CloseDuringTheQuestion during(*window);
+    SetMessageBoxResponder(&during);
+    const auto answerAsBefore = qScopeGuard([this] { SetMessageBoxResponder(&answers); });
+
+    during.reply = 2; // "&Cancel"
+    exit->trigger();
+    EXPECT_EQ(during.titles, QStringList { "Save Project?" });
+    EXPECT_TRUE(during.shownAfterTheClose);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(project()->CountPageShapes(), 1);
+    EXPECT_FALSE(theApp.mainWindowClosing);
+
+    const QString path = file(QStringLiteral("late.qnpj"));
+    chooser.replies << path;
+    during.titles.clear();
+    during.reply = 0; // "&Save"
+    exit->trigger();
+    EXPECT_EQ(during.titles, QStringList { "Save Project?" });
+    EXPECT_TRUE(during.shownAfterTheClose);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(window->isVisible()) << "the answer closes the window";
 }
 
 TEST_F(MainWindowLifeTest, AcceptedCloseStoresTheVisiblePanelsInTheCurrentDevice)
