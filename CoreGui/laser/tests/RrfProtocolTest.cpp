@@ -505,6 +505,9 @@ TEST_F(RrfBoard, ABatchTheBoardMayHaveRunIsNeverSentAgain)
         });
         ASSERT_TRUE(protocol.SendRawCommand("G90\n", false));
         ASSERT_TRUE(LinesArrive({ "G91", "G1 Z-2 F600", "G90" })) << messages.Dump().toStdString();
+        // The board has the line before its answer is read: the space that
+        // answer gives would overwrite the next case's.
+        ASSERT_TRUE(Until([&] { return protocol.IsIdle(); }));
     }
 }
 
