@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -1066,7 +1067,18 @@ TEST_F(EpsImport, DataThatNeverEndsCutsTheFileShort)
 // repeats a walk of a deep stack, a long path, a large dictionary, a long
 // token or a deep dictionary stack, and once ran for minutes. Each stops at
 // the work limit, with what it drew before.
-TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
+// Each program repeats one walk for ever; the import must stop it by the work
+// the walk does, not by how often it is repeated. One test a program, so that
+// a busy machine runs them side by side.
+namespace {
+
+struct SpendingWalk
+{
+    const char* name;
+    QByteArray body;
+};
+
+std::vector<SpendingWalk> MakeSpendingWalks()
 {
     const QByteArray deepStack = "1000000 { 0 } repeat\n";
     QByteArray entries = "/d << ";
@@ -1079,12 +1091,7 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
     large += ">> def\n";
     const QByteArray runLengths = "/f (\\201\\201) " + QByteArray("/RunLengthDecode filter ").repeated(6)
         + "/ASCIIHexDecode filter def\n";
-    struct Case
-    {
-        const char* name;
-        QByteArray body;
-    };
-    const Case cases[] = {
+    return {
         { "counttomark without a mark", deepStack + "{ counttomark } loop\n" },
         { "cleartomark without a mark", deepStack + "{ cleartomark } loop\n" },
         { "roll of the whole stack", deepStack + "{ 1000000 1 roll } loop\n" },
@@ -1125,23 +1132,45 @@ TEST_F(EpsImport, WalksSpendByWhatTheyWalk)
             "{ /d 1 dict def d begin /p " + QByteArray(4000, '{') + QByteArray(4000, '}')
                 + " def end } loop\n" },
     };
-    // Measured at 0.06 to 0.64 s each on the release build, 17 s for all of
-    // them on the sanitizer build under load.
-    constexpr qint64 BoundMs = 60'000;
-    for (const Case& c : cases) {
-        QElapsedTimer timer;
-        timer.start();
-        const ImportResult r = ImportAs(QStringLiteral("eps"),
-            Eps("%%BoundingBox: 0 0 300 300\n", "newpath 0 0 moveto 10 0 lineto stroke\n" + c.body));
-        EXPECT_LT(timer.elapsed(), BoundMs) << c.name;
-        EXPECT_EQ(r.Paths().size(), 1) << c.name;
-        ASSERT_FALSE(r.messages.isEmpty()) << c.name;
-        EXPECT_TRUE(
-            r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end: its program "
-                                                         "runs longer than an import may")))
-            << c.name << ": " << r.messages[0].text.toStdString();
-    }
 }
+
+const std::vector<SpendingWalk>& SpendingWalks()
+{
+    static const std::vector<SpendingWalk> walks = MakeSpendingWalks();
+    return walks;
+}
+
+} // namespace
+
+class EpsWalks : public EpsImport, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(EpsWalks, SpendByWhatTheyWalk)
+{
+    const SpendingWalk c = SpendingWalks()[GetParam()];
+    // Measured at 0.06 to 0.64 s each on the release build, 0.3 to 8 s on
+    // the sanitizer build under load.
+    constexpr qint64 BoundMs = 60'000;
+    QElapsedTimer timer;
+    timer.start();
+    const ImportResult r = ImportAs(QStringLiteral("eps"),
+        Eps("%%BoundingBox: 0 0 300 300\n", "newpath 0 0 moveto 10 0 lineto stroke\n" + c.body));
+    EXPECT_LT(timer.elapsed(), BoundMs) << c.name;
+    EXPECT_EQ(r.Paths().size(), 1) << c.name;
+    ASSERT_FALSE(r.messages.isEmpty()) << c.name;
+    EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end: its program "
+                                                             "runs longer than an import may")))
+        << c.name << ": " << r.messages[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EpsWalks, ::testing::Range(size_t(0), SpendingWalks().size()),
+    [](const ::testing::TestParamInfo<size_t>& info) {
+        QByteArray name;
+        for (const char ch : QByteArray(SpendingWalks()[info.param].name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name.toStdString();
+    });
 
 // The dictionaries of a masked image (ImageType 3) are images of their own.
 // One that leads back to a dictionary on the way to it is an error of the
