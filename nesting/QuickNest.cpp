@@ -64,10 +64,13 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
     QuickNestSheetResult result;
     QList<NestItem> items;
     items.reserve(remaining.size());
+    // A quarter turn about a box's centre keeps it there.
+    QHash<Shape*, DPoint2> centres;
     for (Shape* copy : remaining) {
         // Sized as drawn, turned in double.
         double reach = 0;
         const DRect2 own = data.MovedBounds(copy, turns.value(copy), &reach);
+        centres.insert(copy, Centre(own));
         Rect2 box;
         box.x = float(own.x);
         box.y = float(own.y);
@@ -98,11 +101,10 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
             continue;
         }
         DMatrix2 move = turns.value(item.shape);
-        if (item.placed.rotated)
-            move = DMatrix2::Multiply(move, TurnAbout(Centre(data.MovedBounds(item.shape, move)), quarter));
+        const DPoint2 centre = centres.value(item.shape);
+        if (item.placed.rotated) move = DMatrix2::Multiply(move, TurnAbout(centre, quarter));
         // In double: a copy moves by as far as it was drawn from the sheet,
         // and floats hold such a move only to their step there.
-        const DPoint2 centre = Centre(data.MovedBounds(item.shape, move));
         move.dx += sheet.origin.x + item.placed.x + double(item.placed.width) / 2 - centre.x;
         move.dy += sheet.origin.y + item.placed.y + double(item.placed.height) / 2 - centre.y;
         item.shape->SetTransform(
