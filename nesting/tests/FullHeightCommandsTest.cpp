@@ -156,15 +156,6 @@ protected:
     {
     }
 
-    Shape* AddShape(std::unique_ptr<Shape> shape)
-    {
-        Shape* s = shape.release();
-        s->SetLayer(&layer);
-        project.AddShape(s, true);
-        selection.append(s);
-        return s;
-    }
-
     // Runs one command on the case's shapes, drawn afresh, and checks what
     // it did.
     void RunCase(const Case& c, bool packWise)
@@ -177,11 +168,11 @@ protected:
             = packWise ? QStringLiteral("Pack Wise Unsuccessful") : QStringLiteral("Quick Nest Unsuccessful");
         prefs.DockPadding = c.spacing;
         prefs.DockQuickNestLockRotation = c.step == 0;
-        AddShape(Make(c.target));
+        Add(Make(c.target));
         QList<Shape*> parts;
         double reach = SheetReach(c.target);
         for (const Piece& p : c.parts) {
-            parts.append(AddShape(Make(p)));
+            parts.append(Add(Make(p)));
             reach = std::max(reach, Reach(p));
         }
         if (packWise) {
