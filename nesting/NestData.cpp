@@ -31,37 +31,54 @@ QList<Shape*> NestData::OwnFrames(const QList<Shape*>& list) const
     return out;
 }
 
-DRect2 NestData::OwnBounds(Shape* copy) const
+DRect2 NestData::OwnBounds(Shape* copy, double* reach) const
 {
-    const Rect2 world = copy->GetBounds();
-    DRect2 out;
-    out.x = world.x;
-    out.y = world.y;
-    out.width = world.width;
-    out.height = world.height;
+    return MovedBounds(copy, DMatrix2 {}, reach);
+}
+
+DRect2 NestData::MovedBounds(Shape* copy, const DMatrix2& move, double* reach) const
+{
+    // The frame's own transform is the translation it was made without: its
+    // points there, moved by it in double, are the copy as made, which the
+    // copy's transform then moves (a turn Quick Nest gave it).
     Shape* frame = frames.value(copy);
-    if (!frame) return out;
-    // The frame's own transform is the translation it was made without: the
-    // measure takes the copy's turn in its place, and the copy's transform
-    // moves the frame's place in double.
-    const Matrix2 m = copy->GetWorldTransform();
-    Matrix2 turn = m;
-    turn.SetTranslation(Point2(0.0f, 0.0f));
-    const std::unique_ptr<Shape> turned(frame->Clone(nullptr));
-    turned->SetTransform(turn);
-    turned->InvalidateAll();
-    const Rect2 own = turned->GetBounds();
-    const DPoint2 place = m.Map(DPoint2(frame->Transform.dx, frame->Transform.dy));
-    out.x = place.x + own.x;
-    out.y = place.y + own.y;
-    out.width = own.width;
-    out.height = own.height;
+    Shape* outline = frame ? frame : copy;
+    const DMatrix2 made = frame ? DMatrix2::Of(frame->Transform) : DMatrix2 {};
+    const DMatrix2 m
+        = DMatrix2::Multiply(DMatrix2::Multiply(made, DMatrix2::Of(copy->GetWorldTransform())), move);
+    DRect2 out;
+    bool first = true;
+    double largest = 0;
+    if (const PathShape* path = outline->GetPath()) {
+        const QList<Vert>& verts = path->verts();
+        for (const Prim& p : path->prims())
+            for (const int v : { p.p0, p.p1 }) {
+                if (v < 0 || v >= verts.size()) continue;
+                const Point2& q = verts[v].pos;
+                largest = std::max({ largest, std::fabs(double(q.x)), std::fabs(double(q.y)) });
+                const DPoint2 at = m.Map(DPoint2(q.x, q.y));
+                if (first) {
+                    out.x = at.x, out.y = at.y;
+                    first = false;
+                } else {
+                    out.AddPoint(at);
+                }
+            }
+    }
+    if (reach) *reach = largest;
     return out;
 }
 
 Point2 SheetBounds::InDesign(float x, float y) const
 {
     return Point2(float(RoundToFloat(place.x + double(x))), float(RoundToFloat(place.y + double(y))));
+}
+
+double EdgeReach(const Rect2& area, bool alongY)
+{
+    const double low = alongY ? area.y : area.x;
+    const double extent = alongY ? area.height : area.width;
+    return std::max(std::fabs(low), std::fabs(low + extent));
 }
 
 SheetBounds MeasureSheet(Shape* target)

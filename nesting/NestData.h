@@ -39,9 +39,13 @@ struct NestData
     // The copy's bounds as its outline in its shape's own frame gives them,
     // turned as the copy's transform turns it, in the design in double: a
     // panel drawn as high as a sheet far from the origin is as high as the
-    // sheet, not a float step of where it lies more or less. The copy's
-    // bounds where it has no such frame.
-    DRect2 OwnBounds(Shape* copy) const;
+    // sheet, not a float step of where it lies more or less. The copy's own
+    // points where it has no such frame. With reach, the largest coordinate
+    // of those points where they were measured (their precision).
+    DRect2 OwnBounds(Shape* copy, double* reach = nullptr) const;
+    // The bounds of the same outline moved by move after the copy's
+    // transform, in double.
+    DRect2 MovedBounds(Shape* copy, const DMatrix2& move, double* reach = nullptr) const;
 
     NestSourceMap sources;
     NestAllowanceMap allowances;
@@ -50,6 +54,11 @@ struct NestData
     PathTree tree;
     // The copies that become nesting parts, in tree order.
     QList<Shape*> parts;
+    // The largest coordinate at which the floats of the target's edges that
+    // the parts stand between were rounded, where the command measured them:
+    // how exactly the height of the sheet is known (StripNester's
+    // sheetReach).
+    double sheetReach = 0;
 };
 
 // A rectangle in a frame turned by phi (radians): the frame's point (u, v)
@@ -85,6 +94,10 @@ struct SheetBounds
     // The point of the own frame in the design, rounded to float once.
     Point2 InDesign(float x, float y) const;
 };
+// The largest coordinate of the area's edges across the axis (its bottom and
+// top along y, else its left and right), in the frame it was measured in:
+// where the floats of the sheet's extent along that axis lie.
+double EdgeReach(const Rect2& area, bool alongY);
 SheetBounds MeasureSheet(Shape* target);
 
 // The outline copies of the selected shapes other than the target, their

@@ -92,14 +92,30 @@ QList<PathShape*> SubPathOutlines(Shape* shape, const Matrix2& extra, float* all
 // The copies made again without the translation of the shape's world
 // transform, each entered against its world copy with that translation as
 // its transform; none where the translation is none, or where the copies do
-// not come out as many as the world ones.
+// not come out as many as the world ones. make(source, extra) makes the
+// copies of source with extra after its world transform.
 template<typename Make>
 void AddOwnFrames(Shape* shape, const QList<Shape*>& copies, Make make, NestFrameMap& frames)
 {
     const Matrix2 world = shape->GetWorldTransform();
     if (copies.isEmpty() || (world.dx == 0.0f && world.dy == 0.0f)) return;
     const Point2 place(world.dx, world.dy);
-    QList<PathShape*> own = make(Matrix2(Point2(-place.x, -place.y)));
+    QList<PathShape*> own;
+    if (shape->GetType() == ShapeType::Group) {
+        // A group's children lie where their transforms compose with the
+        // group's, rounded to the floats there: taking the group's move off
+        // afterwards leaves each a float step of that place off. The group
+        // is copied unmoved instead, its children composed with its turn
+        // alone.
+        const std::unique_ptr<Shape> unmoved(shape->Clone(nullptr));
+        Matrix2 turn = world;
+        turn.SetTranslation(Point2(0.0f, 0.0f));
+        unmoved->SetTransform(turn);
+        unmoved->InvalidateAll();
+        own = make(unmoved.get(), Matrix2 {});
+    } else {
+        own = make(shape, Matrix2(Point2(-place.x, -place.y)));
+    }
     if (own.size() != copies.size()) {
         qDeleteAll(own);
         return;
@@ -133,9 +149,9 @@ QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& p
             if (frames)
                 AddOwnFrames(
                     shape, { path },
-                    [&](const Matrix2& extra) {
+                    [&](Shape* source, const Matrix2& extra) {
                         QList<PathShape*> own;
-                        if (PathShape* p = HullOutline(shape, prefs.OutputTolerance, extra, nullptr))
+                        if (PathShape* p = HullOutline(source, prefs.OutputTolerance, extra, nullptr))
                             own.append(p);
                         return own;
                     },
@@ -158,7 +174,8 @@ QList<Shape*> MakeShapeOutlines(
     }
     if (frames)
         AddOwnFrames(
-            shape, out, [shape](const Matrix2& extra) { return SubPathOutlines(shape, extra); }, *frames);
+            shape, out, [](Shape* source, const Matrix2& extra) { return SubPathOutlines(source, extra); },
+            *frames);
     return out;
 }
 

@@ -21,9 +21,6 @@
 #include <QObject>
 #include <QSet>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -107,51 +104,32 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
 
 DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
 {
-    const double grow = 0.001 - double(padding) / 2;
+    const double shrink = double(padding) / 2;
     DRect2 page;
-    page.x = double(origin.x) - grow;
-    page.y = double(origin.y) - grow;
-    page.width = double(containerWidth) + 2 * grow;
-    page.height = double(containerHeight) + 2 * grow;
+    page.x = double(origin.x) + shrink;
+    page.y = double(origin.y) + shrink;
+    page.width = double(containerWidth) - 2 * shrink;
+    page.height = double(containerHeight) - 2 * shrink;
     return page;
 }
 
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
     const Point2& origin, const DRect2& page, StripNestResult& kept)
 {
-    // Beyond 16 m from the origin floats there are more than a thousandth
-    // apart: a part laid against the edge may round a float step past it.
-    const double farthest = std::max({ std::fabs(page.x), std::fabs(page.y), std::fabs(page.x + page.width),
-        std::fabs(page.y + page.height) });
-    const float far = float(farthest);
-    const double step = double(std::nextafter(far, std::numeric_limits<float>::infinity())) - far;
-    const double spare = std::max(0.0, step - 0.001);
     kept = result;
     int inside = 0;
     for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
         StripNestPartTransform& entry = kept.transforms[i];
         if (!entry.placed) continue;
-        QList<Shape*> shapes;
-        QList<Matrix2> transforms;
-        if (i < parts.size())
-            if (const PathTree::Node* node = data.NodeOf(parts[i]))
-                ApplyNestMove(node, entry.Then(origin), data.sources, shapes, transforms, false);
-        // The nester saw the part's copy: a source may lie outside its copy
-        // by the copy's allowance (a curve by its chords), and a layout that
-        // keeps the copy inside keeps the source that close.
-        const double grow = spare + (i < parts.size() ? double(data.AllowanceOf(parts[i])) : 0.0);
-        bool fits = !shapes.isEmpty();
-        for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
-            Shape* shape = shapes[k];
-            const Matrix2 before = shape->Transform;
-            shape->SetTransform(transforms[k]);
-            shape->InvalidateAll();
-            const Rect2 b = shape->GetBounds();
-            fits = b.x >= page.x - grow && b.y >= page.y - grow
-                && double(b.x) + b.width <= page.x + page.width + grow
-                && double(b.y) + b.height <= page.y + page.height + grow;
-            shape->SetTransform(before);
-            shape->InvalidateAll();
+        bool fits = false;
+        if (i < parts.size() && data.NodeOf(parts[i]) && data.sources.value(parts[i])) {
+            // The nester saw the part's copy: a source may lie outside its
+            // copy by the copy's allowance (a curve by its chords), and a
+            // layout that keeps the copy inside keeps the source that close.
+            const DRect2 b = data.MovedBounds(parts[i], entry.Then(origin));
+            const double grow = entry.tolerance + double(data.AllowanceOf(parts[i]));
+            fits = b.x >= page.x - grow && b.y >= page.y - grow && b.x + b.width <= page.x + page.width + grow
+                && b.y + b.height <= page.y + page.height + grow;
         }
         if (fits)
             ++inside;
@@ -189,6 +167,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     // The nester measures each part in its shape's own frame.
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
     if (data->parts.isEmpty()) return;
+    data->sheetReach = EdgeReach(container, true);
 
     QList<Shape*> sources;
     QHash<Shape*, qsizetype> sourceIndex;

@@ -30,16 +30,15 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
 
 // Where a page's parts must end up: the strip container (origin, width and
 // height as the handler is given them) less the half padding the outlines
-// carry, with a thousandth to spare; in double, as floats far from the
-// origin would round its edges by as much as that thousandth.
+// carry, in double, as floats far from the origin would round its edges.
 DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
 
-// How many placed entries of a layout land inside the page: each entry's
-// source shapes, moved by the entry and the origin, must lie in page grown by
-// the part's allowance (NestData::AllowanceOf), and where floats are more
-// than a thousandth apart by a float step of the page's place. kept is
-// the layout with the others no longer placed, as the command applies it.
-// The sources must carry the transforms the layout starts from; they are put
-// back as they were.
+// How many placed entries of a layout land inside the page, judged on each
+// part's outline as the nester measured it (in its shape's own frame), moved
+// in double by the entry and the origin: it must lie in page grown by the
+// entry's tolerance (the one the nester placed it by) and the part's
+// allowance (NestData::AllowanceOf), so that no part the nester placed on
+// the strip is dropped. kept is the layout with the others no longer
+// placed, as the command applies it.
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
     const Point2& origin, const DRect2& page, StripNestResult& kept);

@@ -61,6 +61,14 @@ double HeightToleranceAt(double drawnReach)
     return std::max(HeightTolerance, 2 * FloatStepAt(drawnReach));
 }
 
+double Reach(const std::vector<std::array<float, 2>>& points)
+{
+    double reach = 0;
+    for (const auto& [x, y] : points)
+        reach = std::max({ reach, std::fabs(double(x)), std::fabs(double(y)) });
+    return reach;
+}
+
 double FinestStep(double extent)
 {
     return std::ldexp(1.0, std::ilogb(std::max(extent, double(std::numeric_limits<float>::min()))) - 28);

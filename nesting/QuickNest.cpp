@@ -4,6 +4,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "nesting/NestData.h"
+#include "nesting/StripOptimizer.h"
 #include "project/undo/ShapesToPage.h"
 #include "project/undo/UndoNestToPages.h"
 #include "shapes/Shape.h"
@@ -15,86 +16,99 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 namespace {
 
-Point2 BoundsCentre(Shape* shape)
+DPoint2 Centre(const DRect2& b)
 {
-    const Rect2 b = shape->GetBounds();
-    return Point2(b.x + b.width * 0.5f, b.y + b.height * 0.5f);
+    return DPoint2(b.x + b.width / 2, b.y + b.height / 2);
 }
 
-// The rotation by the angle that Matrix2::Rotate applies, exact for whole
-// quarter turns: a float right angle's cosine is about -4e-8, not 0, and
-// scaled by a shape's distance from the origin that leaves its box a few
-// ten-thousandths larger than the gap the box exactly fills.
-Matrix2 TurnBy(float angle)
+// The turn by the angle (radians, clockwise, as Matrix2::Rotate turns) about
+// the centre, in double: a float turn's cosine and sine hold a 48 in panel
+// turned back upright only to a ten-thousandth or so, and even in double a
+// right angle's cosine is not 0, so whole quarter turns are made exact.
+DMatrix2 TurnAbout(const DPoint2& centre, double angle)
 {
     constexpr double quarter = std::numbers::pi / 2.0;
-    const double turns = std::round(double(angle) / quarter);
-    if (std::fabs(double(angle) - turns * quarter) <= 1e-6) {
+    const double turns = std::round(angle / quarter);
+    double c = std::cos(angle), s = std::sin(angle);
+    if (std::fabs(angle - turns * quarter) <= 1e-6) {
         const int q = ((int(turns) % 4) + 4) % 4;
-        const float c = q == 0 ? 1.0f : (q == 2 ? -1.0f : 0.0f);
-        const float s = q == 1 ? 1.0f : (q == 3 ? -1.0f : 0.0f);
-        return Matrix2(c, -s, s, c, 0.0f, 0.0f);
+        c = q == 0 ? 1.0 : (q == 2 ? -1.0 : 0.0);
+        s = q == 1 ? 1.0 : (q == 3 ? -1.0 : 0.0);
     }
-    Matrix2 m;
-    m.Rotate(angle);
-    return m;
+    const DMatrix2 turn(c, -s, s, c, 0.0, 0.0);
+    return DMatrix2::Multiply(DMatrix2::Multiply(DMatrix2(1, 0, 0, 1, -centre.x, -centre.y), turn),
+        DMatrix2(1, 0, 0, 1, centre.x, centre.y));
 }
 
-// The shape's transform turned by the angle (radians, clockwise) about the
-// centre of its bounds.
-void TurnAboutCentre(Shape* shape, float angle)
+// A box side the part's tolerance or less longer than the sheet's side is
+// packed as that side: the part stands centred on it, out of the sheet by at
+// most half of that on either edge.
+float WithinSheet(float side, float sheetSide, double tolerance)
 {
-    const Point2 centre = BoundsCentre(shape);
-    Matrix2 m = shape->Transform;
-    m.Translate(Point2(-centre.x, -centre.y));
-    m = Matrix2::Multiply(m, TurnBy(angle));
-    m.Translate(centre);
-    shape->SetTransform(m);
+    return side > sheetSide && double(side) <= double(sheetSide) + tolerance ? sheetSide : side;
 }
 
 } // namespace
 
-QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet,
-    const DPoint2& origin, const Preferences& prefs, const NestData& data)
+QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const QuickNestSheet& sheet,
+    const Preferences& prefs, const NestData& data, const QuickNestTurns& turns)
 {
     QuickNestSheetResult result;
     QList<NestItem> items;
     items.reserve(remaining.size());
+    // A quarter turn about a box's centre keeps it there.
+    QHash<Shape*, DPoint2> centres;
     for (Shape* copy : remaining) {
-        // Sized as drawn; placed by the corner the copy's floats give it.
-        const DRect2 own = data.OwnBounds(copy);
-        Rect2 box = copy->GetBounds();
+        // Sized as drawn, turned in double.
+        double reach = 0;
+        const DRect2 own = data.MovedBounds(copy, turns.value(copy), &reach);
+        centres.insert(copy, Centre(own));
+        Rect2 box;
+        box.x = float(own.x);
+        box.y = float(own.y);
         box.width = float(own.width);
         box.height = float(own.height);
-        items.append(NestItem(copy, box, prefs.DockPadding));
+        NestItem item(copy, box, prefs.DockPadding);
+        // Either side may go along either side of the sheet, turned.
+        for (const auto& [side, sideReach] : { std::pair { sheet.size.width, sheet.widthReach },
+                 std::pair { sheet.size.height, sheet.heightReach } }) {
+            const double tolerance = StripOpt::HeightToleranceAt(std::max(reach, sideReach));
+            item.input.width = WithinSheet(item.input.width, side, tolerance);
+            item.input.height = WithinSheet(item.input.height, side, tolerance);
+        }
+        item.placed = item.input;
+        items.append(item);
     }
-    const NestOptimizer::Size used = NestOptimizer::Execute(items, sheet, !prefs.DockQuickNestLockRotation);
-    if (used.width * used.height == 0.0f || used.width > sheet.width || used.height > sheet.height) {
+    const NestOptimizer::Size used
+        = NestOptimizer::Execute(items, sheet.size, !prefs.DockQuickNestLockRotation);
+    if (used.width * used.height == 0.0f || used.width > sheet.size.width
+        || used.height > sheet.size.height) {
         result.failed = true;
         return result;
     }
-    const float quarter = (prefs.mirrorX == prefs.mirrorY ? 90.0f : -90.0f) * 0.017453292f;
+    const double quarter = (prefs.mirrorX == prefs.mirrorY ? 90.0 : -90.0) * std::numbers::pi / 180.0;
     for (const NestItem& item : std::as_const(items)) {
         if (!item.isPlaced) {
             result.unplaced.append(item.shape);
             continue;
         }
-        if (item.placed.rotated) TurnAboutCentre(item.shape, quarter);
+        DMatrix2 move = turns.value(item.shape);
+        const DPoint2 centre = centres.value(item.shape);
+        if (item.placed.rotated) move = DMatrix2::Multiply(move, TurnAbout(centre, quarter));
         // In double: a copy moves by as far as it was drawn from the sheet,
         // and floats hold such a move only to their step there.
-        const DRect2 b = data.OwnBounds(item.shape);
-        const double dx = origin.x + item.placed.x + double(item.placed.width) / 2 - (b.x + b.width / 2);
-        const double dy = origin.y + item.placed.y + double(item.placed.height) / 2 - (b.y + b.height / 2);
-        DMatrix2 move = DMatrix2::Of(item.shape->GetWorldTransform());
-        move.dx += dx;
-        move.dy += dy;
-        item.shape->Translate(Point2(float(dx), float(dy)));
+        move.dx += sheet.origin.x + item.placed.x + double(item.placed.width) / 2 - centre.x;
+        move.dy += sheet.origin.y + item.placed.y + double(item.placed.height) / 2 - centre.y;
+        item.shape->SetTransform(
+            DMatrix2::Multiply(DMatrix2::Of(item.shape->GetWorldTransform()), move).ToFloats());
         if (const PathTree::Node* node = data.NodeOf(item.shape))
             ApplyNestMove(node, move, data.sources, result.shapes, result.transforms, prefs.DockLockInner);
     }
@@ -114,15 +128,27 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
     const SheetBounds drawn = MeasureSheet(target);
     Rect2 area = drawn.own;
     area.Inflate(prefs.DockPadding / 2.0f - prefs.DockEdgeBuffer);
-    const NestOptimizer::Size sheet { area.width, area.height };
-    const DPoint2 origin(drawn.place.x + area.x, drawn.place.y + area.y);
+    const QuickNestSheet sheet { { area.width, area.height },
+        DPoint2(drawn.place.x + area.x, drawn.place.y + area.y), EdgeReach(area, false),
+        EdgeReach(area, true) };
 
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
+    QuickNestTurns turns;
     if (!prefs.DockQuickNestLockRotation) {
         // Sides of the smallest enclosing rectangle along the axes give the
-        // smallest box the placer can be handed.
-        for (Shape* part : std::as_const(data->parts))
-            TurnAboutCentre(part, float(OrientedBoundingRect(part, prefs).phi));
+        // smallest box the placer can be handed. Its direction is measured
+        // on the copy in its own frame: where the copy lies the floats hold
+        // its edges' directions only to their step there.
+        for (Shape* part : std::as_const(data->parts)) {
+            std::unique_ptr<Shape> own;
+            if (Shape* frame = data->frames.value(part)) {
+                own.reset(frame->Clone(nullptr));
+                own->SetTransform(Matrix2 {});
+                own->InvalidateAll();
+            }
+            const double phi = OrientedBoundingRect(own ? own.get() : part, prefs).phi;
+            turns.insert(part, TurnAbout(Centre(data->OwnBounds(part)), phi));
+        }
     }
 
     QList<Shape*> remaining = data->parts;
@@ -131,7 +157,7 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
     std::vector<NestPageEntry> pages;
     bool objectsRemain = false;
     for (int sheetIndex = 0; !remaining.isEmpty(); ++sheetIndex) {
-        QuickNestSheetResult run = QuickNestRunSheet(remaining, sheet, origin, prefs, *data);
+        QuickNestSheetResult run = QuickNestRunSheet(remaining, sheet, prefs, *data, turns);
         if (run.failed) {
             if (sheetIndex == 0) {
                 ShapeContext::ShowCritical(title, QObject::tr("Optimization yielded zero bounding box"));

@@ -235,7 +235,10 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
                 throw StripOpt::StripError("null pointer passed for the points");
             for (std::uint32_t k = 0; k < in.point_count; ++k)
                 item.points.push_back({ in.points[2 * k], in.points[2 * k + 1] });
-            item.drawnReach = std::isfinite(in.drawn_reach) ? std::fabs(double(in.drawn_reach)) : 0.0;
+            // No reach given: the points were rounded where they are.
+            item.drawnReach = std::isfinite(in.drawn_reach) && in.drawn_reach != 0.0f
+                ? std::fabs(double(in.drawn_reach))
+                : StripOpt::Reach(item.points);
             items.push_back(std::move(item));
         }
         StripOpt::Settings settings = StripNestSettings(explore_s, compress_s, seed, quality != 0);

@@ -34,6 +34,12 @@ std::vector<Point2> StartPoints(PathShape* path)
     return points;
 }
 
+// The offsetter's own grid: its default, and how fine the grid of an
+// outline's offset is made, in steps of the floats where the outline lies.
+constexpr double OffsetGrid = 2048;
+constexpr double GridStepsPerFloatStep = 4;
+constexpr double FinestGrid = double(1 << 24);
+
 // The path grown by d (open paths around both sides); empty when the grown
 // outline is not one path of more than two segments.
 std::vector<Point2> OffsetOutline(PathShape* path, float d)
@@ -41,6 +47,20 @@ std::vector<Point2> OffsetOutline(PathShape* path, float d)
     ShapeOffsetter offsetter;
     offsetter.inputs = { path };
     offsetter.delta = d;
+    // The offsetter rounds its points to a grid of its own, a 2048th by
+    // default: coarser than floats hold a part a metre long, so that a panel
+    // as high as the sheet, grown by half the spacing, stood a grid step
+    // higher than the sheet grown by the spacing. A grid a few times finer
+    // than the floats where the grown outline reaches keeps it as exact as
+    // its floats; the arc tolerance, in grid units, follows, so that arcs
+    // keep their steps.
+    const Rect2 b = path->GetBounds();
+    const double reach = std::max({ std::fabs(double(b.x)), std::fabs(double(b.y)),
+                             std::fabs(double(b.Right())), std::fabs(double(b.Bottom())) })
+        + double(d);
+    const double fine = std::min(GridStepsPerFloatStep / StripOpt::FloatStepAt(reach), FinestGrid);
+    offsetter.scale = std::max(OffsetGrid, std::exp2(std::floor(std::log2(fine))));
+    offsetter.arcTolerance = (d < 0.2f ? 0.8 : 2.0) * offsetter.scale / OffsetGrid;
     offsetter.Offset(false, false);
     QList<Shape*> taken;
     offsetter.TakeResultShapes(taken);
@@ -100,16 +120,22 @@ std::vector<Point2> FallbackRectangle(Shape* shape, const Preferences& prefs)
     return corners;
 }
 
+std::vector<std::array<float, 2>> AsPairs(const std::vector<Point2>& outline)
+{
+    std::vector<std::array<float, 2>> points;
+    points.reserve(outline.size());
+    for (const Point2& p : outline)
+        points.push_back({ p.x, p.y });
+    return points;
+}
+
 // Whether the optimiser places the outline, its points rounded out to reach,
 // at some turn of the list: the test it makes itself, so that what passes
 // here never fails its run.
 bool FitsSomeTurn(
     const std::vector<Point2>& outline, const std::vector<float>& rotations, float stripHeight, float reach)
 {
-    std::vector<std::array<float, 2>> points;
-    points.reserve(outline.size());
-    for (const Point2& p : outline)
-        points.push_back({ p.x, p.y });
+    const std::vector<std::array<float, 2>> points = AsPairs(outline);
     return std::any_of(rotations.begin(), rotations.end(),
         [&](float angle) { return StripOpt::FitsStrip(points, angle, stripHeight, reach); });
 }
@@ -128,15 +154,6 @@ PathShape* InOwnFrame(PathShape* path, std::unique_ptr<PathShape>& owned, DPoint
     owned->InvalidateAll();
     place = DPoint2(world.dx, world.dy);
     return owned.get();
-}
-
-// The largest coordinate of the outline: its floats were rounded there.
-float Reach(const std::vector<Point2>& outline)
-{
-    float reach = 0;
-    for (const Point2& p : outline)
-        reach = std::max({ reach, std::fabs(p.x), std::fabs(p.y) });
-    return reach;
 }
 
 // The outline's own corner (its smallest x and y) where every point's offset
@@ -175,8 +192,8 @@ DMatrix2 StripNestPartTransform::Then(const Point2& origin) const
     return m;
 }
 
-StripNester::StripNester(
-    const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep)
+StripNester::StripNester(const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes,
+    float rotationStep, double sheetReach)
     : shapeCount(int(shapes.size()))
     , handle(stripnest_create())
 {
@@ -216,8 +233,10 @@ StripNester::StripNester(
         }
         // Points measured where the part is drawn (a file's points lie
         // there) hold its size only to the float step there, whether or not
-        // they go over from its corner: the optimiser allows for that.
-        const float reach = Reach(outline);
+        // they go over from its corner, and a sheet's edges drawn farther
+        // out hold its height only to the step there: the optimiser allows
+        // for the larger.
+        const float reach = float(std::max(StripOpt::Reach(AsPairs(outline)), sheetReach));
         const Point2 corner = OwnCorner(outline);
         for (Point2& p : outline)
             p = Point2(p.x - corner.x, p.y - corner.y);
@@ -314,7 +333,8 @@ StripNestResult StripNester::Convert(const StripNestSolution& solution) const
         const std::int64_t shape = itemShapes[std::size_t(item)];
         if (shape < 0 || shape >= shapeCount) continue;
         const DMatrix2 move = PlacementMove(p, offsets[std::size_t(item)]);
-        result.transforms[qsizetype(shape)] = { move.ToFloats(), true, move };
+        result.transforms[qsizetype(shape)]
+            = { move.ToFloats(), true, move, StripOpt::HeightToleranceAt(reaches[std::size_t(item)]) };
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "nesting/StripNest.h"
+#include "nesting/StripOptimizer.h"
 
 #include <QList>
 #include <QSet>
@@ -45,6 +46,10 @@ struct StripNestPartTransform
     // only to their step there (a thousandth of a millimetre at 10 m), more
     // than a layout that fills the sheet to a ten-thousandth leaves over.
     std::optional<DMatrix2> precise {};
+    // How far the part may stand out of its strip (StripOpt::HeightToleranceAt
+    // at the reach the nester gave it): the tolerance by which the
+    // optimiser placed it, which the page it lands on allows it too.
+    double tolerance = StripOpt::HeightTolerance;
 
     // The move followed by the move by origin, in double where the nester
     // formed it so.
@@ -68,7 +73,11 @@ class StripNester
 public:
     using Progress = std::function<void(const StripNestResult& result, int phase)>;
 
-    StripNester(const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep);
+    // sheetReach: the largest coordinate at which the floats of the sheet's
+    // edges the strip stands between were rounded (where the sheet was
+    // measured), which bounds how exactly its height is known.
+    StripNester(const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep,
+        double sheetReach = 0);
     ~StripNester();
     StripNester(const StripNester&) = delete;
     StripNester& operator=(const StripNester&) = delete;
@@ -92,7 +101,8 @@ public:
     // Where in the design each item's outline was measured from.
     const std::vector<DPoint2>& Offsets() const { return offsets; }
     // The largest coordinate of each item's outline where it was measured,
-    // in its own frame or in the design: the precision its floats hold.
+    // in its own frame or in the design, or of the sheet's edges where they
+    // lie farther out: the precision its fit is known to.
     const std::vector<float>& Reaches() const { return reaches; }
     // The shape index of each item.
     const std::vector<std::int64_t>& ItemShapes() const { return itemShapes; }

@@ -170,8 +170,15 @@ constexpr double HeightTolerance = 0.0001;
 // step there of where it was drawn, so that at any turn the outline stands
 // up to the step times the square root of two higher than drawn; two steps
 // hold that and the rounding of the turn, HeightTolerance where it is more.
-// The one rule the fit test and the run both follow.
+// A strip whose edges were rounded farther out (a sheet a file drew far
+// from the origin) holds its height only to the step there: its callers
+// take the larger of the two reaches. The one rule the fit test, the run,
+// the drivers' page and sheet tests follow.
 double HeightToleranceAt(double drawnReach);
+
+// The largest coordinate of the points, in absolute value: where floats
+// hold them.
+double Reach(const std::vector<std::array<float, 2>>& points);
 
 // Whether a run places the outline (as the interface takes it, its points
 // rounded out to drawnReach) at the turn, in degrees, on a strip of the

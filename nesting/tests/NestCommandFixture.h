@@ -67,7 +67,7 @@ protected:
     }
 
     // Adds the shape to the project on the fixture's layer and selects it.
-    Shape* Add(std::unique_ptr<PathShape> shape)
+    Shape* Add(std::unique_ptr<Shape> shape)
     {
         Shape* s = shape.release();
         s->SetLayer(&layer);

@@ -152,7 +152,8 @@ TEST(StripNestInterface, RejectedInputGivesTheUserText)
         { "no strip height", { 0, 0, 5, 0, 5, 5 }, 0, "material height must be greater than zero" },
         { "too tall at every turn", { 0, 0, 5, 0, 5, 80, 0, 80 }, 50,
             "one or more shapes are too large to fit within the material height" },
-        { "a float step higher than a 48 in strip", { 0, 0, 5, 0, 5, 1219.2002f, 0, 1219.2002f }, 1219.2f,
+        { "higher than a 48 in strip by twice its floats' rounding there",
+            { 0, 0, 5, 0, 5, 1219.2004f, 0, 1219.2004f }, 1219.2f,
             "one or more shapes are too large to fit within the material height" },
         { "a name that is not UTF-8", { 0, 0, 5, 0, 5, 5 }, 50, "input data could not be converted",
             "bad \xff\xfe name" },
@@ -343,6 +344,36 @@ TEST(StripNestInterface, APanelAsHighAsTheStripIsPlaced)
     }
     EXPECT_GE(r.solution.density, 0.99f);
     stripnest_free_result(&r.solution);
+}
+
+// A part whose floats stand a hair higher than the strip where they lie,
+// given without a reach: the points were rounded where they are, and the
+// run places the part by the tolerance of their floats there rather than
+// failing for it. At y 0 it is one float step (0.00008 mm as drawn) higher.
+TEST(StripNestInterface, APartAHairHigherThanTheStripWhereItsFloatsLieIsPlaced)
+{
+    for (const double y : { 0.0, 20000.1, 100000.0 }) {
+        SCOPED_TRACE(y);
+        Instance parts;
+        const float top = float(y + 1219.20008), bottom = float(y);
+        parts.Add({ 4000, bottom, 4030, bottom, 4030, top, 4000, top });
+        RunResult r = RunOnce(parts.Get(1219.2f));
+        EXPECT_EQ(r.code, 0) << r.error;
+        EXPECT_EQ(r.solution.placement_count, 1u);
+        if (r.code != 0 || r.solution.placement_count != 1) continue;
+        const StripNestPlacement& p = r.solution.placements[0];
+        EXPECT_EQ(p.rotation_deg, 0.0f);
+        // Centred on the strip, out of it by half its excess and the float
+        // step of its y.
+        const double low = double(bottom) + p.y, high = double(top) + p.y;
+        const double over = double(top) - bottom - double(1219.2f);
+        const double margin = over / 2 + double(std::nextafter(std::fabs(p.y), 1e30f)) - std::fabs(p.y);
+        EXPECT_GT(over, 0.0);
+        EXPECT_LE(over, StripOpt::HeightToleranceAt(y + 1219.2));
+        EXPECT_GE(low, -margin);
+        EXPECT_LE(high, double(1219.2f) + margin);
+        stripnest_free_result(&r.solution);
+    }
 }
 
 TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)

@@ -21,9 +21,9 @@ namespace {
 class StripNesterSearch : public PackwiseSearch
 {
 public:
-    StripNesterSearch(
-        const Preferences& prefs, float stripHeight, const QList<Shape*>& parts, float rotationStep)
-        : nester(prefs, stripHeight, parts, rotationStep)
+    StripNesterSearch(const Preferences& prefs, float stripHeight, const QList<Shape*>& parts,
+        float rotationStep, double sheetReach)
+        : nester(prefs, stripHeight, parts, rotationStep, sheetReach)
     {
     }
     int ItemCount() const override { return nester.ItemCount(); }
@@ -82,8 +82,8 @@ PackwiseDialog::PackwiseDialog(QWidget* parent)
     ui->cmbOptimize->addItem(tr("Standard (1.5 m)"), 90);
     ui->cmbOptimize->addItem(tr("Thorough (4 m)"), 240);
 
-    makeSearch = [](const Preferences& prefs, float stripHeight, const QList<Shape*>& parts, float step) {
-        return std::make_unique<StripNesterSearch>(prefs, stripHeight, parts, step);
+    makeSearch = [this](const Preferences& prefs, float stripHeight, const QList<Shape*>& parts, float step) {
+        return std::make_unique<StripNesterSearch>(prefs, stripHeight, parts, step, sheetReach);
     };
 
     connect(ui->pbStart, &QPushButton::clicked, this, [this] {
@@ -235,6 +235,7 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
     // The nester takes the parts in their shapes' own frames, where floats
     // hold them as drawn; the layouts move the copies alike.
     const QList<Shape*> framed = data.OwnFrames(remaining);
+    sheetReach = data.sheetReach;
     if (started) {
         runTimer.start();
         updateTimeProgress(runTimer.msecsSinceReference());

@@ -86,4 +86,6 @@ private:
     int timeBudget = 0;
     QString statusText;
     bool started = false;
+    // Where the page's sheet was measured, for the strip nester's tolerance.
+    double sheetReach = 0;
 };

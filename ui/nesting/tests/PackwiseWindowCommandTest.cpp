@@ -155,3 +155,32 @@ TEST_F(PackwiseWindowCommandTest, PartsTheTargetCannotHoldAreNeitherShownNorCoun
     const auto [inside, total] = NestAndCompare(8);
     EXPECT_LT(inside, total);
 }
+
+// A 48 in panel drawn beside a 48 in target a file drew 300 m out, whose
+// floats there hold its height 0.0125 lower than the panel's: the window's
+// own nester allows for where the sheet's edges lie, as the command's page
+// does, and the panel is placed standing on the target.
+TEST_F(PackwiseWindowCommandTest, APanelBesideATargetAFileDrewFarOutIsPlacedStanding)
+{
+    prefs.DockQuickNestLockRotation = true;
+    const float foot = 300000, inches48 = 48 * 25.4f;
+    Shape* target = Add(Rect(foot, foot, foot + 3048, foot + inches48));
+    Shape* panel = Drawn(foot + 3200, foot, 79.375f, inches48).release();
+    panel->SetLayer(&layer);
+    project.AddShape(panel, true);
+    selection.append(panel);
+    QTimer::singleShot(0, &window, [this] {
+        Child<QComboBox>("cmbOptimize")->setCurrentIndex(0); // Express
+        Child<QPushButton>("pbStart")->click();
+    });
+    PackwiseSelection(selection, prefs, project, history, window);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    const Rect2 sheet = BoundsOf(target), b = BoundsOf(panel);
+    // Out of the sheet by no more than the tolerance at the sheet's reach
+    // and the float step there where the panel lands.
+    const double slack = 3 * double(std::nextafter(foot + 3048, 1e30f) - (foot + 3048));
+    EXPECT_TRUE(b.x >= sheet.x - slack && b.y >= sheet.y - slack && b.Right() <= sheet.Right() + slack
+        && b.Bottom() <= sheet.Bottom() + slack)
+        << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
+    EXPECT_NEAR(b.height, sheet.height, slack) << "standing";
+}
