@@ -216,8 +216,8 @@ void DXFWriter::AddShapeRecords(Shape* shape)
         // tables: their layers, those of the sources (groups through their
         // members), are entered now.
         QList<Shape*> sources = static_cast<ArrayShape*>(shape)->Sources;
-        while (!sources.isEmpty()) {
-            Shape* source = sources.takeLast();
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            Shape* source = sources[i];
             if (source->GetType() == ShapeType::Group)
                 for (MinNode* n = static_cast<GroupShape*>(source)->Children.head; n; n = n->next)
                     sources.append(static_cast<Shape*>(n));
