@@ -1,5 +1,7 @@
 #include "project/XmlValues.h"
 
+#include "core/FloatText.h"
+
 #include <QColor>
 #include <QObject>
 #include <QXmlStreamReader>
@@ -185,20 +187,12 @@ bool ReadXmlColor(QXmlStreamReader& reader, QColor& out)
 
 QString FormatXmlFloat(float value, int significantDigits)
 {
-    // Formats like printf's %g, without the cost of the format parser; large
-    // files write millions of these.
-    char buffer[64];
-    const std::to_chars_result r = std::to_chars(
-        buffer, buffer + sizeof buffer, double(value), std::chars_format::general, significantDigits);
-    return QString::fromLatin1(buffer, r.ptr - buffer);
+    return FormatExactFloat(value, significantDigits);
 }
 
 void AppendXmlFloat(std::string& out, float value, int significantDigits)
 {
-    char buffer[64];
-    const std::to_chars_result r = std::to_chars(
-        buffer, buffer + sizeof buffer, double(value), std::chars_format::general, significantDigits);
-    out.append(buffer, size_t(r.ptr - buffer));
+    AppendExactFloat(out, value, significantDigits);
 }
 
 void AppendXmlInt(std::string& out, int value)

@@ -34,7 +34,8 @@ bool ReadXmlValueIntQuiet(QXmlStreamReader& reader, int& out);
 bool ReadXmlColor(QXmlStreamReader& reader, QColor& out);
 
 // General format with the given number of significant digits, as printf's
-// %g prints the float widened to double; locale independent.
+// %g prints the float widened to double, or with more where those would read
+// back as another float (core/FloatText.h); locale independent.
 QString FormatXmlFloat(float value, int significantDigits);
 // The same text appended to a buffer, for writers that put many numbers
 // into one value.

@@ -1,3 +1,4 @@
+#include "core/FloatText.h"
 #include "shapes/ArrayParams.h"
 #include "shapes/ArrayPreview.h"
 
@@ -14,9 +15,10 @@ QString integerText(int32_t v)
     return QString::number(v);
 }
 
+// Six significant digits, or as many as the value needs to read back.
 QString floatText(float v)
 {
-    return QString::number(double(v), 'g', 6);
+    return FormatExactFloat(v, 6);
 }
 
 QString switchText(bool on)

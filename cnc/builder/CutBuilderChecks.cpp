@@ -37,6 +37,15 @@ std::optional<float> TrochoidalStepSize(const Cut_Cnc& op)
     return std::nullopt;
 }
 
+// The depth of the named property the operation will cut: a chain member
+// cuts what its chain's primary holds for it (a Rest Pocket its Pocket's
+// depths, a roughing pass its relief's), whatever it keeps itself.
+float DepthCut(const Cut_Cnc& op, const QString& name, float Cut_Cnc::*depth)
+{
+    const auto* owner = dynamic_cast<const Cut_Cnc*>(op.LinkOwnerOf(name));
+    return (owner ? *owner : op).*depth;
+}
+
 QString Padded(const QString& text, int spaces)
 {
     const QString pad(spaces, QLatin1Char(' '));
@@ -133,6 +142,8 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
     const int type = op->GetType();
     const cncToolDef& tool = op->ToolDef;
     const float stockThickness = projectSetup ? projectSetup->MaxDepth : 0.0f;
+    const float startDepth = DepthCut(*op, QStringLiteral("startDepth"), &Cut_Cnc::startDepth);
+    const float finalDepth = DepthCut(*op, QStringLiteral("finalDepth"), &Cut_Cnc::finalDepth);
     const auto* drill = dynamic_cast<const Cut_Drill*>(op);
     const int drillEntry = drill ? drill->drillEntryType : -1;
     bool error = false;
@@ -152,7 +163,7 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
                                { OpType_Chamfer, OpType_Texturing, OpType_VCarve, OpType_VCarveClear,
                                    OpType_VCarveInlayPlug, OpType_VCarveInlayPocket })
         || (type == OpType_Drill && (drillEntry == 2 || drillEntry == 3));
-    if (!depthless && op->startDepth >= op->finalDepth)
+    if (!depthless && startDepth >= finalDepth)
         warn(tr("Has the Final Depth set less than or equal to Start Depth"));
     if (type == OpType_Texturing) {
         if (const auto* tex = dynamic_cast<const Cut_Texturing*>(op)) {
@@ -167,8 +178,7 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         if (vcarve && vcarve->useMaxDepth && vcarve->maxDepth <= 0)
             fail(tr("Is set to limit the maximum depth, but has a zero Max Depth"));
     }
-    if (op->startDepth > stockThickness)
-        warn(tr("Has the Start Depth set below the bottom of the workpiece"));
+    if (startDepth > stockThickness) warn(tr("Has the Start Depth set below the bottom of the workpiece"));
     if (tool.type != ToolKind_Scribe && op->spindleSpeed < 1)
         fail(tr("Has a spindle speed set below 1 RPM<br>%1%1 - 0 RPM is only allowed for a SCRIBE tool")
                  .arg(warningIndent));
@@ -190,7 +200,7 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
     if (const auto* pocket = dynamic_cast<const Cut_Pocket*>(op); pocket && pocket->stepOver <= 0.001f)
         fail(tr("Has a zero Stepover"));
     if (drill && type == OpType_Drill
-        && cncToolDef::DepthWithTip(tool, op->finalDepth, drill->useBitTip) - stockThickness > 0.01f)
+        && cncToolDef::DepthWithTip(tool, finalDepth, drill->useBitTip) - stockThickness > 0.01f)
         warn(QCoreApplication::translate(
             "QObject", "Will drill so the tip of the bit will pierce into the bed."));
     return error;

@@ -7,6 +7,7 @@
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
+#include "cnc/Cut_Relief.h"
 #include "cnc/Cut_Texturing.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/Cut_VCarveInlayPlug.h"
@@ -232,6 +233,55 @@ TEST_F(CutBuildChecks, EachTextIsAddedOnce)
     EXPECT_EQ(op->messages.warnings.count(
                   QStringLiteral("Has the Pass Depth set greater than the flute length of the tool")),
         1);
+}
+
+// A chain member is judged by the depths it cuts, which its chain's primary
+// holds for it (Rest Pocket under Pocket, Roughing before its relief); what it
+// keeps itself plays no part.
+TEST_F(CutBuildChecks, ALinkedOperationIsJudgedByTheDepthItCuts)
+{
+    const QString depths = QStringLiteral("Has the Final Depth set less than or equal to Start Depth");
+    const QString belowStock = QStringLiteral("Has the Start Depth set below the bottom of the workpiece");
+    struct Case
+    {
+        const char* label;
+        float primaryStart, primaryFinal, ownStart, ownFinal;
+        bool depthWarned, belowStockWarned;
+    } cases[] = {
+        { "the primary's sound depths, none of its own", 0, 2, 0, 0, false, false },
+        { "own depths the wrong way round", 0, 2, 5, 1, false, false },
+        { "the primary's depths the wrong way round", 2, 2, 0, 3, true, false },
+        { "the primary starts below the stock", 10.5f, 11, 0, 3, false, true },
+    };
+    for (int kind : { OpType_RestPocket, OpType_Roughing }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            SCOPED_TRACE(kind);
+            builder.Reset();
+            registry.Clear();
+            reporter = FakeReporter();
+            PathShape* shape = Rect(0, 0);
+            Cut_Cnc* primary = kind == OpType_RestPocket ? static_cast<Cut_Cnc*>(AddOp<Cut_Pocket>({ shape }))
+                                                         : AddOp<Cut_Relief>({ shape });
+            auto* member = static_cast<Cut_Cnc*>(CutSetting::CreateFromTypeKey(CutSetting::TypeKeyOf(kind)));
+            ASSERT_NE(member, nullptr);
+            member->passDepth = 1;
+            member->spindleSpeed = 5000;
+            primary->startDepth = c.primaryStart;
+            primary->finalDepth = c.primaryFinal;
+            member->startDepth = c.ownStart;
+            member->finalDepth = c.ownFinal;
+            primary->isLinkPrimary = true;
+            ASSERT_TRUE(primary->LinkTo(member));
+            registry.AddCut(member);
+            registry.AssignShape(shape, member);
+            Build();
+            EXPECT_EQ(member->messages.warnings.contains(depths), c.depthWarned)
+                << member->messages.warnings.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(member->messages.warnings.contains(belowStock), c.belowStockWarned);
+            member->Unlink();
+        }
+    }
 }
 
 TEST_F(CutBuildChecks, LabelNamesTheKindUnlessTheNameDoes)

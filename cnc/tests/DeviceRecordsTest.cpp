@@ -218,7 +218,7 @@ TEST(ProjectSetup, FreshRecordWritesDefaults)
     s.MaxDepth = 12.5f;
     EXPECT_TRUE(writeSetup(s).contains("<MaxDepth Value=\"12.5\"/>"));
     s.MaxDepth = 1234567.0f;
-    EXPECT_TRUE(writeSetup(s).contains("<MaxDepth Value=\"1.23457e+06\"/>"));
+    EXPECT_TRUE(writeSetup(s).contains("<MaxDepth Value=\"1234567\"/>"));
 }
 
 TEST(ProjectSetup, XmlRoundTrip)

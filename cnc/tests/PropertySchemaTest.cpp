@@ -358,10 +358,11 @@ TEST(PropertySchema, XmlOmissionAndPrecision)
     EXPECT_TRUE(ChildNames(WriteElement(profile)).contains("whichSide"));
     EXPECT_TRUE(ChildNames(WriteElement(Cut_Profile())).contains("Tabs"));
 
-    // Six significant digits in XML, exact in JSON.
+    // Six significant digits in XML where they read back as the same float,
+    // more where they would not; exact in JSON too.
     pocket.finalDepth = 1234567;
     const Op back = ReadElement(WriteElement(pocket));
-    EXPECT_EQ(dynamic_cast<Cut_Pocket*>(back.get())->finalDepth, 1234570.0f);
+    EXPECT_EQ(dynamic_cast<Cut_Pocket*>(back.get())->finalDepth, 1234567.0f);
     QJsonObject json;
     pocket.WriteJson(json);
     const Op fromJson(CutSetting::CreateFromJson(json));

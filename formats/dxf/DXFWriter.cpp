@@ -190,21 +190,50 @@ QString DXFWriter::NextHandle()
     return QString::number(++handleCounter, 16);
 }
 
+const DXFShapeRecord& DXFWriter::RecordOf(const Shape* shape)
+{
+    const Layer* layer = shape ? shape->GetLayer() : nullptr;
+    const QString name = layer ? QStringLiteral("Layer_%1").arg(layer->index) : QStringLiteral("0");
+    if (const auto at = layerRecordAt.constFind(name); at != layerRecordAt.constEnd())
+        return layerRecords[*at];
+    layerRecordAt.insert(name, layerRecords.size());
+    // Layer "0" is every drawing's own, white on dark, black on light.
+    layerRecords.append(layer ? DXFShapeRecord { name, layer->colour, NearestAciIndex(layer->colour) }
+                              : DXFShapeRecord { name, {}, 7 });
+    return layerRecords.last();
+}
+
 void DXFWriter::AddShapeRecords(Shape* shape)
 {
     if (!shape) return;
-    if (const Layer* layer = shape->GetLayer(); layer && !shapeRecords.contains(shape)) {
-        DXFShapeRecord r { QStringLiteral("Layer_%1").arg(layer->index), layer->colour,
-            NearestAciIndex(layer->colour) };
-        shapeRecords.insert(shape, r);
-        recordOrder.append(shape);
-        const bool known = std::any_of(layerRecords.cbegin(), layerRecords.cend(),
-            [&](const DXFShapeRecord& l) { return l.layerName == r.layerName; });
-        if (!known) layerRecords.append(r);
-    }
-    if (shape->GetType() == ShapeType::Group)
+    switch (shape->GetType()) {
+    case ShapeType::Group:
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
             AddShapeRecords(static_cast<Shape*>(n));
+        return;
+    case ShapeType::VirtualArray: {
+        // The copies are made while the entities are written, after the
+        // tables: their layers, those of the sources (groups through their
+        // members), are entered now.
+        QList<Shape*> sources = static_cast<ArrayShape*>(shape)->Sources;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            Shape* source = sources[i];
+            if (source->GetType() == ShapeType::Group)
+                for (MinNode* n = static_cast<GroupShape*>(source)->Children.head; n; n = n->next)
+                    sources.append(static_cast<Shape*>(n));
+            else
+                RecordOf(source);
+        }
+        break;
+    }
+    default:
+        RecordOf(shape);
+        break;
+    }
+    if (!recorded.contains(shape)) {
+        recorded.insert(shape);
+        recordOrder.append(shape);
+    }
 }
 
 bool DXFWriter::Write(const QList<Shape*>& shapes, QIODevice* device)
@@ -226,8 +255,10 @@ bool DXFWriter::Write(const QList<Shape*>& shapes, QIODevice* device)
         yOffset = theApp.workArea.viewSize.height;
     }
     recordOrder.clear();
-    shapeRecords.clear();
+    recorded.clear();
     layerRecords.clear();
+    layerRecordAt.clear();
+    leftOut.Clear();
     for (Shape* s : shapes)
         AddShapeRecords(s);
 
@@ -240,9 +271,6 @@ bool DXFWriter::Write(const QList<Shape*>& shapes, QIODevice* device)
         WriteDxfGroup(out, 0, u"SECTION"_qs);
         WriteDxfGroup(out, 2, u"ENTITIES"_qs);
         for (Shape* s : std::as_const(recordOrder)) {
-            // A group is written through its members, which have records of their own.
-            if (s->GetType() == ShapeType::Group) continue;
-            current = shapeRecords.value(s);
             WriteShape(s, out);
             if (!Healthy(out, device)) return false;
         }
@@ -278,10 +306,12 @@ bool DXFWriter::WriteTables(QIODevice* device)
     g << DxfTableHeader(u"LTYPE"_qs, u"5"_qs, 3) << DxfLinetypeRecord(u"14"_qs, u"ByBlock"_qs, {})
       << DxfLinetypeRecord(u"15"_qs, u"ByLayer"_qs, {})
       << DxfLinetypeRecord(u"16"_qs, u"Continuous"_qs, u"Solid line"_qs) << DxfGroup { 0, u"ENDTAB"_qs };
-    g << DxfTableHeader(u"LAYER"_qs, u"2"_qs, int(layerRecords.size()) + 1)
+    const bool ownLayer = layerRecordAt.contains(u"0"_qs);
+    g << DxfTableHeader(u"LAYER"_qs, u"2"_qs, int(layerRecords.size()) + (ownLayer ? 0 : 1))
       << DxfLayerRecord(u"0"_qs, 7, u"10"_qs);
+    // Layer "0" has its fixed record above.
     for (const DXFShapeRecord& r : std::as_const(layerRecords))
-        g << DxfLayerRecord(r.layerName, r.aciIndex, NextHandle());
+        if (r.layerName != u"0") g << DxfLayerRecord(r.layerName, r.aciIndex, NextHandle());
     g << DxfGroup { 0, u"ENDTAB"_qs };
     g << DxfTableHeader(u"STYLE"_qs, u"3"_qs, 3) << DxfGroup { 0, u"ENDTAB"_qs };
     g << DxfTableHeader(u"VIEW"_qs, u"6"_qs, 0) << DxfGroup { 0, u"ENDTAB"_qs };
@@ -330,9 +360,11 @@ bool DXFWriter::WriteShape(Shape* shape, QTextStream& out)
     if (!shape) return false;
     switch (shape->GetType()) {
     case ShapeType::Ellipse:
+        current = RecordOf(shape);
         return WriteEllipse(shape, out);
     case ShapeType::Bitmap:
     case ShapeType::Model:
+        leftOut.Add(shape);
         return true;
     case ShapeType::Group: {
         // A member that cannot be written does not keep the others out.
@@ -342,12 +374,14 @@ bool DXFWriter::WriteShape(Shape* shape, QTextStream& out)
         return all;
     }
     case ShapeType::VirtualArray: {
+        // Each copy as its source would be written, on its source's layer.
         bool all = true;
         for (const std::unique_ptr<Shape>& copy : GetCopyVector(static_cast<ArrayShape*>(shape)))
             all = WriteShape(copy.get(), out) && all;
         return all;
     }
     default:
+        current = RecordOf(shape);
         return legacy ? WriteFlatPolylines(shape, out) : WriteCurves(shape, out);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/DPoint2.h"
+#include "formats/registry/ExportLeftOut.h"
 
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -23,7 +25,8 @@ struct DxfGroup
 };
 using DxfGroupList = QList<DxfGroup>;
 
-// The layer a written shape is drawn on.
+// The layer a written shape is drawn on: "Layer_<index>" for a shape on one
+// of the project's layers, the drawing's own layer "0" for one without.
 struct DXFShapeRecord
 {
     QString layerName;
@@ -63,7 +66,13 @@ public:
     // Millimetres per drawing unit.
     virtual float GetUnitScale() const = 0;
 
+    // Enters the shapes whose entities are written: a group through its
+    // members, a virtual array as itself (its copies take their sources'
+    // layers, whatever the array's own), and the layers they use.
     void AddShapeRecords(Shape* shape);
+    // The layer the entities of a shape are drawn on, entered in the layer
+    // list on first use.
+    const DXFShapeRecord& RecordOf(const Shape* shape);
     QString NextHandle();
 
     // Sections; each writes through a stream of its own and reports whether
@@ -92,11 +101,15 @@ public:
     float xOffset = 0.0f;
     float yOffset = 0.0f;
     int handleCounter = 144;
-    // The written shapes in list order, depth first, and their layers.
+    // The written shapes in list order, depth first, each once.
     QList<Shape*> recordOrder;
-    QHash<Shape*, DXFShapeRecord> shapeRecords;
-    // One entry per layer used, in order of first use.
+    QSet<const Shape*> recorded;
+    // One entry per layer used, in order of first use, and where each name
+    // stands in it.
     QList<DXFShapeRecord> layerRecords;
+    QHash<QString, qsizetype> layerRecordAt;
+    // What the entities section had no place for (pictures, 3-D models).
+    ExportLeftOut leftOut;
     bool legacy = false;
     bool exportArcs = true;
     float tolerance = 0.05f;

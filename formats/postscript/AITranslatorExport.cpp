@@ -5,6 +5,7 @@
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ExportLeftOut.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
@@ -12,6 +13,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/WriterShapes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTextStream>
@@ -26,6 +28,8 @@ struct AIWriter
 {
     QTextStream& out;
     Point2 scale;
+    // Pictures: the file holds outlines only.
+    ExportLeftOut leftOut;
 
     void WritePoint(const Matrix2& m, const Point2& p)
     {
@@ -45,6 +49,7 @@ struct AIWriter
                 WriteShape(copy.get());
             return;
         case ShapeType::Bitmap:
+            leftOut.Add(shape);
             return;
         default:
             break;
@@ -152,7 +157,7 @@ bool AITranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
         out << line << '\n';
 
     out.setRealNumberPrecision(8);
-    AIWriter writer { out, scale };
+    AIWriter writer { out, scale, {} };
     for (Shape* s : shapes)
         if (s) writer.WriteShape(s);
     out.setRealNumberPrecision(6);
@@ -164,5 +169,9 @@ bool AITranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
         out << line << '\n';
     out.flush();
     // A device that failed (a full disk) must not look like a written file.
-    return out.status() == QTextStream::Ok;
+    if (out.status() != QTextStream::Ok) return false;
+    if (!writer.leftOut.IsEmpty())
+        ReportWarning(QCoreApplication::translate("AITranslator", "Illustrator Export"),
+            writer.leftOut.Text(u"Illustrator"_qs));
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Matrix2.h"
+#include "formats/registry/ExportLeftOut.h"
 #include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
@@ -191,6 +192,8 @@ public:
     // Options of the export.
     bool writeIds = false;
     bool keepPocketShapes = false;
+    // What the last document had no place for (3-D models).
+    ExportLeftOut leftOut;
     // The current viewport in user units, the base of percentages.
     float viewportWidth = 100.0f;
     float viewportHeight = 100.0f;

@@ -16,6 +16,7 @@
 #include "shapes/parametric/RectShape.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -86,7 +87,10 @@ bool SVGTranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
 {
     if (shapes.isEmpty() || !device) return false;
     QXmlStreamWriter writer(device);
-    return WriteDocument(shapes, writer) && !writer.hasError();
+    const bool written = WriteDocument(shapes, writer) && !writer.hasError();
+    if (written && !leftOut.IsEmpty())
+        ReportWarning(QCoreApplication::translate("SVGTranslator", "SVG Export"), leftOut.Text(u"SVG"_qs));
+    return written;
 }
 
 void SVGTranslator::CollectExportShapes(Shape* shape, SvgExportState& state)
@@ -158,6 +162,7 @@ bool SVGTranslator::WriteDocument(const QList<Shape*>& shapes, QXmlStreamWriter&
 
     exportSources.clear();
     exportNumbers.clear();
+    leftOut.Clear();
     nextShapeId = 1;
     SvgExportState state;
     for (Shape* s : shapes)
@@ -240,6 +245,8 @@ void SVGTranslator::WriteShape(QXmlStreamWriter& writer, Shape* shape)
         WriteBitmap(writer, shape);
         break;
     case ShapeType::Model:
+        leftOut.Add(shape);
+        break;
     case ShapeType::VirtualArray:
         break;
     case ShapeType::Group:

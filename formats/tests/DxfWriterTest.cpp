@@ -321,18 +321,38 @@ TEST_F(DxfWriterTest, GroupsArraysAndUnwritableMembers)
     EXPECT_EQ(Values(Entities({ group.get() }), 0), QStringList { u"LWPOLYLINE"_qs });
 }
 
-TEST_F(DxfWriterTest, VirtualArrayIsWrittenThroughItsCopiesWhenItHasALayer)
+TEST_F(DxfWriterTest, VirtualArrayCopiesTakeTheirSourcesLayersWhateverTheArraysOwn)
 {
     std::unique_ptr<PathShape> square(MakeWriterSquare(0, 0, 10));
+    square->SetLayer(layers[3]);
     auto array = std::make_unique<ArrayShape>();
     array->Params.Columns = 3;
     array->Params.Rows = 2;
     array->AddSourceShapes({ square.get() });
-    EXPECT_TRUE(Entities({ array.get() }).isEmpty());
-    array->SetLayer(layers[6]);
-    const QList<Group> e = Entities({ array.get() });
-    EXPECT_EQ(Values(e, 0).count(u"LWPOLYLINE"_qs), 5);
-    EXPECT_EQ(Values(e, 8), QStringList(5, u"Layer_6"_qs));
+    // The arrays the window makes have no layer; one given a layer keeps its
+    // copies on their source's all the same. The source is on the page: the
+    // array writes the five other cells.
+    for (Layer* own : { static_cast<Layer*>(nullptr), layers[6] }) {
+        array->SetLayer(own);
+        for (bool legacy : { false, true }) {
+            if (legacy) Legacy(true);
+            SCOPED_TRACE(legacy ? "legacy" : "modern");
+            const QList<Group> all = ParseGroups(Export({ square.get(), array.get() }));
+            const QList<Group> e = EntityGroups(all);
+            EXPECT_EQ(Values(e, 0).count(legacy ? u"POLYLINE"_qs : u"LWPOLYLINE"_qs), 6);
+            for (const QString& name : Values(e, 8))
+                EXPECT_EQ(name, u"Layer_3"_qs);
+            // The layer table names the copies' layer, and no other.
+            EXPECT_EQ(Values(all, 2).count(u"Layer_3"_qs), 1);
+            EXPECT_EQ(Values(all, 2).count(u"Layer_6"_qs), 0);
+            prefs->LastExportType = u"AutoCAD Modern DXF (*.dxf)"_qs;
+        }
+    }
+    // A source without a layer is drawn on the drawing's own layer "0".
+    square->SetLayer(nullptr);
+    const QList<Group> all = ParseGroups(Export({ array.get() }));
+    EXPECT_EQ(Values(EntityGroups(all), 8), QStringList(5, u"0"_qs));
+    EXPECT_EQ(Values(all, 2).count(u"0"_qs), 1) << "one record for layer 0";
     square->OwnerArray = nullptr;
 }
 

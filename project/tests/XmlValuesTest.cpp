@@ -256,7 +256,13 @@ TEST(XmlValueFormat, GeneralFloatFormat)
         { 100.0f, 8, "100" },
         { 0.00001f, 6, "1e-05" },
         { 0.00001f, 8, "9.9999997e-06" },
-        { 1234567.0f, 6, "1.23457e+06" },
+        // Where the digits asked for would read back as another float, as
+        // many as the float needs.
+        { 1234567.0f, 6, "1234567" },
+        { 1900.0f / 60.0f, 6, "31.666666" },
+        { 10.0000105f, 8, "10.0000105" },
+        { 7.038531e-26f, 6, "7.03853069e-26" },
+        { std::numeric_limits<float>::max(), 8, "3.4028234663852886e+38" },
         { 123456789.0f, 8, "1.2345679e+08" },
         { 22.5f, 6, "22.5" },
         { -1.25f, 6, "-1.25" },
@@ -300,10 +306,12 @@ TEST(XmlValueFormat, Writers)
 
 TEST_F(XmlValuesTest, WrittenValuesReadBack)
 {
-    const float values[] = { 0.1f, 3.0f, -1e-05f, 1234567.0f, std::numeric_limits<float>::infinity() };
+    const float values[] = { 0.1f, 3.0f, -1e-05f, 1234567.0f, 1900.0f / 60.0f, 10.0000105f, 7.038531e-26f,
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity() };
     for (float v : values) {
+        // Six digits, as the operations' values are written.
         const QString xml
-            = Written([&](QXmlStreamWriter& w) { WriteXmlValue(w, QStringLiteral("F"), v, 8); });
+            = Written([&](QXmlStreamWriter& w) { WriteXmlValue(w, QStringLiteral("F"), v, 6); });
         float back = 0;
         const ReadOutcome o
             = RunOnChild(xml, [&](QXmlStreamReader& r) { return ReadXmlValueFloat(r, back); });

@@ -41,7 +41,7 @@ TEST(ArrayPreviewXml, DefaultsWriteAllTwentyAttributesInOrder)
         " incAmount=\"1\" colShiftByHalf=\"0\" rowShiftByHalf=\"0\" randomRotation=\"0\" randomSeed=\"0\"/>");
 }
 
-TEST(ArrayPreviewXml, RoundTripKeepsIntegersAndSwitchesAndRoundsFloatsToSixDigits)
+TEST(ArrayPreviewXml, RoundTripKeepsEveryValue)
 {
     ArrayParams p;
     p.Columns = 7;
@@ -56,14 +56,18 @@ TEST(ArrayPreviewXml, RoundTripKeepsIntegersAndSwitchesAndRoundsFloatsToSixDigit
     p.RowShiftByHalf = p.RandomRotation = true;
     p.RandomSeed = 99;
     const QByteArray xml = Written(p);
-    EXPECT_TRUE(xml.contains("colSpace=\"1.23457e+06\"")) << xml.constData();
+    // Six significant digits where they read back as the same float, nine
+    // where they would not.
+    EXPECT_TRUE(xml.contains("colSpace=\"1234567\"")) << xml.constData();
+    EXPECT_TRUE(xml.contains("rowSpace=\"2.5\""));
     EXPECT_TRUE(xml.contains("colShift=\"0.0001\""));
+    EXPECT_TRUE(xml.contains("rowShift=\"1.23456788\"")) << xml.constData();
     const ArrayParams q = Read(xml);
     EXPECT_EQ(q.Columns, 7);
     EXPECT_EQ(q.Rows, -2);
-    EXPECT_FLOAT_EQ(q.ColumnSpacing, 1234570.0f);
-    EXPECT_FLOAT_EQ(q.RowSpacing, 2.5f);
-    EXPECT_FLOAT_EQ(q.RowShift, 1.23457f);
+    EXPECT_EQ(q.ColumnSpacing, 1234567.0f);
+    EXPECT_EQ(q.RowSpacing, 2.5f);
+    EXPECT_EQ(q.RowShift, 1.23456789f);
     EXPECT_TRUE(q.RowSpaceFromCenter && q.ColumnReverseDir && q.RowXMirror && q.ColumnYMirror);
     EXPECT_FALSE(q.ColumnSpaceFromCenter || q.RowReverseDir || q.ColumnXMirror || q.RowYMirror);
     EXPECT_FALSE(q.IncVariableText);

@@ -75,9 +75,16 @@ OperationsExportWriter::Result OperationsExportWriter::Export(
         if (!file.commit()) return fail(tr("Save failed"), unable.arg(ProductName, path, file.errorString()));
         result.written.append(path);
     }
-    if (!result.notWritten.isEmpty())
-        return fail(tr("Export failed"),
-            tr("These files were not written, as their jobs did not complete:\n%1")
-                .arg(result.notWritten.join(QLatin1Char('\n'))));
+    // A job stops at the user's Cancel as at a fault its own messages named:
+    // the export is incomplete, not failed, and says what it wrote.
+    if (!result.notWritten.isEmpty()) {
+        QString text = tr("These files were not written, as their jobs did not complete:\n%1")
+                           .arg(result.notWritten.join(QLatin1Char('\n')));
+        if (!result.written.isEmpty())
+            text += QLatin1String("\n\n")
+                + tr("These files were written:\n%1").arg(result.written.join(QLatin1Char('\n')));
+        fail(tr("Export incomplete"), text);
+        result.critical = false;
+    }
     return result;
 }

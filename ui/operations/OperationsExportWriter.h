@@ -17,7 +17,7 @@ class CutSetting;
 // operations switched on. A file reaches its name only once its job has
 // delivered it, so a job that fails leaves an older file of that name as it
 // was; the export goes on with the next file and reports the files it could
-// not write at the end.
+// not write, and those it wrote, at the end.
 class OperationsExportWriter
 {
     Q_DECLARE_TR_FUNCTIONS(OperationsExport)
@@ -32,9 +32,11 @@ public:
     struct Result
     {
         bool ok = true;
-        // The message to show when not ok.
+        // The message to show when not ok: a critical one when the export
+        // could not go on, a warning when some jobs did not complete.
         QString title;
         QString text;
+        bool critical = true;
         // Files whose job did not deliver, as full paths.
         QStringList notWritten;
         // Files written, as full paths, in the order written.

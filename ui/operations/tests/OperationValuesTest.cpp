@@ -451,9 +451,12 @@ TEST_F(OperationEditorTest, RestPocketUnderAPocketTakesItsDepthsAndTool)
     EXPECT_FALSE(page->neStartDepth->isEnabled());
     EXPECT_FLOAT_EQ(page->neStartDepth->value(UnitMillimetres, false), 1.0f);
     EXPECT_FLOAT_EQ(page->neFinalDepth->value(UnitMillimetres, false), 7.0f);
+    // What the dialog shows is what the Rest Pocket keeps: the depths it cuts.
+    rest.finalDepth_pcnt = 50.0f;
     dialog->storeToOperation(&rest);
-    EXPECT_FLOAT_EQ(rest.startDepth, 0.0f);
-    EXPECT_FLOAT_EQ(rest.finalDepth, 3.0f);
+    EXPECT_FLOAT_EQ(rest.startDepth, 1.0f);
+    EXPECT_FLOAT_EQ(rest.finalDepth, 7.0f);
+    EXPECT_FLOAT_EQ(rest.finalDepth_pcnt, -1.0f) << "shown in millimetres";
     rest.Unlink();
 
     // The primary of a chain edits its own depths.

@@ -366,9 +366,15 @@ TEST_F(ExportPanelTest, AFailedJobKeepsTheOldFileAndIsReportedAfterTheOthers)
     EXPECT_EQ(readAll(outPath("My Part-2.gc")), "old");
     EXPECT_EQ(readAll(outPath("My Part-3.gc")), "D\n");
     EXPECT_EQ(writtenFiles().size(), 3); // no temporary file left behind
+    // A job stopped (by its own fault or at the user's Cancel in its
+    // warnings) leaves the export incomplete, not failed: a warning names
+    // what was not written and what was.
     ASSERT_EQ(messages.requests.size(), 1);
-    EXPECT_EQ(messages.requests[0].title, "Export failed");
-    EXPECT_TRUE(messages.requests[0].text.contains(outPath("My Part-2.gc")));
+    EXPECT_EQ(messages.requests[0].title, "Export incomplete");
+    EXPECT_EQ(messages.requests[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(messages.requests[0].text,
+        "These files were not written, as their jobs did not complete:\n" + outPath("My Part-2.gc")
+            + "\n\nThese files were written:\n" + outPath("My Part-1.gc") + "\n" + outPath("My Part-3.gc"));
     EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -78,6 +79,8 @@ TEST_F(OperationsViewTest, ARestPocketGoesRightAfterItsPocketWithThePocketsShape
     RectShape* a = addRect(0, 0, 10, 10);
     RectShape* b = addRect(40, 0, 10, 10);
     auto* pocket = addOperation<Cut_Pocket>("Pocket");
+    pocket->startDepth = 1.0f;
+    pocket->finalDepth = 6.0f;
     addOperation<Cut_Profile>("Edge");
     registry.AssignShapes({ a }, pocket);
     reload();
@@ -88,6 +91,19 @@ TEST_F(OperationsViewTest, ARestPocketGoesRightAfterItsPocketWithThePocketsShape
     ASSERT_EQ(registry.Cuts().size(), 3);
     CutSetting* rest = registry.Cuts()[1];
     EXPECT_EQ(rest->GetType(), 2);
+    // It keeps the depths its editor showed, the Pocket's, and the project
+    // file holds them.
+    EXPECT_FLOAT_EQ(static_cast<Cut_RestPocket*>(rest)->startDepth, 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<Cut_RestPocket*>(rest)->finalDepth, 6.0f);
+    QString xml;
+    {
+        QXmlStreamWriter writer(&xml);
+        writer.writeStartElement(QStringLiteral("Operation"));
+        rest->WriteXml(writer);
+        writer.writeEndElement();
+    }
+    EXPECT_TRUE(xml.contains(QStringLiteral("<finalDepth Value=\"6\"/>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<startDepth Value=\"1\"/>"))) << xml.toStdString();
     EXPECT_EQ(registry.Cuts()[2]->name, "Edge");
     EXPECT_EQ(registry.ShapesOf(rest), QList<Shape*> { a });
     EXPECT_EQ(rest->LinkPrimary(), pocket);

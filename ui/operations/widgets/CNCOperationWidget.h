@@ -6,6 +6,8 @@
 
 #include <QSize>
 
+#include <optional>
+
 class CutSetting;
 class Cut_Cnc;
 class Cut_Pocket;
@@ -179,9 +181,14 @@ protected:
     float largestStepover() const;
     float speedScale() const;
 
-    // Depths that a linked operation dictates: shown, disabled, never stored.
+    // Depths that a linked operation dictates: shown and disabled.
     bool startDepthDictated = false;
     bool finalDepthDictated = false;
+    // The depths of a chain's primary that the operation cuts (a Rest
+    // Pocket's, a roughing pass's), shown and stored as shown, so that the
+    // operation and the project keep the depth it cuts.
+    std::optional<float> linkedStartDepth;
+    std::optional<float> linkedFinalDepth;
 
 private:
     void buildForm();

@@ -143,13 +143,20 @@ void CNCOperationWidget::storeCommonValues(CutSetting* operation)
 {
     auto* cnc = dynamic_cast<Cut_Cnc*>(operation);
     if (!cnc) return;
-    // A depth the chain's primary dictates is only shown: the operation
-    // keeps its own, and the link keeps the chain in step.
-    if (!startDepthDictated) {
+    // A depth the chain's primary holds for the operation is stored as
+    // shown, in millimetres. The final depth a V-carve clearing is shown is
+    // worked out from its partner when it is cut: the clearing keeps its own.
+    if (linkedStartDepth) {
+        cnc->startDepth = *linkedStartDepth;
+        cnc->startDepth_pcnt = -1.0f;
+    } else if (!startDepthDictated) {
         cnc->startDepth = lengthOf(neStartDepth);
         cnc->startDepth_pcnt = neStartDepth->value(UnitPercent, false);
     }
-    if (!finalDepthDictated) {
+    if (linkedFinalDepth) {
+        cnc->finalDepth = *linkedFinalDepth;
+        cnc->finalDepth_pcnt = -1.0f;
+    } else if (!finalDepthDictated) {
         cnc->finalDepth = lengthOf(neFinalDepth);
         cnc->finalDepth_pcnt = neFinalDepth->value(UnitPercent, false);
     }
@@ -357,6 +364,8 @@ void CNCOperationWidget::showLinkedDepths(CutSetting* operation)
     setLength(neFinalDepth, source->finalDepth);
     startDepthDictated = true;
     finalDepthDictated = true;
+    linkedStartDepth = source->startDepth;
+    linkedFinalDepth = source->finalDepth;
 }
 
 void CNCOperationWidget::loadVCarveClearValues(CutSetting* operation)

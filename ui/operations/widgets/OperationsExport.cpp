@@ -270,7 +270,10 @@ bool OperationsExport::Export()
         = OperationsExportWriter::Export(folder, groups, orderedOperations(), runJob);
     written = result.written;
     if (!result.ok) {
-        ShowCritical(result.title, result.text);
+        if (result.critical)
+            ShowCritical(result.title, result.text);
+        else
+            ShowWarning(result.title, result.text);
         return false;
     }
     if (UserDeviceDef* device = theApp.currentDevice) {
