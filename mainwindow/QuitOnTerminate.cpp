@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 int signalPipe[2] = { -1, -1 };
 bool terminationRequested = false;
+bool workLost = false;
 QPointer<QSocketNotifier> pipeNotifier;
 
 void onTerminate(int)
@@ -43,7 +45,8 @@ void EndSession()
     // once the job has returned, and the job opens nothing more meanwhile.
     if (InputHold::DeferEnd(&EndSession)) return;
     QApplication::closeAllWindows();
-    QApplication::quit();
+    // A close that could keep the changes nowhere ends the program as failed.
+    QApplication::exit(workLost ? EXIT_FAILURE : EXIT_SUCCESS);
 }
 
 void onBrokenPipe(int) { }
@@ -111,4 +114,9 @@ void InstallQuitOnTerminate(QObject* parent)
 bool TerminationRequested()
 {
     return terminationRequested;
+}
+
+void ReportWorkLostAtTermination()
+{
+    workLost = true;
 }

@@ -1122,6 +1122,8 @@ TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
         window.project()->AddShape(Square(20.0f * float(i), 10), true);
     window.project()->modified = true;
     window.Documents().DoAutoSave();
+    if (window.HighlitMessageShown())
+        std::printf("told=%s\n", window.StatusWidgets().StatusLabel()->text().toUtf8().constData());
     std::printf("auto-saved pid=%lld\n", QCoreApplication::applicationPid());
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_SAVE")) {
@@ -1184,6 +1186,8 @@ enum class CopyPlace
     OwnPidNamespace,
     ReadOnlySettings,
     ReadOnlyShare,
+    // The folders of QM_AUTOSAVE_COPY_READ_ONLY (separated by ":").
+    ReadOnlyFolders,
 };
 
 // Whether this machine lets the tests make the namespaces above.
@@ -1191,7 +1195,8 @@ bool CanRun(CopyPlace place, const QString& root)
 {
     if (place == CopyPlace::Plain) return true;
     QProcess probe;
-    if (place == CopyPlace::ReadOnlyShare) place = CopyPlace::ReadOnlySettings;
+    if (place == CopyPlace::ReadOnlyShare || place == CopyPlace::ReadOnlyFolders)
+        place = CopyPlace::ReadOnlySettings;
     if (place == CopyPlace::OwnPidNamespace) {
         probe.start(QStringLiteral("unshare"),
             { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
@@ -1246,6 +1251,15 @@ public:
                     test.first(),
                     QDir(root).filePath(place == CopyPlace::ReadOnlySettings ? QStringLiteral("settings")
                                                                              : QStringLiteral("share")) }
+                    + test.mid(1));
+            break;
+        case CopyPlace::ReadOnlyFolders:
+            process.start(QStringLiteral("unshare"),
+                QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral(
+                        "IFS=:; for d in $QM_AUTOSAVE_COPY_READ_ONLY; do mount --bind \"$d\" \"$d\" && "
+                        "mount -o remount,ro,bind \"$d\" || exit 99; done; exec \"$0\" \"$@\""),
+                    test.first() }
                     + test.mid(1));
             break;
         }
@@ -1542,6 +1556,138 @@ TEST_F(MainWindowLifeTest, AReadOnlyProjectFolderHasItsBackupAmongTheDocumentsAn
     EXPECT_EQ(QFileInfo(records[0].backupPath).absolutePath(), file(QStringLiteral("home/Documents")));
 
     ExpectBackupOfferedAndRestored(walk);
+}
+
+// Where the project lives and which places take its backup: each copy is
+// killed after its auto-save, and the next start offers the one backup the
+// one record names, from the first place that took it; where none did, the
+// window said so.
+TEST_F(MainWindowLifeTest, EveryPlaceABackupMayGoEndsWithItOfferedOrTheScreenSayingSo)
+{
+    if (!CanRun(CopyPlace::ReadOnlyFolders, dir.path()))
+        GTEST_SKIP() << "no read-only mount here (unshare -m refused); ProjectAutoSaveTest walks the places "
+                        "with folders that are files";
+    const struct
+    {
+        const char* name;
+        const char* readOnly;
+        // Where the backup goes; empty where nothing takes it.
+        const char* place;
+        bool documentsMissing;
+    } cases[] = {
+        { "the project's folder", "", "share", false },
+        { "the folder read-only", "share", "home/Documents", false },
+        { "the documents folder read-only too", "share:home/Documents", "home/.local/state/Quenmark/AutoSave",
+            false },
+        { "the documents folder missing and not to be made", "share", "home/.local/state/Quenmark/AutoSave",
+            true },
+        { "the whole home read-only", "share:home", "settings/AutoSave", false },
+        { "everything read-only but the runtime folder", "share:home:settings", "runtime/Quenmark", false },
+        { "nothing writable", "share:home:settings:runtime", "", false },
+    };
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("share"))));
+    const QString walk = SaveProjectAs(QStringLiteral("share/walk1.qnpj"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString userDirs = file(QStringLiteral("home/.config/user-dirs.dirs"));
+        QFile::remove(userDirs);
+        if (c.documentsMissing) {
+            QFile blocker(file(QStringLiteral("home/nowhere")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            QFile dirs(userDirs);
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/nowhere/Documents\"\n");
+        }
+        QStringList readOnly;
+        for (const QString& folder : QString::fromLatin1(c.readOnly).split(u':', Qt::SkipEmptyParts))
+            readOnly << file(folder);
+        {
+            Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+                { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_READ_ONLY"), readOnly.join(u':') } },
+                CopyPlace::ReadOnlyFolders);
+            ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+            if (!*c.place)
+                EXPECT_TRUE(crashed.said.contains("told=Your changes are not being kept"))
+                    << crashed.said.constData();
+        }
+        QList<AutoSaveFiles::RestoreRecord> records;
+        for (const QString& folder : { theApp.settingsDir, file(QStringLiteral("runtime/Quenmark")) })
+            records += AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(folder));
+        if (!*c.place) {
+            EXPECT_TRUE(records.isEmpty());
+            NextStart();
+            window->runStartupChecks();
+            EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].projectPath, walk);
+        EXPECT_EQ(QFileInfo(records[0].backupPath).absolutePath(), file(QLatin1String(c.place)));
+        ExpectBackupOfferedAndRestored(walk);
+        // The work is saved where it can be: nothing is offered afterwards.
+        chooser.replies << file(QStringLiteral("saved.qnpj"));
+        ASSERT_TRUE(window->SaveProject(true, false));
+        EXPECT_FALSE(QFile::exists(records[0].backupPath));
+        NextStart();
+        window->runStartupChecks();
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        window->NewProject(false);
+    }
+}
+
+// Names any folder or project may have: a line feed in a folder's name (its
+// record must not split), that folder read-only, a name of 255 bytes (its
+// backup's name is too long to go beside it). A copy is killed after its
+// auto-save; the next start offers the backup once, and the save that
+// follows works and leaves nothing to offer.
+TEST_F(MainWindowLifeTest, NamesOfEveryLegalFormAreOfferedAndSaved)
+{
+    const bool mounts = CanRun(CopyPlace::ReadOnlyFolders, dir.path());
+    const struct
+    {
+        const char* name;
+        QString folder;
+        QString project;
+        bool readOnly;
+    } cases[] = {
+        { "a line feed in the folder's name", QStringLiteral("a\nb"), QStringLiteral("walk1.qnpj"), false },
+        { "that folder read-only", QStringLiteral("c\nd"), QStringLiteral("walk1.qnpj"), true },
+        { "a name of 255 bytes", QStringLiteral("long"), QString(250, u'n') + QStringLiteral(".qnpj"),
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly && !mounts) continue;
+        ASSERT_TRUE(QDir().mkpath(file(c.folder)));
+        const QString walk = SaveProjectAs(c.folder + u'/' + c.project);
+        ASSERT_TRUE(QFile::exists(walk));
+        {
+            Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+                { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_READ_ONLY"),
+                        c.readOnly ? file(c.folder) : QString() } },
+                mounts ? CopyPlace::ReadOnlyFolders : CopyPlace::Plain);
+            ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+        }
+        const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+        ASSERT_EQ(AutoSaveFiles::ReadRestoreRecords(restore).size(), 1);
+        ExpectBackupOfferedAndRestored(walk);
+        if (!c.readOnly) {
+            ASSERT_TRUE(window->SaveProject(false, false));
+            ASSERT_TRUE(window->SaveProject(false, false)) << "a second save over the first";
+            ASSERT_TRUE(window->LoadProject(walk, false, false));
+            EXPECT_EQ(project()->CountPageShapes(), 4) << "the restored work is in the project's file";
+        } else {
+            chooser.replies << file(QStringLiteral("saved.qnpj"));
+            ASSERT_TRUE(window->SaveProject(true, false));
+        }
+        EXPECT_FALSE(QFile::exists(restore));
+        NextStart();
+        window->runStartupChecks();
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        window->NewProject(false);
+    }
 }
 
 // The stick the project is on is pulled while the program runs: the next
