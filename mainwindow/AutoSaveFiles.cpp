@@ -237,7 +237,8 @@ QString DecodeLine(const QByteArray& line)
 
 RestoreRecord RecordFrom(const QString& project, const QString& second)
 {
-    static const QRegularExpression declined(QStringLiteral("^<declined ([0-9]+) (-?[0-9]+)> (.+)$"));
+    static const QRegularExpression declined(QStringLiteral("^<declined ([0-9]+) (-?[0-9]+)> (.+)$"),
+        QRegularExpression::DotMatchesEverythingOption);
     RestoreRecord record { project, second };
     if (const QRegularExpressionMatch mark = declined.match(second); mark.hasMatch()) {
         record.declined = true;

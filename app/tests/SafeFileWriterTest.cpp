@@ -273,13 +273,15 @@ TEST(SafeFileWriterTest, TheLongestLegalNamesSave)
         const char* name;
         QString path;
     } cases[] = {
-        { "a name of 255 bytes", dir.filePath(QString(250, u'n') + QStringLiteral(".qnpj")) },
+        { "a name of 255 bytes",
+            dir.filePath(QStringLiteral("one/") + QString(250, u'n') + QStringLiteral(".qnpj")) },
         { "a name of 83 letters of three bytes each",
-            dir.filePath(QString(83, QChar(0x6F22)) + QStringLiteral(".qnpj")) },
+            dir.filePath(QStringLiteral("two/") + QString(83, QChar(0x6F22)) + QStringLiteral(".qnpj")) },
         { "a path of 4,093 bytes", deep + u'/' + file },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).path()));
         ASSERT_LE(QFile::encodeName(QFileInfo(c.path).fileName()).size(), 255);
         ASSERT_LE(QFile::encodeName(c.path).size(), 4093);
         QString error;

@@ -1607,9 +1607,10 @@ TEST_F(MainWindowLifeTest, EveryPlaceABackupMayGoEndsWithItOfferedOrTheScreenSay
                     { QStringLiteral("QM_AUTOSAVE_COPY_READ_ONLY"), readOnly.join(u':') } },
                 CopyPlace::ReadOnlyFolders);
             ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
-            if (!*c.place)
+            if (!*c.place) {
                 EXPECT_TRUE(crashed.said.contains("told=Your changes are not being kept"))
                     << crashed.said.constData();
+            }
         }
         QList<AutoSaveFiles::RestoreRecord> records;
         for (const QString& folder : { theApp.settingsDir, file(QStringLiteral("runtime/Quenmark")) })

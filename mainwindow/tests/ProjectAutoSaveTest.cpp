@@ -633,6 +633,9 @@ TEST_F(ProjectAutoSaveTest, ABackupGoesToTheFirstPlaceThatTakesIt)
             ASSERT_TRUE(QDir().mkpath(in("settings")));
         for (int i = 0; i < c.refusing; ++i)
             if (!c.settingsRefuses || i != 3) Refuse(places[i]);
+        if (c.refusing == 0) {
+            ASSERT_TRUE(QDir().mkpath(places[0]));
+        }
         ProjectAutoSave run { [&] { return in("settings"); }, [&] { return in("home/Documents"); }, 0x2a };
         run.SetFallbacks([&] { return places.mid(2); }, [&] { return in("run/Quenmark"); });
         project.fileName = in("share/walk1.qnpj");
