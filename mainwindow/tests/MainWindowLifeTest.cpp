@@ -1594,6 +1594,7 @@ TEST_F(MainWindowLifeTest, EveryPlaceABackupMayGoEndsWithItOfferedOrTheScreenSay
         if (c.documentsMissing) {
             QFile blocker(file(QStringLiteral("home/nowhere")));
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(userDirs).path()));
             QFile dirs(userDirs);
             ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
             dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/nowhere/Documents\"\n");
