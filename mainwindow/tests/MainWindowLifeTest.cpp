@@ -612,7 +612,7 @@ TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
 
 TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
 {
-    const QString backup = SaveProjectAs(QStringLiteral("AutoSave_1f.qnpj"));
+    const QString backup = SaveProjectAs(QStringLiteral("home/Documents/AutoSave_1f.qnpj"));
     QByteArray backupBytes;
     {
         QFile f(backup);
