@@ -113,12 +113,11 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
             continue;
         }
         if (n > 0) {
-            qWarning().noquote() << QStringLiteral("Auto-save: %1 cannot take the backup of %2 (%3) - the "
-                                                   "backup goes to %4")
-                                        .arg(beforeFolder.isEmpty() ? QStringLiteral("the project's folder")
-                                                                    : beforeFolder,
-                                            AutoSaveFiles::IsUntitled(project.fileName) ? UntitledKey
-                                                                                        : project.fileName,
+            qWarning().noquote() << QStringLiteral(
+                "Auto-save: the folder of %1 cannot take its backup (%2) - "
+                "the backup goes to %3")
+                                        .arg(AutoSaveFiles::IsUntitled(project.fileName) ? UntitledKey
+                                                                                         : project.fileName,
                                             whys.join(QStringLiteral("; ")), backupPath);
             awayNotice = backupPath;
         }

@@ -46,7 +46,10 @@ void EndSession()
     if (InputHold::DeferEnd(&EndSession)) return;
     QApplication::closeAllWindows();
     // A close that could keep the changes nowhere ends the program as failed.
-    QApplication::exit(workLost ? EXIT_FAILURE : EXIT_SUCCESS);
+    if (workLost)
+        QApplication::exit(EXIT_FAILURE);
+    else
+        QApplication::quit();
 }
 
 void onBrokenPipe(int) { }

@@ -780,7 +780,10 @@ bool DocumentSession::OfferRestoreFromBackup()
         const Found& f = found.at(i);
         if (f.project.isEmpty()) continue;
         if (!firstOf.contains(f.project)) firstOf.insert(f.project, i);
-        if (f.record.IsComplete() && !f.record.declined) ++offers[f.project];
+        // Only what no running copy holds is offered.
+        if (f.record.IsComplete() && !f.record.declined
+            && ProjectAutoSave::ClaimRecord(f.folder, f.record.backupPath))
+            ++offers[f.project];
     }
     QList<qsizetype> order;
     for (qsizetype i = 0; i < found.size(); ++i)

@@ -1494,7 +1494,9 @@ TEST_F(MainWindowLifeTest, AReadOnlySettingsFolderStillGetsTheBackupBesideThePro
             { QStringLiteral("QM_AUTOSAVE_COPY_EXIT"), "1" } },
         CopyPlace::ReadOnlySettings);
     ASSERT_TRUE(copy.WaitForEnd()) << copy.said.constData();
-    EXPECT_TRUE(copy.said.contains("Restore file not written")) << copy.said.constData();
+    // The record goes to the runtime folder instead.
+    EXPECT_TRUE(QFile::exists(AutoSaveFiles::RestoreFilePath(file(QStringLiteral("runtime/Quenmark")))))
+        << copy.said.constData();
     EXPECT_FALSE(copy.said.contains("another running copy")) << copy.said.constData();
     EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
     ASSERT_TRUE(window->LoadProject(AutoSaveFiles::ProjectBackupPath(walk), false, false));
