@@ -105,6 +105,7 @@ void InstallQuitOnTerminate(QObject* parent)
         char byte = 0;
         while (::recv(signalPipe[1], &byte, 1, MSG_DONTWAIT) == 1) { }
         terminationRequested = false;
+        workLost = false;
     });
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -222,35 +223,56 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedSaveTest,
 
 // A write the system refuses half way (here: past the largest file this
 // process may write, as a full disk refuses it) says the system's reason,
-// not Qt's "Unknown error", and keeps the file.
+// not Qt's "Unknown error" nor that the content could not be made, and keeps
+// the file: from a writer that checks each write, and from one that carries
+// on after a refused write and only says at its end that it failed (as an
+// XML writer does).
 TEST(SafeFileWriterTest, AWriteTheSystemRefusesSaysWhy)
 {
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
-    WriteFile(target, "the old project");
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    rlimit small = limit;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
-        target,
-        [](QIODevice& device) {
-            const QByteArray line(1000, 'x');
-            for (int i = 0; i < 200; ++i)
-                if (device.write(line) != line.size()) return false;
-            return true;
-        },
-        &error);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(target), "the old project");
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+    const struct
+    {
+        const char* name;
+        std::function<bool(QIODevice&)> fill;
+    } writers[] = {
+        { "checking each write",
+            [](QIODevice& device) {
+                const QByteArray line(1000, 'x');
+                for (int i = 0; i < 200; ++i)
+                    if (device.write(line) != line.size()) return false;
+                return true;
+            } },
+        { "saying only at its end",
+            [](QIODevice& device) {
+                QXmlStreamWriter xml(&device);
+                xml.writeStartDocument();
+                xml.writeStartElement(QStringLiteral("QuenmarkProject"));
+                for (int i = 0; i < 20000; ++i)
+                    xml.writeTextElement(QStringLiteral("Shape"), QString(40, u's'));
+                xml.writeEndDocument();
+                return !xml.hasError();
+            } },
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+        WriteFile(target, "the old project");
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(target, w.fill, &error);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
+        EXPECT_EQ(ReadAll(target), "the old project");
+        EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+    }
 }
 
 // A name or a path as long as the system takes: the temporary file beside it
@@ -359,39 +381,6 @@ TEST(SafeFileWriterTest, ALinkInALinkedFolderClimbsFromWhereItReallyIs)
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("home/elsewhere"))).entryList(QDir::Files),
             QStringList { QStringLiteral("walk1.qnpj") });
     }
-}
-
-// A writer that carries on after a refused write and only says at its end
-// that it failed (as an XML writer does): the system's reason still comes.
-TEST(SafeFileWriterTest, AWriterThatOnlySaysItFailedStillGetsTheSystemsReason)
-{
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
-    WriteFile(target, "the old project");
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    rlimit small = limit;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
-        target,
-        [](QIODevice& device) {
-            QXmlStreamWriter xml(&device);
-            xml.writeStartDocument();
-            xml.writeStartElement(QStringLiteral("QuenmarkProject"));
-            for (int i = 0; i < 20000; ++i)
-                xml.writeTextElement(QStringLiteral("Shape"), QString(40, u's'));
-            xml.writeEndDocument();
-            return !xml.hasError();
-        },
-        &error);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-    EXPECT_EQ(ReadAll(target), "the old project");
 }
 
 // A second copy opens the project while the first still writes it: the

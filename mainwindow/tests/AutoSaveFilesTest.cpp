@@ -451,3 +451,40 @@ TEST(AutoSaveFilesTest, AnOldEditLockOfAnotherMachineStopsNoRecord)
         path, [&](QList<AutoSaveFiles::RestoreRecord>& records) { records << record; }));
     EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), QList<AutoSaveFiles::RestoreRecord> { record });
 }
+
+// A record whose backup is missing: gone, and its record with it, where the
+// backup's folder is plainly there (one of the folders backups go to, emptied
+// by a user who deleted the backup by hand); kept for a later start where
+// that folder may be a drive not plugged in (missing, or an empty mount
+// point).
+TEST(AutoSaveFilesTest, AMissingBackupIsGoneUnlessItsFolderMayBeAway)
+{
+    QTemporaryDir dir;
+    const auto in = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    for (const char* folder : { "Documents", "state/Quenmark/AutoSave", "media/stick" })
+        ASSERT_TRUE(QDir().mkpath(in(folder)));
+    ASSERT_TRUE(QDir().mkpath(in("projects")));
+    writeFile(in("projects/walk1.qnpj"), "<?xml version=\"1.0\"?>");
+    const QStringList away { in("Documents"), in("state/Quenmark/AutoSave") };
+    const struct
+    {
+        const char* name;
+        AutoSaveFiles::RestoreRecord record;
+        bool outOfReach;
+    } cases[] = {
+        { "deleted from the documents folder",
+            { in("projects/walk1.qnpj"), in("Documents/AutoSave_2a.qnpj") }, false },
+        { "an untitled one deleted from the documents folder",
+            { "<untitled>", in("Documents/AutoSave_2b.qnpj") }, false },
+        { "deleted from the program's own folder",
+            { in("projects/walk1.qnpj"), in("state/Quenmark/AutoSave/AutoSave_2a.qnpj") }, false },
+        { "deleted beside its project", { in("projects/walk1.qnpj"), in("projects/walk1_backup.qnpj") },
+            false },
+        { "on a stick whose folder is missing", { in("stick/walk1.qnpj"), in("stick/walk1_backup.qnpj") },
+            true },
+        { "on a stick whose mount point is empty",
+            { in("media/stick/walk1.qnpj"), in("media/stick/walk1_backup.qnpj") }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoSaveFiles::BackupOutOfReach(c.record, away), c.outOfReach) << c.name;
+}

@@ -30,6 +30,7 @@
 #include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopeGuard>
@@ -54,8 +56,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1533,6 +1538,61 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
 }
 
+// One project open in two copies, both killed: the next start offers both
+// backups, the newest first, each question naming its backup and when it
+// was written. Yes to the newest, No to the other and a save leave nothing
+// to offer.
+TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachNamed)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    {
+        Copy first(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } });
+        ASSERT_TRUE(first.WaitFor("auto-saved")) << first.said.constData();
+        Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+        ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
+    }
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(records.size(), 2);
+    // The first copy's record comes first in the file; its backup is made
+    // an hour older, so that only the times can put the second's first.
+    const QString older = records[0].backupPath;
+    const QString newer = records[1].backupPath;
+    const timespec hourAgo { std::time(nullptr) - 3600, 0 };
+    const timespec times[2] = { hourAgo, hourAgo };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), times, 0), 0);
+    const auto written = [](const QString& path) {
+        return QLocale().toString(QFileInfo(path).lastModified(), QLocale::LongFormat);
+    };
+
+    NextStart();
+    IndexScriptResponder script;
+    script.replies = { 0, 1 }; // Yes, then No
+    SetMessageBoxResponder(&script);
+    const auto answerAsBefore = qScopeGuard([this] { SetMessageBoxResponder(&answers); });
+    window->runStartupChecks();
+    ASSERT_EQ(script.titles(), (QStringList { "Restore File Found", "Restore File Found" }));
+    EXPECT_TRUE(script.requests[0].text.contains(
+        "\nProject: " + walk + "\nBackup: " + newer + ", written " + written(newer)))
+        << script.requests[0].text.toStdString();
+    EXPECT_TRUE(script.requests[1].text.contains("\nBackup: " + older + ", written " + written(older)))
+        << script.requests[1].text.toStdString();
+    EXPECT_EQ(project()->CountPageShapes(), 6) << "the newest work";
+    EXPECT_EQ(project()->fileName, walk);
+
+    ASSERT_TRUE(window->SaveProject(false, false));
+    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_FALSE(QFile::exists(newer));
+    EXPECT_FALSE(QFile::exists(older)) << "declined, of the project saved";
+    NextStart();
+    script.requests.clear();
+    window->runStartupChecks();
+    EXPECT_TRUE(script.requests.isEmpty()) << script.titles().join(", ").toStdString();
+}
+
 // A project on a share the user cannot write: its backup goes where an
 // untitled project's does, the copy is killed, and the next start offers
 // it for the project.
@@ -1716,6 +1776,87 @@ TEST_F(MainWindowLifeTest, AProjectWhoseDriveGoesHasItsNextBackupAmongTheDocumen
     EXPECT_FALSE(window->HighlitMessageShown()) << "told once";
     EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)),
         (QList<AutoSaveFiles::RestoreRecord> { { walk, away } }));
+}
+
+namespace {
+
+// A folder that takes nothing, not even from root: it is moved to the side
+// and a file stands where it was. Undone by Take.
+void Refuse(const QString& folder)
+{
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (QFileInfo(folder).isDir()) {
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".aside")));
+    }
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+void Take(const QString& folder)
+{
+    ASSERT_TRUE(QFile::remove(folder));
+    if (QFileInfo(folder + QStringLiteral(".aside")).isDir()) {
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".aside"), folder));
+    }
+}
+
+} // namespace
+
+// No place takes the backup (the stick pulled, the documents folder and
+// every folder of the program's own refused): the status bar says that the
+// changes are not being kept for as long as that lasts, then once that they
+// are kept again. A termination meanwhile ends the program as failed; one
+// whose backup was kept ends it as usual.
+TEST_F(MainWindowLifeTest, WhileNoPlaceTakesTheBackupTheScreenSaysSoAndATerminationFails)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("stick"))));
+    const QString walk = SaveProjectAs(QStringLiteral("stick/walk1.qnpj"));
+    const QStringList places { file(QStringLiteral("stick")), file(QStringLiteral("home/Documents")),
+        file(QStringLiteral("home/.local/state/Quenmark")), file(QStringLiteral("settings/AutoSave")),
+        file(QStringLiteral("runtime/Quenmark")) };
+    const QString notKept = QStringLiteral("Your changes are not being kept");
+    const auto told = [&] {
+        return window->HighlitMessageShown() ? window->StatusWidgets().StatusLabel()->text() : QString();
+    };
+    for (const bool kept : { false, true }) {
+        SCOPED_TRACE(kept ? "the backup kept at the end" : "no backup kept at the end");
+        ShowWindow();
+        ASSERT_TRUE(window->LoadProject(walk, true, true));
+        ModifyProject();
+        for (const QString& place : places)
+            Refuse(place);
+        for (int round = 0; round < 2; ++round) {
+            window->Documents().DoAutoSave();
+            EXPECT_TRUE(told().startsWith(notKept)) << "on screen while it lasts: " << told().toStdString();
+        }
+        Take(places[1]);
+        window->Documents().DoAutoSave();
+        const QString away = window->Documents().AutoSaveFilePath();
+        EXPECT_EQ(QFileInfo(away).absolutePath(), places[1]);
+        EXPECT_EQ(told(), QStringLiteral("Your changes are kept again: the auto-save backup is at ") + away);
+        window->Documents().DoAutoSave();
+        EXPECT_TRUE(told().isEmpty()) << "told once: " << told().toStdString();
+        if (!kept) {
+            Refuse(places[1]);
+            window->Documents().DoAutoSave();
+            EXPECT_TRUE(told().startsWith(notKept)) << told().toStdString();
+        }
+
+        InstallQuitOnTerminate(window.get());
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        // Only against a hang: the termination ends the loop at once.
+        QTimer::singleShot(120000, [] { QApplication::exit(99); });
+        EXPECT_EQ(QApplication::exec(), kept ? EXIT_SUCCESS : EXIT_FAILURE);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        for (const QString& place : places)
+            if (QFileInfo(place).isFile()) Take(place);
+        // The next row starts with nothing to offer.
+        for (const QString& folder : { theApp.settingsDir, places[4] })
+            QFile::remove(AutoSaveFiles::RestoreFilePath(folder));
+        ASSERT_TRUE(QDir(places[1]).removeRecursively() && QDir().mkpath(places[1]));
+        NextStart();
+    }
 }
 
 // The project is on a stick that is not plugged in at the next start: its
