@@ -116,11 +116,37 @@ public:
         : fd(fd)
     {
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        pending.reserve(BlockSize);
     }
     bool flushAll()
     {
-        const char* p = pending.constData();
-        qsizetype left = pending.size();
+        writeOut(pending.constData(), pending.size());
+        // Its room stays for the next block.
+        pending.resize(0);
+        return !systemError;
+    }
+    int error() const { return systemError; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (systemError) return -1;
+        if (pending.size() + length < BlockSize) {
+            pending.append(data, length);
+            return length;
+        }
+        // A large piece (a settings file, a whole block) goes straight out
+        // after what waits, without a copy.
+        if (!flushAll()) return -1;
+        if (length >= BlockSize) return writeOut(data, length) ? length : -1;
+        pending.append(data, length);
+        return length;
+    }
+
+private:
+    bool writeOut(const char* p, qsizetype left)
+    {
         while (left > 0 && !systemError) {
             const ssize_t n = ::write(fd, p, size_t(left));
             if (n < 0) {
@@ -135,22 +161,9 @@ public:
             p += n;
             left -= n;
         }
-        pending.clear();
         return !systemError;
     }
-    int error() const { return systemError; }
 
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        if (systemError) return -1;
-        pending.append(data, length);
-        if (pending.size() >= BlockSize && !flushAll()) return -1;
-        return length;
-    }
-
-private:
     static constexpr qsizetype BlockSize = 256 * 1024;
     int fd;
     QByteArray pending;

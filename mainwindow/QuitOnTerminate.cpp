@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <csignal>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,11 +44,10 @@ void EndSession()
     // once the job has returned, and the job opens nothing more meanwhile.
     if (InputHold::DeferEnd(&EndSession)) return;
     QApplication::closeAllWindows();
-    // A close that could keep the changes nowhere ends the program as failed.
-    if (workLost)
-        QApplication::exit(EXIT_FAILURE);
-    else
-        QApplication::quit();
+    // quit(), never exit(): outside the loop (a termination during the
+    // first show) exit() would end every later loop at once. The program
+    // reads WorkLostAtTermination for its exit status.
+    QApplication::quit();
 }
 
 void onBrokenPipe(int) { }
@@ -123,4 +121,9 @@ bool TerminationRequested()
 void ReportWorkLostAtTermination()
 {
     workLost = true;
+}
+
+bool WorkLostAtTermination()
+{
+    return workLost;
 }

@@ -20,5 +20,7 @@ void CatchTerminateSignals();
 bool TerminationRequested();
 
 // The close that a termination asked for could keep the open project's
-// changes nowhere: the program ends with a failed exit status.
+// changes nowhere: the program ends with a failed exit status. Forgotten
+// with the window the request came to, as the request is.
 void ReportWorkLostAtTermination();
+bool WorkLostAtTermination();

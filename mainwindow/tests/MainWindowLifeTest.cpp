@@ -30,7 +30,6 @@
 #include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -1843,10 +1842,10 @@ TEST_F(MainWindowLifeTest, WhileNoPlaceTakesTheBackupTheScreenSaysSoAndATerminat
         }
 
         InstallQuitOnTerminate(window.get());
-        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-        // Only against a hang: the termination ends the loop at once.
-        QTimer::singleShot(120000, [] { QApplication::exit(99); });
-        EXPECT_EQ(QApplication::exec(), kept ? EXIT_SUCCESS : EXIT_FAILURE);
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+        // What the program's exit status says.
+        EXPECT_EQ(WorkLostAtTermination(), !kept);
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
         for (const QString& place : places)
