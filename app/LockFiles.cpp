@@ -1,6 +1,7 @@
 #include "app/LockFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -84,6 +86,18 @@ QString OtherMachine(const QByteArray& content)
     return host.isEmpty() ? QStringLiteral("another machine") : QString::fromUtf8(host);
 }
 
+// Written longer ago than the stale time, or as far in the future (another
+// machine's clock).
+bool IsStale(int fd, int staleAfterMs)
+{
+    struct stat info
+    {
+    };
+    if (staleAfterMs <= 0 || ::fstat(fd, &info) != 0) return false;
+    const qint64 written = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return std::abs(QDateTime::currentMSecsSinceEpoch() - written) > staleAfterMs;
+}
+
 bool WriteAll(int fd, const QByteArray& bytes)
 {
     if (::ftruncate(fd, 0) != 0) return false;
@@ -134,6 +148,8 @@ bool Lock::tryLock(int timeoutMs)
             return true;
         }
         if (result == Attempt::Failed || lastError != Error::Held) return false;
+        // Another machine's holder: waiting here would not see it go.
+        if (!detail.isEmpty()) return false;
         if (deadline.hasExpired()) return false;
         QThread::msleep(ulong(std::min<qint64>(pauseMs, std::max<qint64>(deadline.remainingTime(), 1))));
         pauseMs = std::min(pauseMs * 2, 100);
@@ -186,6 +202,13 @@ Lock::Attempt Lock::attempt()
             continue;
         }
         const QString machine = OtherMachine(ReadAll(file));
+        if (!machine.isEmpty() && IsStale(file, staleAfterMs)) {
+            // This process holds the flock on the file the name names now:
+            // the name is its own to remove, and the next turn makes it anew.
+            ::unlink(name.constData());
+            ::close(file);
+            continue;
+        }
         if (!machine.isEmpty()) {
             ::close(file);
             lastError = Error::Held;

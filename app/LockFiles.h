@@ -54,7 +54,14 @@ public:
     // Takes the lock unless another holder has it (another process, or
     // another Lock of this process), trying again for up to timeoutMs. False
     // with error() telling why.
+    // A lock that names another machine is waited for by nobody: that
+    // machine's holder is not seen leaving. Taken over only when stale.
     bool tryLock(int timeoutMs = 0);
+    // A lock held only for a moment (one edit of a file) is stale once its
+    // file is older than this, whatever machine wrote it: no holder there
+    // holds it that long, and one that crashed would otherwise stop every
+    // edit for ever. 0, the default, never: a lock held for a whole run.
+    void setStaleAfter(int ms) { staleAfterMs = ms; }
     void unlock();
     bool isLocked() const;
     Error error() const { return lastError; }
@@ -76,6 +83,7 @@ private:
     // Only where the file system keeps no flock.
     std::unique_ptr<QLockFile> qtLock;
     Error lastError = Error::None;
+    int staleAfterMs = 0;
     // Why the file could not be made, or the machine that holds it.
     QString detail;
 

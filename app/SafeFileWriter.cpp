@@ -1,22 +1,26 @@
 #include "app/SafeFileWriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString systemError(const char* what, const QString& path)
+QString reasonOf(int error)
 {
-    return QStringLiteral("%1 %2: %3")
-        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool fail(QString* error, const QString& text)
@@ -25,20 +29,59 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+// The folder part of an absolute path as spelled: everything before its last
+// separator. Not QFileInfo::absolutePath(), which removes ".." by text.
+QByteArray folderOf(const QByteArray& path)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// An absolute path as the system reads a relative one: from the working
+// folder, with nothing cleaned.
+QByteArray absoluteSpelled(const QString& path)
+{
+    QByteArray name = QFile::encodeName(path);
+    if (name.startsWith('/')) return name;
+    return QFile::encodeName(QDir::currentPath()) + '/' + name;
+}
+
+// The folder's real path where the system can tell it, else as spelled.
+QByteArray realFolder(const QByteArray& folder)
+{
+    char* real = ::realpath(folder.constData(), nullptr);
+    if (!real) return folder;
+    QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// The short temporary name used where "<name>.new" is too long: made from
+// the name, so that a leftover is known again, and no longer than the name
+// itself wherever that is possible.
+QByteArray shortTemporaryName(const QByteArray& name)
+{
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex();
+    const qsizetype length = std::clamp<qsizetype>(name.size(), 4, 20);
+    return '.' + hash.left(length - 2) + '~';
+}
+
+bool namesThisFile(const QByteArray& path, int fd)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // The renames are only durable once the folder itself has reached the disk.
@@ -51,32 +94,87 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
-// The file the path names through its symbolic links, made absolute, or
-// the path itself. A link may name a file that is not there yet.
-QString linkedFile(const QString& path)
+bool makeFolders(const QByteArray& folder, int depth = 0)
 {
-    QString current = path;
-    // As many links as the system itself follows.
-    for (int hops = 0; hops < 40; ++hops) {
-        const QByteArray name = QFile::encodeName(current);
-        struct stat st;
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
-        if (length <= 0 || length >= target.size()) return current;
-        target.truncate(length);
-        const QString named = QFile::decodeName(target);
-        current = QDir::cleanPath(
-            QFileInfo(named).isAbsolute() ? named : QFileInfo(current).absolutePath() + u'/' + named);
-    }
-    return current;
+    if (::mkdir(folder.constData(), 0777) == 0) return true;
+    struct stat st;
+    if (errno == EEXIST) return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != ENOENT || depth > 256) return false;
+    const QByteArray parent = folderOf(folder);
+    if (parent == folder || !makeFolders(parent, depth + 1)) return false;
+    if (::mkdir(folder.constData(), 0777) == 0) return true;
+    return errno == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Moves "<path>.new" over the path, keeping the previous file as "<path>.old".
-bool replaceWithNew(const QString& path, QString* error)
+// The temporary file: written through its descriptor in large blocks, the
+// first error the system gives kept for the message, however the writer
+// carries on after it (an XML writer only says that it failed).
+class TemporaryFile : public QIODevice
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray fresh = target + ".new";
+public:
+    explicit TemporaryFile(int fd)
+        : fd(fd)
+    {
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        pending.reserve(BlockSize);
+    }
+    bool flushAll()
+    {
+        writeOut(pending.constData(), pending.size());
+        // Its room stays for the next block.
+        pending.resize(0);
+        return !systemError;
+    }
+    int error() const { return systemError; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (systemError) return -1;
+        if (pending.size() + length < BlockSize) {
+            pending.append(data, length);
+            return length;
+        }
+        // A large piece (a settings file, a whole block) goes straight out
+        // after what waits, without a copy.
+        if (!flushAll()) return -1;
+        if (length >= BlockSize) return writeOut(data, length) ? length : -1;
+        pending.append(data, length);
+        return length;
+    }
+
+private:
+    bool writeOut(const char* p, qsizetype left)
+    {
+        while (left > 0 && !systemError) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                systemError = errno;
+                break;
+            }
+            if (n == 0) {
+                systemError = EIO;
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+        return !systemError;
+    }
+
+    static constexpr qsizetype BlockSize = 256 * 1024;
+    int fd;
+    QByteArray pending;
+    int systemError = 0;
+};
+
+// Moves the temporary file over the path, keeping the previous file as
+// "<path>.old" where that name fits.
+bool replaceWith(const QByteArray& target, const QByteArray& fresh, QString* error)
+{
+    const QString path = QFile::decodeName(target);
     const QByteArray old = target + ".old";
 
     // Keep the previous version as ".old" without ever taking it away from the
@@ -86,105 +184,151 @@ bool replaceWithNew(const QString& path, QString* error)
     if (::lstat(target.constData(), &st) == 0) {
         // Whoever could read or write the previous version keeps that right.
         if (S_ISREG(st.st_mode)) ::chmod(fresh.constData(), st.st_mode & 07777);
-        if (::unlink(old.constData()) != 0 && errno != ENOENT) {
-            const QString text = systemError("Unable to remove", path + QStringLiteral(".old"));
-            ::unlink(fresh.constData());
-            return fail(error, text);
+        // A name so long that no ".old" fits beside it is replaced without one.
+        bool oldFits = true;
+        if (::unlink(old.constData()) != 0) {
+            if (errno == ENAMETOOLONG)
+                oldFits = false;
+            else if (errno != ENOENT)
+                return fail(error,
+                    QStringLiteral("Unable to remove %1: %2")
+                        .arg(path + QStringLiteral(".old"), reasonOf(errno)));
         }
-        if (::link(target.constData(), old.constData()) != 0
-            && !QFile::copy(path, path + QStringLiteral(".old"))) {
-            const QString text = systemError("Unable to keep", path + QStringLiteral(".old"));
-            ::unlink(fresh.constData());
-            return fail(error, text);
-        }
+        if (oldFits && ::link(target.constData(), old.constData()) != 0
+            && !QFile::copy(path, path + QStringLiteral(".old")))
+            return fail(error,
+                QStringLiteral("Unable to keep %1: %2").arg(path + QStringLiteral(".old"), reasonOf(errno)));
     }
 
     if (::rename(fresh.constData(), target.constData()) != 0) {
-        const QString text = systemError("Unable to rename", path + QStringLiteral(".new"));
-        ::unlink(fresh.constData());
+        const QString text
+            = QStringLiteral("Unable to rename %1: %2").arg(QFile::decodeName(fresh), reasonOf(errno));
         return fail(error, text);
     }
-    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    syncFolder(folderOf(target));
     return true;
 }
 
 } // namespace
 
+QString SafeFileWriter::resolvedTarget(const QString& path)
+{
+    QByteArray current = absoluteSpelled(path);
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size()) break;
+        target.truncate(length);
+        // The system reads a relative target from the folder the link is in,
+        // where that folder really is: "../" climbs from there.
+        current = target.startsWith('/') ? target : realFolder(folderOf(current)) + '/' + target;
+    }
+    return QFile::decodeName(current);
+}
+
+QStringList SafeFileWriter::temporaryPaths(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(resolvedTarget(path));
+    return { QFile::decodeName(target + ".new"),
+        QFile::decodeName(folderOf(target) + '/' + shortTemporaryName(nameOf(target))) };
+}
+
 bool SafeFileWriter::removeUnfinished(const QString& path)
 {
-    const QByteArray fresh = QFile::encodeName(linkedFile(path)) + ".new";
-    struct stat st;
-    if (::lstat(fresh.constData(), &st) != 0) return true;
-    // A folder of that name is nobody's unfinished file.
-    if (S_ISDIR(st.st_mode)) return false;
-    return ::unlink(fresh.constData()) == 0 || errno == ENOENT;
+    bool allGone = true;
+    for (const QString& temporary : temporaryPaths(path)) {
+        const QByteArray fresh = QFile::encodeName(temporary);
+        struct stat st;
+        if (::lstat(fresh.constData(), &st) != 0) continue;
+        // A folder of that name is nobody's unfinished file.
+        if (S_ISDIR(st.st_mode)) {
+            allGone = false;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            allGone = (::unlink(fresh.constData()) == 0 || errno == ENOENT) && allGone;
+            continue;
+        }
+        // A writer holds its temporary file's flock until it is renamed over
+        // the path: one held is being written now (another copy's save).
+        const int fd = ::open(fresh.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            allGone = errno == ENOENT && allGone;
+            continue;
+        }
+        bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!free && errno != EWOULDBLOCK && errno != EINTR) {
+            // No flock on this file system: only a file left long enough
+            // ago that no write can still be filling it.
+            free = std::time(nullptr) - st.st_mtim.tv_sec > 600;
+        }
+        if (free && namesThisFile(fresh, fd)) free = ::unlink(fresh.constData()) == 0 || errno == ENOENT;
+        ::close(fd);
+        allGone = free && allGone;
+    }
+    return allGone;
 }
 
 bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QDir(folder).exists() || QDir().mkpath(folder)) return true;
-    return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
+    const QByteArray folder = folderOf(absoluteSpelled(path));
+    if (makeFolders(folder)) return true;
+    return fail(error,
+        QStringLiteral("Unable to create folder %1: %2").arg(QFile::decodeName(folder), reasonOf(errno)));
 }
 
-bool SafeFileWriter::write(const QString& linkPath, const QByteArray& bytes, QString* error)
+bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QString path = linkedFile(linkPath);
-    if (!ensureFolder(path, error)) return false;
-
-    const QByteArray fresh = QFile::encodeName(path) + ".new";
-    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : writeErrno;
-        const QString text = systemError("Unable to write", path + QStringLiteral(".new"));
-        ::unlink(fresh.constData());
-        return fail(error, text);
-    }
-
-    return replaceWithNew(path, error);
+    return write(
+        path, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, error);
 }
 
 bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
-    return ensureFolder(linkedFile(path), error) && replace(path, fill, error) == Outcome::Written;
+    return ensureFolder(resolvedTarget(path), error) && replace(path, fill, error) == Outcome::Written;
 }
 
 SafeFileWriter::Outcome SafeFileWriter::replace(
     const QString& linkPath, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
-    const QString path = linkedFile(linkPath);
-    const QString freshPath = path + QStringLiteral(".new");
-    QFile fresh(freshPath);
-    if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(error, QStringLiteral("Unable to open %1: %2").arg(freshPath, fresh.errorString()));
+    const QByteArray target = QFile::encodeName(resolvedTarget(linkPath));
+    QByteArray fresh = target + ".new";
+    int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        // "<name>.new" passes the longest name or path the system takes,
+        // where the target's own name still fits.
+        fresh = folderOf(target) + '/' + shortTemporaryName(nameOf(target));
+        fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        fail(error, QStringLiteral("Unable to open %1: %2").arg(QFile::decodeName(fresh), reasonOf(errno)));
         return Outcome::CannotCreate;
     }
-    const bool filled = fill(fresh);
-    // Flushed after a failed fill too: a writer that stopped at a failed
-    // write (a full disk) leaves Qt's "Unknown error", the flush of what it
-    // left gets the system's reason.
-    const bool flushed = fresh.flush();
-    bool written = filled && flushed;
-    QString why = fresh.errorString();
-    if (!filled && flushed)
-        why = fresh.error() == QFileDevice::NoError ? QStringLiteral("the content could not be made") : why;
-    if (written && ::fsync(fresh.handle()) != 0) {
+    // Held until the file is in place: a second copy that opens the project
+    // meanwhile sees a write going on, not a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+
+    TemporaryFile file(fd);
+    const bool filled = fill(file);
+    bool written = file.flushAll() && filled;
+    int why = file.error();
+    if (written && ::fsync(fd) != 0) {
         written = false;
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    fresh.close();
-    if (written && fresh.error() != QFileDevice::NoError) {
-        written = false;
-        why = fresh.errorString();
+        why = errno;
     }
     if (!written) {
-        QFile::remove(freshPath);
-        fail(error, QStringLiteral("Unable to write %1: %2").arg(freshPath, why));
+        const QString reason = why ? reasonOf(why) : QStringLiteral("the content could not be made");
+        fail(error, QStringLiteral("Unable to write %1: %2").arg(QFile::decodeName(fresh), reason));
+        ::unlink(fresh.constData());
+        ::close(fd);
         return Outcome::WriteFailed;
     }
-    return replaceWithNew(path, error) ? Outcome::Written : Outcome::WriteFailed;
+    const bool replaced = replaceWith(target, fresh, error);
+    if (!replaced) ::unlink(fresh.constData());
+    // Closed only now: the flock goes with it.
+    ::close(fd);
+    return replaced ? Outcome::Written : Outcome::WriteFailed;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,16 +10,18 @@ class QIODevice;
 
 // Replaces a file so that a crash or power loss at any moment leaves either the
 // previous or the new content at the path, never a truncated or missing file.
-// The bytes go to "<path>.new" first and are flushed to disk; the previous file
-// is kept as "<path>.old"; the new file takes the previous one's permissions
-// and is then renamed over the path, which the file system does atomically.
-// A path that is a symbolic link writes the file the link names, beside which
-// the ".new" and ".old" go, and the link stays.
+// The bytes go to "<path>.new" first (a short name in the same folder where
+// that name would pass the longest name or path the system takes) and are
+// flushed to disk; the previous file is kept as "<path>.old" where that name
+// fits; the new file takes the previous one's permissions and is then renamed
+// over the path, which the file system does atomically. A path that is a
+// symbolic link writes the file the link names, beside which the temporary
+// file and ".old" go, and the link stays.
 class SafeFileWriter
 {
 public:
-    // How a replacement ended: done, "<path>.new" could not be made, or it was
-    // made but could not be filled or put in place.
+    // How a replacement ended: done, the temporary file could not be made, or
+    // it was made but could not be filled or put in place.
     enum class Outcome
     {
         Written,
@@ -36,14 +39,26 @@ public:
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
     // The streamed replacement into a folder that must exist already, for
     // documents the user places, whose callers tell the two failures apart.
+    // A write the system refuses (a full disk) gives the system's reason.
     static Outcome replace(
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
 
-    // Removes the "<path>.new" that a replacement cut short (the program
+    // Removes the temporary file that a replacement cut short (the program
     // killed while writing) left beside the path; the path itself is never
-    // touched. True when there is no such file left.
+    // touched, nor a temporary file a live writer still holds. True when
+    // there is no such file left.
     static bool removeUnfinished(const QString& path);
 
     // Creates the folder of the path with all missing parents.
     static bool ensureFolder(const QString& path, QString* error = nullptr);
+
+    // The file the path names, its symbolic links followed as the system
+    // follows them: a relative link from the folder the link really is in.
+    // A link to a file not there yet names that file. The path itself when
+    // it is no link; never cleaned by text ("a/link/.." is where the link
+    // leads, then up).
+    static QString resolvedTarget(const QString& path);
+    // The temporary files a replacement of the path may leave: "<path>.new"
+    // and the short name used where that one is too long.
+    static QStringList temporaryPaths(const QString& path);
 };

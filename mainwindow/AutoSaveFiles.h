@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,10 +25,18 @@ bool IsUntitled(const QString& projectPath);
 QString BackupPath(const QString& projectPath, qint64 processId, const QString& documentsDir, int attempt);
 // The backup path is one the auto-save makes for the project (any of the
 // names above): beside a saved project under its name, or an untitled one's
-// "AutoSave_<hex>.qnpj", which a saved project's folder that cannot take its
-// backup gets too. A restore file names any path; only such a one is
-// offered, taken over or removed.
-bool IsBackupName(const QString& projectPath, const QString& backupPath);
+// "AutoSave_<hex>.qnpj" in one of the folders a backup goes to when it has
+// no folder of its own (awayFolders: the documents folder and the program's
+// own), which a saved project's folder that cannot take its backup gets too.
+// A restore file names any path; only such a one is offered, taken over or
+// removed.
+bool IsBackupName(const QString& projectPath, const QString& backupPath, const QStringList& awayFolders);
+// The same file or folder: compared where the system resolves them, links
+// followed, or by their clean text where one cannot be reached.
+bool SamePlace(const QString& a, const QString& b);
+// The project a record names, as the file it resolves to; empty for an
+// untitled one, which is no other record's project.
+QString ProjectKey(const QString& projectPath);
 // Where a file at a backup's name that the program did not write goes
 // before the auto-save writes there: "box_backup (kept).qnpj", then
 // "box_backup (kept 2).qnpj", ...; no name the program ever removes.
@@ -63,6 +72,10 @@ bool IsTheFileDeclined(const RestoreRecord& record);
 // point with nothing mounted on it). False when the folder is there with
 // other files in it: then the file itself is gone.
 bool CannotBeReached(const QString& path);
+// A record's backup that is missing is out of reach only where its folder
+// may be a drive away: not in one of the program's own folders, nor beside
+// a project file that is there.
+bool BackupOutOfReach(const RestoreRecord& record, const QStringList& awayFolders);
 
 // The record of a project's backup; a project never saved has an empty path.
 RestoreRecord RecordOf(const QString& projectPath, const QString& backupPath);
@@ -74,8 +87,12 @@ bool ReadRestoreFile(const QString& path, QString& projectPath, QString& backupP
 
 // Each running copy of the program keeps a record of its own backup in the
 // one restore file, each record the two lines above, one after another: with
-// one copy the file reads as it always has. Records with an empty line are
-// read as they are, for the start-up to drop.
+// one copy the file reads as it always has. A line that a line feed, a
+// carriage return or its own first character would split or change is
+// written as "%" and the line with those bytes (and "%") in percent form.
+// A line that pairs with no other (a hand edit that dropped or added one)
+// costs only its own record; records with an empty line are read as they
+// are, for the start-up to drop.
 QList<RestoreRecord> ReadRestoreRecords(const QString& path);
 QByteArray RestoreText(const QList<RestoreRecord>& records);
 // Changes the records under a lock of the file's own, since two copies may

@@ -33,6 +33,44 @@ ProjectAutoSave::ProjectAutoSave(
 {
 }
 
+void ProjectAutoSave::SetFallbacks(
+    std::function<QStringList()> backupFolders, std::function<QString()> recordFolder)
+{
+    fallbackFolders = std::move(backupFolders);
+    recordFallback = std::move(recordFolder);
+}
+
+QStringList ProjectAutoSave::AwayFolders() const
+{
+    QStringList folders { documentsDir() };
+    if (fallbackFolders) folders += fallbackFolders();
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    return folders;
+}
+
+QStringList ProjectAutoSave::RecordFolders() const
+{
+    QStringList folders { settingsDir() };
+    if (recordFallback) folders << recordFallback();
+    folders.removeAll(QString());
+    folders.removeDuplicates();
+    return folders;
+}
+
+QStringList ProjectAutoSave::Places() const
+{
+    QStringList places = AwayFolders();
+    if (chosenFor != UntitledKey) places.prepend(QString());
+    return places;
+}
+
+QString ProjectAutoSave::PathAt(const QString& folder) const
+{
+    if (folder.isEmpty()) return AutoSaveFiles::BackupPath(chosenFor, processId, QString(), 0);
+    return AutoSaveFiles::BackupPath(QString(), processId, folder, 0);
+}
+
 ProjectAutoSave::~ProjectAutoSave() = default;
 ProjectAutoSave::ProjectAutoSave(ProjectAutoSave&&) noexcept = default;
 ProjectAutoSave& ProjectAutoSave::operator=(ProjectAutoSave&&) noexcept = default;
@@ -43,9 +81,9 @@ void ProjectAutoSave::ChooseBackup(const QString& projectPath)
         = AutoSaveFiles::IsUntitled(projectPath) ? UntitledKey : QDir::cleanPath(projectPath);
     if (project == chosenFor && !backupPath.isEmpty()) return;
     chosenFor = project;
-    awayFromProject = false;
     awayNotice.clear();
-    backupPath = AutoSaveFiles::BackupPath(projectPath, processId, documentsDir(), 0);
+    placeFolder = project == UntitledKey ? documentsDir() : QString();
+    backupPath = PathAt(placeFolder);
 }
 
 bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
@@ -55,31 +93,40 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
         if (error) *error = QStringLiteral("the backup of an earlier run waits to be offered");
         return false;
     }
-    QString why;
-    if (WriteBackup(project, saveVersion, &why)) return true;
-    if (chosenFor == UntitledKey || awayFromProject) {
-        if (error) *error = why;
-        return false;
+    // From the place the last backup went to on, then the ones before it: a
+    // project's folder that came back is used again once the others fail.
+    QStringList places = Places();
+    if (!places.contains(placeFolder)) places.prepend(placeFolder);
+    const qsizetype start = std::max<qsizetype>(places.indexOf(placeFolder), 0);
+    const QString before = backupPath;
+    const QString beforeFolder = placeFolder;
+    QStringList whys;
+    for (qsizetype n = 0; n < places.size(); ++n) {
+        const QString& folder = places.at((start + n) % places.size());
+        if (n > 0 || folder != placeFolder) {
+            placeFolder = folder;
+            backupPath = PathAt(folder);
+        }
+        QString why;
+        if (!WriteBackup(project, saveVersion, &why)) {
+            whys << why;
+            continue;
+        }
+        if (n > 0) {
+            qWarning().noquote() << QStringLiteral(
+                "Auto-save: the folder of %1 cannot take its backup (%2) - "
+                "the backup goes to %3")
+                                        .arg(AutoSaveFiles::IsUntitled(project.fileName) ? UntitledKey
+                                                                                         : project.fileName,
+                                            whys.join(QStringLiteral("; ")), backupPath);
+            awayNotice = backupPath;
+        }
+        return true;
     }
-    // The project's folder cannot take its backup (a read-only share or
-    // mount, another user's folder, a drive gone, a full disk): the work goes
-    // where an untitled project's does, under a record naming the project.
-    const QString beside = backupPath;
-    awayFromProject = true;
-    backupPath = AutoSaveFiles::BackupPath(QString(), processId, documentsDir(), 0);
-    QString awayWhy;
-    if (!WriteBackup(project, saveVersion, &awayWhy)) {
-        awayFromProject = false;
-        backupPath = beside;
-        if (error) *error = why + QStringLiteral("; ") + awayWhy;
-        return false;
-    }
-    qWarning().noquote() << QStringLiteral(
-        "Auto-save: the folder of %1 cannot take its backup (%2) - the backup "
-        "goes to %3")
-                                .arg(project.fileName, why, backupPath);
-    awayNotice = backupPath;
-    return true;
+    placeFolder = beforeFolder;
+    backupPath = before;
+    if (error) *error = whys.join(QStringLiteral("; "));
+    return false;
 }
 
 bool ProjectAutoSave::WriteBackup(Project& project, int saveVersion, QString* error)
@@ -97,7 +144,7 @@ bool ProjectAutoSave::WriteBackup(Project& project, int saveVersion, QString* er
     const qint32 version = project.formatVersion;
     // A fresh account may have no documents folder yet; a saved project's
     // folder is the user's, and is never made here.
-    if (chosenFor == UntitledKey || awayFromProject) QDir().mkpath(QFileInfo(backupPath).absolutePath());
+    if (!placeFolder.isEmpty()) QDir().mkpath(placeFolder);
     QString reason;
     const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         backupPath, [&](QIODevice& device) { return project.Save(&device, saveVersion, QString()); },
@@ -124,8 +171,8 @@ bool ProjectAutoSave::WriteBackup(Project& project, int saveVersion, QString* er
         return true;
     }
     const AutoSaveFiles::RestoreRecord mine = AutoSaveFiles::RecordOf(project.fileName, backupPath);
-    AutoSaveFiles::EditRestoreFile(
-        AutoSaveFiles::RestoreFilePath(settingsDir()), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+    const bool recorded = AutoSaveFiles::EditRestoreFile(
+        AutoSaveFiles::RestoreFilePath(own.recordFolder), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
             for (AutoSaveFiles::RestoreRecord& record : records) {
                 if (QDir::cleanPath(record.backupPath) == key) {
                     record = mine;
@@ -134,16 +181,124 @@ bool ProjectAutoSave::WriteBackup(Project& project, int saveVersion, QString* er
             }
             records.append(mine);
         });
+    // One record a project: the new one stands, the earlier ones go.
+    if (recorded) RemoveSuperseded(key, QString());
     return true;
+}
+
+bool ProjectAutoSave::RemoveSuperseded(const QString& keep, const QString& projectPath)
+{
+    bool removed = true;
+    if (keep.isEmpty()) {
+        for (auto it = leftBehind.begin(); it != leftBehind.end();) {
+            OwnBackup was;
+            was.versions = it->second;
+            RemoveBackup(it->first, was);
+            it = QFileInfo(QFileInfo(it->first).absolutePath()).isDir() && !IsOwnVersion(was, it->first)
+                ? leftBehind.erase(it)
+                : std::next(it);
+        }
+    }
+    for (auto it = ownBackups.begin(); it != ownBackups.end();) {
+        if (it->first == keep) {
+            ++it;
+            continue;
+        }
+        const QString backup = it->first;
+        OwnBackup& own = it->second;
+        bool gone = !own.claim;
+        if (own.claim)
+            gone = AutoSaveFiles::EditRestoreFile(AutoSaveFiles::RestoreFilePath(own.recordFolder),
+                [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+                    records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) {
+                        return QDir::cleanPath(record.backupPath) == backup;
+                    });
+                });
+        RemoveBackup(backup, own);
+        // A backup whose place is away now (a stick pulled) goes once it is
+        // back, at the save or close.
+        if (!QFileInfo(QFileInfo(backup).absolutePath()).isDir() || IsOwnVersion(own, backup))
+            leftBehind[backup] = own.versions;
+        // A record still there stays this copy's, for its next write or
+        // removal to mend; no other copy may take it for its own meanwhile.
+        if (gone) {
+            it = ownBackups.erase(it);
+        } else {
+            removed = false;
+            ++it;
+        }
+    }
+    // What the user declined of this project at an offer is older than what
+    // was kept or saved since.
+    const QString project = AutoSaveFiles::ProjectKey(!projectPath.isEmpty() ? projectPath
+            : chosenFor == UntitledKey                                       ? QString()
+                                                                             : chosenFor);
+    if (project.isEmpty()) return removed;
+    const QStringList away = AwayFolders();
+    for (const QString& folder : RecordFolders()) {
+        const QString restorePath = AutoSaveFiles::RestoreFilePath(folder);
+        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restorePath);
+        const auto stale = [&](const AutoSaveFiles::RestoreRecord& record) {
+            return record.declined && QDir::cleanPath(record.backupPath) != keep
+                && !ownBackups.count(QDir::cleanPath(record.backupPath))
+                && AutoSaveFiles::ProjectKey(record.projectPath) == project;
+        };
+        if (std::none_of(records.begin(), records.end(), stale)) continue;
+        AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& all) {
+            all.removeIf([&](const AutoSaveFiles::RestoreRecord& record) {
+                if (!stale(record)) return false;
+                // A running copy that took it over holds its claim.
+                const std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(folder, record.backupPath);
+                if (!claim) return false;
+                if (AutoSaveFiles::IsTheFileDeclined(record)
+                    && AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath, away)) {
+                    QFile::remove(record.backupPath);
+                    QFile::remove(record.backupPath + QStringLiteral(".old"));
+                    qInfo().noquote() << "Auto-save: the declined backup" << record.backupPath << "of"
+                                      << record.projectPath << "goes with its record";
+                }
+                declined.erase(QDir::cleanPath(record.backupPath));
+                return true;
+            });
+        });
+    }
+    return removed;
+}
+
+std::unique_ptr<LockFiles::Lock> ProjectAutoSave::ClaimInRecordFolder(
+    const QString& backup, QString& folder, bool& heldElsewhere, QString& why) const
+{
+    QStringList whys;
+    for (const QString& candidate : RecordFolders()) {
+        bool held = false;
+        QString reason;
+        if (candidate != settingsDir()) QDir().mkpath(candidate);
+        std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(candidate, backup, &held, &reason);
+        if (claim) {
+            folder = candidate;
+            if (!whys.isEmpty())
+                qInfo().noquote() << "Auto-save: the record of" << backup << "goes to" << candidate << "-"
+                                  << whys.join(QStringLiteral("; "));
+            return claim;
+        }
+        if (held) {
+            heldElsewhere = true;
+            why = reason;
+            return nullptr;
+        }
+        whys << reason;
+    }
+    why = whys.join(QStringLiteral("; "));
+    return nullptr;
 }
 
 bool ProjectAutoSave::Settle(bool& claimed, QString* error)
 {
-    const QString settings = settingsDir();
-    const QList<AutoSaveFiles::RestoreRecord> records
-        = AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(settings));
-    const QString project = chosenFor == UntitledKey || awayFromProject ? QString() : chosenFor;
-    const QString documents = documentsDir();
+    QList<AutoSaveFiles::RestoreRecord> records;
+    for (const QString& folder : RecordFolders())
+        records += AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(folder));
+    const QString project = placeFolder.isEmpty() ? chosenFor : QString();
+    const QString documents = placeFolder;
     const QString first = AutoSaveFiles::BackupPath(project, processId, documents, 0);
     // Why the first name was passed over, for the log.
     QString passedOver;
@@ -175,7 +330,8 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
         }
         bool heldElsewhere = false;
         QString why;
-        std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(settings, key, &heldElsewhere, &why);
+        QString recordFolder;
+        std::unique_ptr<LockFiles::Lock> claim = ClaimInRecordFolder(key, recordFolder, heldElsewhere, why);
         if (!claim && heldElsewhere) {
             if (passedOver.isEmpty())
                 passedOver = QStringLiteral("another copy of the program that runs holds it");
@@ -191,6 +347,7 @@ bool ProjectAutoSave::Settle(bool& claimed, QString* error)
                               << "- this copy's backup goes to" << path;
         OwnBackup& own = ownBackups[key];
         own.claim = std::move(claim);
+        own.recordFolder = recordFolder;
         own.unrecorded = why;
         // A declined backup there is replaced, and its ".old" goes with the
         // backup as any of this run's versions.
@@ -241,33 +398,22 @@ bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own, QSt
     return false;
 }
 
-void ProjectAutoSave::RemoveFiles()
+void ProjectAutoSave::RemoveFiles(const QString& projectPath)
 {
-    if (!ownBackups.empty()) {
-        const QString restorePath = AutoSaveFiles::RestoreFilePath(settingsDir());
-        const auto mine = [&](const AutoSaveFiles::RestoreRecord& record) { return Owns(record.backupPath); };
-        const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restorePath);
-        const bool edited = std::none_of(records.begin(), records.end(), mine)
-            || AutoSaveFiles::EditRestoreFile(
-                restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& all) { all.removeIf(mine); });
-        for (const auto& [backup, own] : ownBackups)
-            RemoveBackup(backup, own);
-        // A record still there stays this copy's, for its next write or
-        // removal to mend; no other copy may take it for its own meanwhile.
-        if (edited) ownBackups.clear();
-    }
+    RemoveSuperseded(QString(), AutoSaveFiles::IsUntitled(projectPath) ? QString() : projectPath);
     backupPath.clear();
     chosenFor.clear();
-    awayFromProject = false;
+    placeFolder.clear();
     awayNotice.clear();
 }
 
 void ProjectAutoSave::LeaveForNextStart()
 {
     ownBackups.clear();
+    leftBehind.clear();
     backupPath.clear();
     chosenFor.clear();
-    awayFromProject = false;
+    placeFolder.clear();
     awayNotice.clear();
 }
 
@@ -276,15 +422,15 @@ QString ProjectAutoSave::TakeAwayNotice()
     return std::exchange(awayNotice, QString());
 }
 
-void ProjectAutoSave::RemoveUnfinished(
-    const QString& settingsDir, const QString& folder, const QString& projectPath)
+void ProjectAutoSave::RemoveUnfinished(const QString& settingsDir, const QString& folder,
+    const QString& projectPath, const QStringList& awayFolders)
 {
     const QDir dir(folder);
     for (const QString& name : dir.entryList({ QStringLiteral("*.qnpj.new") }, QDir::Files | QDir::Hidden)) {
         const QString backup = dir.filePath(name.chopped(4));
-        if (!AutoSaveFiles::IsBackupName(projectPath, backup)) continue;
+        if (!AutoSaveFiles::IsBackupName(projectPath, backup, awayFolders)) continue;
         // A copy writing it holds the claim on its record from before the
-        // write: one that can be claimed was cut short.
+        // write, and the flock on the file while it writes.
         if (ClaimRecord(settingsDir, backup)) SafeFileWriter::removeUnfinished(backup);
     }
 }
@@ -315,12 +461,13 @@ bool ProjectAutoSave::VersionOf(const QString& path, Version& version)
     return true;
 }
 
-void ProjectAutoSave::TakeOver(
-    const QString& projectPath, const QString& backup, std::unique_ptr<LockFiles::Lock> claim)
+void ProjectAutoSave::TakeOver(const QString& projectPath, const QString& backup,
+    std::unique_ptr<LockFiles::Lock> claim, const QString& recordFolder)
 {
     const QString key = QDir::cleanPath(backup);
     OwnBackup& own = ownBackups[key];
     own.claim = std::move(claim);
+    own.recordFolder = recordFolder.isEmpty() ? settingsDir() : recordFolder;
     own.versions.clear();
     // The earlier version its last write kept is that run's too.
     for (const QString& path : { backup, backup + QStringLiteral(".old") }) {
@@ -333,9 +480,10 @@ void ProjectAutoSave::TakeOver(
     backupPath = backup;
     const bool untitled = AutoSaveFiles::IsUntitled(projectPath);
     chosenFor = untitled ? UntitledKey : QDir::cleanPath(projectPath);
-    awayFromProject = !untitled
-        && QDir::cleanPath(QFileInfo(backup).absolutePath())
-            != QDir::cleanPath(QFileInfo(projectPath).absolutePath());
+    const QString folder = QFileInfo(backup).absolutePath();
+    placeFolder = !untitled && AutoSaveFiles::SamePlace(folder, QFileInfo(projectPath).absolutePath())
+        ? QString()
+        : folder;
     awayNotice.clear();
 }
 

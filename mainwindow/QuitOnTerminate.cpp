@@ -17,6 +17,7 @@ namespace {
 
 int signalPipe[2] = { -1, -1 };
 bool terminationRequested = false;
+bool workLost = false;
 QPointer<QSocketNotifier> pipeNotifier;
 
 void onTerminate(int)
@@ -43,6 +44,9 @@ void EndSession()
     // once the job has returned, and the job opens nothing more meanwhile.
     if (InputHold::DeferEnd(&EndSession)) return;
     QApplication::closeAllWindows();
+    // quit(), never exit(): outside the loop (a termination during the
+    // first show) exit() would end every later loop at once. The program
+    // reads WorkLostAtTermination for its exit status.
     QApplication::quit();
 }
 
@@ -99,6 +103,7 @@ void InstallQuitOnTerminate(QObject* parent)
         char byte = 0;
         while (::recv(signalPipe[1], &byte, 1, MSG_DONTWAIT) == 1) { }
         terminationRequested = false;
+        workLost = false;
     });
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
@@ -111,4 +116,14 @@ void InstallQuitOnTerminate(QObject* parent)
 bool TerminationRequested()
 {
     return terminationRequested;
+}
+
+void ReportWorkLostAtTermination()
+{
+    workLost = true;
+}
+
+bool WorkLostAtTermination()
+{
+    return workLost;
 }

@@ -18,3 +18,9 @@ void CatchTerminateSignals();
 // (the first show runs nested event loops) has nothing to quit yet: the
 // caller then skips its event loop.
 bool TerminationRequested();
+
+// The close that a termination asked for could keep the open project's
+// changes nowhere: the program ends with a failed exit status. Forgotten
+// with the window the request came to, as the request is.
+void ReportWorkLostAtTermination();
+bool WorkLostAtTermination();

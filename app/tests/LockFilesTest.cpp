@@ -13,9 +13,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -379,4 +381,56 @@ TEST(LockFilesTest, ContendersInAndOutOfPidNamespacesNeverHoldOneLockTwice)
     EXPECT_EQ(doubles, 0);
     EXPECT_FALSE(QFile::exists(path));
     if (!namespaces) GTEST_SKIP() << "no PID namespace here (unshare -p -f --mount-proc refused): all plain";
+}
+
+// A lock held only for the moment of an edit, left by another machine (a
+// shared home after that machine crashed mid-edit, a home copied from it):
+// stale once older than its stated time, whatever machine wrote it; younger,
+// it is not waited for, since no wait here sees that machine let go.
+TEST(LockFilesTest, AnEditLockOfAnotherMachineIsStaleAfterItsTimeAndNeverWaitedFor)
+{
+    const struct
+    {
+        const char* name;
+        qint64 ageSeconds;
+        bool taken;
+    } cases[] = {
+        { "written an hour ago", 3600, true },
+        { "written an hour ahead by another clock", -3600, true },
+        { "written just now", 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("restore.qn.lock"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("4242\nQuenmark\nfarhost\nanother-machine-id\nanother-boot\n");
+        }
+        const timespec when { std::time(nullptr) - c.ageSeconds, 0 };
+        const timespec times[2] = { when, when };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        int attempts = 0;
+        MomentHook hook([&](LockFiles::Moment moment, const QString&) {
+            if (moment == LockFiles::Moment::Opened) ++attempts;
+        });
+        LockFiles::Lock lock(path);
+        lock.setStaleAfter(30000);
+        EXPECT_EQ(lock.tryLock(5000), c.taken);
+        if (c.taken) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains("farhost")) << "the file is this holder's now";
+        } else {
+            EXPECT_TRUE(LockFiles::FailureText(lock).contains(QStringLiteral("farhost")));
+            EXPECT_EQ(attempts, 1) << "no wait for another machine's holder";
+        }
+        // A lock of a whole run is another machine's for ever.
+        lock.unlock();
+        if (!c.taken) {
+            LockFiles::Lock runLock(path);
+            EXPECT_FALSE(runLock.tryLock());
+        }
+    }
 }

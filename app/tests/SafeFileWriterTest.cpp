@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -221,33 +223,186 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedSaveTest,
 
 // A write the system refuses half way (here: past the largest file this
 // process may write, as a full disk refuses it) says the system's reason,
-// not Qt's "Unknown error", and keeps the file.
+// not Qt's "Unknown error" nor that the content could not be made, and keeps
+// the file: from a writer that checks each write, and from one that carries
+// on after a refused write and only says at its end that it failed (as an
+// XML writer does).
 TEST(SafeFileWriterTest, AWriteTheSystemRefusesSaysWhy)
 {
+    const struct
+    {
+        const char* name;
+        std::function<bool(QIODevice&)> fill;
+    } writers[] = {
+        { "checking each write",
+            [](QIODevice& device) {
+                const QByteArray line(1000, 'x');
+                for (int i = 0; i < 200; ++i)
+                    if (device.write(line) != line.size()) return false;
+                return true;
+            } },
+        { "saying only at its end",
+            [](QIODevice& device) {
+                QXmlStreamWriter xml(&device);
+                xml.writeStartDocument();
+                xml.writeStartElement(QStringLiteral("QuenmarkProject"));
+                for (int i = 0; i < 20000; ++i)
+                    xml.writeTextElement(QStringLiteral("Shape"), QString(40, u's'));
+                xml.writeEndDocument();
+                return !xml.hasError();
+            } },
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+        WriteFile(target, "the old project");
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        rlimit small = limit;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(target, w.fill, &error);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
+        EXPECT_EQ(ReadAll(target), "the old project");
+        EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+    }
+}
+
+// A name or a path as long as the system takes: the temporary file beside it
+// must fit too, and a leftover of it is known again.
+TEST(SafeFileWriterTest, TheLongestLegalNamesSave)
+{
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("box.qnpj"));
+    ASSERT_TRUE(dir.isValid());
+    // Folders of 200 bytes down to the length that makes the whole path
+    // 4,093 bytes, one byte short of the longest the system takes with
+    // room for ".qnpj".
+    QString deep = dir.path();
+    const QString file = QStringLiteral("a.qnpj");
+    while (QFile::encodeName(deep).size() + 1 + 200 + 1 + file.size() <= 4093)
+        deep += u'/' + QString(200, u'd');
+    deep += u'/' + QString(4093 - QFile::encodeName(deep).size() - 2 - file.size(), u'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const struct
+    {
+        const char* name;
+        QString path;
+    } cases[] = {
+        { "a name of 255 bytes",
+            dir.filePath(QStringLiteral("one/") + QString(250, u'n') + QStringLiteral(".qnpj")) },
+        { "a name of 83 letters of three bytes each",
+            dir.filePath(QStringLiteral("two/") + QString(83, QChar(0x6F22)) + QStringLiteral(".qnpj")) },
+        { "a path of 4,093 bytes", deep + u'/' + file },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).path()));
+        ASSERT_LE(QFile::encodeName(QFileInfo(c.path).fileName()).size(), 255);
+        ASSERT_LE(QFile::encodeName(c.path).size(), 4093);
+        QString error;
+        for (const QByteArray& content : { QByteArray("first"), QByteArray("second") }) {
+            EXPECT_EQ(SafeFileWriter::replace(
+                          c.path, [&](QIODevice& d) { return d.write(content) == content.size(); }, &error),
+                SafeFileWriter::Outcome::Written)
+                << error.toStdString();
+            EXPECT_EQ(ReadAll(c.path), content);
+        }
+        ASSERT_TRUE(SafeFileWriter::write(c.path, QByteArray("third"), &error)) << error.toStdString();
+        EXPECT_EQ(ReadAll(c.path), "third");
+        const QFileInfo info(c.path);
+        EXPECT_EQ(QDir(info.path()).entryList(QDir::Files | QDir::Hidden), QStringList { info.fileName() })
+            << "no temporary file is left";
+        // What a killed write leaves under the short name goes at the next open.
+        const QStringList temporary = SafeFileWriter::temporaryPaths(c.path);
+        ASSERT_EQ(temporary.size(), 2);
+        EXPECT_LE(QFile::encodeName(temporary.last()).size(), QFile::encodeName(c.path).size());
+        WriteFile(temporary.last(), "<QuenmarkProject><Sha");
+        EXPECT_TRUE(SafeFileWriter::removeUnfinished(c.path));
+        EXPECT_FALSE(QFile::exists(temporary.last()));
+        EXPECT_EQ(ReadAll(c.path), "third");
+    }
+}
+
+// home/projects is a link to ../drive/a/projects, and in it walk1.qnpj links
+// to ../elsewhere/walk1.qnpj: the system climbs from drive/a/projects, so the
+// file is drive/a/elsewhere/walk1.qnpj, never home/elsewhere/walk1.qnpj (by
+// text), which belongs to someone else. Saves, settings writes and the
+// folder a write makes all follow the system.
+TEST(SafeFileWriterTest, ALinkInALinkedFolderClimbsFromWhereItReallyIs)
+{
+    for (const bool targetFolderThere : { true, false }) {
+        SCOPED_TRACE(targetFolderThere ? "the target's folder is there" : "the target's folder is missing");
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("home/elsewhere")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("drive/a/projects")));
+        const QString real = dir.filePath(QStringLiteral("drive/a/elsewhere/walk1.qnpj"));
+        if (targetFolderThere) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("drive/a/elsewhere")));
+            WriteFile(real, "the old project");
+        }
+        const QString decoy = dir.filePath(QStringLiteral("home/elsewhere/walk1.qnpj"));
+        WriteFile(decoy, "someone else's");
+        ASSERT_EQ(::symlink("../drive/a/projects",
+                      QFile::encodeName(dir.filePath(QStringLiteral("home/projects"))).constData()),
+            0);
+        ASSERT_EQ(
+            ::symlink("../elsewhere/walk1.qnpj",
+                QFile::encodeName(dir.filePath(QStringLiteral("drive/a/projects/walk1.qnpj"))).constData()),
+            0);
+        const QString opened = dir.filePath(QStringLiteral("home/projects/walk1.qnpj"));
+        EXPECT_EQ(QFileInfo(SafeFileWriter::resolvedTarget(opened)).absoluteFilePath(),
+            QFileInfo(real).absoluteFilePath());
+
+        QString error;
+        const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
+            opened, [](QIODevice& d) { return d.write("the work") == 8; }, &error);
+        if (targetFolderThere) {
+            EXPECT_EQ(outcome, SafeFileWriter::Outcome::Written) << error.toStdString();
+            EXPECT_EQ(ReadAll(real), "the work");
+            EXPECT_EQ(ReadAll(real + QStringLiteral(".old")), "the old project");
+        } else {
+            EXPECT_EQ(outcome, SafeFileWriter::Outcome::CannotCreate);
+            EXPECT_TRUE(error.contains(QStringLiteral("drive/a/"))) << error.toStdString();
+        }
+        // A settings file behind the same links makes the folder the system
+        // resolves, and is written there.
+        ASSERT_TRUE(SafeFileWriter::write(opened, QByteArray("settings"), &error)) << error.toStdString();
+        EXPECT_EQ(ReadAll(real), "settings");
+        EXPECT_EQ(ReadAll(opened), "settings");
+        EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("drive/a/projects/walk1.qnpj"))).isSymLink());
+        EXPECT_EQ(ReadAll(decoy), "someone else's");
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("home/elsewhere"))).entryList(QDir::Files),
+            QStringList { QStringLiteral("walk1.qnpj") });
+    }
+}
+
+// A second copy opens the project while the first still writes it: the
+// first's temporary file is no leftover, and its save goes through.
+TEST(SafeFileWriterTest, ATemporaryFileBeingWrittenIsNoLeftover)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("walk1.qnpj"));
     WriteFile(target, "the old project");
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    rlimit small = limit;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool removedWhileWriting = true;
     QString error;
-    const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
-        target,
-        [](QIODevice& device) {
-            const QByteArray line(1000, 'x');
-            for (int i = 0; i < 200; ++i)
-                if (device.write(line) != line.size()) return false;
-            return true;
-        },
-        &error);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(target), "the old project");
+    EXPECT_EQ(SafeFileWriter::replace(
+                  target,
+                  [&](QIODevice& device) {
+                      device.write("the new project");
+                      removedWhileWriting = SafeFileWriter::removeUnfinished(target);
+                      return true;
+                  },
+                  &error),
+        SafeFileWriter::Outcome::Written)
+        << error.toStdString();
+    EXPECT_FALSE(removedWhileWriting);
+    EXPECT_EQ(ReadAll(target), "the new project");
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
 }

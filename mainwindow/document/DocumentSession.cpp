@@ -22,6 +22,7 @@
 #include "core/StartupTables.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/RecentFileMenus.h"
 #include "mainwindow/document/PdfPagePrompt.h"
 #include "mainwindow/document/PreferencesBackupLoad.h"
@@ -46,16 +47,22 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMap>
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTimerEvent>
 #include <QUrl>
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -84,15 +91,38 @@ DocumentSession::DocumentSession(DocumentSessionHost& host, QObject* parent)
     // What the last run left is offered by the start-up checks, which come
     // after the file of the command line was opened: until then it is kept.
     // A second instance never offers it, and so waits for nothing.
-    autoSave.AwaitOffer(IsFirstInstance() && QFile::exists(AutoSaveFiles::RestoreFilePath(GetSettingsDir())));
+    const QStringList folders = autoSave.RecordFolders();
+    autoSave.AwaitOffer(IsFirstInstance()
+        && std::any_of(folders.begin(), folders.end(),
+            [](const QString& folder) { return QFile::exists(AutoSaveFiles::RestoreFilePath(folder)); }));
 }
 
 DocumentSession::~DocumentSession() = default;
 
 ProjectAutoSave DocumentSession::MakeAutoSave()
 {
-    return ProjectAutoSave(
+    ProjectAutoSave made(
         [] { return GetSettingsDir(); }, [] { return GetDocumentsDir(); }, QApplication::applicationPid());
+    // Past the documents folder, the program's own folders, which a sandbox
+    // that mounts the home read-only keeps writable, then the runtime
+    // folder, which a read-only home leaves too (kept until the log-out).
+    made.SetFallbacks(
+        [] {
+            QString state = qEnvironmentVariable("XDG_STATE_HOME");
+            if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
+            QStringList folders { state + u'/' + ProductName + QStringLiteral("/AutoSave"),
+                GetSettingsDir() + QStringLiteral("/AutoSave") };
+            if (const QString runtime = RuntimeFolder(); !runtime.isEmpty()) folders << runtime;
+            return folders;
+        },
+        [] { return RuntimeFolder(); });
+    return made;
+}
+
+QString DocumentSession::RuntimeFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + u'/' + ProductName;
 }
 
 DocumentSession::ReadResult DocumentSession::ReadProject(Project& project, QIODevice& file)
@@ -182,7 +212,9 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
     const bool isProject = extension == u"qnpj";
     if (isProject || isTemplate) SafeFileWriter::removeUnfinished(path);
     // And beside it, what a first auto-save cut short left: it has no record.
-    if (isProject) ProjectAutoSave::RemoveUnfinished(GetSettingsDir(), QFileInfo(path).absolutePath(), path);
+    if (isProject)
+        ProjectAutoSave::RemoveUnfinished(
+            GetSettingsDir(), QFileInfo(path).absolutePath(), path, autoSave.AwayFolders());
 
     QFile file(path);
     // The error comes first: the setup of the new project that replaces the
@@ -350,7 +382,10 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         sendLaserEvent(LE_PROJECT_REPLACED);
     }
     UpdateRecentMenus();
-    RemoveRestoreFiles();
+    autoSave.RemoveFiles(asTemplate ? QString() : target);
+    // The work is in its file: what the status bar said of lost auto-saves
+    // is over.
+    if (!asTemplate && std::exchange(backupLost, false)) host.clearHighlitStatus();
     autoSave.MarkSaved();
     return true;
 }
@@ -364,14 +399,19 @@ bool DocumentSession::CloseProject()
         // start finds them, so they stay after the close.
         autoSave.ChooseBackup(project->fileName);
         QString error;
-        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
-            qWarning() << "Backup at termination failed:" << error;
-        else
+        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error)) {
+            // Nobody sees the window any more: the log and the exit status
+            // say that the changes are lost.
+            qCritical().noquote() << "Backup at termination failed, the changes are lost:" << error;
+            ReportWorkLostAtTermination();
+        } else {
             qInfo() << "Backup at termination:" << autoSave.BackupPath();
+        }
         autoSave.LeaveForNextStart();
         host.dropProject();
         return true;
     }
+    const QString closing = project ? project->fileName : QString();
     if (project && project->modified && project->CountPageShapes() > 0) {
         const int answer = host.askDocumentChoice(tr("Save Project?"),
             tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),
@@ -384,7 +424,7 @@ bool DocumentSession::CloseProject()
         if (answer == 0 && !SaveProject(false, false)) return false;
     }
     host.dropProject();
-    RemoveRestoreFiles();
+    autoSave.RemoveFiles(closing);
     if (const int live = Shape::LiveShapeCount())
         qWarning() << "Shape count after close (should be zero):" << live;
     return true;
@@ -676,15 +716,28 @@ void DocumentSession::DoAutoSave()
         autoSave.ChooseBackup(project->fileName);
         qInfo() << "DoAutoSave:" << autoSave.BackupPath();
         QString error;
-        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
-            qWarning().noquote() << "Auto-save failed:" << error;
+        const bool kept = autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error);
+        if (!kept && !backupLost) qWarning().noquote() << "Auto-save failed:" << error;
+        keptAgain = kept && backupLost;
+        backupLost = !kept;
     }
 
     host.clearHighlitStatus();
-    // Told once, and left on the status bar until the next auto-save.
-    if (const QString away = autoSave.TakeAwayNotice(); !away.isEmpty())
+    // While no folder takes the backup the status bar says so, from the
+    // first failed auto-save until one is kept again, which it says once;
+    // as it says once where a backup went when its place would not take it.
+    const QString away = autoSave.TakeAwayNotice();
+    if (backupLost) {
+        host.showHighlitStatus(tr("Your changes are not being kept: no folder can take the auto-save "
+                                  "backup. Save the project where it can be written."));
+    } else if (keptAgain) {
+        host.showHighlitStatus(
+            tr("Your changes are kept again: the auto-save backup is at %1").arg(autoSave.BackupPath()));
+        keptAgain = false;
+    } else if (!away.isEmpty()) {
         host.showHighlitStatus(
             tr("The project's folder cannot be written: its auto-save backup is kept at %1").arg(away));
+    }
     StartAutoSaveTimer();
 }
 
@@ -692,14 +745,57 @@ bool DocumentSession::OfferRestoreFromBackup()
 {
     // A second instance would offer the first one's backup.
     if (!IsFirstInstance()) return false;
-    const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
+    // Each record with the folder of its restore file (the settings folder,
+    // or the runtime folder where that could not be written).
+    struct Found
     {
+        AutoSaveFiles::RestoreRecord record;
+        QString folder;
+        QString project;
+        qint64 writtenMs = 0;
+    };
+    QList<Found> found;
+    QStringList folders;
+    for (const QString& folder : autoSave.RecordFolders()) {
+        const QString restorePath = AutoSaveFiles::RestoreFilePath(folder);
         QFile file(restorePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            autoSave.AwaitOffer(false);
-            return false;
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        file.close();
+        folders << folder;
+        for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
+            const QFileInfo backup(record.backupPath);
+            found.append({ record, folder, AutoSaveFiles::ProjectKey(record.projectPath),
+                backup.exists() ? backup.lastModified().toMSecsSinceEpoch() : 0 });
         }
     }
+    if (folders.isEmpty()) {
+        autoSave.AwaitOffer(false);
+        return false;
+    }
+    // Two backups of one project (two copies that ran it) are offered
+    // together, the newest first, each saying which it is.
+    QMap<QString, qsizetype> firstOf;
+    QMap<QString, int> offers;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const Found& f = found.at(i);
+        if (f.project.isEmpty()) continue;
+        if (!firstOf.contains(f.project)) firstOf.insert(f.project, i);
+        // Only what no running copy holds is offered.
+        if (f.record.IsComplete() && !f.record.declined
+            && ProjectAutoSave::ClaimRecord(f.folder, f.record.backupPath))
+            ++offers[f.project];
+    }
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const qsizetype groupA = found[a].project.isEmpty() ? a : firstOf.value(found[a].project);
+        const qsizetype groupB = found[b].project.isEmpty() ? b : firstOf.value(found[b].project);
+        if (groupA != groupB) return groupA < groupB;
+        return found[a].writtenMs > found[b].writtenMs;
+    });
+
+    const QStringList away = autoSave.AwayFolders();
     bool loaded = false;
     // Read once: a record declined now, or one that names no backup to
     // offer, goes. A running copy's stays, and so does every record the
@@ -707,36 +803,37 @@ bool DocumentSession::OfferRestoreFromBackup()
     // close of the open project before a load was cancelled. A loaded one
     // stays until its project is written again (auto-save, save or close),
     // so that a crash meanwhile still finds it.
-    QList<AutoSaveFiles::RestoreRecord> done;
-    QList<AutoSaveFiles::RestoreRecord> declined;
-    for (const AutoSaveFiles::RestoreRecord& record : AutoSaveFiles::ReadRestoreRecords(restorePath)) {
+    QList<std::pair<QString, AutoSaveFiles::RestoreRecord>> done;
+    QList<std::pair<QString, AutoSaveFiles::RestoreRecord>> declined;
+    for (const qsizetype index : std::as_const(order)) {
+        const AutoSaveFiles::RestoreRecord& record = found.at(index).record;
+        const QString& folder = found.at(index).folder;
         if (host.windowClosing()) break;
         if (!record.IsComplete()) {
-            done << record;
+            done.append({ folder, record });
             continue;
         }
-        std::unique_ptr<LockFiles::Lock> claim
-            = ProjectAutoSave::ClaimRecord(GetSettingsDir(), record.backupPath);
+        std::unique_ptr<LockFiles::Lock> claim = ProjectAutoSave::ClaimRecord(folder, record.backupPath);
         if (!claim) continue;
         // Held now: a write of it that a kill cut short left no backup.
         SafeFileWriter::removeUnfinished(record.backupPath);
         if (!QFile::exists(record.backupPath)) {
             // A stick or a share not mounted yet: offered once it is back.
-            if (AutoSaveFiles::CannotBeReached(record.backupPath)) {
+            if (AutoSaveFiles::BackupOutOfReach(record, away)) {
                 qInfo().noquote() << "Restore file: the backup of" << record.projectPath << "at"
                                   << record.backupPath << "cannot be reached now; kept for a later start";
                 continue;
             }
             qInfo().noquote() << "Restore file: the backup of" << record.projectPath << "at"
                               << record.backupPath << "is gone; its record goes";
-            done << record;
+            done.append({ folder, record });
             continue;
         }
         // The record names any file: only a backup of the auto-save's own
         // making is loaded as one and, once the project is saved, removed.
-        if (!AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath)) {
+        if (!AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath, away)) {
             qWarning() << "Restore file names no backup of its project, left as it is:" << record.backupPath;
-            done << record;
+            done.append({ folder, record });
             continue;
         }
         // Declined at an earlier start: the program's own while it is the
@@ -746,13 +843,18 @@ bool DocumentSession::OfferRestoreFromBackup()
             if (AutoSaveFiles::IsTheFileDeclined(record))
                 autoSave.Declined(record.backupPath);
             else
-                done << record;
+                done.append({ folder, record });
             continue;
         }
-        const bool yes = host.askDocumentQuestion(tr("Restore File Found"),
-            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you like "
-               "to load it?\nProject: %1")
-                .arg(record.projectPath));
+        QString text = tr("It appears your last project wasn't closed properly, but we have a backup.\nWould "
+                          "you like to load it?\nProject: %1")
+                           .arg(record.projectPath);
+        if (offers.value(found.at(index).project) > 1)
+            text += tr("\nBackup: %1, written %2")
+                        .arg(record.backupPath,
+                            QLocale().toString(QDateTime::fromMSecsSinceEpoch(found.at(index).writtenMs),
+                                QLocale::LongFormat));
+        const bool yes = host.askDocumentQuestion(tr("Restore File Found"), text);
         // The end of the program ended the question: that is no answer, and
         // the backup and its record stay for the next start.
         if (host.windowClosing()) break;
@@ -760,34 +862,45 @@ bool DocumentSession::OfferRestoreFromBackup()
             // Declined, the backup stays on disk for the next auto-save of
             // its project to replace, in this run or a later one.
             autoSave.Declined(record.backupPath);
-            declined << record;
+            declined.append({ folder, record });
             continue;
         }
-        switch (LoadBackup(record, std::move(claim))) {
+        switch (LoadBackup(record, std::move(claim), folder)) {
         case BackupLoad::Loaded:
             loaded = true;
             break;
         case BackupLoad::Unreadable:
-            done << record;
+            done.append({ folder, record });
             break;
         case BackupLoad::NotAnswered:
             break;
         }
     }
-    AutoSaveFiles::EditRestoreFile(restorePath, [&](QList<AutoSaveFiles::RestoreRecord>& records) {
-        for (AutoSaveFiles::RestoreRecord& record : records) {
-            if (declined.contains(record) && !AutoSaveFiles::MarkDeclined(record)) done << record;
-        }
-        records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) { return done.contains(record); });
-    });
+    for (const QString& folder : std::as_const(folders)) {
+        const auto in = [&](const QList<std::pair<QString, AutoSaveFiles::RestoreRecord>>& list,
+                            const AutoSaveFiles::RestoreRecord& record) {
+            return list.contains(std::pair<QString, AutoSaveFiles::RestoreRecord> { folder, record });
+        };
+        QList<AutoSaveFiles::RestoreRecord> gone;
+        AutoSaveFiles::EditRestoreFile(
+            AutoSaveFiles::RestoreFilePath(folder), [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+                for (AutoSaveFiles::RestoreRecord& record : records) {
+                    if (in(declined, record) && !AutoSaveFiles::MarkDeclined(record)) gone << record;
+                }
+                records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) {
+                    return in(done, record) || gone.contains(record);
+                });
+            });
+    }
     // An untitled project's first backup that a kill cut short has no record.
-    ProjectAutoSave::RemoveUnfinished(GetSettingsDir(), GetDocumentsDir(), QString());
+    for (const QString& folder : away)
+        ProjectAutoSave::RemoveUnfinished(GetSettingsDir(), folder, QString(), away);
     autoSave.AwaitOffer(false);
     return loaded;
 }
 
 DocumentSession::BackupLoad DocumentSession::LoadBackup(
-    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim)
+    const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim, const QString& folder)
 {
     // A backup that would not load leaves the open project as it is (the
     // file the command line opened), rather than an empty one in its place.
@@ -812,7 +925,7 @@ DocumentSession::BackupLoad DocumentSession::LoadBackup(
     // never saved stays without one, so that Save asks.
     project->fileName = AutoSaveFiles::IsUntitled(record.projectPath) ? QString() : record.projectPath;
     project->modified = true;
-    autoSave.TakeOver(record.projectPath, record.backupPath, std::move(claim));
+    autoSave.TakeOver(record.projectPath, record.backupPath, std::move(claim), folder);
     sendLaserEvent(LE_PROJECT_REPLACED);
     sendLaserEvent(LE_REDRAW);
     return BackupLoad::Loaded;

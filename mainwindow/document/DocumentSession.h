@@ -279,9 +279,12 @@ private:
         Unreadable,
         NotAnswered,
     };
-    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim);
+    BackupLoad LoadBackup(const AutoSaveFiles::RestoreRecord& record, std::unique_ptr<LockFiles::Lock> claim,
+        const QString& folder);
     void ShowUnreadableProject(const QString& path, const QString& error);
     static ProjectAutoSave MakeAutoSave();
+    // The program's folder in the user's runtime folder; empty without one.
+    static QString RuntimeFolder();
     static void PushPageStep(UndoNode* step);
     bool LoadProjectFile(const QString& path, bool remember, bool showNotes);
     PreferencesImport MakePreferencesImport();
@@ -295,4 +298,8 @@ private:
     QPointer<RecentFileMenus> recentMenus;
     UserDeviceDef* pendingDevice = nullptr;
     int autoSaveTimerId = 0;
+    // The last auto-save found no folder to take its backup; the one after
+    // it kept one again.
+    bool backupLost = false;
+    bool keptAgain = false;
 };

@@ -49,6 +49,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -263,6 +264,8 @@ int main(int argc, char** argv)
         // A termination during start-up already closed the window, unless
         // a job held it: then the loop carries it out.
         if (!TerminationRequested() || InputHold::EndPending()) exitCode = app->exec();
+        // A termination whose changes no folder would take is no success.
+        if (WorkLostAtTermination()) exitCode = EXIT_FAILURE;
     }
 
     memoryDiagnostic.reset();

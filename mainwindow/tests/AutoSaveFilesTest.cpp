@@ -11,8 +11,11 @@
 #include <QThread>
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,7 +68,7 @@ TEST(AutoSaveFilesTest, AutoSaveNames)
     for (const auto& n : names) {
         const QString path = AutoSaveFiles::BackupPath(n.project, 0x2a, documents, n.attempt);
         EXPECT_EQ(path, n.backup) << n.attempt;
-        EXPECT_TRUE(AutoSaveFiles::IsBackupName(n.project, path)) << path.toStdString();
+        EXPECT_TRUE(AutoSaveFiles::IsBackupName(n.project, path, { documents })) << path.toStdString();
     }
     EXPECT_EQ(AutoSaveFiles::KeptAsidePath(QStringLiteral("/w/walk1_backup.qnpj"), 1),
         QStringLiteral("/w/walk1_backup (kept).qnpj"));
@@ -132,10 +135,16 @@ TEST(AutoSaveFilesTest, BackupNamesOfTheAutoSaveOnly)
         { "<untitled>", "/home/u/Documents/AutoSave_1F.qnpj", false },
         { "<untitled>", "/home/u/Documents/thesis.qnpj", false },
         { "<untitled>", "/home/u/.bashrc", false },
+        // Only where backups are written: another folder's "AutoSave_" file
+        // is nobody's backup.
+        { "/w/box.qnpj", "/w/AutoSave_1f.qnpj", false },
+        { "<untitled>", "/home/u/Downloads/AutoSave_1f.qnpj", false },
+        { "/w/box.qnpj", "/run/user/1000/Quenmark/AutoSave_1f.qnpj", true },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(
-            AutoSaveFiles::IsBackupName(QString::fromUtf8(c.project), QString::fromUtf8(c.backup)), c.ours)
+        EXPECT_EQ(AutoSaveFiles::IsBackupName(QString::fromUtf8(c.project), QString::fromUtf8(c.backup),
+                      { QStringLiteral("/home/u/Documents"), QStringLiteral("/run/user/1000/Quenmark") }),
+            c.ours)
             << c.project << " " << c.backup;
 }
 
@@ -366,4 +375,116 @@ TEST(AutoSaveFilesTest, ThreeCopiesWhoseReleasesAndEditsMeetKeepEveryRecord)
     EXPECT_EQ(
         backups, (QStringList { "/w/walk1_backup.qnpj", "/w/walk2_backup.qnpj", "/w/walk3_backup.qnpj" }));
     EXPECT_FALSE(QFile::exists(restore + QStringLiteral(".lock")));
+}
+
+// A folder's name may hold any byte but "/" and NUL: no name splits a record
+// or changes what it reads back as, and a line a hand edit dropped or added
+// costs only the record it belonged to.
+TEST(AutoSaveFilesTest, NoFileNameSplitsARecordAndABadLineCostsOnlyItsOwn)
+{
+    using AutoSaveFiles::RestoreRecord;
+    QTemporaryDir dir;
+    const QString path = AutoSaveFiles::RestoreFilePath(dir.path());
+    RestoreRecord declined { "/w/a\nb/walk2.qnpj", "/w/a\nb/walk2_backup.qnpj" };
+    declined.declined = true;
+    declined.declinedSize = 12;
+    declined.declinedModifiedNs = 34;
+    const QList<RestoreRecord> named {
+        { "/w/a\nb/walk1.qnpj", "/home/u/Documents/AutoSave_2a.qnpj" },
+        { "/w/a\r\nb/walk1.qnpj", "/w/a\r\nb/walk1_backup.qnpj" },
+        { "/w/ends in a space /walk1.qnpj ", "/w/ends in a space /walk1_backup.qnpj" },
+        { "/w/100%/walk1.qnpj", "/w/100%/walk1_backup.qnpj" },
+        declined,
+        { "<untitled>", "/home/u/Documents/AutoSave_2b.qnpj" },
+    };
+    const QByteArray text = AutoSaveFiles::RestoreText(named);
+    EXPECT_EQ(text.count('\n'), 2 * named.size());
+    writeFile(path, text);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), named);
+    // Plain paths are written as they always were.
+    EXPECT_TRUE(text.contains("\n/w/100%/walk1.qnpj\n/w/100%/walk1_backup.qnpj\n"));
+
+    const QByteArray a = "/w/a.qnpj\n/w/a_backup.qnpj\n";
+    const QByteArray b = "/w/b.qnpj\n/w/b_backup.qnpj\n";
+    const QByteArray c = "<untitled>\n/d/AutoSave_2b.qnpj\n";
+    const RestoreRecord ra { "/w/a.qnpj", "/w/a_backup.qnpj" };
+    const RestoreRecord rb { "/w/b.qnpj", "/w/b_backup.qnpj" };
+    const RestoreRecord rc { "<untitled>", "/d/AutoSave_2b.qnpj" };
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QList<RestoreRecord> records;
+    } edits[] = {
+        { "a backup's line dropped", "/w/a.qnpj\n" + b + c, { rb, rc } },
+        { "a project's line dropped", "/w/a_backup.qnpj\n" + b + c, { rb, rc } },
+        { "an empty line between records", a + "\n" + b + c, { ra, rb, rc } },
+        { "an empty line inside a record", "/w/a.qnpj\n\n/w/a_backup.qnpj\n" + b + c,
+            { { "/w/a.qnpj", "" }, rb, rc } },
+        { "a stray line at the end", a + b + c + "stray\n", { ra, rb, rc, { "stray", "" } } },
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        writeFile(path, e.text);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), e.records);
+    }
+}
+
+// Another machine's edit lock left beside the restore file (its holder
+// crashed mid-edit, a home copied from it): stale after its time, so the
+// record is written, not lost at every auto-save.
+TEST(AutoSaveFilesTest, AnOldEditLockOfAnotherMachineStopsNoRecord)
+{
+    QTemporaryDir dir;
+    const QString path = AutoSaveFiles::RestoreFilePath(dir.path());
+    {
+        QFile lock(path + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\nQuenmark\nfarhost\nanother-machine-id\nanother-boot\n");
+    }
+    const timespec old { std::time(nullptr) - 600, 0 };
+    const timespec times[2] = { old, old };
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path + QStringLiteral(".lock")).constData(), times, 0), 0);
+    const AutoSaveFiles::RestoreRecord record { "/w/a.qnpj", "/w/a_backup.qnpj" };
+    EXPECT_TRUE(AutoSaveFiles::EditRestoreFile(
+        path, [&](QList<AutoSaveFiles::RestoreRecord>& records) { records << record; }));
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(path), QList<AutoSaveFiles::RestoreRecord> { record });
+}
+
+// A record whose backup is missing: gone, and its record with it, where the
+// backup's folder is plainly there (one of the folders backups go to, emptied
+// by a user who deleted the backup by hand); kept for a later start where
+// that folder may be a drive not plugged in (missing, or an empty mount
+// point).
+TEST(AutoSaveFilesTest, AMissingBackupIsGoneUnlessItsFolderMayBeAway)
+{
+    QTemporaryDir dir;
+    const auto in = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    for (const char* folder : { "Documents", "state/Quenmark/AutoSave", "media/stick" })
+        ASSERT_TRUE(QDir().mkpath(in(folder)));
+    ASSERT_TRUE(QDir().mkpath(in("projects")));
+    writeFile(in("projects/walk1.qnpj"), "<?xml version=\"1.0\"?>");
+    const QStringList away { in("Documents"), in("state/Quenmark/AutoSave") };
+    const struct
+    {
+        const char* name;
+        AutoSaveFiles::RestoreRecord record;
+        bool outOfReach;
+    } cases[] = {
+        { "deleted from the documents folder",
+            { in("projects/walk1.qnpj"), in("Documents/AutoSave_2a.qnpj") }, false },
+        { "an untitled one deleted from the documents folder",
+            { "<untitled>", in("Documents/AutoSave_2b.qnpj") }, false },
+        { "deleted from the program's own folder",
+            { in("projects/walk1.qnpj"), in("state/Quenmark/AutoSave/AutoSave_2a.qnpj") }, false },
+        { "deleted beside its project", { in("projects/walk1.qnpj"), in("projects/walk1_backup.qnpj") },
+            false },
+        { "on a stick whose folder is missing", { in("stick/walk1.qnpj"), in("stick/walk1_backup.qnpj") },
+            true },
+        { "on a stick whose mount point is empty",
+            { in("media/stick/walk1.qnpj"), in("media/stick/walk1_backup.qnpj") }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoSaveFiles::BackupOutOfReach(c.record, away), c.outOfReach) << c.name;
 }

@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopeGuard>
@@ -54,8 +55,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -612,7 +616,7 @@ TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
 
 TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
 {
-    const QString backup = SaveProjectAs(QStringLiteral("AutoSave_1f.qnpj"));
+    const QString backup = SaveProjectAs(QStringLiteral("home/Documents/AutoSave_1f.qnpj"));
     QByteArray backupBytes;
     {
         QFile f(backup);
@@ -1122,6 +1126,8 @@ TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
         window.project()->AddShape(Square(20.0f * float(i), 10), true);
     window.project()->modified = true;
     window.Documents().DoAutoSave();
+    if (window.HighlitMessageShown())
+        std::printf("told=%s\n", window.StatusWidgets().StatusLabel()->text().toUtf8().constData());
     std::printf("auto-saved pid=%lld\n", QCoreApplication::applicationPid());
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_SAVE")) {
@@ -1184,6 +1190,8 @@ enum class CopyPlace
     OwnPidNamespace,
     ReadOnlySettings,
     ReadOnlyShare,
+    // The folders of QM_AUTOSAVE_COPY_READ_ONLY (separated by ":").
+    ReadOnlyFolders,
 };
 
 // Whether this machine lets the tests make the namespaces above.
@@ -1191,7 +1199,8 @@ bool CanRun(CopyPlace place, const QString& root)
 {
     if (place == CopyPlace::Plain) return true;
     QProcess probe;
-    if (place == CopyPlace::ReadOnlyShare) place = CopyPlace::ReadOnlySettings;
+    if (place == CopyPlace::ReadOnlyShare || place == CopyPlace::ReadOnlyFolders)
+        place = CopyPlace::ReadOnlySettings;
     if (place == CopyPlace::OwnPidNamespace) {
         probe.start(QStringLiteral("unshare"),
             { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
@@ -1246,6 +1255,15 @@ public:
                     test.first(),
                     QDir(root).filePath(place == CopyPlace::ReadOnlySettings ? QStringLiteral("settings")
                                                                              : QStringLiteral("share")) }
+                    + test.mid(1));
+            break;
+        case CopyPlace::ReadOnlyFolders:
+            process.start(QStringLiteral("unshare"),
+                QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral(
+                        "IFS=:; for d in $QM_AUTOSAVE_COPY_READ_ONLY; do mount --bind \"$d\" \"$d\" && "
+                        "mount -o remount,ro,bind \"$d\" || exit 99; done; exec \"$0\" \"$@\""),
+                    test.first() }
                     + test.mid(1));
             break;
         }
@@ -1480,7 +1498,9 @@ TEST_F(MainWindowLifeTest, AReadOnlySettingsFolderStillGetsTheBackupBesideThePro
             { QStringLiteral("QM_AUTOSAVE_COPY_EXIT"), "1" } },
         CopyPlace::ReadOnlySettings);
     ASSERT_TRUE(copy.WaitForEnd()) << copy.said.constData();
-    EXPECT_TRUE(copy.said.contains("Restore file not written")) << copy.said.constData();
+    // The record goes to the runtime folder instead.
+    EXPECT_TRUE(QFile::exists(AutoSaveFiles::RestoreFilePath(file(QStringLiteral("runtime/Quenmark")))))
+        << copy.said.constData();
     EXPECT_FALSE(copy.said.contains("another running copy")) << copy.said.constData();
     EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
     ASSERT_TRUE(window->LoadProject(AutoSaveFiles::ProjectBackupPath(walk), false, false));
@@ -1517,6 +1537,61 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
 }
 
+// One project open in two copies, both killed: the next start offers both
+// backups, the newest first, each question naming its backup and when it
+// was written. Yes to the newest, No to the other and a save leave nothing
+// to offer.
+TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachNamed)
+{
+    const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
+    {
+        Copy first(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk } });
+        ASSERT_TRUE(first.WaitFor("auto-saved")) << first.said.constData();
+        Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
+            { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+        ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
+    }
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QList<AutoSaveFiles::RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(restore);
+    ASSERT_EQ(records.size(), 2);
+    // The first copy's record comes first in the file; its backup is made
+    // an hour older, so that only the times can put the second's first.
+    const QString older = records[0].backupPath;
+    const QString newer = records[1].backupPath;
+    const timespec hourAgo { std::time(nullptr) - 3600, 0 };
+    const timespec times[2] = { hourAgo, hourAgo };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), times, 0), 0);
+    const auto written = [](const QString& path) {
+        return QLocale().toString(QFileInfo(path).lastModified(), QLocale::LongFormat);
+    };
+
+    NextStart();
+    IndexScriptResponder script;
+    script.replies = { 0, 1 }; // Yes, then No
+    SetMessageBoxResponder(&script);
+    const auto answerAsBefore = qScopeGuard([this] { SetMessageBoxResponder(&answers); });
+    window->runStartupChecks();
+    ASSERT_EQ(script.titles(), (QStringList { "Restore File Found", "Restore File Found" }));
+    EXPECT_TRUE(script.requests[0].text.contains(
+        "\nProject: " + walk + "\nBackup: " + newer + ", written " + written(newer)))
+        << script.requests[0].text.toStdString();
+    EXPECT_TRUE(script.requests[1].text.contains("\nBackup: " + older + ", written " + written(older)))
+        << script.requests[1].text.toStdString();
+    EXPECT_EQ(project()->CountPageShapes(), 6) << "the newest work";
+    EXPECT_EQ(project()->fileName, walk);
+
+    ASSERT_TRUE(window->SaveProject(false, false));
+    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_FALSE(QFile::exists(newer));
+    EXPECT_FALSE(QFile::exists(older)) << "declined, of the project saved";
+    NextStart();
+    script.requests.clear();
+    window->runStartupChecks();
+    EXPECT_TRUE(script.requests.isEmpty()) << script.titles().join(", ").toStdString();
+}
+
 // A project on a share the user cannot write: its backup goes where an
 // untitled project's does, the copy is killed, and the next start offers
 // it for the project.
@@ -1544,6 +1619,140 @@ TEST_F(MainWindowLifeTest, AReadOnlyProjectFolderHasItsBackupAmongTheDocumentsAn
     ExpectBackupOfferedAndRestored(walk);
 }
 
+// Where the project lives and which places take its backup: each copy is
+// killed after its auto-save, and the next start offers the one backup the
+// one record names, from the first place that took it; where none did, the
+// window said so.
+TEST_F(MainWindowLifeTest, EveryPlaceABackupMayGoEndsWithItOfferedOrTheScreenSayingSo)
+{
+    if (!CanRun(CopyPlace::ReadOnlyFolders, dir.path()))
+        GTEST_SKIP() << "no read-only mount here (unshare -m refused); ProjectAutoSaveTest walks the places "
+                        "with folders that are files";
+    const struct
+    {
+        const char* name;
+        const char* readOnly;
+        // Where the backup goes; empty where nothing takes it.
+        const char* place;
+        bool documentsMissing;
+    } cases[] = {
+        { "the project's folder", "", "share", false },
+        { "the folder read-only", "share", "home/Documents", false },
+        { "the documents folder read-only too", "share:home/Documents", "home/.local/state/Quenmark/AutoSave",
+            false },
+        { "the documents folder missing and not to be made", "share", "home/.local/state/Quenmark/AutoSave",
+            true },
+        { "the whole home read-only", "share:home", "settings/AutoSave", false },
+        { "everything read-only but the runtime folder", "share:home:settings", "runtime/Quenmark", false },
+        { "nothing writable", "share:home:settings:runtime", "", false },
+    };
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("share"))));
+    const QString walk = SaveProjectAs(QStringLiteral("share/walk1.qnpj"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString userDirs = file(QStringLiteral("home/.config/user-dirs.dirs"));
+        QFile::remove(userDirs);
+        if (c.documentsMissing) {
+            QFile blocker(file(QStringLiteral("home/nowhere")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(userDirs).path()));
+            QFile dirs(userDirs);
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/nowhere/Documents\"\n");
+        }
+        QStringList readOnly;
+        for (const QString& folder : QString::fromLatin1(c.readOnly).split(u':', Qt::SkipEmptyParts))
+            readOnly << file(folder);
+        {
+            Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+                { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_READ_ONLY"), readOnly.join(u':') } },
+                CopyPlace::ReadOnlyFolders);
+            ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+            if (!*c.place) {
+                EXPECT_TRUE(crashed.said.contains("told=Your changes are not being kept"))
+                    << crashed.said.constData();
+            }
+        }
+        QList<AutoSaveFiles::RestoreRecord> records;
+        for (const QString& folder : { theApp.settingsDir, file(QStringLiteral("runtime/Quenmark")) })
+            records += AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(folder));
+        if (!*c.place) {
+            EXPECT_TRUE(records.isEmpty());
+            NextStart();
+            window->runStartupChecks();
+            EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].projectPath, walk);
+        EXPECT_EQ(QFileInfo(records[0].backupPath).absolutePath(), file(QLatin1String(c.place)));
+        ExpectBackupOfferedAndRestored(walk);
+        // The work is saved where it can be: nothing is offered afterwards.
+        chooser.replies << file(QStringLiteral("saved.qnpj"));
+        ASSERT_TRUE(window->SaveProject(true, false));
+        EXPECT_FALSE(QFile::exists(records[0].backupPath));
+        NextStart();
+        window->runStartupChecks();
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        window->NewProject(false);
+    }
+}
+
+// Names any folder or project may have: a line feed in a folder's name (its
+// record must not split), that folder read-only, a name of 255 bytes (its
+// backup's name is too long to go beside it). A copy is killed after its
+// auto-save; the next start offers the backup once, and the save that
+// follows works and leaves nothing to offer.
+TEST_F(MainWindowLifeTest, NamesOfEveryLegalFormAreOfferedAndSaved)
+{
+    const bool mounts = CanRun(CopyPlace::ReadOnlyFolders, dir.path());
+    const struct
+    {
+        const char* name;
+        QString folder;
+        QString project;
+        bool readOnly;
+    } cases[] = {
+        { "a line feed in the folder's name", QStringLiteral("a\nb"), QStringLiteral("walk1.qnpj"), false },
+        { "that folder read-only", QStringLiteral("c\nd"), QStringLiteral("walk1.qnpj"), true },
+        { "a name of 255 bytes", QStringLiteral("long"), QString(250, u'n') + QStringLiteral(".qnpj"),
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly && !mounts) continue;
+        ASSERT_TRUE(QDir().mkpath(file(c.folder)));
+        const QString walk = SaveProjectAs(c.folder + u'/' + c.project);
+        ASSERT_TRUE(QFile::exists(walk));
+        {
+            Copy crashed(dir.path(), "AutoSavesAndWaitsToBeKilled",
+                { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
+                    { QStringLiteral("QM_AUTOSAVE_COPY_READ_ONLY"),
+                        c.readOnly ? file(c.folder) : QString() } },
+                mounts ? CopyPlace::ReadOnlyFolders : CopyPlace::Plain);
+            ASSERT_TRUE(crashed.WaitFor("auto-saved")) << crashed.said.constData();
+        }
+        const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+        ASSERT_EQ(AutoSaveFiles::ReadRestoreRecords(restore).size(), 1);
+        ExpectBackupOfferedAndRestored(walk);
+        if (!c.readOnly) {
+            ASSERT_TRUE(window->SaveProject(false, false));
+            ASSERT_TRUE(window->SaveProject(false, false)) << "a second save over the first";
+            ASSERT_TRUE(window->LoadProject(walk, false, false));
+            EXPECT_EQ(project()->CountPageShapes(), 4) << "the restored work is in the project's file";
+        } else {
+            chooser.replies << file(QStringLiteral("saved.qnpj"));
+            ASSERT_TRUE(window->SaveProject(true, false));
+        }
+        EXPECT_FALSE(QFile::exists(restore));
+        NextStart();
+        window->runStartupChecks();
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        window->NewProject(false);
+    }
+}
+
 // The stick the project is on is pulled while the program runs: the next
 // auto-save goes to the documents folder and the status bar says where.
 TEST_F(MainWindowLifeTest, AProjectWhoseDriveGoesHasItsNextBackupAmongTheDocumentsAndIsToldOnce)
@@ -1566,6 +1775,87 @@ TEST_F(MainWindowLifeTest, AProjectWhoseDriveGoesHasItsNextBackupAmongTheDocumen
     EXPECT_FALSE(window->HighlitMessageShown()) << "told once";
     EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)),
         (QList<AutoSaveFiles::RestoreRecord> { { walk, away } }));
+}
+
+namespace {
+
+// A folder that takes nothing, not even from root: it is moved to the side
+// and a file stands where it was. Undone by Take.
+void Refuse(const QString& folder)
+{
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (QFileInfo(folder).isDir()) {
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".aside")));
+    }
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+void Take(const QString& folder)
+{
+    ASSERT_TRUE(QFile::remove(folder));
+    if (QFileInfo(folder + QStringLiteral(".aside")).isDir()) {
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".aside"), folder));
+    }
+}
+
+} // namespace
+
+// No place takes the backup (the stick pulled, the documents folder and
+// every folder of the program's own refused): the status bar says that the
+// changes are not being kept for as long as that lasts, then once that they
+// are kept again. A termination meanwhile ends the program as failed; one
+// whose backup was kept ends it as usual.
+TEST_F(MainWindowLifeTest, WhileNoPlaceTakesTheBackupTheScreenSaysSoAndATerminationFails)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("stick"))));
+    const QString walk = SaveProjectAs(QStringLiteral("stick/walk1.qnpj"));
+    const QStringList places { file(QStringLiteral("stick")), file(QStringLiteral("home/Documents")),
+        file(QStringLiteral("home/.local/state/Quenmark")), file(QStringLiteral("settings/AutoSave")),
+        file(QStringLiteral("runtime/Quenmark")) };
+    const QString notKept = QStringLiteral("Your changes are not being kept");
+    const auto told = [&] {
+        return window->HighlitMessageShown() ? window->StatusWidgets().StatusLabel()->text() : QString();
+    };
+    for (const bool kept : { false, true }) {
+        SCOPED_TRACE(kept ? "the backup kept at the end" : "no backup kept at the end");
+        ShowWindow();
+        ASSERT_TRUE(window->LoadProject(walk, true, true));
+        ModifyProject();
+        for (const QString& place : places)
+            Refuse(place);
+        for (int round = 0; round < 2; ++round) {
+            window->Documents().DoAutoSave();
+            EXPECT_TRUE(told().startsWith(notKept)) << "on screen while it lasts: " << told().toStdString();
+        }
+        Take(places[1]);
+        window->Documents().DoAutoSave();
+        const QString away = window->Documents().AutoSaveFilePath();
+        EXPECT_EQ(QFileInfo(away).absolutePath(), places[1]);
+        EXPECT_EQ(told(), QStringLiteral("Your changes are kept again: the auto-save backup is at ") + away);
+        window->Documents().DoAutoSave();
+        EXPECT_TRUE(told().isEmpty()) << "told once: " << told().toStdString();
+        if (!kept) {
+            Refuse(places[1]);
+            window->Documents().DoAutoSave();
+            EXPECT_TRUE(told().startsWith(notKept)) << told().toStdString();
+        }
+
+        InstallQuitOnTerminate(window.get());
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+        // What the program's exit status says.
+        EXPECT_EQ(WorkLostAtTermination(), !kept);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+        for (const QString& place : places)
+            if (QFileInfo(place).isFile()) Take(place);
+        // The next row starts with nothing to offer.
+        for (const QString& folder : { theApp.settingsDir, places[4] })
+            QFile::remove(AutoSaveFiles::RestoreFilePath(folder));
+        ASSERT_TRUE(QDir(places[1]).removeRecursively() && QDir().mkpath(places[1]));
+        NextStart();
+    }
 }
 
 // The project is on a stick that is not plugged in at the next start: its

@@ -423,7 +423,7 @@ TEST_F(ProjectAutoSaveTest, AProjectWhoseFolderCannotTakeTheBackupHasItAmongTheD
         EXPECT_TRUE(Read(away).startsWith("<?xml"));
         const AutoSaveFiles::RestoreRecord record { project.fileName, away };
         EXPECT_TRUE(AutoSaveFiles::ReadRestoreRecords(RestoreFile()).contains(record));
-        EXPECT_TRUE(AutoSaveFiles::IsBackupName(project.fileName, away));
+        EXPECT_TRUE(AutoSaveFiles::IsBackupName(project.fileName, away, run.AwayFolders()));
         EXPECT_EQ(run.TakeAwayNotice(), away);
         EXPECT_TRUE(run.TakeAwayNotice().isEmpty()) << "told once";
 
@@ -521,17 +521,18 @@ TEST_F(ProjectAutoSaveTest, UnfinishedBackupsThatNoCopyWritesGo)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<QuenmarkProject><Sha");
     };
-    const char* const gone[]
-        = { "walk1_backup.qnpj.new", "walk1_backup_1f.qnpj.new", "AutoSave_2b.qnpj.new" };
+    const char* const gone[] = { "walk1_backup.qnpj.new", "walk1_backup_1f.qnpj.new" };
+    // An untitled project's name beside the project is no backup's: they go
+    // to the documents folder and the program's own.
     const char* const kept[] = { "walk1_backup_2c.qnpj.new", "walk1.qnpj.new", "walk2_backup.qnpj.new",
-        "walk1_backup (kept).qnpj.new" };
+        "walk1_backup (kept).qnpj.new", "AutoSave_2b.qnpj.new" };
     for (const char* name : gone)
         write(In(name));
     for (const char* name : kept)
         write(In(name));
     const auto writing = ProjectAutoSave::ClaimRecord(In("settings"), In("walk1_backup_2c.qnpj"));
     ASSERT_NE(writing, nullptr);
-    ProjectAutoSave::RemoveUnfinished(In("settings"), root.path(), project);
+    ProjectAutoSave::RemoveUnfinished(In("settings"), root.path(), project, autoSave.AwayFolders());
     for (const char* name : gone)
         EXPECT_FALSE(QFile::exists(In(name))) << name;
     for (const char* name : kept)
@@ -577,3 +578,143 @@ TEST_F(ProjectAutoSaveTest, WithEveryKeptNameTakenTheLogSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// A place that takes nothing, not even from root: a file where its folder
+// would be.
+void Refuse(const QString& folder)
+{
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+QList<AutoSaveFiles::RestoreRecord> AllRecords(const ProjectAutoSave& run)
+{
+    QList<AutoSaveFiles::RestoreRecord> records;
+    for (const QString& folder : run.RecordFolders())
+        records += AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(folder));
+    return records;
+}
+
+} // namespace
+
+// Each place a backup may go, in turn: beside the project, the documents
+// folder, the program's state and settings folders, the runtime folder. The
+// first that takes it has it, under the one record of the project (in the
+// runtime folder where the settings folder takes no record); where none
+// does, the write fails with every place's reason.
+TEST_F(ProjectAutoSaveTest, ABackupGoesToTheFirstPlaceThatTakesIt)
+{
+    const struct
+    {
+        const char* name;
+        int refusing;
+        bool settingsRefuses;
+    } cases[] = {
+        { "the project's folder takes it", 0, false },
+        { "the documents folder", 1, false },
+        { "the state folder", 2, false },
+        { "the settings folder's own", 3, false },
+        { "the runtime folder", 4, false },
+        { "the runtime folder, and the record too", 4, true },
+        { "no place at all", 5, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir world;
+        const auto in = [&](const char* name) { return world.filePath(QLatin1String(name)); };
+        const QStringList places { in("share"), in("home/Documents"),
+            in("home/.local/state/Quenmark/AutoSave"), in("settings/AutoSave"), in("run/Quenmark") };
+        if (c.settingsRefuses)
+            Refuse(in("settings"));
+        else
+            ASSERT_TRUE(QDir().mkpath(in("settings")));
+        for (int i = 0; i < c.refusing; ++i)
+            if (!c.settingsRefuses || i != 3) Refuse(places[i]);
+        if (c.refusing == 0) {
+            ASSERT_TRUE(QDir().mkpath(places[0]));
+        }
+        ProjectAutoSave run { [&] { return in("settings"); }, [&] { return in("home/Documents"); }, 0x2a };
+        run.SetFallbacks([&] { return places.mid(2); }, [&] { return in("run/Quenmark"); });
+        project.fileName = in("share/walk1.qnpj");
+        run.ChooseBackup(project.fileName);
+        QString error;
+        const bool written = run.Write(project, 1, &error);
+        if (c.refusing == 5) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error.count(QStringLiteral("; ")), 4)
+                << "every place's reason: " << error.toStdString();
+            EXPECT_TRUE(AllRecords(run).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(written) << error.toStdString();
+        EXPECT_EQ(QFileInfo(run.BackupPath()).absolutePath(), places[c.refusing]);
+        EXPECT_TRUE(Read(run.BackupPath()).startsWith("<?xml"));
+        EXPECT_EQ(AllRecords(run),
+            (QList<AutoSaveFiles::RestoreRecord> { { project.fileName, run.BackupPath() } }));
+        EXPECT_EQ(QFile::exists(AutoSaveFiles::RestoreFilePath(in("run/Quenmark"))), c.settingsRefuses);
+        EXPECT_TRUE(AutoSaveFiles::IsBackupName(project.fileName, run.BackupPath(), run.AwayFolders()));
+        EXPECT_EQ(run.TakeAwayNotice().isEmpty(), c.refusing == 0);
+        run.RemoveFiles();
+        EXPECT_TRUE(AllRecords(run).isEmpty());
+        EXPECT_FALSE(QFile::exists(run.BackupPath()));
+    }
+}
+
+// The project's folder takes one backup and refuses the next (a stick
+// pulled): the next goes to the documents folder and replaces the first's
+// record; once the stick is back, the save takes the first backup too.
+TEST_F(ProjectAutoSaveTest, AFolderThatRefusesTheNextBackupLeavesOneRecord)
+{
+    ASSERT_TRUE(QDir().mkpath(In("stick")));
+    project.fileName = In("stick/walk1.qnpj");
+    autoSave.ChooseBackup(project.fileName);
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    const QString beside = In("stick/walk1_backup.qnpj");
+    ASSERT_EQ(autoSave.BackupPath(), beside);
+    ASSERT_TRUE(QDir().rename(In("stick"), In("pulled")));
+    Refuse(In("stick"));
+    QString error;
+    ASSERT_TRUE(autoSave.Write(project, 1, &error)) << error.toStdString();
+    const QString away = QDir(documents).filePath(QStringLiteral("AutoSave_2a.qnpj"));
+    EXPECT_EQ(autoSave.BackupPath(), away);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()),
+        (QList<AutoSaveFiles::RestoreRecord> { { project.fileName, away } }));
+
+    ASSERT_TRUE(QFile::remove(In("stick")));
+    ASSERT_TRUE(QDir().rename(In("pulled"), In("stick")));
+    ASSERT_TRUE(QFile::exists(beside));
+    autoSave.RemoveFiles(project.fileName);
+    EXPECT_FALSE(QFile::exists(RestoreFile()));
+    EXPECT_FALSE(QFile::exists(away));
+    EXPECT_FALSE(QFile::exists(beside)) << "the earlier backup goes once its place is back";
+}
+
+// Declined at an earlier start, a backup of the project (in the documents
+// folder, or a second copy's name beside it) goes with its record when the
+// project is saved or closed; another project's stays.
+TEST_F(ProjectAutoSaveTest, DeclinedBackupsOfTheProjectGoWhenItIsSaved)
+{
+    project.fileName = In("walk1.qnpj");
+    const QString other = In("walk2.qnpj");
+    QList<AutoSaveFiles::RestoreRecord> records {
+        { project.fileName, QDir(documents).filePath(QStringLiteral("AutoSave_1f.qnpj")) },
+        { project.fileName, In("walk1_backup_1e.qnpj") },
+        { other, In("walk2_backup.qnpj") },
+    };
+    for (AutoSaveFiles::RestoreRecord& record : records) {
+        QFile file(record.backupPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>");
+        file.close();
+        ASSERT_TRUE(AutoSaveFiles::MarkDeclined(record));
+    }
+    ASSERT_TRUE(AutoSaveFiles::EditRestoreFile(RestoreFile(), [&](auto& all) { all = records; }));
+    autoSave.RemoveFiles(project.fileName);
+    EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()), records.mid(2));
+    EXPECT_FALSE(QFile::exists(records[0].backupPath));
+    EXPECT_FALSE(QFile::exists(records[1].backupPath));
+    EXPECT_TRUE(QFile::exists(records[2].backupPath));
+}
