@@ -67,6 +67,7 @@ public:
     bool ReportsHomingOff() override;
     bool CapSimSettings(SimMotionLimits& limits) override;
     bool ControllerAnswered() override;
+    bool ControllerHasAnswered() override;
     QString ControllerFirmware() override;
     QString LastControllerError() override;
     void InvalidatePosition() override
