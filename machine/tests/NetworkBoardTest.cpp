@@ -275,6 +275,46 @@ TEST_F(NetworkZeroZ, AConsoleLineForABoardThatStoppedAnsweringIsNotSentAndSaysSo
     EXPECT_TRUE(messages.Bytes().isEmpty()) << "no second echo of the protocol's";
 }
 
+// Zero Z for a board that does not answer is refused at once, as a typed
+// line is: nothing is sent, and the box says why before the click returns.
+TEST_F(NetworkZeroZ, ZeroZForABoardThatDoesNotAnswerIsRefusedAtOnce)
+{
+    Connect();
+    board.SetReachable(false);
+    ASSERT_TRUE(Until([&] { return !protocol.ControllerAnswered(); }));
+    control.ZeroZ_clicked();
+    EXPECT_FALSE(control.ZeroZPending());
+    EXPECT_EQ(critical, QStringList { "Z zero not set" });
+    EXPECT_FALSE(theApp.toolModel.state().flagA()) << "not counted as set";
+    board.SetReachable(true);
+    ASSERT_TRUE(Until([&] { return protocol.ControllerAnswered() && protocol.IsIdle(); }));
+    const int polls = board.LivePolls();
+    ASSERT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
+    EXPECT_TRUE(board.Lines().isEmpty());
+}
+
+// A line typed while the machine is paused is refused and the console says
+// what releases it: held, it would run with the rest at the next Resume.
+TEST_F(NetworkZeroZ, AConsoleLineWhileTheMachineIsPausedIsNotSentAndSaysWhy)
+{
+    Connect();
+    RecordingDocksHost host;
+    ConsoleWidget console(&host);
+    auto* entry = console.findChild<ConsoleLineEdit*>("leConsoleEntry");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(protocol.Pause());
+    entry->setText("G1 X80 F600");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(host.posted,
+        (QList<QPair<int, QString>> { { 0, "G1 X80 F600" },
+            { MsgCode_NotSent,
+                "Not sent: the machine is paused. Press Resume (or Stop), then send it again." } }));
+    ASSERT_TRUE(protocol.Resume());
+    const int polls = board.LivePolls();
+    ASSERT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
+    EXPECT_EQ(board.Lines(), (QList<QByteArray> { "M25", "M24" }));
+}
+
 // A zero that ends while another box waits for the user (the question at
 // Exit) opens its box only once that one is answered: over it, it would
 // take the click meant for the question.
