@@ -16,6 +16,8 @@
 #include <QDebug>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include <memory>
 
 // Resources of a static library are registered by a call from outside any
@@ -987,7 +989,12 @@ void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
         if (!BoardAnswers() && loggedIn) Report(MsgCode_Info, tr("The board answers again."));
         unansweredRequests = 0;
         answerOverdue = false;
-        answerTimeMs.store(int(qMin<qint64>(finished.requestTimeMs() + finished.responseTimeMs(), 60000)));
+        // The slowest of the last answers: a board answers a quick read at
+        // once and a command in seconds, and what waits for it must allow
+        // for the slow ones.
+        recentAnswerMs[recentAnswers++ % RecentAnswerCount]
+            = int(qMin<qint64>(finished.requestTimeMs() + finished.responseTimeMs(), 60000));
+        answerTimeMs.store(*std::max_element(std::begin(recentAnswerMs), std::end(recentAnswerMs)));
     }
     if (handler) handler(finished);
 }

@@ -231,6 +231,10 @@ public:
     int unansweredRequests = 0;
     static constexpr int UnansweredLimit = 3;
     bool answerOverdue = false;
+    // The answer times of the state machine's last requests.
+    static constexpr int RecentAnswerCount = 8;
+    int recentAnswerMs[RecentAnswerCount] = {};
+    unsigned recentAnswers = 0;
     int overdueMs = 3000;
     static constexpr int OverdueAnswers = 3;
     QTimer answerWatch;

@@ -221,12 +221,19 @@ TEST_F(NetworkZeroZ, ABoardAnsweringEachRequestInOneOrTwoSecondsZeroesZ)
 {
     Connect();
     ASSERT_EQ(control.zeroZStallMs, 3000) << "the wait a user has";
-    for (const int delayMs : { 1000, 2000 }) {
+    // The board's replies, read from its buffer, may come at once.
+    const struct
+    {
+        int delayMs;
+        QByteArray prompt;
+    } boards[] = { { 1000, {} }, { 2000, {} }, { 1500, "/rr_reply" } };
+    for (const auto& [delayMs, prompt] : boards) {
         SCOPED_TRACE(delayMs);
         critical.clear();
         board.With([&](FakeRrfBoard::Board& b) {
             b.batches.clear();
             b.answerDelayMs = delayMs;
+            b.promptPath = prompt;
         });
         // The board's answer time is known from its polls before the click
         // (the board's timer may run a little early).
@@ -239,7 +246,10 @@ TEST_F(NetworkZeroZ, ABoardAnsweringEachRequestInOneOrTwoSecondsZeroesZ)
         EXPECT_TRUE(theApp.toolModel.state().flagA());
         EXPECT_EQ(board.Lines(), ZeroLines);
     }
-    board.With([](FakeRrfBoard::Board& b) { b.answerDelayMs = 0; });
+    board.With([](FakeRrfBoard::Board& b) {
+        b.answerDelayMs = 0;
+        b.promptPath.clear();
+    });
 }
 
 // A line typed for a board that stopped answering is not sent, and the
