@@ -86,7 +86,7 @@ HttpOnceRequest::~HttpOnceRequest()
     close();
 }
 
-QByteArray HttpOnceRequest::requestBytes(const RequestContext& ctx)
+QByteArray HttpOnceRequest::requestHead(const RequestContext& ctx)
 {
     // The target as the network library writes it, so a device sees the
     // same bytes whichever way a request takes.
@@ -114,15 +114,23 @@ QByteArray HttpOnceRequest::requestBytes(const RequestContext& ctx)
         head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
-    return withBody ? head + ctx.body : head;
+    return head;
+}
+
+QByteArray HttpOnceRequest::requestBytes(const RequestContext& ctx)
+{
+    const QByteArray head = requestHead(ctx);
+    return sendsBody(wireMethod(ctx), ctx.body) ? head + ctx.body : head;
 }
 
 void HttpOnceRequest::start()
 {
     if (socket || ended) return;
-    out = requestBytes(ctx);
-    const QByteArray method = wireMethod(ctx);
-    headBytes = out.size() - (sendsBody(method, ctx.body) ? ctx.body.size() : 0);
+    // The body goes out as the caller holds it, not copied behind a head:
+    // an upload of megabytes is kept once.
+    headOut = requestHead(ctx);
+    headBytes = headOut.size();
+    bodyBytesOut = sendsBody(wireMethod(ctx), ctx.body) ? ctx.body.size() : 0;
     const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     const quint16 port = quint16(url.port(tls ? 443 : 80));
     if (tls) {
@@ -183,7 +191,8 @@ void HttpOnceRequest::onConnected()
     touch();
     // The peer has the request once a byte of it went out, not before: a
     // connection that breaks first carried nothing.
-    socket->write(out);
+    socket->write(headOut);
+    if (bodyBytesOut > 0) socket->write(ctx.body);
 }
 
 void HttpOnceRequest::onBytesWritten(qint64 n)
@@ -193,7 +202,7 @@ void HttpOnceRequest::onBytesWritten(qint64 n)
     written += n;
     if (before == 0 && written > 0 && ctx.reachedPeer) ctx.reachedPeer->store(true);
     touch();
-    const qint64 total = out.size() - headBytes;
+    const qint64 total = bodyBytesOut;
     if (written < headBytes) return;
     // A request without a body is out once its head is: (0, 0) says so.
     if (total == 0) {

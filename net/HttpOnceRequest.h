@@ -58,6 +58,7 @@ public:
 
     // The request as it goes on the wire: head and body.
     static QByteArray requestBytes(const RequestContext& ctx);
+    static QByteArray requestHead(const RequestContext& ctx);
 
 signals:
     void uploadProgress(qint64 sent, qint64 total);
@@ -95,8 +96,9 @@ private:
     QUrl url;
     QTcpSocket* socket = nullptr;
     QTimer stallTimer;
-    QByteArray out;
+    QByteArray headOut;
     qint64 headBytes = 0;
+    qint64 bodyBytesOut = 0;
     qint64 written = 0;
     bool ended = false;
     bool streaming = false;

@@ -35,6 +35,9 @@ public:
                 }
                 open.append(s);
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+                // What a closed connection left unparsed goes with it: a
+                // server of many short connections keeps no buffer each.
+                connect(s, &QTcpSocket::disconnected, this, [this, s] { buffers.remove(s); });
                 connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64 n) {
                     owner->written.fetch_add(n);
                     feed(s);
