@@ -492,6 +492,11 @@ void Core_MachineControl::reportZeroZ(ZeroZSequence::Outcome outcome)
                 "The tool length offset was cleared, but the controller was busy or refused it, so Z zero "
                 "was not set. Set Z zero again before you start a job.");
             break;
+        case Outcome::NotAnswering:
+            title = tr("Z zero not set");
+            text = tr("The controller does not answer, so nothing was sent and Z zero was not set. Set Z "
+                      "zero once it answers again.");
+            break;
         case Outcome::ZeroUnconfirmed:
             title = tr("Z zero not confirmed");
             text = tr(

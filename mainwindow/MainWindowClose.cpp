@@ -65,9 +65,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     const ClosesWhileClosing ignoredCloses(windowHandle());
     Protocol* protocol = theApp.protocol;
     // A port where no controller ever answered stays busy with the link's
-    // set-up queries; nothing streams there, so there is nothing to ask.
+    // set-up queries; nothing streams there, so there is nothing to ask. One
+    // that answered and fell silent mid-job may still be cutting.
     const bool streaming
-        = protocol && protocol->StreamsGCode() && protocol->IsBusy() && protocol->ControllerAnswered();
+        = protocol && protocol->StreamsGCode() && protocol->IsBusy() && protocol->ControllerHasAnswered();
     if (streaming && TerminationRequested()) {
         // Nobody is there to answer, and the machine is not left to run out
         // its buffer with the spindle on: the job stops as Stop stops it.

@@ -185,12 +185,13 @@ void ApiClient::shutdown()
         else
             emit _disconnectRequested();
         thread.quit();
+        // Never terminated: a thread cancelled inside Qt's code unwinds
+        // through functions that may not throw, and the program ends. Its
+        // work is bounded (every answer is), so it ends soon.
         if (!thread.wait(5000)) {
-            thread.terminate();
+            qWarning() << "[WebAPI] the engine's thread is still busy after 5 s; waiting for it";
             thread.wait();
         }
-        // A finished thread deletes the engine on its way out; only a
-        // terminated one leaves it to us.
         if (!engineAlive.isNull()) delete engine;
     } else {
         delete engine;

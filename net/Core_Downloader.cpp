@@ -1,5 +1,8 @@
 #include "net/Core_Downloader.h"
 
+#include "net/BoundedNetworkAccessManager.h"
+#include "net/ReplyLimit.h"
+
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -30,8 +33,11 @@ void Core_Downloader::start(const QString& url)
             this, [this] { emit complete(); }, Qt::QueuedConnection);
         return;
     }
-    manager = new QNetworkAccessManager(this);
-    reply = manager->get(QNetworkRequest(QUrl(url)));
+    manager = new WebAPI::BoundedNetworkAccessManager(this);
+    QNetworkRequest request { QUrl(url) };
+    request.setTransferTimeout(transferTimeoutMs);
+    reply = manager->get(request);
+    ReplyLimit::Watch(reply, MaxBytes, ReplyLimit::ReadPiece);
     connect(reply, &QNetworkReply::downloadProgress, this, &Core_Downloader::downloadProgress);
     connect(reply, &QNetworkReply::readyRead, this, &Core_Downloader::downloadHttpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Core_Downloader::downloadFinished);
@@ -55,7 +61,7 @@ void Core_Downloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 
 void Core_Downloader::downloadHttpReadyRead()
 {
-    if (reply) received += reply->readAll();
+    if (reply) received += ReplyLimit::Take(reply);
 }
 
 void Core_Downloader::downloadError(QNetworkReply::NetworkError)
@@ -77,12 +83,15 @@ void Core_Downloader::downloadFinished()
 {
     if (sender() != reply || !manager) return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!failed && (status < 200 || status > 299)) {
+    if (ReplyLimit::Exceeded(reply)) {
+        failed = true;
+        error = ReplyLimit::ExceededText(MaxBytes);
+    } else if (!failed && (status < 200 || status > 299)) {
         failed = true;
         error = QStringLiteral("The server answered with HTTP status %1").arg(status);
     }
     if (!failed) {
-        received += reply->readAll();
+        received += ReplyLimit::Take(reply);
         release();
         static const QByteArray marker = "<A HREF=\"";
         const qsizetype at = received.indexOf(marker);

@@ -13,12 +13,17 @@ class QNetworkAccessManager;
 // upper-case "<A HREF=" link is replaced by the linked document; links are
 // followed up to a bound so that pages pointing at each other still end, and
 // only to web addresses. An HTTP status outside 200-299 fails the download,
-// so an error page never passes for the document.
+// so an error page never passes for the document; so does a document larger
+// than MaxBytes (refused as it arrives) or a transfer that moves no data for
+// transferTimeoutMs.
 class Core_Downloader : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int MaxLinks = 5;
+    // The documents fetched (version notes, change logs) are kilobytes.
+    static constexpr qint64 MaxBytes = 4 * 1024 * 1024;
+    int transferTimeoutMs = 30000;
 
     Core_Downloader() = default;
 

@@ -1,5 +1,8 @@
 #include "net/Core_NetworkRequest.h"
 
+#include "net/BoundedNetworkAccessManager.h"
+#include "net/ReplyLimit.h"
+
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -7,7 +10,7 @@
 
 Core_NetworkRequest::Core_NetworkRequest(QObject* parent)
     : QObject(parent)
-    , manager(new QNetworkAccessManager(this))
+    , manager(new WebAPI::BoundedNetworkAccessManager(this))
 {
     // Redirects are handled in finished(), where the https-to-http rule and the bound apply.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -15,7 +18,9 @@ Core_NetworkRequest::Core_NetworkRequest(QObject* parent)
 
 QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address) const
 {
-    return BuildRequest(address, headers);
+    QNetworkRequest request = BuildRequest(address, headers);
+    request.setTransferTimeout(transferTimeoutMs);
+    return request;
 }
 
 QNetworkRequest Core_NetworkRequest::BuildRequest(
@@ -46,6 +51,8 @@ void Core_NetworkRequest::AttachReply(QNetworkReply* r)
         reply->deleteLater();
     }
     reply = r;
+    // The answer is read whole once the reply finished.
+    ReplyLimit::Watch(r, MaxAnswerBytes);
     connect(r, &QNetworkReply::readyRead, this, &Core_NetworkRequest::readyRead);
     connect(r, &QNetworkReply::downloadProgress, this, &Core_NetworkRequest::downloadProgress);
     connect(r, &QNetworkReply::finished, this, &Core_NetworkRequest::finished);
@@ -72,6 +79,7 @@ bool Core_NetworkRequest::noAddress(const QString& address)
 void Core_NetworkRequest::startRequest()
 {
     response.clear();
+    failure.clear();
     redirectsFollowed = 0;
 }
 
@@ -106,7 +114,6 @@ void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, c
     if (noAddress(address)) return;
     QNetworkRequest request = BuildRequest(address);
     if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setTransferTimeout(30000);
     AttachReply(manager->post(request, body));
 }
 
@@ -115,7 +122,8 @@ void Core_NetworkRequest::PostMultipart(const QString& address, const QList<Form
     startRequest();
     if (noAddress(address)) return;
     QNetworkRequest request = BuildRequest(address);
-    request.setTransferTimeout(60000);
+    // A form of files takes longer to go out.
+    request.setTransferTimeout(2 * transferTimeoutMs);
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const FormPart& part : parts) {
         QHttpPart http;
@@ -147,6 +155,13 @@ void Core_NetworkRequest::finished()
         if (ok) version = v;
     }
     r->deleteLater();
+    if (ReplyLimit::Exceeded(r)) {
+        reply = nullptr;
+        failure = ReplyLimit::ExceededText(MaxAnswerBytes);
+        emit requestComplete(0);
+        return;
+    }
+    if (r->error() != QNetworkReply::NoError) failure = r->errorString();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 200 && status <= 299) {
         response = QString::fromUtf8(r->readAll());
@@ -165,7 +180,9 @@ void Core_NetworkRequest::finished()
             return;
         }
         ++redirectsFollowed;
-        AttachReply(manager->get(QNetworkRequest(target)));
+        QNetworkRequest next(target);
+        next.setTransferTimeout(transferTimeoutMs);
+        AttachReply(manager->get(next));
         return;
     }
     reply = nullptr;

@@ -26,12 +26,17 @@ struct FormPart
 // the status by signal. Redirects that reach the completion slot are followed
 // (never from https down to http) up to a bound, so two addresses pointing at
 // each other still end. An empty address sends nothing and completes with
-// status 0.
+// status 0. An answer larger than MaxAnswerBytes is refused as it arrives
+// (requestError, then requestComplete with status 0; errorText says why),
+// and a transfer that moves no data for transferTimeoutMs ends.
 class Core_NetworkRequest : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int MaxRedirects = 10;
+    // The services answer in kilobytes.
+    static constexpr qint64 MaxAnswerBytes = 4 * 1024 * 1024;
+    int transferTimeoutMs = 30000;
 
     explicit Core_NetworkRequest(QObject* parent = nullptr);
 
@@ -52,6 +57,8 @@ public:
     void PostMultipart(const QString& address, const QList<FormPart>& parts);
 
     const QString& responseText() const { return response; }
+    // Why the last request got no answer it could use; empty when it did.
+    const QString& errorText() const { return failure; }
     int apiVersion() const { return version; }
     QNetworkAccessManager* networkManager() const { return manager; }
 
@@ -73,6 +80,7 @@ private:
     QNetworkAccessManager* manager = nullptr;
     QPointer<QNetworkReply> reply;
     QString response;
+    QString failure;
     int version = 0;
     int redirectsFollowed = 0;
 };

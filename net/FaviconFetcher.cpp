@@ -1,6 +1,10 @@
 #include "net/FaviconFetcher.h"
 
+#include "net/BoundedNetworkAccessManager.h"
+#include "net/ReplyLimit.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int RequestTimeoutMs = 10000;
 
 QStringList lowerWords(const QString& text)
 {
@@ -38,7 +40,7 @@ int largestSize(const QString& sizes)
 
 FaviconFetcher::FaviconFetcher(QObject* parent)
     : QObject(parent)
-    , network(new QNetworkAccessManager(this))
+    , network(new WebAPI::BoundedNetworkAccessManager(this))
 {
 }
 
@@ -73,15 +75,23 @@ QNetworkReply* FaviconFetcher::startRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    request.setTransferTimeout(RequestTimeoutMs);
-    return network->get(request);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* started = network->get(request);
+    // Read whole once it finished.
+    ReplyLimit::Watch(started, MaxBytes);
+    return started;
 }
 
 QNetworkReply* FaviconFetcher::takeReply()
 {
     QNetworkReply* done = reply;
     reply = nullptr;
-    if (done) done->deleteLater();
+    if (!done) return nullptr;
+    done->deleteLater();
+    if (done->error() != QNetworkReply::NoError)
+        qDebug().noquote() << "Favicon:" << done->url().toDisplayString() << "gave nothing:"
+                           << (ReplyLimit::Exceeded(done) ? ReplyLimit::ExceededText(MaxBytes)
+                                                          : done->errorString());
     return done;
 }
 

@@ -13,11 +13,16 @@ class QNetworkReply;
 // Finds the icon of a web page: downloads the page, tries the icon links of
 // its head in order of preference and then the site's "/favicon.ico", until
 // one decodes as an image. One fetch at a time; a new fetch or abort drops
-// the running one without a signal.
+// the running one without a signal. A page or icon larger than MaxBytes is
+// refused as it arrives, and a transfer that moves no data for timeoutMs
+// ends: either counts as a candidate that gave nothing.
 class FaviconFetcher : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr qint64 MaxBytes = 2 * 1024 * 1024;
+    int timeoutMs = 10000;
+
     explicit FaviconFetcher(QObject* parent = nullptr);
     ~FaviconFetcher() override;
 

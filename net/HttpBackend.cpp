@@ -1,5 +1,6 @@
 #include "net/HttpBackend.h"
 
+#include "net/ReplyLimit.h"
 #include "net/SteadyClock.h"
 
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <new>
 #include <utility>
 
 namespace WebAPI {
@@ -92,7 +94,7 @@ void HttpBackend::disconnectFromServer()
     uploadLogged.clear();
     uploadBodies.clear();
     received.clear();
-    sizeAborted.clear();
+    noMemory.clear();
     redactedReplies.clear();
     if (connectedFlag) {
         connectedFlag = false;
@@ -107,7 +109,7 @@ void HttpBackend::forget(const QString& id, QNetworkReply* reply)
     uploadLogged.remove(id);
     uploadBodies.remove(id);
     received.remove(id);
-    sizeAborted.remove(id);
+    noMemory.remove(id);
     redactedReplies.remove(id);
 }
 
@@ -171,8 +173,8 @@ void HttpBackend::send(const RequestContext& ctx)
         sendOnce(ctx);
         return;
     }
-    // The library connects and writes on its own time, and may write it
-    // twice: from here on it may have reached the peer.
+    // The manager connects and writes on its own time: from here on it may
+    // have reached the peer.
     if (ctx.reachedPeer) ctx.reachedPeer->store(true);
     QNetworkRequest request(QUrl(ctx.url, QUrl::TolerantMode));
     for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it)
@@ -218,6 +220,8 @@ void HttpBackend::send(const RequestContext& ctx)
         emit requestFailed(id, QStringLiteral("Failed to create network request"));
         return;
     }
+    // Bounded as it arrives: the reader below takes each piece as it comes.
+    ReplyLimit::Watch(reply, ctx.answerLimit(), ReplyLimit::ReadPiece);
     repliesById.insert(id, reply);
     idsByReply.insert(reply, id);
     connect(reply, &QNetworkReply::sslErrors, this,
@@ -237,9 +241,9 @@ void HttpBackend::send(const RequestContext& ctx)
     received.insert(id, QByteArray());
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] { logResponseHead(id, reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, id, reply] { readAvailable(id, reply); });
-    if (ctx.downloadProgress || ctx.bytesReceived || ctx.maxTransferSize > 0)
+    if (ctx.downloadProgress || ctx.bytesReceived)
         connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, ctx, reply](qint64 got, qint64 total) { onDownloadProgress(ctx, reply, got, total); });
+            [ctx](qint64 got, qint64 total) { storeDownloadProgress(ctx, got, total); });
 }
 
 void HttpBackend::sendOnce(const RequestContext& ctx)
@@ -343,18 +347,6 @@ void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint6
     emit uploadCompleted(id);
 }
 
-void HttpBackend::onDownloadProgress(
-    const RequestContext& ctx, QNetworkReply* reply, qint64 got, qint64 total)
-{
-    storeDownloadProgress(ctx, got, total);
-    if (ctx.maxTransferSize > 0 && got > ctx.maxTransferSize && !sizeAborted.contains(ctx.requestId)) {
-        qDebug() << "[WebAPI] Download size limit exceeded:" << got << ">" << ctx.maxTransferSize
-                 << "- aborting" << ctx.requestId;
-        sizeAborted.insert(ctx.requestId);
-        reply->abort();
-    }
-}
-
 void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
 {
     if (!logsTraffic()) return;
@@ -388,11 +380,19 @@ bool HttpBackend::logsWholeBody(const QString& id, QNetworkReply* reply) const
 
 void HttpBackend::readAvailable(const QString& id, QNetworkReply* reply)
 {
-    const QByteArray data = reply->readAll();
+    const QByteArray data = ReplyLimit::Take(reply);
     if (data.isEmpty()) return;
     if (!logsWholeBody(id, reply)) logTraffic("I", data, logAsText, id, false);
     const auto it = received.find(id);
-    if (it != received.end()) it->append(data);
+    if (it == received.end()) return;
+    try {
+        it->append(data);
+    } catch (const std::bad_alloc&) {
+        // The request ends, not the program.
+        it->clear();
+        noMemory.insert(id);
+        reply->abort();
+    }
 }
 
 void HttpBackend::onReplyFinished(QNetworkReply* reply)
@@ -407,7 +407,7 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
     repliesById.remove(id);
     uploadLogged.remove(id);
     uploadBodies.remove(id);
-    const bool tooLarge = sizeAborted.remove(id);
+    const bool tooLarge = ReplyLimit::Exceeded(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     QByteArray body;
@@ -415,13 +415,16 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
         if (reply->isOpen()) readAvailable(id, reply);
         body = received.take(id);
     } else if (reply->isOpen()) {
-        body = reply->readAll();
+        body = ReplyLimit::Take(reply);
     }
     if (logsTraffic() && logsWholeBody(id, reply)) logWholeBody(id, body, isFormType(reply));
     redactedReplies.remove(id);
+    const bool outOfMemory = noMemory.remove(id);
 
     const QNetworkReply::NetworkError error = reply->error();
-    if (tooLarge) {
+    if (outOfMemory) {
+        emit requestFailed(id, QStringLiteral("There was not enough memory to take the device's answer"));
+    } else if (tooLarge) {
         // The limit counts even when the answer was complete before the
         // abort could take effect.
         emit requestFailed(id, QStringLiteral("Download aborted: transfer size limit exceeded"));
@@ -429,7 +432,9 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
         emit responseReceived(id, RawResponse { body, status });
     } else if (error == QNetworkReply::OperationCanceledError) {
         emit requestFailed(id, QStringLiteral("Network stall timeout (no data transfer)"));
-    } else if (status <= 0) {
+    } else if (status <= 0 || error == QNetworkReply::ProtocolFailure) {
+        // An answer whose framing broke, or passed the client's bounds, is
+        // no answer, whatever its head said.
         emit requestFailed(id, reply->errorString());
     } else {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

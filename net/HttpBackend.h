@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BoundedNetworkAccessManager.h"
 #include "net/HttpOnceRequest.h"
 #include "net/ITransportBackend.h"
 
@@ -16,7 +17,10 @@ namespace WebAPI {
 // Every request of the engine as one HTTP request. Status codes are not
 // interpreted here: an error status with a complete body is an answer.
 // Requests that must go once take a connection of their own
-// (HttpOnceRequest); the others share the network library's connections.
+// (HttpOnceRequest); the others go through a network manager whose replies
+// read the device's answer only as fast as this transport takes it
+// (BoundedNetworkAccessManager), each answer held to the request's limit
+// as it arrives.
 class HttpBackend : public ITransportBackend
 {
     Q_OBJECT
@@ -39,7 +43,6 @@ public slots:
 
 private:
     void onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total);
-    void onDownloadProgress(const RequestContext& ctx, QNetworkReply* reply, qint64 received, qint64 total);
     static void storeDownloadProgress(const RequestContext& ctx, qint64 received, qint64 total);
     // The body's copy the log shows as the upload goes, secrets masked.
     void keepForLog(const RequestContext& ctx);
@@ -54,7 +57,7 @@ private:
         const HttpOnceRequest::Headers& headers, const QByteArray& body);
     void dropOnce(const QString& id);
 
-    QNetworkAccessManager manager;
+    BoundedNetworkAccessManager manager;
     bool connectedFlag = false;
     bool ignoreSslErrors = false;
     bool allowRedirect = false;
@@ -62,7 +65,8 @@ private:
     QHash<QString, QNetworkReply*> repliesById;
     QHash<QNetworkReply*, QString> idsByReply;
     QHash<QString, HttpOnceRequest*> onceById;
-    QSet<QString> sizeAborted;
+    // Requests ended because their answer could not be held.
+    QSet<QString> noMemory;
     QSet<QString> redactedReplies;
     QHash<QString, qint64> uploadLogged;
     QHash<QString, QByteArray> uploadBodies;

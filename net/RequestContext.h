@@ -32,7 +32,14 @@ struct RequestContext
     std::atomic<float>* downloadProgress = nullptr;
     std::atomic<qint64>* bytesReceived = nullptr;
     qint64 maxTransferSize = 0;
+    // The largest answer body taken: maxTransferSize, or where that sets no
+    // limit the most the engine keeps of any answer in memory.
+    static constexpr qint64 AnswerCeiling = 16 * 1024 * 1024;
+    qint64 answerLimit() const { return maxTransferSize > 0 ? maxTransferSize : AnswerCeiling; }
     bool redactLog = false;
+    // A body of no stated type goes out as JSON (the devices' own); off,
+    // the headers given are all there is.
+    bool defaultContentType = true;
     // Written exactly once (see HttpOnceRequest).
     bool sendOnce = false;
     // Set by the transport once the request may have reached the peer.

@@ -1,5 +1,6 @@
 #include "net/RequestHandle.h"
 
+#include "net/ApiError.h"
 #include "net/RequestState.h"
 #include "net/SteadyClock.h"
 
@@ -94,6 +95,35 @@ bool RequestHandle::failed() const
     bool finished = false;
     const auto r = state ? settledRoot(state, finished) : nullptr;
     return finished && !r->succeeded.load();
+}
+
+namespace {
+
+// The error a failed request's future holds.
+template<typename F> auto withError(const std::shared_ptr<RequestState>& r, F f) -> decltype(f(nullptr))
+{
+    if (!r || !r->finished.load() || r->succeeded.load() || !r->result.valid()) return f(nullptr);
+    try {
+        r->result.get();
+    } catch (const ApiError& e) {
+        return f(&e);
+    } catch (...) {
+    }
+    return f(nullptr);
+}
+
+} // namespace
+
+QString RequestHandle::errorText() const
+{
+    return withError(
+        failed() ? root() : nullptr, [](const ApiError* e) { return e ? e->message : QString(); });
+}
+
+bool RequestHandle::timedOut() const
+{
+    return withError(
+        failed() ? root() : nullptr, [](const ApiError* e) { return e && e->kind == ApiError::Timeout; });
 }
 
 ApiResponse RequestHandle::response() const

@@ -23,6 +23,11 @@ public:
     bool isFinished() const;
     bool succeeded() const;
     bool failed() const;
+    // A failed request's reason (the engine's or the transport's words);
+    // empty unless it failed.
+    QString errorText() const;
+    // It failed because its time ran out, not because the link did.
+    bool timedOut() const;
     ApiResponse response() const;
     QVariant value(const QString& name, const QVariant& def = QVariant()) const;
     bool waitFor(int ms) const;

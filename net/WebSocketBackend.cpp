@@ -29,6 +29,10 @@ WebSocketBackend::WebSocketBackend(QObject* parent)
     , connectTimeoutTimer(this)
 {
     keepAliveTimer.setInterval(15000);
+    // A message is kept whole before it is handed on: a device's message
+    // is held to what the engine keeps of any answer, not Qt's 2 GiB.
+    socket.setMaxAllowedIncomingMessageSize(quint64(RequestContext::AnswerCeiling));
+    socket.setMaxAllowedIncomingFrameSize(quint64(RequestContext::AnswerCeiling));
     reconnectTimer.setSingleShot(true);
     connectTimeoutTimer.setSingleShot(true);
     connect(&socket, &QWebSocket::connected, this, &WebSocketBackend::onConnected);

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 class LoopbackHttpWorker : public QObject
 {
 public:
@@ -21,11 +23,36 @@ public:
         server->listen(QHostAddress::LocalHost, 0);
         connect(server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server->nextPendingConnection()) {
+                if (owner->resets.load() > 0) {
+                    owner->resets.fetch_sub(1);
+                    // Linger 0: the close is a reset, not an orderly end.
+                    ::linger reset { 1, 0 };
+                    ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    s->abort();
+                    s->deleteLater();
+                    owner->resetsDone.fetch_add(1);
+                    continue;
+                }
                 open.append(s);
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+                // What a closed connection left unparsed goes with it: a
+                // server of many short connections keeps no buffer each.
+                connect(s, &QTcpSocket::disconnected, this, [this, s] { buffers.remove(s); });
+                connect(s, &QTcpSocket::bytesWritten, this, [this, s](qint64 n) {
+                    owner->written.fetch_add(n);
+                    feed(s);
+                });
             }
         });
         return server->serverPort();
+    }
+
+    void holdConnections(bool hold)
+    {
+        if (hold)
+            server->pauseAccepting();
+        else
+            server->resumeAccepting();
     }
 
     void setAccepting(bool accepting)
@@ -44,6 +71,16 @@ public:
     }
 
 private:
+    // Keeps an answer without end going, never more than a little ahead
+    // of what the peer takes.
+    void feed(QTcpSocket* s)
+    {
+        const QByteArray piece = endless.value(s);
+        if (piece.isEmpty() || s->state() != QAbstractSocket::ConnectedState) return;
+        while (s->bytesToWrite() < 256 * 1024)
+            s->write(piece);
+    }
+
     void onData(QTcpSocket* s)
     {
         QByteArray& buf = buffers[s];
@@ -86,11 +123,17 @@ private:
             + "\r\n";
         out += "\r\n" + reply.body;
         if (!reply.raw.isEmpty()) out = reply.raw;
-        const bool close = reply.announcedLength >= 0 || !reply.raw.isEmpty();
+        const bool close = reply.endless.isEmpty() && (reply.announcedLength >= 0 || !reply.raw.isEmpty());
         QPointer<QTcpSocket> guard(s);
-        auto send = [guard, out, close] {
+        auto send = [this, guard, out, close, more = reply.endless] {
             if (!guard) return;
             guard->write(out);
+            if (!more.isEmpty()) {
+                endless.insert(guard, more);
+                connect(guard, &QObject::destroyed, this, [this, s = guard.data()] { endless.remove(s); });
+                feed(guard);
+                return;
+            }
             guard->flush();
             if (close) guard->disconnectFromHost();
         };
@@ -105,6 +148,7 @@ private:
     QList<QPointer<QTcpSocket>> open;
     quint16 closedPort = 0;
     QHash<QTcpSocket*, QByteArray> buffers;
+    QHash<QTcpSocket*, QByteArray> endless;
 };
 
 LoopbackHttpServer::LoopbackHttpServer(Handler h, bool keep)
@@ -148,6 +192,22 @@ void LoopbackHttpServer::setAccepting(bool accepting)
 {
     QMetaObject::invokeMethod(
         worker, [this, accepting] { worker->setAccepting(accepting); }, Qt::BlockingQueuedConnection);
+}
+
+void LoopbackHttpServer::resetNextConnections(int n)
+{
+    resets.store(n);
+}
+
+void LoopbackHttpServer::holdConnections(bool hold)
+{
+    QMetaObject::invokeMethod(
+        worker, [this, hold] { worker->holdConnections(hold); }, Qt::BlockingQueuedConnection);
+}
+
+qint64 LoopbackHttpServer::bytesWritten() const
+{
+    return written.load();
 }
 
 bool LoopbackHttpServer::waitForRequests(int n, int timeoutMs) const

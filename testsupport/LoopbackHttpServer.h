@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 class LoopbackHttpWorker;
@@ -33,6 +34,10 @@ public:
         bool drop = false; // close the connection without answering
         QByteArray raw; // written as it is in place of a composed answer; the link closes after it
         qint64 announcedLength = -1; // Content-Length to claim; the link closes after the body
+        // Written again and again after the answer (raw, or the composed
+        // head and body) for as long as the peer reads: an answer without
+        // end. The link stays open until the peer closes it.
+        QByteArray endless;
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -49,6 +54,16 @@ public:
     // Off: the port refuses connections and those open are closed, as a
     // machine that was switched off; on again: the same port listens.
     void setAccepting(bool accepting);
+    // The next n connections are reset as soon as they are accepted, before
+    // a byte of them is read: a peer that takes the connection and drops it.
+    void resetNextConnections(int n);
+    int connectionsReset() const { return resetsDone.load(); }
+    // On: connections are made (the system completes them) but not taken
+    // until it is off again.
+    void holdConnections(bool hold);
+    // Every byte written to the peers so far: how far a reader let an
+    // answer without end get.
+    qint64 bytesWritten() const;
 
 private:
     friend class LoopbackHttpWorker;
@@ -61,4 +76,7 @@ private:
     quint16 serverPort = 0;
     mutable QMutex mutex;
     QList<Request> received;
+    std::atomic<qint64> written { 0 };
+    std::atomic<int> resets { 0 };
+    std::atomic<int> resetsDone { 0 };
 };

@@ -52,6 +52,11 @@ void Connection_HTTP_Sync::SetNextPostTimeout(int ms)
     d->SetNextPostTimeout(ms);
 }
 
+void Connection_HTTP_Sync::SetUploadTimeout(int ms)
+{
+    d->SetUploadTimeout(ms);
+}
+
 void Connection_HTTP_Sync::abort()
 {
     // Replies belong to the HTTP thread; abort them there.

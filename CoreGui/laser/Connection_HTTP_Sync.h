@@ -32,6 +32,7 @@ public:
     void SetHost(const QString& host);
     QByteArray BaseUrl() const { return baseUrl; }
     void SetNextPostTimeout(int ms);
+    void SetUploadTimeout(int ms);
 
 signals:
     void internalGetRequest(QUrl url);

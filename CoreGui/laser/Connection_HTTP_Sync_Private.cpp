@@ -1,5 +1,8 @@
 #include "CoreGui/laser/Connection_HTTP_Sync_Private.h"
 
+#include "net/BoundedNetworkAccessManager.h"
+#include "net/ReplyLimit.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +16,8 @@
 namespace {
 
 constexpr int kBlockingTimeoutMs = 120000;
-constexpr int kUploadTimeoutMs = 30000;
+// A device answers these requests in kilobytes; its answer is read whole.
+constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 
 QHttpMultiPart* singlePart(
     const QByteArray& contentType, const QByteArray& disposition, const QByteArray& body)
@@ -30,7 +34,7 @@ QHttpMultiPart* singlePart(
 } // namespace
 
 Connection_HTTP_Sync_Private::Connection_HTTP_Sync_Private()
-    : manager(new QNetworkAccessManager(this))
+    : manager(new WebAPI::BoundedNetworkAccessManager(this))
 {
     manager->setProxy(QNetworkProxy::NoProxy);
     templateRequest.setTransferTimeout(kBlockingTimeoutMs);
@@ -63,7 +67,10 @@ void Connection_HTTP_Sync_Private::setCurrentReply(QNetworkReply* reply)
     // setReplyNull inside the lock.
     QMutexLocker lock(&replyMutex);
     if (currentReply) currentReply->deleteLater();
-    if (reply) connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    if (reply) {
+        ReplyLimit::Watch(reply, kMaxAnswerBytes);
+        connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    }
     currentReply = reply;
 }
 
@@ -128,12 +135,13 @@ void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)
     const QByteArray data = file.readAll();
     file.close();
     QNetworkRequest request(url);
-    request.setTransferTimeout(kUploadTimeoutMs);
+    request.setTransferTimeout(uploadTimeoutMs.load());
     const QByteArray name = QFileInfo(filepath).fileName().toUtf8();
     QHttpMultiPart* multi
         = singlePart("application/octet-stream", "form-data; name=\"file\"; filename=\"" + name + "\"", data);
     QNetworkReply* reply = manager->post(request, multi);
     multi->setParent(reply);
+    ReplyLimit::Watch(reply, kMaxAnswerBytes);
     uploadReply = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &Connection_HTTP_Sync_Private::uploadProgress);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -142,7 +150,8 @@ void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)
             qDebug() << "Upload failed - error:"
                      << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
                      << "msg:" << reply->errorString();
-            message = reply->errorString();
+            message = ReplyLimit::Exceeded(reply) ? ReplyLimit::ExceededText(kMaxAnswerBytes)
+                                                  : reply->errorString();
         }
         emit uploadFinished(reply->error() == QNetworkReply::NoError, message);
         reply->deleteLater();

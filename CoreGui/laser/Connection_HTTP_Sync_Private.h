@@ -22,6 +22,8 @@ public:
 
     // A transfer time-out for the next JSON post only; -1 for none.
     void SetNextPostTimeout(int ms) { postTimeoutOverride.store(ms); }
+    // The asynchronous upload's transfer time-out (30 s unless set).
+    void SetUploadTimeout(int ms) { uploadTimeoutMs.store(ms); }
     // The reply of the last blocking request, while it exists.
     QNetworkReply* CurrentReply();
     // The reply becomes current; the previous one is deleted later. HTTP
@@ -45,6 +47,7 @@ private:
     QNetworkAccessManager* manager;
     QNetworkRequest templateRequest;
     std::atomic<int> postTimeoutOverride { -1 };
+    std::atomic<int> uploadTimeoutMs { 30000 };
     QMutex replyMutex;
     QNetworkReply* currentReply = nullptr;
     QNetworkReply* uploadReply = nullptr;

@@ -65,6 +65,8 @@ public:
     virtual bool FirmwareIdle() const { return false; }
     // The link is open and the controller has answered (banner or reply).
     virtual bool ControllerAnswered() const { return IsLinkConnected(); }
+    // The same, also once a controller that answered fell silent.
+    virtual bool ControllerHasAnswered() const { return ControllerAnswered(); }
     // The firmware as its banner named it ("Grbl 1.1h").
     virtual QString FirmwareText() const { return QString(); }
     // The controller's last error or alarm reply with its meaning ("ALARM:3:

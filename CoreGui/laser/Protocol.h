@@ -180,6 +180,9 @@ public:
     virtual bool ReportsHomingOff() { return false; }
     // The link is open and the controller has answered it.
     virtual bool ControllerAnswered() { return IsConnected(); }
+    // The link is open and a controller answered on it since it was made,
+    // whether or not it answers now: a job may be running there.
+    virtual bool ControllerHasAnswered() { return ControllerAnswered(); }
     // The firmware as the controller named it ("Grbl 1.1h"); empty when unknown.
     virtual QString ControllerFirmware() { return QString(); }
     // The controller's last error or alarm with its meaning, while it matters.

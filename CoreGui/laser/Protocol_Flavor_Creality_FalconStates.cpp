@@ -198,6 +198,11 @@ void Protocol_Flavor_Creality_Falcon::CheckReply(const WebAPI::RequestHandle& ha
             msgCallback->PostBytes(MsgCode_Error, response.raw);
         else if (response.httpStatus != 0)
             Report(MsgCode_Error, time + tr("HTTP Error: ") + QString::number(response.httpStatus));
+        else if (const QString why = handle.errorText(); !handle.timedOut() && !why.isEmpty()
+                 && !why.contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+            // Closed unanswered, refused or too large: in the link's own words, not as a time-out.
+            Report(MsgCode_Error,
+                time + tr("HTTP request failed after %1ms: %2").arg(handle.totalTimeMs()).arg(why));
         else
             Report(MsgCode_Error, time + tr("HTTP Timeout: %1ms ").arg(handle.totalTimeMs()));
     }

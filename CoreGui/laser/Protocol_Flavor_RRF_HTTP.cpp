@@ -10,12 +10,13 @@
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "net/ApiClient.h"
-#include "net/ApiError.h"
 #include "project/Project.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -48,13 +49,8 @@ bool RequestFailed(const WebAPI::RequestHandle& h)
 QString FailureText(const WebAPI::RequestHandle& h)
 {
     if (h.failed()) {
-        try {
-            h.resultFuture().get();
-        } catch (const WebAPI::ApiError& e) {
-            return e.message;
-        } catch (...) {
-        }
-        return QStringLiteral("no answer");
+        const QString error = h.errorText();
+        return error.isEmpty() ? QStringLiteral("no answer") : error;
     }
     const WebAPI::ApiResponse r = h.response();
     if (!r.error.isEmpty()) return QStringLiteral("HTTP %1: %2").arg(r.httpStatus).arg(r.error);
@@ -87,6 +83,8 @@ Protocol_Flavor_RRF_HTTP::Protocol_Flavor_RRF_HTTP()
     RegisterRrfResources();
     pollTimer.setSingleShot(true);
     connect(&pollTimer, &QTimer::timeout, this, &Protocol_Flavor_RRF_HTTP::OnTimer);
+    answerWatch.setSingleShot(true);
+    connect(&answerWatch, &QTimer::timeout, this, &Protocol_Flavor_RRF_HTTP::OnAnswerOverdue);
     // The box is built once the reply handler that found it has returned.
     connect(this, &Protocol_Flavor_RRF_HTTP::updateMessageBox, this, &Protocol_Flavor_RRF_HTTP::onMessageBox,
         Qt::QueuedConnection);
@@ -190,6 +188,8 @@ void Protocol_Flavor_RRF_HTTP::StopWebApi()
 {
     CloseMessageBox();
     pollTimer.stop();
+    answerWatch.stop();
+    unconfirmed = Control::None;
     EndSequence(false, false);
     if (currentRequest) {
         currentRequest->cancel();
@@ -212,7 +212,9 @@ bool Protocol_Flavor_RRF_HTTP::IsMachineIdle() const
 
 bool Protocol_Flavor_RRF_HTTP::MayCommand() const
 {
-    return !uploadRequest && IsMachineIdle() && !sequenceActive && BoardAnswers();
+    // A held queue takes nothing: a line taken now would wait for the
+    // Resume, and go with every other then, whenever that comes.
+    return !uploadRequest && IsMachineIdle() && !sequenceActive && BoardAnswers() && !queueHeld;
 }
 
 bool Protocol_Flavor_RRF_HTTP::IsBusy()
@@ -233,6 +235,14 @@ bool Protocol_Flavor_RRF_HTTP::IsPaused()
 {
     return queueHeld || firmwareStatus == QLatin1String("pausing")
         || firmwareStatus == QLatin1String("paused");
+}
+
+QString Protocol_Flavor_RRF_HTTP::MachineState()
+{
+    if (!loggedIn || !BoardAnswers()) return QString();
+    if (IsPaused()) return tr("Paused");
+    if (firmwareStatus.isEmpty() || firmwareStatus == QLatin1String("unknown")) return QString();
+    return firmwareStatus.left(1).toUpper() + firmwareStatus.mid(1);
 }
 
 // --- Commands ---------------------------------------------------------------
@@ -354,14 +364,15 @@ bool Protocol_Flavor_RRF_HTTP::StartFile(const QByteArray& name)
 {
     // The queue splits at line feeds and the firmware ends a command at CR or
     // NUL: such a name would smuggle further commands in behind M32.
-    if (HasBadByte(name)) return false;
+    // Held, it would start the file whenever the queue is released.
+    if (HasBadByte(name) || queueHeld) return false;
     QueueGCode(QByteArrayLiteral("M32 ") + QuotePath(gcodeFolder.toUtf8() + name));
     return true;
 }
 
 bool Protocol_Flavor_RRF_HTTP::DeleteFile(const QByteArray& name)
 {
-    if (HasBadByte(name)) return false;
+    if (HasBadByte(name) || queueHeld) return false;
     QueueGCode(QByteArrayLiteral("M30 ") + QuotePath(gcodeFolder.toUtf8() + name));
     return true;
 }
@@ -400,7 +411,7 @@ double Protocol_Flavor_RRF_HTTP::SecondsSinceStart() const
 
 int Protocol_Flavor_RRF_HTTP::SendJob(const QByteArray& gcode, int unused, int mode)
 {
-    if (uploadRequest || !IsMachineIdle() || sequenceActive || !BoardAnswers()) return 1;
+    if (uploadRequest || !IsMachineIdle() || sequenceActive || !BoardAnswers() || queueHeld) return 1;
     if (mode == 1) {
         QueueGCode(gcode);
         return 0;
@@ -473,25 +484,33 @@ void Protocol_Flavor_RRF_HTTP::UpdateUploadProgress()
     }
 }
 
+namespace {
+
+// The board runs a job (its progress and times are the job's).
+bool JobStatus(const QString& status)
+{
+    return status == QLatin1String("processing") || status == QLatin1String("paused")
+        || status == QLatin1String("pausing") || status == QLatin1String("resuming");
+}
+
+} // namespace
+
 float Protocol_Flavor_RRF_HTTP::GetJobProgress()
 {
-    if (firmwareStatus == QLatin1String("processing") || firmwareStatus == QLatin1String("paused"))
-        return jobProgress;
+    if (JobStatus(firmwareStatus)) return jobProgress;
     UpdateUploadProgress();
     return uploadProgress;
 }
 
 float Protocol_Flavor_RRF_HTTP::GetJobProgress2()
 {
-    if (firmwareStatus == QLatin1String("processing") || firmwareStatus == QLatin1String("paused"))
-        return jobElapsed;
+    if (JobStatus(firmwareStatus)) return jobElapsed;
     return uploadRequest ? float(SecondsSinceStart()) : -1.0f;
 }
 
 float Protocol_Flavor_RRF_HTTP::GetJobProgress3()
 {
-    if (firmwareStatus == QLatin1String("processing") || firmwareStatus == QLatin1String("paused"))
-        return jobRemaining;
+    if (JobStatus(firmwareStatus)) return jobRemaining;
     return -1.0f;
 }
 
@@ -506,8 +525,10 @@ bool Protocol_Flavor_RRF_HTTP::WaitNow(WebAPI::RequestHandle& request)
     return request.succeeded();
 }
 
-bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(const QString& endpoint, const QByteArray& gcode, int attempts)
+bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(
+    const QString& endpoint, const QByteArray& gcode, int attempts, bool* uncertain)
 {
+    if (uncertain) *uncertain = false;
     if (!apiClient) return false;
     for (int i = 0; i < attempts; ++i) {
         WebAPI::RequestHandle h
@@ -516,15 +537,17 @@ bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(const QString& endpoint, const QByte
         if (answered && !IsUnavailableReply(h) && h.value(QStringLiteral("err"), -1).toInt() != 1)
             return true;
         // Another attempt only where the board cannot have taken the line: no
-        // connection was made, or it answered busy before taking it. After a
-        // late or lost answer, or an error status, it may have run it, and a
-        // second M0 runs the board's stop macro again.
+        // byte of the request went out, or it answered busy before taking it.
+        // After a late or lost answer, or an error status, it may have run
+        // it, and a second M0 runs the board's stop macro again: its status
+        // tells (see AwaitStatus).
         if (!answered && !(h.failed() && !h.mayHaveReachedPeer())) {
             qDebug().noquote() << "[WebAPI_RRF]" << gcode << "may have reached the board:" << FailureText(h)
                                << "- it is not sent again";
+            if (uncertain) *uncertain = true;
             Report(MsgCode_Error,
                 tr("The board did not answer %1 (%2); it may or may not have run. It is not sent again: "
-                   "check the machine.")
+                   "the board's next status tells what it did.")
                     .arg(QString::fromUtf8(gcode), FailureText(h)));
             return false;
         }
@@ -537,15 +560,21 @@ bool Protocol_Flavor_RRF_HTTP::Pause()
     // Lines not yet sent wait too: a batch going out behind the pause would
     // set the machine moving again.
     queueHeld = true;
-    const bool ok = SendGCodeNow(QStringLiteral("estop"), PauseCommand().trimmed(), NowAttempts);
+    bool uncertain = false;
+    const bool ok = SendGCodeNow(QStringLiteral("estop"), PauseCommand().trimmed(), NowAttempts, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Paused.") : QStringLiteral("Pause Failed."));
+    AwaitStatus(uncertain ? Control::Pause : Control::None);
     return ok;
 }
 
 bool Protocol_Flavor_RRF_HTTP::Resume()
 {
-    const bool ok = SendGCodeNow(QStringLiteral("estop"), ResumeCommand().trimmed(), NowAttempts);
+    bool uncertain = false;
+    const bool ok = SendGCodeNow(QStringLiteral("estop"), ResumeCommand().trimmed(), NowAttempts, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Resumed.") : QStringLiteral("Resume Failed."));
+    // Unconfirmed, the queue stays held (and takes no line) until the
+    // board's status says whether it resumed.
+    AwaitStatus(uncertain ? Control::Resume : Control::None);
     if (ok) {
         queueHeld = false;
         if (state == Idle) enter_state(Idle);
@@ -563,14 +592,106 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
     EndSequence(false, false);
     gcodeQueue.clear();
     queueHeld = false;
+    AwaitStatus(Control::None);
     if (!pendingUpload.path.isEmpty() && state != Uploading) pendingUpload = PendingUpload();
     if (state == Uploading && uploadRequest) {
         uploadRequest->cancel();
         return true;
     }
-    const bool ok = SendGCodeNow(QStringLiteral("estop"), AbortCommand(arg).trimmed(), NowAttempts);
+    stopArg = arg;
+    stopsSent = 0;
+    return SendStop();
+}
+
+bool Protocol_Flavor_RRF_HTTP::SendStop()
+{
+    bool uncertain = false;
+    ++stopsSent;
+    const bool ok
+        = SendGCodeNow(QStringLiteral("estop"), AbortCommand(stopArg).trimmed(), NowAttempts, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Stopped.") : QStringLiteral("Stop Failed."));
+    AwaitStatus(uncertain ? Control::Stop : Control::None);
     return ok;
+}
+
+void Protocol_Flavor_RRF_HTTP::AwaitStatus(Control control)
+{
+    unconfirmed = control;
+    busyReadsAfterStop = 0;
+    statusAfterControl = false;
+    // Only a status asked for after the control's answer was given up on
+    // says what the board did with it.
+    confirmFrom = callsMade;
+}
+
+void Protocol_Flavor_RRF_HTTP::StatusRead(quint64 serial)
+{
+    if (unconfirmed == Control::None || serial <= confirmFrom || statusAfterControl) return;
+    statusAfterControl = true;
+    // From the event loop: a Stop sent again waits for its answer there,
+    // not inside the handler of this reply.
+    QTimer::singleShot(0, this, &Protocol_Flavor_RRF_HTTP::ConfirmControl);
+}
+
+void Protocol_Flavor_RRF_HTTP::ConfirmControl()
+{
+    if (unconfirmed == Control::None || !statusAfterControl) return;
+    statusAfterControl = false;
+    const QString status = firmwareStatus;
+    const bool paused = status == QLatin1String("pausing") || status == QLatin1String("paused");
+    const bool running = JobStatus(status) && !paused;
+    const Control control = unconfirmed;
+    switch (control) {
+    case Control::Pause:
+        unconfirmed = Control::None;
+        if (paused)
+            Report(MsgCode_Ack, tr("The board says it is paused: it took the Pause."));
+        else if (running || status == QLatin1String("busy"))
+            Report(MsgCode_Error,
+                tr("The board did not pause: it is %1. Its queued lines are held; press Pause again, or "
+                   "Stop.")
+                    .arg(status));
+        break;
+    case Control::Resume:
+        unconfirmed = Control::None;
+        if (paused) {
+            Report(MsgCode_Error,
+                tr("The board is still paused: it did not take the Resume. Press Resume again."));
+            break;
+        }
+        // It resumed (or has nothing to resume): shown running, and the
+        // queue is free again.
+        Report(MsgCode_Ack, tr("The board says it is %1: it took the Resume.").arg(status));
+        queueHeld = false;
+        if (state == Idle) enter_state(Idle);
+        break;
+    case Control::Stop:
+        if (status == QLatin1String("busy") && ++busyReadsAfterStop < BusyReadsBeforeStopAgain) {
+            // Its stop macro, or what it still runs: the next status tells.
+            statusAfterControl = false;
+            confirmFrom = callsMade;
+            break;
+        }
+        if (!paused && !running && status != QLatin1String("busy")) {
+            unconfirmed = Control::None;
+            Report(MsgCode_Ack, tr("The board says it is %1: it took the Stop.").arg(status));
+            break;
+        }
+        if (stopsSent >= NowAttempts) {
+            unconfirmed = Control::None;
+            Report(MsgCode_Error,
+                tr("The board still runs (%1) after %2 Stops: stop the machine at the machine.")
+                    .arg(status)
+                    .arg(stopsSent));
+            break;
+        }
+        Report(
+            MsgCode_Error, tr("The board still runs (%1) after the Stop: Stop is sent again.").arg(status));
+        SendStop();
+        break;
+    case Control::None:
+        break;
+    }
 }
 
 bool Protocol_Flavor_RRF_HTTP::QueryAxesNow()
@@ -807,9 +928,44 @@ void Protocol_Flavor_RRF_HTTP::Call(const QString& endpoint, const QVariantMap& 
     std::function<void(const WebAPI::RequestHandle&)> then, const QByteArray& payload)
 {
     if (!apiClient) return;
+    ++callsMade;
     currentCallback = std::move(then);
     currentRequest
         = payload.isNull() ? apiClient->call(endpoint, params) : apiClient->call(endpoint, params, payload);
+    // An upload takes as long as its file does.
+    if (payload.isNull()) answerWatch.start(qMax(overdueMs, OverdueAnswers * answerTimeMs.load()));
+}
+
+void Protocol_Flavor_RRF_HTTP::OnAnswerOverdue()
+{
+    if (!currentRequest || currentRequest->isFinished()) return;
+    // Counted from when the request went out, not from when it was asked
+    // for: one that waits behind another is not the board's delay.
+    const qint64 limit = qMax(overdueMs, OverdueAnswers * answerTimeMs.load());
+    const qint64 out = currentRequest->requestTimeMs() + currentRequest->responseTimeMs();
+    if (out < limit) {
+        answerWatch.start(int(qMax<qint64>(10, limit - out)));
+        return;
+    }
+    const bool was = BoardAnswers();
+    answerOverdue = true;
+    if (was) BoardGone(true);
+}
+
+void Protocol_Flavor_RRF_HTTP::BoardGone(bool holdsRequest)
+{
+    if (!loggedIn) return;
+    Report(MsgCode_Error, tr("The board does not answer: it takes no commands until it does."));
+    // Requests that fail (refused, timed out) leave the queue to the
+    // batch's own retries, which end within seconds. A board that holds a
+    // request would run what waits behind it whenever it wakes: that is
+    // dropped and named. The batch out stays at the queue's front until its
+    // answer (or its failure) says what became of it.
+    if (!holdsRequest) return;
+    EndSequence(false, false);
+    const qsizetype out = qMin<qsizetype>(linesOut, gcodeQueue.size());
+    ReportNotSent(gcodeQueue.mid(out));
+    gcodeQueue.erase(gcodeQueue.begin() + out, gcodeQueue.end());
 }
 
 void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
@@ -820,18 +976,25 @@ void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
     if (uploadRequest && uploadRequest->isFinished()) UpdateUploadProgress();
     if (!currentRequest || !currentRequest->isFinished()) return;
     timedState = 0;
+    answerWatch.stop();
     const WebAPI::RequestHandle finished = *currentRequest;
     const std::function<void(const WebAPI::RequestHandle&)> handler = std::move(currentCallback);
     currentCallback = nullptr;
     currentRequest.reset();
     if (finished.failed()) {
-        if (unansweredRequests < UnansweredLimit && ++unansweredRequests == UnansweredLimit && loggedIn)
-            Report(MsgCode_Error, tr("The board does not answer: it takes no commands until it does."));
+        const bool was = BoardAnswers();
+        if (unansweredRequests < UnansweredLimit) ++unansweredRequests;
+        if (was && !BoardAnswers()) BoardGone(false);
     } else {
-        if (unansweredRequests >= UnansweredLimit && loggedIn)
-            Report(MsgCode_Info, tr("The board answers again."));
+        if (!BoardAnswers() && loggedIn) Report(MsgCode_Info, tr("The board answers again."));
         unansweredRequests = 0;
-        answerTimeMs.store(int(qMin<qint64>(finished.requestTimeMs() + finished.responseTimeMs(), 60000)));
+        answerOverdue = false;
+        // The slowest of the last answers: a board answers a quick read at
+        // once and a command in seconds, and what waits for it must allow
+        // for the slow ones.
+        recentAnswerMs[recentAnswers++ % RecentAnswerCount]
+            = int(qMin<qint64>(finished.requestTimeMs() + finished.responseTimeMs(), 60000));
+        answerTimeMs.store(*std::max_element(std::begin(recentAnswerMs), std::end(recentAnswerMs)));
     }
     if (handler) handler(finished);
 }
@@ -923,8 +1086,9 @@ void Protocol_Flavor_RRF_HTTP::request_live()
 {
     // Asked after the board took a sequence's line, it tells how that line went.
     const bool afterLine = sequenceActive && sequenceStep == SequenceStep::Taken;
+    const quint64 serial = callsMade + 1;
     Call(QStringLiteral("model"), { { QStringLiteral("flags"), QStringLiteral("d99fn") } },
-        [this, afterLine](const WebAPI::RequestHandle& h) {
+        [this, afterLine, serial](const WebAPI::RequestHandle& h) {
             if (CheckSessionExpired(h)) return;
             const QJsonDocument doc = RequestFailed(h) ? QJsonDocument() : h.response().json;
             if (!doc.isObject()) {
@@ -952,6 +1116,7 @@ void Protocol_Flavor_RRF_HTTP::request_live()
                     }
                     lastUpTime = up;
                     ReadState(objectModel.value(QLatin1String("state")).toObject());
+                    StatusRead(serial);
                 }
                 if (live.value(QLatin1String("seqs")).isObject())
                     TrackSeqs(live.value(QLatin1String("seqs")).toObject());
@@ -973,9 +1138,10 @@ void Protocol_Flavor_RRF_HTTP::request_live()
 
 void Protocol_Flavor_RRF_HTTP::request_section(const QString& name, int section, int next)
 {
+    const quint64 serial = callsMade + 1;
     Call(QStringLiteral("model"),
         { { QStringLiteral("key"), name }, { QStringLiteral("flags"), QStringLiteral("d99vno") } },
-        [this, name, section, next](const WebAPI::RequestHandle& h) {
+        [this, name, section, next, serial](const WebAPI::RequestHandle& h) {
             if (CheckSessionExpired(h)) return;
             const bool ok = !RequestFailed(h) && !IsUnavailableReply(h);
             const QJsonDocument doc = h.response().json;
@@ -989,8 +1155,10 @@ void Protocol_Flavor_RRF_HTTP::request_section(const QString& name, int section,
                                  .toArray());
                 else if (section == SeqJob)
                     ReadJob(value.toObject());
-                else
+                else {
                     ReadState(value.toObject());
+                    StatusRead(serial);
+                }
                 pendingSeq[section] = 0;
             }
             if (ok && section == SeqMove) pendingSeq[SeqMove] = 0;
@@ -1071,6 +1239,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
     }
     batchLines = lines;
     batchBytes = int(batch.size());
+    linesOut = lines;
     if (currentCallback) qDebug().noquote() << "[WebAPI_RRF] warning query already in progress";
     const QList<QByteArray> sent = gcodeQueue.mid(0, lines);
     if (sequenceActive && sequenceStep == SequenceStep::Queued
@@ -1078,6 +1247,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
         sequenceSent = true;
     Call(QStringLiteral("gcode"), { { QStringLiteral("gcode"), QString::fromUtf8(batch) } },
         [this, sent](const WebAPI::RequestHandle& h) {
+            linesOut = 0;
             if (CheckSessionExpired(h)) return;
             if (RequestFailed(h)) {
                 // Only a request that never reached the board, or a batch

@@ -109,6 +109,10 @@ public:
     // A session whose board stopped answering is not ready: busy, and
     // commands are refused, until it answers again.
     bool ControllerAnswered() override { return loggedIn && BoardAnswers(); }
+    // A session is a board that answered.
+    bool ControllerHasAnswered() override { return loggedIn; }
+    // The board's status for the dock: "Paused" while the queue is held.
+    QString MachineState() override;
     bool IsBusy() override;
     bool IsIdle() override;
     bool IsPaused() override;
@@ -119,7 +123,11 @@ public:
     float GetJobProgress3() override;
     // Pause and resume go out at once, beside the queue, and hold or release
     // the lines still queued; Stop cancels a running upload, or sends the
-    // abort block and drops the queued lines.
+    // abort block and drops the queued lines. While the queue is held no
+    // command is taken (each is refused, so none runs later in a batch).
+    // When the board's answer is lost or late, its next status says what
+    // it did: a Resume it took frees the queue, and a board still running
+    // after a Stop is sent Stop again (five Stops at most).
     bool Pause() override;
     bool Resume() override;
     bool Stop(int arg) override;
@@ -163,7 +171,10 @@ public:
     void UpdateUploadProgress();
     // Calls endpoint with the line attempts times at most, waiting for each
     // while the GUI keeps handling events; true once the board took it.
-    bool SendGCodeNow(const QString& endpoint, const QByteArray& gcode, int attempts);
+    // uncertain, when given, is set when it gave up on an answer that was
+    // lost or late: the board may or may not have run the line.
+    bool SendGCodeNow(
+        const QString& endpoint, const QByteArray& gcode, int attempts, bool* uncertain = nullptr);
     bool QueryAxesNow();
 
     // The object model.
@@ -214,10 +225,36 @@ public:
     bool queueHeld = false;
     // Requests of the state machine in a row that got no answer at all
     // (refused, timed out, the link lost); from UnansweredLimit on the
-    // board counts as gone.
+    // board counts as gone. So does a board that leaves one request out
+    // longer than the longer of OverdueMs and OverdueAnswers of its usual
+    // answer times, without waiting for the request's own time-out.
     int unansweredRequests = 0;
     static constexpr int UnansweredLimit = 3;
-    bool BoardAnswers() const { return unansweredRequests < UnansweredLimit; }
+    bool answerOverdue = false;
+    // The answer times of the state machine's last requests.
+    static constexpr int RecentAnswerCount = 8;
+    int recentAnswerMs[RecentAnswerCount] = {};
+    unsigned recentAnswers = 0;
+    int overdueMs = 3000;
+    static constexpr int OverdueAnswers = 3;
+    QTimer answerWatch;
+    bool BoardAnswers() const { return unansweredRequests < UnansweredLimit && !answerOverdue; }
+    // A Pause, Resume or Stop whose answer was lost or late, to be judged
+    // by the first status the board gives after it.
+    enum class Control
+    {
+        None,
+        Pause,
+        Resume,
+        Stop
+    };
+    Control unconfirmed = Control::None;
+    int stopsSent = 0;
+    int stopArg = 0;
+    int busyReadsAfterStop = 0;
+    // A board busy this many status reads after a Stop whose answer was
+    // lost runs something other than its stop macro.
+    static constexpr int BusyReadsBeforeStopAgain = 6;
     int bufferSpace = 0;
     int state = Disconnected;
     int timedState = Disconnected;
@@ -294,6 +331,17 @@ private:
     // and what was not sent.
     void StopAfterUncertainBatch(const QList<QByteArray>& sent, const QString& why);
     void ReportNotSent(const QList<QByteArray>& lines);
+    // The board stopped answering; one that holds a request unanswered has
+    // the lines that wait behind it (none of them out) dropped and named,
+    // so none runs when it wakes.
+    void BoardGone(bool holdsRequest);
+    void OnAnswerOverdue();
+    bool SendStop();
+    // The state read by request number serial; acts on a control whose
+    // answer was lost once a status read after it came.
+    void StatusRead(quint64 serial);
+    void ConfirmControl();
+    void AwaitStatus(Control control);
     // A batch that provably did not reach the board goes again, unless it
     // holds a sequence's line called off meanwhile.
     void RetryBatch(const QList<QByteArray>& sent);
@@ -307,4 +355,11 @@ private:
     QVariantMap clientDefaults;
     int batchLines = 0;
     int batchBytes = 0;
+    // The lines of the batch in flight, at the queue's front.
+    int linesOut = 0;
+    // Requests the state machine made; the one whose status a control
+    // waits for was made after confirmFrom.
+    quint64 callsMade = 0;
+    quint64 confirmFrom = 0;
+    bool statusAfterControl = false;
 };

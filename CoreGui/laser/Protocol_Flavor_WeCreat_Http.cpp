@@ -5,7 +5,6 @@
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/AppContext.h"
 #include "net/ApiClient.h"
-#include "net/ApiError.h"
 #include "net/RequestHandle.h"
 
 #include <QCoreApplication>
@@ -149,12 +148,8 @@ QString Protocol_Flavor_WeCreat_Http::RequestErrorText(const WebAPI::RequestHand
 {
     if (!request.isEmpty()) {
         if (request.wait()) return tr("no error reported");
-        try {
-            request.resultFuture().get();
-        } catch (const WebAPI::ApiError& e) {
-            return e.message;
-        } catch (...) {
-        }
+        const QString error = request.errorText();
+        if (!error.isEmpty()) return error;
     }
     return tr("unknown error");
 }

@@ -460,6 +460,11 @@ bool Protocol_GCode_Base::ControllerAnswered()
     return streamThread && streamThread->ControllerAnswered();
 }
 
+bool Protocol_GCode_Base::ControllerHasAnswered()
+{
+    return streamThread && streamThread->ControllerHasAnswered();
+}
+
 QString Protocol_GCode_Base::ControllerFirmware()
 {
     return streamThread && IsConnected() ? streamThread->FirmwareText() : QString();

@@ -67,6 +67,7 @@ public:
     bool ReportsHomingOff() override;
     bool CapSimSettings(SimMotionLimits& limits) override;
     bool ControllerAnswered() override;
+    bool ControllerHasAnswered() override;
     QString ControllerFirmware() override;
     QString LastControllerError() override;
     void InvalidatePosition() override
@@ -225,9 +226,10 @@ public:
     static constexpr int SequenceCalledOff = -1;
     std::atomic<int> sequenceLinesTaken { 0 };
     std::atomic<int> sequenceLinesAnswered { 0 };
-    // How long the controller took to answer its last request (ms), on a
-    // link where every exchange is a request and its answer (HTTP); 0 on a
-    // byte stream. Who waits for a sequence's lines waits that much longer.
+    // How long the controller takes to answer a request (ms; the slowest of
+    // its last few), on a link where every exchange is a request and its
+    // answer (HTTP); 0 on a byte stream. Who waits for a sequence's lines
+    // waits that much longer.
     std::atomic<int> answerTimeMs { 0 };
     // Counts the user's stops, so a caller waiting for its turn can tell
     // that the machine was stopped meanwhile.

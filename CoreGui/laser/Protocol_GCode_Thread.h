@@ -145,6 +145,7 @@ public:
     {
         return connected.load() && deviceResponded.load() && !statusSilent.load();
     }
+    bool ControllerHasAnswered() const override { return connected.load() && deviceResponded.load(); }
     QString LastControllerError() const override;
 
     virtual void SendPendingCommand();

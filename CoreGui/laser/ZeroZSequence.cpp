@@ -49,6 +49,12 @@ void ZeroZSequence::Poll()
             Finish(Outcome::Interrupted);
             return;
         }
+        // Refused at once, as a typed line is: waiting for a controller
+        // that does not answer would only end in the same refusal.
+        if (!p->ControllerAnswered()) {
+            Finish(Outcome::NotAnswering);
+            return;
+        }
         if (!p->IsBusy() && !p->commandPending && p->commandSlotFree) {
             Post();
             return;

@@ -47,7 +47,9 @@ public:
         // Stopped, an alarm, the link lost or the controller's reply given
         // up on: the zero may not be set, and a reset on the way may have
         // changed the offset.
-        Interrupted
+        Interrupted,
+        // The controller does not answer: nothing was sent.
+        NotAnswering
     };
     Q_ENUM(Outcome)
 

@@ -221,12 +221,19 @@ TEST_F(NetworkZeroZ, ABoardAnsweringEachRequestInOneOrTwoSecondsZeroesZ)
 {
     Connect();
     ASSERT_EQ(control.zeroZStallMs, 3000) << "the wait a user has";
-    for (const int delayMs : { 1000, 2000 }) {
+    // The board's replies, read from its buffer, may come at once.
+    const struct
+    {
+        int delayMs;
+        QByteArray prompt;
+    } boards[] = { { 1000, {} }, { 2000, {} }, { 1500, "/rr_reply" } };
+    for (const auto& [delayMs, prompt] : boards) {
         SCOPED_TRACE(delayMs);
         critical.clear();
         board.With([&](FakeRrfBoard::Board& b) {
             b.batches.clear();
             b.answerDelayMs = delayMs;
+            b.promptPath = prompt;
         });
         // The board's answer time is known from its polls before the click
         // (the board's timer may run a little early).
@@ -239,7 +246,10 @@ TEST_F(NetworkZeroZ, ABoardAnsweringEachRequestInOneOrTwoSecondsZeroesZ)
         EXPECT_TRUE(theApp.toolModel.state().flagA());
         EXPECT_EQ(board.Lines(), ZeroLines);
     }
-    board.With([](FakeRrfBoard::Board& b) { b.answerDelayMs = 0; });
+    board.With([](FakeRrfBoard::Board& b) {
+        b.answerDelayMs = 0;
+        b.promptPath.clear();
+    });
 }
 
 // A line typed for a board that stopped answering is not sent, and the
@@ -273,6 +283,46 @@ TEST_F(NetworkZeroZ, AConsoleLineForABoardThatStoppedAnsweringIsNotSentAndSaysSo
     EXPECT_EQ(host.posted, (QList<QPair<int, QString>> { { 0, "G90" } }));
     ASSERT_TRUE(Until([&] { return board.Lines() == QList<QByteArray> { "G90" }; }));
     EXPECT_TRUE(messages.Bytes().isEmpty()) << "no second echo of the protocol's";
+}
+
+// Zero Z for a board that does not answer is refused at once, as a typed
+// line is: nothing is sent, and the box says why before the click returns.
+TEST_F(NetworkZeroZ, ZeroZForABoardThatDoesNotAnswerIsRefusedAtOnce)
+{
+    Connect();
+    board.SetReachable(false);
+    ASSERT_TRUE(Until([&] { return !protocol.ControllerAnswered(); }));
+    control.ZeroZ_clicked();
+    EXPECT_FALSE(control.ZeroZPending());
+    EXPECT_EQ(critical, QStringList { "Z zero not set" });
+    EXPECT_FALSE(theApp.toolModel.state().flagA()) << "not counted as set";
+    board.SetReachable(true);
+    ASSERT_TRUE(Until([&] { return protocol.ControllerAnswered() && protocol.IsIdle(); }));
+    const int polls = board.LivePolls();
+    ASSERT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
+    EXPECT_TRUE(board.Lines().isEmpty());
+}
+
+// A line typed while the machine is paused is refused and the console says
+// what releases it: held, it would run with the rest at the next Resume.
+TEST_F(NetworkZeroZ, AConsoleLineWhileTheMachineIsPausedIsNotSentAndSaysWhy)
+{
+    Connect();
+    RecordingDocksHost host;
+    ConsoleWidget console(&host);
+    auto* entry = console.findChild<ConsoleLineEdit*>("leConsoleEntry");
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(protocol.Pause());
+    entry->setText("G1 X80 F600");
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_EQ(host.posted,
+        (QList<QPair<int, QString>> { { 0, "G1 X80 F600" },
+            { MsgCode_NotSent,
+                "Not sent: the machine is paused. Press Resume (or Stop), then send it again." } }));
+    ASSERT_TRUE(protocol.Resume());
+    const int polls = board.LivePolls();
+    ASSERT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
+    EXPECT_EQ(board.Lines(), (QList<QByteArray> { "M25", "M24" }));
 }
 
 // A zero that ends while another box waits for the user (the question at

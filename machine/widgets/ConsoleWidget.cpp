@@ -320,6 +320,9 @@ void ConsoleWidget::sendConsoleCommand()
         why = tr("Not sent: the controller is not connected.");
     else if (!protocol->ControllerAnswered())
         why = tr("Not sent: the controller does not answer. Send it again once it does.");
+    // Held, a line would go with every other at the next Resume.
+    else if (protocol->IsPaused())
+        why = tr("Not sent: the machine is paused. Press Resume (or Stop), then send it again.");
     else if (IsJobStreaming(protocol))
         why = tr("Not sent: a job is running. Send it again once the job has ended.");
     else if (protocol->IsBusy())

@@ -72,6 +72,7 @@ public:
     bool CanCommunicate() override { return talks; }
     bool IsBusy() override { return busy; }
     bool ControllerAnswered() override { return answered; }
+    bool ControllerHasAnswered() override { return answered || answeredBefore; }
     bool Stop(int) override
     {
         ++stops;
@@ -81,6 +82,8 @@ public:
     bool talks = true;
     bool busy = false;
     bool answered = true;
+    // It answered once and fell silent since.
+    bool answeredBefore = false;
     // A stop that ends the stream at once, as the controller's reset does.
     bool stopEndsStream = false;
     int stops = 0;
@@ -264,6 +267,16 @@ TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNo
     ShowWindow();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(answers.requests.isEmpty());
+
+    // A controller that answered and fell silent mid-job may still be
+    // cutting: the question comes as for any running job.
+    protocol.answeredBefore = true;
+    answers.reply = 1;
+    ShowWindow();
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked(), QStringList { "Confirm Close" });
+    answers.reply = 0;
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(MainWindowLifeTest, ClosingMaximisedStoresTheNormalGeometry)

@@ -4,6 +4,8 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "net/BoundedNetworkAccessManager.h"
+#include "net/ReplyLimit.h"
 #include "net/rest/RestFirewall.h"
 #include "net/rest/RestStandbyKey.h"
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int AcquireDelayMs = 200;
 constexpr int TakeoverRetries = 60;
+// The holder answers the standby with a few bytes, at once.
+constexpr qint64 StandbyAnswerBytes = 64 * 1024;
 
 } // namespace
 
@@ -75,12 +79,15 @@ void AppApiManager::acquirePort()
 
 void AppApiManager::sendStandbyRequest()
 {
-    auto* network = new QNetworkAccessManager(this);
+    auto* network = new WebAPI::BoundedNetworkAccessManager(this);
     QNetworkRequest request(
         QUrl(QStringLiteral("http://127.0.0.1:%1/api/_internal/standby").arg(pendingPort)));
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + RestStandbyKey());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(standbyTimeoutMs);
     QNetworkReply* reply = network->post(request, QByteArray());
+    // Whatever holds the port may not be a sibling: its answer is bounded.
+    ReplyLimit::Watch(reply, StandbyAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, network] {
         standbyAnswered(reply);
         reply->deleteLater();
@@ -91,7 +98,9 @@ void AppApiManager::sendStandbyRequest()
 void AppApiManager::standbyAnswered(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << "App API: standby request failed —" << reply->errorString();
+        qDebug().noquote() << "App API: standby request failed —"
+                           << (ReplyLimit::Exceeded(reply) ? ReplyLimit::ExceededText(StandbyAnswerBytes)
+                                                           : reply->errorString());
         pendingPort = 0;
         return;
     }

@@ -33,6 +33,8 @@ public:
     int fixedPort = DefaultPort;
     // Retry period of the takeover; 60 retries are made.
     int retryIntervalMs = 500;
+    // The holder answers the standby request within this, or not at all.
+    int standbyTimeoutMs = 5000;
 
     // The window was activated: unless the server runs, the port is
     // acquired after a short delay.

@@ -219,7 +219,8 @@ TEST(FaviconFetcher, ASecondFetchAbandonsTheFirstSilently)
     FaviconFetcher fetcher;
     QSignalSpy finished(&fetcher, &FaviconFetcher::finished);
     fetcher.fetch(QUrl(QString::fromLatin1(server.baseUrl() + "/slow")), {});
-    ASSERT_TRUE(server.waitForRequests(1, 10000));
+    // The request goes out on this thread's events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 1; }, 10000));
     fetcher.fetch(QUrl(QString::fromLatin1(server.baseUrl() + "/fast")), {});
     ASSERT_TRUE(finished.wait(15000));
     // Checks that the replaced fetch does not report as well.

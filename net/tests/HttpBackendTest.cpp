@@ -86,7 +86,7 @@ TEST_F(HttpBackendTest, MethodsBodiesAndContentTypes)
         ctx.contentType = QString::fromLatin1(row.contentType);
         backend.send(ctx);
         ASSERT_TRUE(answered.wait(3000));
-        ASSERT_TRUE(server.waitForRequests(++n, 2000));
+        ASSERT_TRUE(server.waitForRequests(++n, 0));
         const LoopbackHttpServer::Request got = server.requests().constLast();
         EXPECT_EQ(got.method, QByteArray(row.sentAs));
         EXPECT_EQ(got.headers.value("content-type"), QByteArray(row.sentType));
@@ -125,7 +125,8 @@ TEST_F(HttpBackendTest, CancelReportsOnceAndOnlyForARequestInFlight)
     EXPECT_EQ(failed.size(), 0);
 
     backend.send(context(QStringLiteral("h"), QStringLiteral("GET"), QStringLiteral("/hold")));
-    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    // The request goes out on this thread's events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 1; }, 10000));
     backend.cancel(QStringLiteral("h"));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(1).toString(), "Cancelled");

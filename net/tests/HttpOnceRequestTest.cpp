@@ -6,12 +6,16 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 using namespace WebAPI;
 
@@ -305,4 +309,48 @@ TEST(OnceClient, TheHandleSaysWhetherAFailedRequestMayHaveReachedTheDevice)
     EXPECT_EQ(fine.response().raw, "fine ");
     EXPECT_EQ(server.requests().size(), 3) << "each sent once";
     EXPECT_TRUE(run(server.port(), "ask").succeeded());
+}
+
+// The peer has the request once a byte of it went out, not once the
+// connection stands: a connection that breaks between the two carried
+// nothing, and its caller may send the request again (a Stop must reach
+// the board).
+TEST(OnceRequest, AConnectionThatBreaksBeforeTheRequestIsWrittenCarriedNothing)
+{
+    LoopbackHttpServer server { answer };
+    server.resetNextConnections(1);
+    // The system completes the connection; the server takes it only when
+    // the request is in the socket's hands and not yet on the wire.
+    server.holdConnections(true);
+    std::atomic<bool> reached { false };
+    RequestContext ctx;
+    ctx.requestId = "stop";
+    ctx.method = "GET";
+    ctx.url = QString::fromLatin1(server.baseUrl()) + "/rr_gcode?gcode=M25%20M0";
+    ctx.sendOnce = true;
+    ctx.reachedPeer = &reached;
+    HttpOnceRequest request(ctx);
+    QSignalSpy failed(&request, &HttpOnceRequest::failed);
+    QSignalSpy answered(&request, &HttpOnceRequest::answered);
+    request.start();
+    auto* socket = request.findChild<QTcpSocket*>();
+    ASSERT_TRUE(socket);
+    bool resetSeen = false;
+    // After the request's own handler, which handed the request to the
+    // socket: the socket writes it on this thread's next events, and by
+    // then the peer has reset the connection.
+    QObject::connect(socket, &QTcpSocket::connected, &request, [&] {
+        server.holdConnections(false);
+        pollfd fd { int(socket->socketDescriptor()), POLLIN, 0 };
+        QElapsedTimer waited;
+        waited.start();
+        while (!resetSeen && waited.elapsed() < 10000)
+            resetSeen = ::poll(&fd, 1, 50) > 0 && (fd.revents & (POLLHUP | POLLERR));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() + answered.size() > 0; }, 10000));
+    ASSERT_TRUE(resetSeen);
+    EXPECT_EQ(server.connectionsReset(), 1);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_FALSE(failed.at(0).at(1).toBool()) << failed.at(0).at(0).toString().toStdString();
+    EXPECT_FALSE(reached.load());
 }

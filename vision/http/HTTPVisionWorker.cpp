@@ -2,6 +2,7 @@
 
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "net/BoundedNetworkAccessManager.h"
 #include "vision/http/HttpContentType.h"
 #include "vision/statistics/TimeStatisticsReciever.h"
 
@@ -20,6 +21,8 @@ namespace {
 constexpr int StalledTransferMs = 10000;
 constexpr qint64 StartRetryMs = 1000;
 constexpr qint64 DefaultDownloadLimit = 16 * 1024 * 1024;
+// What Qt holds for the reply between reads, and what one read takes.
+constexpr qint64 ReadPiece = 256 * 1024;
 
 } // namespace
 
@@ -212,9 +215,12 @@ void HTTPVisionWorker::send(const HttpCameraRequest& r)
         const UserDeviceDef* device = theApp.currentDevice;
         if (device && !device->Info.isEmpty()) url.setHost(device->Info);
     }
-    if (!network) network = new QNetworkAccessManager(this);
+    if (!network) network = new WebAPI::BoundedNetworkAccessManager(this);
     request.setUrl(url);
     reply = network->get(request);
+    // Read as it arrives: the reply holds a piece, and the camera waits
+    // while it is unread.
+    reply->setReadBufferSize(ReadPiece);
     ++requestSerial;
 
     if (r.mode != -1) {
@@ -225,6 +231,7 @@ void HTTPVisionWorker::send(const HttpCameraRequest& r)
     multipart = false;
     aborted = false;
     partsReceived = 0;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HTTPVisionWorker::requestHead);
     connect(reply, &QNetworkReply::readyRead, this, &HTTPVisionWorker::requestReadyRead);
     connect(reply, &QNetworkReply::errorOccurred, this, &HTTPVisionWorker::requestError);
     connect(reply, &QNetworkReply::finished, this, &HTTPVisionWorker::requestFinished);
@@ -240,6 +247,24 @@ void HTTPVisionWorker::decideMultipart()
     QString boundary = type.value(QStringLiteral("boundary"));
     if (!boundary.startsWith(QLatin1String("--"))) boundary.prepend(QLatin1String("--"));
     parser.reset(boundary.toUtf8());
+}
+
+void HTTPVisionWorker::requestHead()
+{
+    if (!reply || !headersPending) return;
+    headersPending = false;
+    decideMultipart();
+    // A picture is held whole: one that says it is larger than the limit
+    // is refused before a byte of it is kept. A stream's parts are bounded
+    // one by one as they come.
+    bool ok = false;
+    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (!multipart && ok && declared >= parser.downloadLimit) {
+        qDebug() << "VISION_HTTP: the picture's length" << declared << "is over the download limit"
+                 << parser.downloadLimit;
+        failures = 2;
+        abortReply(true);
+    }
 }
 
 void HTTPVisionWorker::requestReadyRead()

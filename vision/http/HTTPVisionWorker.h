@@ -37,6 +37,8 @@ public:
     // Receives the byte count of every read, with its time; may be null.
     void setByteSeries(statistics::Metric series) { byteSeries = std::move(series); }
     void setDownloadLimit(qint64 bytes);
+    // A reply that moves no data this long is given up (10 s unless set).
+    void setStallTimeout(int msecs) { request.setTransferTimeout(msecs); }
     void setOfflinePeriod(int msecs) { offlinePeriodMs = msecs; }
     int droppedFrameCount() const { return droppedFrames; }
     int failureCount() const { return failures; }
@@ -56,6 +58,7 @@ public slots:
 
     void wait_timeout();
     void requestProgress();
+    void requestHead();
     void requestReadyRead();
     void requestError(QNetworkReply::NetworkError err);
     void requestFinished();

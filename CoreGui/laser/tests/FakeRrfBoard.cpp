@@ -56,7 +56,7 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
     const auto done = [&](Reply reply) {
         call.status = reply.status;
         b.calls.append(call);
-        reply.delayMs = b.answerDelayMs;
+        reply.delayMs = call.path == b.promptPath ? 0 : b.answerDelayMs;
         return reply;
     };
 

@@ -67,6 +67,7 @@ public:
         QByteArray loseAnswerTo; // once, for the batch holding this line
         bool holdGCodeAnswers = false;
         int answerDelayMs = 0; // every answer comes that late
+        QByteArray promptPath; // but the answers to this path come at once
         // A line taken in a batch gets this reply, as the firmware gives one
         // once it ran the line: it waits in replies, and the reply sequence
         // counts up.

@@ -70,6 +70,14 @@ Reply Held()
     return r;
 }
 
+// The connection closes without an answer.
+Reply Dropped()
+{
+    Reply r;
+    r.drop = true;
+    return r;
+}
+
 QByteArray PathOf(const Request& r)
 {
     return r.target.split('?').value(0);
@@ -526,6 +534,8 @@ TEST_F(Falcon, FiveFailedRepliesInARowMakeTheDeviceCountAsGoneUntilOneSucceeds)
         { "verbose, error status", true, Json("", 503), "HTTP Error: 503" },
         { "verbose, error body", true, Json("{\"oops\":1}", 500), nullptr },
         { "verbose, no answer", true, Held(), "HTTP Timeout: " },
+        // Not a time-out: the line says what became of the request.
+        { "verbose, closed unanswered", true, Dropped(), "The connection closed before the device answered" },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -128,6 +128,30 @@ struct RrfBoard : ::testing::Test
         protocol.descriptorPath = file.fileName();
     }
 
+    // The board reports status from its next live poll on.
+    void SetStatus(const char* status)
+    {
+        board.With([status](FakeRrfBoard::Board& b) {
+            QJsonObject state = b.live.value("state").toObject();
+            state.insert("status", status);
+            b.live.insert("state", state);
+        });
+    }
+    bool StatusRead(const char* status)
+    {
+        return Until([&] { return protocol.firmwareStatus == QLatin1String(status); });
+    }
+    int Sent(const QByteArray& line)
+    {
+        return board.With([&line](FakeRrfBoard::Board& b) { return int(b.batches.count(line)); });
+    }
+    // The state machine makes a few more round trips.
+    void SomePolls()
+    {
+        const int polls = board.LivePolls();
+        EXPECT_TRUE(Until([&] { return board.LivePolls() >= polls + 3; }));
+    }
+
     FakeRrfBoard board;
     QTemporaryDir keys;
     UserDeviceDef device;
@@ -862,6 +886,145 @@ TEST_F(RrfBoard, PausedLinesWaitAndStopDropsThem)
         QThread::msleep(5);
     }
     EXPECT_EQ(board.Lines(), (QList<QByteArray> { "M25 M0" }));
+}
+
+// A held queue takes no line: one typed while the board is paused, or
+// while a Resume whose answer was lost is unconfirmed, is refused, so
+// nothing typed then runs later in one batch with the rest. The board's
+// next status says what became of the Resume.
+TEST_F(RrfBoard, NoLineTypedWhileTheQueueIsHeldRunsLaterAndALostResumeIsJudgedByTheBoard)
+{
+    Connect();
+    const QList<QByteArray> typed { "G1 X80 F600", "G10 L2 P1 X0 Y0 Z0", "G1 X20 Y20 Z-5 F3000" };
+    const struct
+    {
+        const char* name;
+        const char* statusAfterResume; // what the board reports once it took M24, or not
+        bool held; // the queue after the board's status came
+        const char* said;
+    } rows[] = {
+        { "the board resumed", "idle", false, "The board says it is idle: it took the Resume." },
+        { "the board is still paused", "paused", true,
+            "The board is still paused: it did not take the Resume." },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Paused by the user (the board, with nothing to pause, stays idle).
+        SetStatus("idle");
+        ASSERT_TRUE(StatusRead("idle"));
+        ASSERT_TRUE(protocol.Pause());
+        EXPECT_EQ(protocol.MachineState(), "Paused");
+        EXPECT_FALSE(protocol.SendRawCommand(typed[0] + "\n", false)) << "held, it would go at the Resume";
+        EXPECT_FALSE(protocol.SendCommandWithTimeout(typed[1], false));
+        EXPECT_EQ(protocol.SendJob(typed[2] + "\n", 0, 1), 1);
+        EXPECT_FALSE(protocol.StartFile("job1.gc"));
+        EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+
+        // The Resume reaches the board, its answer is lost.
+        messages.Clear();
+        board.With([&row](FakeRrfBoard::Board& b) {
+            b.loseAnswerTo = "M24";
+            QJsonObject state = b.live.value("state").toObject();
+            state.insert("status", row.statusAfterResume);
+            b.live.insert("state", state);
+        });
+        EXPECT_FALSE(protocol.Resume());
+        EXPECT_TRUE(messages.Has(1, "Resume Failed."));
+        EXPECT_EQ(Sent("M24"), 1) << "not sent again";
+        // Typed before the board's status came: refused, none kept for later.
+        EXPECT_FALSE(protocol.SendRawCommand(typed[2] + "\n", false));
+        EXPECT_FALSE(protocol.SendRawCommand(typed[0] + "\n", false));
+        ASSERT_TRUE(Until([&] { return messages.Has(row.held ? 1 : -10, row.said); }))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(protocol.queueHeld, row.held);
+        EXPECT_EQ(protocol.IsPaused(), row.held);
+
+        // The next Resume the user gives releases nothing typed before.
+        SetStatus("idle");
+        ASSERT_TRUE(protocol.Resume());
+        SomePolls();
+        for (const QByteArray& line : typed)
+            EXPECT_EQ(board.Lines().count(line), 0) << line.constData();
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+    }
+    // Free again, a typed line goes at once.
+    ASSERT_TRUE(protocol.SendRawCommand("G1 X1\n", false));
+    ASSERT_TRUE(LinesArrive({ "G1 X1" }));
+}
+
+// A Stop whose answer was lost is judged by the board's next status: a
+// board that stopped is not sent it again (its stop macro would run once
+// more); one that still runs its job, or stays busy past its stop macro,
+// is sent Stop again.
+TEST_F(RrfBoard, AStopWhoseAnswerIsLostGoesAgainOnlyToABoardThatStillRuns)
+{
+    Connect();
+    const struct
+    {
+        const char* name;
+        const char* statusAfter;
+        int stops; // "M25 M0" the board got in the end
+        const char* said;
+    } rows[] = {
+        { "the board stopped", "idle", 1, "The board says it is idle: it took the Stop." },
+        { "the board still cuts", "processing", 2, "The board still runs (processing) after the Stop" },
+        { "the board stays busy", "busy", 2, "The board still runs (busy) after the Stop" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetStatus("processing");
+        ASSERT_TRUE(StatusRead("processing"));
+        messages.Clear();
+        board.With([&row](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.loseAnswerTo = "M25 M0";
+            QJsonObject state = b.live.value("state").toObject();
+            state.insert("status", row.statusAfter);
+            b.live.insert("state", state);
+        });
+        EXPECT_FALSE(protocol.Stop(0));
+        EXPECT_TRUE(messages.Has(1, "Stop Failed."));
+        ASSERT_TRUE(Until([&] { return messages.Mentions(row.stops == 1 ? -10 : 1, row.said); }))
+            << messages.Dump().toStdString();
+        if (row.stops > 1) {
+            ASSERT_TRUE(Until([&] { return messages.Has(1, "Stopped."); }));
+        }
+        SomePolls();
+        EXPECT_EQ(Sent("M25 M0"), row.stops);
+    }
+}
+
+// A board that takes connections and leaves a request unanswered reads as
+// not answering within its overdue time, before any request has timed out:
+// a line typed then is refused, and one that waited is dropped, named, and
+// never sent when the board wakes.
+TEST_F(RrfBoard, ABoardHoldingItsAnswersIsNotRespondingBeforeAnyRequestTimesOut)
+{
+    Connect();
+    protocol.overdueMs = 300;
+    board.With([](FakeRrfBoard::Board& b) {
+        b.buffer = 0;
+        b.answerDelayMs = 60000;
+    });
+    // Waits behind the requests the board holds.
+    protocol.bufferSpace = 0;
+    ASSERT_TRUE(protocol.SendRawCommand("G1 X40 F600\n", false));
+    ASSERT_TRUE(Until([&] { return !protocol.ControllerAnswered(); })) << messages.Dump().toStdString();
+    EXPECT_EQ(protocol.unansweredRequests, 0) << "no request has failed yet";
+    EXPECT_TRUE(messages.Has(1, "The board does not answer: it takes no commands until it does."));
+    EXPECT_TRUE(messages.Has(3, "Not sent: G1 X40 F600.")) << messages.Dump().toStdString();
+    EXPECT_FALSE(protocol.SendRawCommand("G1 X50 F600\n", false));
+    EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+
+    board.With([](FakeRrfBoard::Board& b) {
+        b.answerDelayMs = 0;
+        b.buffer = 1024;
+    });
+    ASSERT_TRUE(Until([&] { return protocol.ControllerAnswered() && protocol.IsIdle(); }, 30000));
+    EXPECT_TRUE(messages.Has(0, "The board answers again."));
+    SomePolls();
+    EXPECT_EQ(board.Lines().count("G1 X40 F600"), 0);
+    EXPECT_EQ(board.Lines().count("G1 X50 F600"), 0);
 }
 
 // --- Sequences (Zero Z) ---------------------------------------------------

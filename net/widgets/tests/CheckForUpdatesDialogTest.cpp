@@ -305,7 +305,8 @@ TEST_F(CheckForUpdatesDialogTest, NothingIsShownOnceTheMainWindowCloses)
     auto dialog = makeDialog(true);
     theApp.mainWindowClosing = true;
     dialog->Begin();
-    const bool asked = server.waitForRequests(1, 10000);
+    // The request goes out on this thread's events.
+    const bool asked = QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000);
     // Checks that the answer, which follows at once, shows nothing in that time.
     QTest::qWait(500);
     const bool shown = dialog->isVisible();

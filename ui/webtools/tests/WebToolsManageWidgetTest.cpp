@@ -349,7 +349,9 @@ TEST(WebToolsManageWidget, LeavingTheAddressFetchesAtOnceIntoTheEditedRow)
     m.select("A");
     Manager::type(m.url, QString::fromLatin1(server.baseUrl() + "/"));
     QTest::keyClick(m.url, Qt::Key_Return);
-    EXPECT_TRUE(server.waitForRequests(1, 10000)) << "no wait for the delay";
+    // The fetch goes out on this thread's events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000))
+        << "no wait for the delay";
     EXPECT_FALSE(m.ok->isEnabled()) << "fetching";
     m.select("B");
     EXPECT_EQ(m.iconStatus->text(), "No icon found") << "B has no fetch of its own";
@@ -376,7 +378,7 @@ TEST(WebToolsManageWidget, AnAddressThatCannotBeFetchedEndsTheWaitAndRemovingAba
 
     Manager::type(m.url, QString::fromLatin1(server.baseUrl() + "/"));
     QTest::keyClick(m.url, Qt::Key_Return);
-    ASSERT_TRUE(server.waitForRequests(1, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
     EXPECT_FALSE(m.ok->isEnabled());
     m.remove->click();
     EXPECT_TRUE(m.ok->isEnabled()) << "the fetch went with its row";
