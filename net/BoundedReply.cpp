@@ -1,5 +1,6 @@
 #include "net/BoundedReply.h"
 
+#include "net/AbortLater.h"
 #include "net/RequestContext.h"
 
 #include <QTimer>
@@ -150,12 +151,7 @@ void BoundedReply::startHop()
 
 void BoundedReply::dropHop()
 {
-    if (!hop) return;
-    HttpOnceRequest* old = hop;
-    hop = nullptr;
-    old->disconnect(this);
-    old->abort();
-    old->deleteLater();
+    AbortLater(hop, this);
 }
 
 void BoundedReply::onHead(int status, const QByteArray& reason, const HttpOnceRequest::Headers& headers)

@@ -1,5 +1,6 @@
 #include "net/FaviconFetcher.h"
 
+#include "net/AbortLater.h"
 #include "net/BoundedNetworkAccessManager.h"
 #include "net/ReplyLimit.h"
 
@@ -62,13 +63,7 @@ void FaviconFetcher::fetch(const QUrl& pageUrl, const QString& userAgentSuffix)
 void FaviconFetcher::abort()
 {
     candidates.clear();
-    if (!reply) return;
-    QNetworkReply* running = reply;
-    reply = nullptr;
-    // Disconnected first, so the abort's own finished signal reaches nobody.
-    running->disconnect(this);
-    running->abort();
-    running->deleteLater();
+    WebAPI::AbortLater(reply, this);
 }
 
 QNetworkReply* FaviconFetcher::startRequest(const QUrl& url)

@@ -1,5 +1,7 @@
 #include "net/HttpOnceRequest.h"
 
+#include "net/AbortLater.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -172,12 +174,7 @@ void HttpOnceRequest::abort()
 
 void HttpOnceRequest::close()
 {
-    if (!socket) return;
-    QTcpSocket* s = socket;
-    socket = nullptr;
-    s->disconnect(this);
-    s->abort();
-    s->deleteLater();
+    AbortLater(socket, this);
 }
 
 void HttpOnceRequest::touch()

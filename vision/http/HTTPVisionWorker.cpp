@@ -2,6 +2,7 @@
 
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
+#include "net/AbortLater.h"
 #include "net/BoundedNetworkAccessManager.h"
 #include "vision/http/HttpContentType.h"
 #include "vision/statistics/TimeStatisticsReciever.h"
@@ -424,11 +425,7 @@ void HTTPVisionWorker::reportStarted()
 void HTTPVisionWorker::dropReply()
 {
     if (!reply) return;
-    QNetworkReply* dropped = reply;
-    reply = nullptr;
-    dropped->disconnect(this);
-    dropped->abort();
-    dropped->deleteLater();
+    WebAPI::AbortLater(reply, this);
     buffer.clear();
 }
 
