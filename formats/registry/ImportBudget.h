@@ -41,6 +41,18 @@ public:
     static constexpr qint64 WorkPerByte = 16;
     static constexpr qint64 ProgressInterval = 1 << 15;
 
+    // What a shape holds once it is in the design, beyond its points (the
+    // shape, its lists' headers and blocks, its entry in the layer map, and
+    // what the window keeps to draw and select it), what each point holds,
+    // and a group's and a picture's own share: every reader counts a shape
+    // it keeps by these, so that one bound means the same in every format.
+    // A page of a million lines holds some 990 bytes a line, and the window
+    // about as much as the budget counts for it.
+    static constexpr qint64 ShapeOverhead = 896;
+    static constexpr qint64 PointBytes = 48;
+    static constexpr qint64 GroupOverhead = 512;
+    static constexpr qint64 PictureOverhead = 1024;
+
     enum class Stop : quint8
     {
         None,
@@ -76,6 +88,8 @@ public:
         if (held > peak) peak = held;
         return held <= memoryLimit || Exceed(Stop::Memory);
     }
+    // A shape of so many points from now on (ShapeOverhead and PointBytes).
+    bool HoldShape(qint64 points) { return Hold(ShapeOverhead + PointBytes * std::max<qint64>(points, 0)); }
     // Bytes given back (a path dropped, a picture no shape took).
     void Release(qint64 bytes) { held -= bytes; }
     // Whether bytes more would fit now: asked before a picture is decoded.
