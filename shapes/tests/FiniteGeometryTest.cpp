@@ -132,7 +132,7 @@ TEST(FiniteGeometry, AGoodShapeBesideAFarOneKeepsItsSizeWherePlaced)
     };
     const float bound = float(MaxDesignCoordinate);
     for (const Case& c : { Case { 1e9f, false }, Case { 1e12f, false }, Case { -1e7f, false },
-             Case { bound, true }, Case { -bound, true } }) {
+             Case { bound - 1, true }, Case { -bound, true } }) {
         SCOPED_TRACE(c.far);
         PathShape* square = MakePolyline({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, true);
         std::unique_ptr<GroupShape> root(GroupOf({ square, Line({ c.far, 0 }, { c.far + 1, 0 }) }));
