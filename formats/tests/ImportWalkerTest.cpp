@@ -537,7 +537,14 @@ Rows CncRows()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(project.Save(&buffer, 1, QString()));
-    return GenericRows(QStringLiteral("a saved project"), buffer.data(), true);
+    Rows rows = GenericRows(QStringLiteral("a saved project"), buffer.data(), true);
+    // Forty bitmaps of one 8000 x 8000 picture beside the squares.
+    const QByteArray bitmap = "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"10\" H=\"10\" Data=\""
+        + Png(8000, 8000).toBase64() + "\"><XForm>1 0 0 1 50 50</XForm></Shape>\n";
+    QByteArray pictures = buffer.data();
+    pictures.insert(pictures.lastIndexOf("</QuenmarkProject>"), Repeat(bitmap, 40));
+    rows.append({ "40 bitmaps of one 8000 x 8000 PNG", pictures });
+    return rows;
 }
 
 // The format generators by registry description.
