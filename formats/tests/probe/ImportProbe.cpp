@@ -183,6 +183,11 @@ int main(int argc, char** argv)
     std::printf("outcome %s\n", outcome);
     std::printf("result %s\n", !result ? "null" : result->GetType() == ShapeType::Group ? "group" : "shape");
     std::printf("shapes %lld\n", result ? static_cast<long long>(ImportBudget::CountShapes(result)) : 0LL);
+    if (result) {
+        const Rect2 b = result->GetBounds();
+        std::printf(
+            "bounds %.4f %.4f %.4f %.4f\n", double(b.x), double(b.y), double(b.width), double(b.height));
+    }
     std::printf("nonfinite %lld\n", result ? static_cast<long long>(NonFinite(result)) : 0LL);
     std::printf("dropped %d\n", dropped.Total());
     std::printf("asks %d\n", asks);
