@@ -9,11 +9,16 @@
 
 class Shape;
 
-// How far from the origin a coordinate of a design may lie, in millimetres.
-// Beyond it a float can still hold the number, but the squares and sums the
-// placement, the bounds and the geometry form of it cannot: one such shape
-// would turn every shape placed with it into infinities or NaN.
-inline constexpr double MaxDesignCoordinate = 1e18;
+// How far from the origin a coordinate of a design may lie, in millimetres:
+// the one bound of every shape and every mesh an import, a paste or a
+// project read brings in. Coordinates are floats, whose step grows with the
+// number: a design that spans from the origin to this bound is placed (moved
+// to the page, its box taken, its groups flattened) with a step under a
+// hundredth of a millimetre, so that a good shape placed beside a far one
+// keeps its size. A coordinate further out would bend every shape placed
+// with it (at 1e9 mm a float steps by 64 mm; past 1e19 the squares and sums
+// of the bounds overflow to infinities). 100 m is beyond every machine bed.
+inline constexpr double MaxDesignCoordinate = 1e5;
 
 // Whether a coordinate (placed by every transform above it) is one a design
 // can hold: finite and within MaxDesignCoordinate. Readers ask it for every
@@ -48,8 +53,11 @@ using DiscardShape = std::function<void(Shape*)>;
 // it; groups it leaves empty go as well. The other shapes stay where they
 // are. False when nothing is left (the root itself was such a shape, or every
 // member of it was): the caller then deletes the root and imports nothing.
-// Nothing here computes a bound of a shape before its coordinates are
-// checked, so no infinity reaches the bounds or the curve flattening.
+// Paths and the shapes drawn from a few numbers are judged by their points
+// before anything measures them, so no infinity reaches the bounds or the
+// curve flattening; models and arrays are judged by their bounds, measured
+// on purpose: a model's mesh and an array's copies were bounded where they
+// were read, and their box is what says where they lie.
 bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {});
 
 // The same for a list of top-level shapes: the ones left out are discarded

@@ -2,6 +2,7 @@
 
 #include "core/Matrix3.h"
 #include "core/Point3.h"
+#include "shapes/FiniteGeometry.h"
 
 #include <QHash>
 #include <QList>
@@ -25,9 +26,10 @@ void FinishMeshImport(ModelShape* model);
 Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
 
 // Past this many millimetres from the origin a coordinate is not taken, like
-// an infinity or a NaN: the box of what is kept, its size, its centre and a
-// grid of placed copies then all stay finite in float.
-constexpr float MaxMeshCoordinate = 1e30f;
+// an infinity or a NaN: the bound of every design's coordinates, so that the
+// box of what is kept, its size, its centre and a grid of placed copies stay
+// finite and keep their size in float.
+constexpr float MaxMeshCoordinate = float(MaxDesignCoordinate);
 
 // Finite, and no further out than MaxMeshCoordinate on any axis (an
 // infinity or a NaN fails the comparison too). Inline: readers ask it of

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 class Shape;
 class Translator;
@@ -130,6 +131,10 @@ public:
     // held more than the budget had left.
     QString PicturesLeftOut(int count) const;
     static QString Title();
+    // The shapes a result holds, as the user counts them: every shape that
+    // is not a group, however deep the groups nest (walked with a stack of
+    // its own). 0 for null.
+    static qint64 CountShapes(const Shape* result);
 
     // Tests lower the bounds.
     void SetLimits(qint64 memory, qint64 workUnits)
@@ -175,7 +180,26 @@ public:
     // shape, the user told what it kept when a bound stopped it.
     Shape* Finish(Shape* result);
 
+    // Runs a translator's reading and finishes it as Finish does. An
+    // allocation that fails anywhere inside ends the import, never the
+    // program: what the reading made went as the stack unwound, the
+    // outermost import tells the user that memory ran out, and an import
+    // inside another passes the failure on to the one that holds it.
+    template<class Read> Shape* Run(Read&& read)
+    {
+        Shape* result = nullptr;
+        try {
+            result = read();
+        } catch (const std::bad_alloc&) {
+            OutOfMemory();
+        }
+        return Finish(result);
+    }
+
 private:
+    // Marks the budget out of memory; throws on for an inner import.
+    void OutOfMemory();
+
     Translator& translator;
     ImportBudget* budget = nullptr;
     std::unique_ptr<ImportBudget> own;

@@ -85,12 +85,19 @@ TEST(FiniteGeometry, ShapesPastWhatADesignHoldsGoAndTheRestStaysWhereItWas)
             "1 path(s), 1 ellipse(s)" },
         { "groups in groups down to a bad circle",
             [] { return GroupOf({ GroupOf({ GroupOf({ Circle(NaN) }) }) }); }, "1 ellipse(s)" },
-        { "a line 1e17 mm away",
+        { "a line 1e9 mm away, whose float steps by 64 mm",
             [] {
-                return Line({ 1e17f, 0 }, { 1e17f, 10 });
+                return Line({ 1e9f, 0 }, { 1e9f, 10 });
+            },
+            "1 path(s)" },
+        { "a circle scaled past the range", [] { return GroupOf({ Circle(5) }, Matrix2(1e10f)); },
+            "1 ellipse(s)" },
+        { "a line 50 m away",
+            [] {
+                return Line({ 5e4f, 0 }, { 5e4f, 10 });
             },
             "" },
-        { "a circle placed within the range", [] { return GroupOf({ Circle(5) }, Matrix2(1e10f)); }, "" },
+        { "a circle placed within the range", [] { return GroupOf({ Circle(5) }, Matrix2(1e4f)); }, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +113,42 @@ TEST(FiniteGeometry, ShapesPastWhatADesignHoldsGoAndTheRestStaysWhereItWas)
         EXPECT_FLOAT_EQ(good->GetBounds().width, 100.0f) << "the good line is as it was";
         if (!dropped.IsEmpty()) {
             EXPECT_TRUE(dropped.Message().startsWith(QStringLiteral("Left out ") + c.dropped));
-            EXPECT_TRUE(dropped.Message().contains(QLatin1String("1e+18 mm")));
+            EXPECT_TRUE(dropped.Message().contains(QLatin1String("1e+05 mm")));
         }
+    }
+}
+
+// A good shape imported beside a far one keeps its size once the import is
+// placed on the page (its box moved to the cursor, in the floats the design
+// holds): the far one is left out where it would bend the good one, and
+// kept where it cannot. A 100 mm square beside a line at 1e9 mm came out
+// 96 mm wide, at 1e12 mm 0 mm wide.
+TEST(FiniteGeometry, AGoodShapeBesideAFarOneKeepsItsSizeWherePlaced)
+{
+    struct Case
+    {
+        float far;
+        bool kept;
+    };
+    const float bound = float(MaxDesignCoordinate);
+    for (const Case& c : { Case { 1e9f, false }, Case { 1e12f, false }, Case { -1e7f, false },
+             Case { bound - 1, true }, Case { -bound, true } }) {
+        SCOPED_TRACE(c.far);
+        PathShape* square = MakePolyline({ { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, true);
+        std::unique_ptr<GroupShape> root(GroupOf({ square, Line({ c.far, 0 }, { c.far + 1, 0 }) }));
+        DroppedGeometry dropped;
+        ASSERT_TRUE(DropUnboundedGeometry(root.get(), dropped));
+        EXPECT_EQ(dropped.IsEmpty(), c.kept);
+        // Placed as File > Import places it: the box's centre on the cursor.
+        const Rect2 box = root->GetBounds();
+        root->Translate(Point2(150.0f - (box.x + box.width / 2), 150.0f - (box.y + box.height / 2)));
+        const Matrix2 at = square->GetWorldTransform();
+        float left = Inf, right = -Inf;
+        for (const Vert& v : square->verts()) {
+            left = std::min(left, at.Map(v.pos).x);
+            right = std::max(right, at.Map(v.pos).x);
+        }
+        EXPECT_NEAR(right - left, 100.0f, 0.01f);
     }
 }
 
