@@ -98,6 +98,7 @@ bool Clipper::ExecuteSweep()
     try {
         Reset();
         m_SweepSteps = 0;
+        m_SweepFraction = 0;
         m_Points->Reserve(2 * m_EdgeCount);
         // Progress runs from the first minimum to the last.
         const cInt spanStart = m_MinimaList.empty() ? 0 : m_MinimaList.front().Y;
@@ -125,6 +126,7 @@ bool Clipper::ExecuteSweep()
                 if (ProgressCallback && spanEnd != spanStart) {
                     const double fraction
                         = static_cast<double>(topY - spanStart) / static_cast<double>(spanEnd - spanStart);
+                    m_SweepFraction = fraction;
                     const std::uint64_t steps = std::exchange(m_SweepSteps, 0);
                     if (ProgressCallback->ReportWork(fraction, steps)) {
                         succeeded = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -127,8 +128,11 @@ void Clipper::LinkEdgeIntoAEL(Edge* edge, Edge* startEdge)
         m_ActiveEdges = edge;
     } else {
         if (!startEdge) startEdge = m_ActiveEdges;
-        while (startEdge->NextInAEL && !E2InsertsBeforeE1(*startEdge->NextInAEL, *edge))
+        // Among many coincident edges this walk is the sweep's work.
+        while (startEdge->NextInAEL && !E2InsertsBeforeE1(*startEdge->NextInAEL, *edge)) {
+            CountSweepWork(1);
             startEdge = startEdge->NextInAEL;
+        }
         edge->NextInAEL = startEdge->NextInAEL;
         if (startEdge->NextInAEL) startEdge->NextInAEL->PrevInAEL = edge;
         edge->PrevInAEL = startEdge;
@@ -498,6 +502,17 @@ void Clipper::AddIntersection(Edge* e1, Edge* e2, cInt topY)
     IntersectPoint(*e1, *e2, r.Pt);
     if (r.Pt.Y < topY) r.Pt = WithTag(TopX(*e1, topY), topY, e1->Current);
     m_IntersectList.push_back(r);
+    CountSweepWork(CrossingWork);
+}
+
+void Clipper::CountSweepWork(std::uint64_t steps)
+{
+    m_SweepSteps += steps;
+    // Within a scanbeam the receiver hears of the work every so often too: one beam of
+    // coincident edges may hold millions of crossings.
+    if (m_SweepSteps < SweepReportSteps || !ProgressCallback) return;
+    if (ProgressCallback->ReportWork(m_SweepFraction, std::exchange(m_SweepSteps, 0)))
+        throw clipperException("Cancelled by the progress callback");
 }
 
 bool Clipper::ProcessIntersections(cInt topY)
@@ -505,7 +520,7 @@ bool Clipper::ProcessIntersections(cInt topY)
     if (!m_ActiveEdges) return true;
     try {
         BuildIntersectList(topY);
-        m_SweepSteps += m_ActiveCount + m_IntersectList.size();
+        CountSweepWork(m_ActiveCount);
         if (m_IntersectList.empty()) return true;
         if (m_IntersectList.size() == 1 || FixupIntersectionOrder()) {
             ProcessIntersectList();
@@ -755,7 +770,7 @@ bool Clipper::FixupIntersectionOrder()
                 ++j;
             // Where thousands of crossings share a scanbeam this search is most of
             // the sweep's work.
-            m_SweepSteps += j - i;
+            CountSweepWork(j - i);
             if (j == cnt) return false;
             std::swap(m_IntersectList[i], m_IntersectList[j]);
         }
@@ -822,6 +837,8 @@ void Clipper::ProcessHorizontal(Edge* horz)
         const bool isLastHorz = horz == eLastHorz;
         Edge* e = leftToRight ? horz->NextInAEL : horz->PrevInAEL;
         while (e) {
+            // Each edge the horizontal passes is a crossing made.
+            CountSweepWork(CrossingWork);
             if (!m_Maxima.empty()) {
                 if (leftToRight) {
                     while (maxIt < m_Maxima.size() && m_Maxima[maxIt] < e->Current.X) {
@@ -845,6 +862,7 @@ void Clipper::ProcessHorizontal(Edge* horz)
             if (horz->OutIndex >= 0) {
                 op1 = AddOutPt(horz, e->Current);
                 for (Edge* eNextHorz = m_SortedEdges; eNextHorz; eNextHorz = eNextHorz->NextInSEL) {
+                    CountSweepWork(1);
                     if (eNextHorz->OutIndex >= 0
                         && HorzSegmentsOverlap(
                             horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
@@ -884,6 +902,7 @@ void Clipper::ProcessHorizontal(Edge* horz)
     if (horz->OutIndex >= 0 && !op1) {
         op1 = GetLastOutPt(horz);
         for (Edge* eNextHorz = m_SortedEdges; eNextHorz; eNextHorz = eNextHorz->NextInSEL) {
+            CountSweepWork(1);
             if (eNextHorz->OutIndex >= 0
                 && HorzSegmentsOverlap(horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
                 OutputPoint* op2 = GetLastOutPt(eNextHorz);

@@ -111,8 +111,9 @@ enum InitOptions
     PreserveCollinearOption = 4
 };
 
-// Polled once per scanbeam; returning true cancels the running operation. The engine
-// never owns or deletes a receiver.
+// Polled once per scanbeam, and within a scanbeam whenever its crossings have made
+// much work; returning true cancels the running operation. The engine never owns or
+// deletes a receiver.
 class progress_cb
 {
 public:
