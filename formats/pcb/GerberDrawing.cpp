@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -116,19 +117,40 @@ private:
 
 } // namespace
 
-bool GerberTranslator::Clip(ClipperLib::Clipper& clipper, ClipperLib::ClipType type,
+bool GerberTranslator::Clip(ClipperLib::ClipType type,
+    std::initializer_list<const ClipperLib::Paths*> subjects, const ClipperLib::Paths* clip,
     ClipperLib::Paths& solution, ClipperLib::PolyFillType fill)
 {
     solution.clear();
     if (s.overBudget) return false;
-    SweepSpending spending(budget);
-    clipper.ProgressCallback = &spending;
-    const bool done = clipper.Execute(type, solution, fill);
-    clipper.ProgressCallback = nullptr;
+    // The sweep holds an edge and output points for every point it is
+    // given: held before the edges are made, given back when it is done.
+    qint64 points = 0;
+    for (const ClipperLib::Paths* paths : subjects)
+        for (const ClipperLib::Path& p : *paths)
+            points += qint64(p.size());
+    if (clip)
+        for (const ClipperLib::Path& p : *clip)
+            points += qint64(p.size());
+    const qint64 held = points * SweepPointBytes;
+    if (budget && !budget->Hold(held)) {
+        s.overBudget = s.cancelled = true;
+        return false;
+    }
+    bool done = false;
+    {
+        ClipperLib::Clipper clipper;
+        for (const ClipperLib::Paths* paths : subjects)
+            clipper.AddPaths(*paths, ClipperLib::Subject, true);
+        if (clip) clipper.AddPaths(*clip, ClipperLib::Clip, true);
+        SweepSpending spending(budget);
+        clipper.ProgressCallback = &spending;
+        done = clipper.Execute(type, solution, fill);
+    }
+    if (budget) budget->Release(held);
     if (budget && budget->Stopped()) {
         solution.clear();
-        s.overBudget = true;
-        s.cancelled = true;
+        s.overBudget = s.cancelled = true;
         return false;
     }
     return done;
@@ -137,11 +159,8 @@ bool GerberTranslator::Clip(ClipperLib::Clipper& clipper, ClipperLib::ClipType t
 ClipperLib::Paths GerberTranslator::Unite(
     const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill)
 {
-    ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::Subject, true);
-    c.AddPaths(b, ClipperLib::Subject, true);
     ClipperLib::Paths out;
-    Clip(c, ClipperLib::Union, out, fill);
+    Clip(ClipperLib::Union, { &a, &b }, nullptr, out, fill);
     return out;
 }
 
@@ -190,9 +209,17 @@ void GerberTranslator::StrokeTracks()
                 const double arcTolerance = std::max(20.48, w * GridScale * (1 - std::cos(Pi / 128)));
                 ClipperLib::PolygonOffsetter off(2.0, arcTolerance);
                 off.AddPaths(*it, ClipperLib::Round, ClipperLib::OpenRound);
+                // The strokes are united as they are made: that sweep spends
+                // the budget too.
+                SweepSpending spending(budget);
+                off.ProgressCallback = &spending;
                 ClipperLib::Paths out;
                 ClipperLib::Path centres;
                 off.Execute(out, centres, w * GridScale, 9e9);
+                if (budget && budget->Stopped()) {
+                    s.overBudget = s.cancelled = true;
+                    return;
+                }
                 AddPolygons(out);
             }
         } else if (!a.outline.isEmpty()) {
@@ -230,10 +257,9 @@ void GerberTranslator::CloseRegion()
     FlushOpenPath(true);
     s.regionMode = false;
     if (s.outlineMode && !s.regionContours.empty()) {
-        ClipperLib::Clipper c;
-        c.AddPaths(s.regionContours, ClipperLib::Subject, true);
         ClipperLib::Paths out;
-        if (Clip(c, ClipperLib::Union, out, ClipperLib::EvenOdd)) AddPolygons(out);
+        if (Clip(ClipperLib::Union, { &s.regionContours }, nullptr, out, ClipperLib::EvenOdd))
+            AddPolygons(out);
     }
     s.regionContours.clear();
 }
@@ -286,11 +312,8 @@ void GerberTranslator::ComposeRuns()
                 if (cut.empty()) {
                     output.insert(output.end(), run.polygons.begin(), run.polygons.end());
                 } else {
-                    ClipperLib::Clipper c;
-                    c.AddPaths(run.polygons, ClipperLib::Subject, true);
-                    c.AddPaths(cut, ClipperLib::Clip, true);
                     ClipperLib::Paths diff;
-                    Clip(c, ClipperLib::Difference, diff, ClipperLib::NonZero);
+                    Clip(ClipperLib::Difference, { &run.polygons }, &cut, diff, ClipperLib::NonZero);
                     output.insert(output.end(), diff.begin(), diff.end());
                 }
             } else if (!s.maskByBounds) {

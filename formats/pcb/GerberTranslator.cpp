@@ -86,19 +86,10 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
     ImportBudgetScope scope(*this, qint64(size));
     budget = &scope.Budget();
     budget->AddText(qint64(size));
-    Shape* result = nullptr;
-    try {
-        result = ImportFile(data, size);
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Gerber: out of memory";
-        budget->OutOfMemory();
-        s.result = nullptr;
-        budget = nullptr;
-        if (!scope.Outermost()) throw;
-        return scope.Finish(nullptr);
-    }
+    Shape* result = scope.Run([&] { return ImportFile(data, size); });
+    s.result = nullptr;
     budget = nullptr;
-    return scope.Finish(result);
+    return result;
 }
 
 Shape* GerberTranslator::ImportFile(const char* data, size_t size)

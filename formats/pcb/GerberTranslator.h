@@ -10,18 +10,13 @@
 #include <QList>
 #include <QMap>
 
+#include <initializer_list>
 #include <memory>
 
 class GroupShape;
 class ImportBudget;
 class Shape;
 struct ImportShapeCost;
-
-namespace ClipperLib {
-inline namespace qm {
-class Clipper;
-}
-} // namespace ClipperLib
 
 enum GerberApertureKind
 {
@@ -144,6 +139,9 @@ public:
     // block flash, and composed, point by point.
     static constexpr qint64 GridPathBytes = 48;
     static constexpr qint64 GridPointBytes = qint64(sizeof(ClipperLib::IntPoint));
+    // What a clipping sweep holds for each point it is given: its edge, and
+    // the output points and joins made along it.
+    static constexpr qint64 SweepPointBytes = 256;
     static constexpr double GridScale = 4096.0;
     // No board is larger, in millimetres: a coordinate farther from the
     // origin, an aperture or a whole drawing larger than this is damage,
@@ -212,8 +210,8 @@ private:
     bool SpendShapes(const ImportShapeCost& cost, qint64 copies);
     // A clipping operation that spends the budget as it sweeps and hears a
     // stop; false when it was stopped (the solution is then empty).
-    bool Clip(ClipperLib::Clipper& clipper, ClipperLib::ClipType type, ClipperLib::Paths& solution,
-        ClipperLib::PolyFillType fill);
+    bool Clip(ClipperLib::ClipType type, std::initializer_list<const ClipperLib::Paths*> subjects,
+        const ClipperLib::Paths* clip, ClipperLib::Paths& solution, ClipperLib::PolyFillType fill);
     ClipperLib::Paths Unite(
         const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill);
     Shape* ImportFile(const char* data, size_t size);
