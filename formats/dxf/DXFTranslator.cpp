@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -234,6 +235,7 @@ void DXFTranslator::Reset()
     }
     inBlock = false;
     copiesLeftOut = 0;
+    splinesLeftOut = 0;
     textHeights.Clear();
     faces3d = 0;
     tooDeepBlocks.clear();
@@ -251,20 +253,9 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     ImportBudgetScope scope(*this, size);
     budget = &scope.Budget();
     budget->AddText(size);
-    Shape* result = nullptr;
-    try {
-        result = ImportFile();
-    } catch (const std::bad_alloc&) {
-        // What was made went as the stack unwound, or goes with the
-        // translator's blocks; the outermost import says so.
-        qDebug() << "DXF: out of memory";
-        budget->OutOfMemory();
-        budget = nullptr;
-        if (!scope.Outermost()) throw;
-        return scope.Finish(nullptr);
-    }
+    Shape* result = scope.Run([this] { return ImportFile(); });
     budget = nullptr;
-    return scope.Finish(result);
+    return result;
 }
 
 Shape* DXFTranslator::ImportFile()
@@ -301,7 +292,10 @@ Shape* DXFTranslator::ImportFile()
     pos = 0;
     if (Stopped() || !FindSection("ENTITIES")) return nullptr;
     if (log) qDebug() << "ENTITIES";
-    auto* group = new GroupShape;
+    // Owned here until it is handed out: an allocation that fails takes it
+    // with the stack.
+    auto owned = std::make_unique<GroupShape>();
+    GroupShape* group = owned.get();
     target = group;
     ReadEntities(false);
     target = nullptr;
@@ -317,13 +311,11 @@ Shape* DXFTranslator::ImportFile()
     // A stop the user asked for keeps nothing; the budget's end keeps what
     // was read and the import says so.
     if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) {
-        delete group;
         layerMap = ImportLayerMap();
         return nullptr;
     }
     ReportLeftOut();
     if (!group->Children.head) {
-        delete group;
         layerMap = ImportLayerMap();
         return nullptr;
     }
@@ -336,7 +328,7 @@ Shape* DXFTranslator::ImportFile()
     m.Scale(float(mirror.x()), float(mirror.y()));
     group->SetTransform(m);
     group->InvalidateAll();
-    return group;
+    return owned.release();
 }
 
 void DXFTranslator::ReportLeftOut()
@@ -354,6 +346,12 @@ void DXFTranslator::ReportLeftOut()
             "%n block insert(s) were left out: their copies would hold more than an import may keep (%1 MiB "
             "of shapes and points).",
             nullptr, copiesLeftOut)
+                        .arg(budget->MemoryLimit() >> 20));
+    if (splinesLeftOut > 0 && budget)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n spline(s) were left out: drawn within the output tolerance, they would hold more points than "
+            "an import may keep (%1 MiB of shapes and points).",
+            nullptr, splinesLeftOut)
                         .arg(budget->MemoryLimit() >> 20));
     if (tooDeepInserts > 0)
         text.append(QCoreApplication::translate("DXFTranslator",

@@ -216,6 +216,8 @@ public:
     // Block inserts whose copies would have held more than the budget had
     // left: left out, and the import says so.
     int copiesLeftOut = 0;
+    // Splines that would sample into more points than the budget had left.
+    int splinesLeftOut = 0;
     // The budget stopped the import (a bound, or the progress said stop).
     bool Stopped() const;
     // Texts whose height was brought within bounds or left out.

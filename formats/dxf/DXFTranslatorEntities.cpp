@@ -579,7 +579,21 @@ void DXFTranslator::ReadSpline()
         }
     } else {
         if (DebugLogEnabled) qDebug() << "Didn't direct convert";
+        // Every point sampled costs an evaluation of the curve, and every
+        // point kept its memory: a spline that would sample into more points
+        // than the budget has left is left out, and the import says so.
+        const qint64 evaluation = qint64(curve.degree + 1) * (curve.degree + 1);
+        if (budget)
+            curve.keepGoing = [this, evaluation](qsizetype made) {
+                return budget->Spend(evaluation * NurbsCurve::EmitBatch)
+                    && budget->Fits(qint64(made) * ImportBudget::PointBytes);
+            };
         curve.Flatten(tolerance, periodic);
+        if (curve.stopped) {
+            if (!Stopped()) ++splinesLeftOut;
+            Discard(path);
+            return;
+        }
         for (const Point2& p : std::as_const(curve.points)) {
             if (!verts.isEmpty() && verts.last().pos == p) continue;
             const int to = path->AddVert(Vert(p));
