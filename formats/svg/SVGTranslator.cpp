@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -127,22 +128,11 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     ImportBudgetScope scope(*this, qint64(size));
     budget = &scope.Budget();
     budget->AddText(qint64(size));
-    Shape* result = nullptr;
-    try {
-        result = ImportDocument(data, size);
-    } catch (const std::bad_alloc&) {
-        qDebug() << "SVG: out of memory";
-        budget->OutOfMemory();
-        if (!scope.Outermost()) {
-            budget = nullptr;
-            pictures.clear();
-            throw;
-        }
-    }
+    Shape* result = scope.Run([&] { return ImportDocument(data, size); });
     budget = nullptr;
     // The decoded pictures are the shapes' now; the models go.
     pictures.clear();
-    return scope.Finish(result);
+    return result;
 }
 
 Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
@@ -193,11 +183,13 @@ Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
     fontSizes.clear();
     PushFontSize(root);
 
-    auto* group = new GroupShape;
+    // Owned here until it is handed out: an allocation that fails takes it
+    // with the stack.
+    auto owned = std::make_unique<GroupShape>();
+    GroupShape* group = owned.get();
     viewportMatrix = Matrix2();
     if (!ReadViewport(root, viewportMatrix, true)) {
         qDebug() << "SVG: the root viewport is unusable";
-        delete group;
         return nullptr;
     }
     viewportMatrix.m11 *= pixelSize;
@@ -218,10 +210,7 @@ Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
 
     // A stop the user asked for keeps nothing; the budget's end keeps what
     // was read and the import says so.
-    if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) {
-        delete group;
-        return nullptr;
-    }
+    if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) return nullptr;
     ReportLeftOut();
     if (!textHeights.IsEmpty()) {
         if (quiet)
@@ -231,12 +220,11 @@ Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
     }
     if (group->Children.count == 0) {
         qDebug() << "SVG: nothing to import";
-        delete group;
         return nullptr;
     }
     layerMap.AssignLayers();
     group->InvalidateAll();
-    return group;
+    return owned.release();
 }
 
 void SVGTranslator::ReportLeftOut()
