@@ -92,15 +92,7 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
     if (!data || size < 20) return nullptr;
     // One budget for the reading and the placing of the copies.
     ImportBudgetScope scope(*this, qint64(size));
-    Shape* result = nullptr;
-    try {
-        result = ImportFile(data, size);
-    } catch (const std::bad_alloc&) {
-        qDebug() << "AMF: out of memory";
-        scope.Budget().OutOfMemory();
-        if (!scope.Outermost()) throw;
-    }
-    return scope.Finish(result);
+    return scope.Run([&] { return ImportFile(data, size); });
 }
 
 Shape* AMFTranslator::ImportFile(const char* data, size_t size)

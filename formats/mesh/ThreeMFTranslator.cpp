@@ -70,15 +70,7 @@ Shape* ThreeMFTranslator::Import(const char* data, size_t size)
     if (!data || size < 20) return nullptr;
     // One budget for the reading and the placing of the copies.
     ImportBudgetScope scope(*this, qint64(size));
-    Shape* result = nullptr;
-    try {
-        result = ImportPackage(data, size);
-    } catch (const std::bad_alloc&) {
-        qDebug() << "3MF: out of memory";
-        scope.Budget().OutOfMemory();
-        if (!scope.Outermost()) throw;
-    }
-    return scope.Finish(result);
+    return scope.Run([&] { return ImportPackage(data, size); });
 }
 
 Shape* ThreeMFTranslator::ImportPackage(const char* data, size_t size)

@@ -10,6 +10,7 @@
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
 #include "formats/mesh/XmlMarkupFilter.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/bundles/ZipWriter.h"
 #include "shapes/model/ModelShape.h"
@@ -226,6 +227,95 @@ TEST_F(MeshBounds, ThreeMfComponentsPlaceEveryUseOfAPart)
         for (const Matrix3& m : g->MeshTransforms)
             offsets << m.dx;
         EXPECT_EQ(offsets, c.offsets);
+    }
+}
+
+// A 3MF package whose component objects place object 1 (a strip of n
+// triangles) ten times over each of levels levels.
+QByteArray ThreeMfFan(int triangles, int levels)
+{
+    QByteArray resources = "<object id=\"1\"><mesh><vertices>";
+    for (int i = 0; i < triangles + 2; ++i)
+        resources += "<vertex x=\"" + QByteArray::number(i / 2) + "\" y=\"" + QByteArray::number(i % 2)
+            + "\" z=\"0\"/>";
+    resources += "</vertices><triangles>";
+    for (int i = 0; i < triangles; ++i)
+        resources += "<triangle v1=\"" + QByteArray::number(i) + "\" v2=\"" + QByteArray::number(i + 1)
+            + "\" v3=\"" + QByteArray::number(i + 2) + "\"/>";
+    resources += "</triangles></mesh></object>";
+    for (int level = 1; level <= levels; ++level) {
+        resources += "<object id=\"" + QByteArray::number(10 + level) + "\"><components>";
+        for (int k = 0; k < 10; ++k)
+            resources += "<component objectid=\"" + QByteArray::number(level == 1 ? 1 : 9 + level)
+                + "\" transform=\"1 0 0 0 1 0 0 0 1 " + QByteArray::number(k * 3) + " 0 0\"/>";
+        resources += "</components></object>";
+    }
+    return Package(
+        Model(resources, "<build><item objectid=\"" + QByteArray::number(10 + levels) + "\"/></build>"));
+}
+
+// Placements within the triangle bound still copy their meshes into the
+// model, triangle by triangle: each copy holds them in the import's budget,
+// and placing them is work that asks the progress. A file that places more
+// than the budget holds keeps the copies placed until then, and says so; a
+// stop asked for while copies are placed is heard.
+TEST_F(MeshBounds, PlacementsStopAtTheBudgetKeepingWhatWasPlaced)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<Translator>()> make;
+        QByteArray placing; // 100,000 copies of 100 triangles
+        QByteArray within; // 1,000 copies
+        const char* where;
+    } cases[] = {
+        { "AMF", [] { return std::make_unique<AMFTranslator>(); },
+            Amf(AmfStrip("o", 100) + AmfFan("o", 4, 10)), Amf(AmfStrip("o", 100) + AmfFan("o", 2, 10)),
+            "constellations" },
+        { "3MF", [] { return std::make_unique<ThreeMFTranslator>(); }, ThreeMfFan(100, 5), ThreeMfFan(100, 3),
+            "components and build items" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::unique_ptr<Translator> t = c.make();
+            int asks = 0;
+            ImportBudget budget([&](int32_t, int32_t) {
+                ++asks;
+                return true;
+            });
+            budget.SetLimits(qint64(32) << 20, ImportBudget::BaseWork);
+            t->setBudget(&budget);
+            const ImportResult r = ImportWith(*t, c.placing);
+            GroupModelShape* g = AsGroup(r);
+            ASSERT_TRUE(g);
+            EXPECT_GT(g->Meshes.size(), 1000);
+            EXPECT_LT(g->Meshes.size(), 100000);
+            EXPECT_LE(budget.Held(), budget.MemoryLimit());
+            EXPECT_GT(asks, 0);
+            ASSERT_EQ(r.messages.size(), 1);
+            EXPECT_TRUE(r.messages[0].warning);
+            const QString text = r.messages[0].text;
+            EXPECT_TRUE(text.contains(
+                QString::fromLatin1(c.where) + " place more triangles than an import may keep (32 MiB)"))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("only the first " + QLocale().toString(g->Meshes.size()) + " copies"))
+                << text.toStdString();
+        }
+        {
+            std::unique_ptr<Translator> t = c.make();
+            int asks = 0;
+            t->setProgressCallback([&](int32_t, int32_t) { return ++asks < 3; });
+            const ImportResult r = ImportWith(*t, c.placing);
+            EXPECT_FALSE(r.shape);
+            EXPECT_TRUE(r.messages.isEmpty());
+            EXPECT_EQ(asks, 3) << "stopped where it was asked";
+        }
+        std::unique_ptr<Translator> t = c.make();
+        const ImportResult r = ImportWith(*t, c.within);
+        ASSERT_TRUE(AsGroup(r));
+        EXPECT_EQ(AsGroup(r)->Meshes.size(), 1000);
+        EXPECT_TRUE(r.messages.isEmpty());
     }
 }
 
