@@ -696,18 +696,12 @@ const std::map<std::pair<QString, QString>, QString>& KnownOpen()
 {
     // The readers of these formats are mended on another branch; the rows
     // run again once it is merged and they leave this list.
-    static const QString inserts
-        = QStringLiteral("DXF inserts count shapes, not points, and ask no progress");
     static const QString counts
         = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
     static const std::map<std::pair<QString, QString>, QString> open {
-        { { "AutoCAD Legacy DXF", "a 10,000-point polyline inserted 10^5 times" }, inserts },
-        { { "AutoCAD Modern DXF", "a 10,000-point polyline inserted 10^5 times" }, inserts },
         { { "OFF File", "a count of two billion vertices" }, counts },
         { { "PLY File", "a count of two billion vertices" }, counts },
         { { "STL File", "a count of two billion triangles" }, counts },
-        { { "Gerber", "am-test.gbx repeated to 4 MiB" },
-            QStringLiteral("Gerber flashes and their composition spend no budget") },
     };
     return open;
 }
