@@ -291,6 +291,9 @@ public:
     // the memory they hold together.
     QHash<QByteArray, std::shared_ptr<const BitmapShape>> picturesRead;
     qint64 pictureBytesRead = 0;
+    // What the pictures of one document may hold together; 0 is the bound of
+    // one image (MaxImageBytes). Tests lower it.
+    qint64 pictureBound = 0;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;
     // Groups open around the shape being read.

@@ -153,16 +153,16 @@ Project::PictureLoad Project::LoadBitmapData(BitmapShape* b, const QByteArray& b
     }
     // The document's pictures share one bound, each counted by the most its
     // load holds.
+    const qint64 bound = pictureBound > 0 ? pictureBound : MaxImageBytes;
     ImageLoadMemory need;
-    if (ImageLoadNeeds(bytes, need) && need.peak <= MaxImageBytes
-        && pictureBytesRead + need.peak > MaxImageBytes) {
+    if (ImageLoadNeeds(bytes, need) && need.peak <= MaxImageBytes && pictureBytesRead + need.peak > bound) {
         constexpr qint64 MiB = 1024 * 1024;
         warnAt(line,
             QCoreApplication::translate("Project",
                 "A bitmap was left out: with it, the project's pictures would take %1 MB of memory, more "
                 "than the %2 MB they may take together.")
                 .arg((pictureBytesRead + need.peak + MiB - 1) / MiB)
-                .arg(MaxImageBytes / MiB));
+                .arg(bound / MiB));
         return PictureLoad::OverBound;
     }
     if (!b->LoadImageData(bytes, false, true)) return PictureLoad::Failed;
