@@ -231,7 +231,16 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
     const QClipboard* system = QApplication::clipboard();
     if (host.textToolActive()) {
         const QString text = system->text();
-        if (!text.isEmpty() && host.pasteTextToTool(text)) return;
+        if (const QString refusal = PastedTextTooLongText(text.size()); !refusal.isEmpty()) {
+            host.showDesignRefusal(refusal);
+            return;
+        }
+        try {
+            if (!text.isEmpty() && host.pasteTextToTool(text)) return;
+        } catch (const std::bad_alloc&) {
+            host.showDesignRefusal(tr("There was not enough memory to paste the text."));
+            return;
+        }
     }
 
     // Replaced whenever the shapes are centred on a target, so 5 mm to the
@@ -339,25 +348,40 @@ void DesignCommands::PasteMimeData(
         return;
     }
     if (data->hasText() && !data->text().isEmpty()) {
-        TextShape* text = host.createTextShape();
-        if (!text) {
-            // Without the text options panel: the defaults a fresh panel has.
-            text = new TextShape;
-            text->font = FontRegistry::Instance().font(host.designPreferences().DefaultFontName);
-            if (text->font.name.isEmpty()) {
-                text->font.name = host.designPreferences().DefaultFontName;
-                text->font.description = host.designPreferences().DefaultFontName;
-                text->font.font = QFont(host.designPreferences().DefaultFontName);
-            }
-            text->Height = host.designPreferences().DefaultFontHeight;
+        const QString pasted = data->text();
+        if (const QString refusal = PastedTextTooLongText(pasted.size()); !refusal.isEmpty()) {
+            host.showDesignRefusal(refusal);
+            return;
         }
-        text->SetText(data->text());
-        text->SetLayer(theApp.GetCurrentCutSetting());
-        Matrix2 placementMatrix = text->Transform;
-        placementMatrix.SetTranslation(target);
-        text->SetTransform(placementMatrix);
-        text->InvalidateAll();
-        Push(new UndoImportShape(text, QCoreApplication::translate("MainWindow", "Paste Text"), true));
+        // Laying the text out makes its outlines: running out of memory on
+        // the way ends the paste, never the program.
+        std::unique_ptr<TextShape> text;
+        try {
+            text.reset(host.createTextShape());
+            if (!text) {
+                // Without the text options panel: the defaults a fresh panel has.
+                text = std::make_unique<TextShape>();
+                text->font = FontRegistry::Instance().font(host.designPreferences().DefaultFontName);
+                if (text->font.name.isEmpty()) {
+                    text->font.name = host.designPreferences().DefaultFontName;
+                    text->font.description = host.designPreferences().DefaultFontName;
+                    text->font.font = QFont(host.designPreferences().DefaultFontName);
+                }
+                text->Height = host.designPreferences().DefaultFontHeight;
+            }
+            text->SetText(pasted);
+            text->SetLayer(theApp.GetCurrentCutSetting());
+            Matrix2 placementMatrix = text->Transform;
+            placementMatrix.SetTranslation(target);
+            text->SetTransform(placementMatrix);
+            text->InvalidateAll();
+        } catch (const std::bad_alloc&) {
+            text.reset();
+            host.showDesignRefusal(tr("There was not enough memory to paste the text."));
+            return;
+        }
+        Push(new UndoImportShape(
+            text.release(), QCoreApplication::translate("MainWindow", "Paste Text"), true));
     }
 }
 
@@ -397,6 +421,15 @@ void DesignCommands::PasteShapeList(
     }
     Push(new UndoPasteShapes(shapes, placement));
     host.designProject()->AssignShapeIds();
+}
+
+QString DesignCommands::PastedTextTooLongText(qsizetype length)
+{
+    if (length <= MaxPastedTextLength) return QString();
+    return tr("The clipboard holds %L1 characters of text, more than a pasted text may hold (%L2).\n"
+              "Nothing was pasted.")
+        .arg(length)
+        .arg(MaxPastedTextLength);
 }
 
 void DesignCommands::DuplicateSelection(bool withOperations)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QMimeData>
 
 namespace {
@@ -198,6 +199,51 @@ TEST_F(DesignClipboard, TextGoesToTheTextToolAndFilesOpenAsDropped)
     commands->PasteClipboard(true, false);
     EXPECT_EQ(host.droppedUrls, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/a.svg")) });
     EXPECT_EQ(PageShapes().size(), 1);
+}
+
+// Every character of a pasted text becomes outlines in the design: a text
+// past the bound is refused with a message, in the text tool as well, and
+// running out of memory while the text is made ends the paste with a
+// message; the clipboard and the project stay as they were.
+TEST_F(DesignClipboard, PastedTextIsBoundedAndRunningOutOfMemoryEndsThePaste)
+{
+    prefs().UseSystemClipboard = true;
+    PointOutsideTheView();
+    const QString longest(DesignCommands::MaxPastedTextLength, QLatin1Char('x'));
+    const QString tooLong = longest + QLatin1Char('x');
+    QApplication::clipboard()->setText(tooLong);
+    for (const bool inTool : { true, false }) {
+        SCOPED_TRACE(inTool ? "the text tool" : "a new text");
+        host.refusals.clear();
+        host.textTool = inTool;
+        host.textToolTakes = true;
+        commands->PasteClipboard(true, false);
+        EXPECT_TRUE(host.toolTexts.isEmpty());
+        EXPECT_TRUE(PageShapes().isEmpty());
+        EXPECT_EQ(Steps(), 0);
+        ASSERT_EQ(host.refusals.size(), 1);
+        EXPECT_EQ(host.refusals[0], DesignCommands::PastedTextTooLongText(tooLong.size()));
+        EXPECT_TRUE(host.refusals[0].contains(QLocale().toString(tooLong.size())))
+            << host.refusals[0].toStdString();
+        EXPECT_EQ(QApplication::clipboard()->text(), tooLong);
+    }
+    host.refusals.clear();
+    host.textTool = false;
+    host.textShapeThrows = true;
+    QApplication::clipboard()->setText(QStringLiteral("Hello"));
+    commands->PasteClipboard(true, false);
+    EXPECT_EQ(
+        host.refusals, QStringList { QStringLiteral("There was not enough memory to paste the text.") });
+    EXPECT_TRUE(PageShapes().isEmpty());
+    EXPECT_EQ(Steps(), 0);
+
+    // The longest text a paste takes comes in.
+    host.refusals.clear();
+    host.textShapeThrows = false;
+    QApplication::clipboard()->setText(longest);
+    commands->PasteClipboard(true, false);
+    ASSERT_EQ(PageShapes().size(), 1);
+    EXPECT_TRUE(host.refusals.isEmpty());
 }
 
 TEST_F(DesignClipboard, NothingIsPastedWithoutAProject)
