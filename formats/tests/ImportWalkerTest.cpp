@@ -700,14 +700,15 @@ const std::map<std::pair<QString, QString>, QString>& KnownOpen()
         = QStringLiteral("DXF inserts count shapes, not points, and ask no progress");
     static const QString counts
         = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
+    static const QString flashes = QStringLiteral("Gerber flashes and their composition spend no budget");
     static const std::map<std::pair<QString, QString>, QString> open {
         { { "AutoCAD Legacy DXF", "a 10,000-point polyline inserted 10^5 times" }, inserts },
         { { "AutoCAD Modern DXF", "a 10,000-point polyline inserted 10^5 times" }, inserts },
         { { "OFF File", "a count of two billion vertices" }, counts },
         { { "PLY File", "a count of two billion vertices" }, counts },
         { { "STL File", "a count of two billion triangles" }, counts },
-        { { "Gerber", "am-test.gbx repeated to 4 MiB" },
-            QStringLiteral("Gerber flashes and their composition spend no budget") },
+        { { "Gerber", "am-test.gbx repeated to 4 MiB" }, flashes },
+        { { "Gerber", "dan-top.gbx repeated to 4 MiB" }, flashes },
     };
     return open;
 }
