@@ -149,6 +149,8 @@ private:
     std::vector<IntersectionRecord> m_CrossingScratch;
     std::vector<cInt> m_CrossingHeights;
     std::uint32_t m_ActiveCount = 0;
+    // Active edges walked and crossings made since the last progress report.
+    std::uint64_t m_SweepSteps = 0;
     // From the last crossing search's walk: the first and last active edges left of
     // an edge before them, and the least X among such edges.
     Edge* m_FirstOutOfOrder = nullptr;

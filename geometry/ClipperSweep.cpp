@@ -505,6 +505,7 @@ bool Clipper::ProcessIntersections(cInt topY)
     if (!m_ActiveEdges) return true;
     try {
         BuildIntersectList(topY);
+        m_SweepSteps += m_ActiveCount + m_IntersectList.size();
         if (m_IntersectList.empty()) return true;
         if (m_IntersectList.size() == 1 || FixupIntersectionOrder()) {
             ProcessIntersectList();
@@ -752,6 +753,9 @@ bool Clipper::FixupIntersectionOrder()
             std::size_t j = i + 1;
             while (j < cnt && !adjacent(m_IntersectList[j]))
                 ++j;
+            // Where thousands of crossings share a scanbeam this search is most of
+            // the sweep's work.
+            m_SweepSteps += j - i;
             if (j == cnt) return false;
             std::swap(m_IntersectList[i], m_IntersectList[j]);
         }

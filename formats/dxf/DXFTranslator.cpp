@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/dxf/AciPalette.h"
+#include "formats/registry/ImportBudget.h"
 #include "geometry/JoinShapes.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -232,9 +233,7 @@ void DXFTranslator::Reset()
         currentBlock = nullptr;
     }
     inBlock = false;
-    copiedShapes = 0;
-    overBudget = false;
-    cancelled = false;
+    copiesLeftOut = 0;
     textHeights.Clear();
     faces3d = 0;
     tooDeepBlocks.clear();
@@ -246,11 +245,33 @@ void DXFTranslator::Reset()
 Shape* DXFTranslator::Import(const char* bytes, size_t count)
 {
     Reset();
+    data = bytes;
+    size = qint64(count);
+    // One budget for the reading, the block copies and the joining after.
+    ImportBudgetScope scope(*this, size);
+    budget = &scope.Budget();
+    budget->AddText(size);
+    Shape* result = nullptr;
+    try {
+        result = ImportFile();
+    } catch (const std::bad_alloc&) {
+        // What was made went as the stack unwound, or goes with the
+        // translator's blocks; the outermost import says so.
+        qDebug() << "DXF: out of memory";
+        budget->OutOfMemory();
+        budget = nullptr;
+        if (!scope.Outermost()) throw;
+        return scope.Finish(nullptr);
+    }
+    budget = nullptr;
+    return scope.Finish(result);
+}
+
+Shape* DXFTranslator::ImportFile()
+{
     const Preferences* prefs = theApp.preferences;
     SetUnits(prefs ? prefs->DXFUnits : 0);
     autoDetectUnits = prefs ? prefs->DXFAutoDetectUnits : true;
-    data = bytes;
-    size = qint64(count);
     const bool log = DebugLogEnabled;
 
     pos = 0;
@@ -278,10 +299,7 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     ResolveBlockInserts();
 
     pos = 0;
-    if (overBudget || !FindSection("ENTITIES")) {
-        if (overBudget) ReportBudget();
-        return nullptr;
-    }
+    if (Stopped() || !FindSection("ENTITIES")) return nullptr;
     if (log) qDebug() << "ENTITIES";
     auto* group = new GroupShape;
     target = group;
@@ -296,15 +314,11 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     }
     pendingInserts.clear();
 
-    if (cancelled) {
+    // A stop the user asked for keeps nothing; the budget's end keeps what
+    // was read and the import says so.
+    if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) {
         delete group;
         layerMap = ImportLayerMap();
-        return nullptr;
-    }
-    if (overBudget) {
-        delete group;
-        layerMap = ImportLayerMap();
-        ReportBudget();
         return nullptr;
     }
     ReportLeftOut();
@@ -317,7 +331,7 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     const QPointF mirror = prefs ? prefs->MirrorPoint(QPointF(1, 1)) : QPointF(1, 1);
     layerMap.AssignLayers();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
-    if (autoClose > 0.0f) JoinOpenPaths(group, autoClose);
+    if (autoClose > 0.0f && !Stopped()) JoinOpenPaths(group, autoClose);
     Matrix2 m = group->Transform;
     m.Scale(float(mirror.x()), float(mirror.y()));
     group->SetTransform(m);
@@ -335,6 +349,12 @@ void DXFTranslator::ReportLeftOut()
             "mesh "
             "(STL, OBJ or 3MF) instead.",
             nullptr, faces3d));
+    if (copiesLeftOut > 0 && budget)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n block insert(s) were left out: their copies would hold more than an import may keep (%1 MiB "
+            "of shapes and points).",
+            nullptr, copiesLeftOut)
+                        .arg(budget->MemoryLimit() >> 20));
     if (tooDeepInserts > 0)
         text.append(QCoreApplication::translate("DXFTranslator",
             "%n block insert(s) were left out: their blocks nest inserts of other blocks more than %1 levels "
@@ -343,14 +363,6 @@ void DXFTranslator::ReportLeftOut()
                         .arg(MaxBlockDepth));
     if (!textHeights.IsEmpty()) text.append(textHeights.Text());
     if (!text.isEmpty()) ReportWarning(title, text.join(QLatin1Char('\n')));
-}
-
-void DXFTranslator::ReportBudget()
-{
-    ReportCritical(QCoreApplication::translate("DXFTranslator", "DXF Import"),
-        QCoreApplication::translate(
-            "DXFTranslator", "The drawing's block inserts make more than %1 shapes; nothing was imported.")
-            .arg(MaxCopiedShapes));
 }
 
 void DXFTranslator::ReadHeader()
@@ -627,6 +639,13 @@ void DXFTranslator::JoinOpenPaths(GroupShape* root, float tolerance)
             } else if (child->GetType() == ShapeType::Group) {
                 work.append(static_cast<GroupShape*>(child));
             }
+        }
+        // Joining looks at every open path of every copy: the work of the
+        // import as much as the reading.
+        if (budget && !budget->Spend(1 + paths.size())) {
+            for (Shape* s : std::as_const(paths))
+                group->AddChild(s, false);
+            return;
         }
         const Matrix2 frame = group->GetWorldTransform();
         const bool placed = !frame.IsIdentity();

@@ -503,7 +503,8 @@ void GerberTranslator::InstantiateMacro(GerberAperture& a)
         c.AddPaths(image, ClipperLib::Subject, true);
         c.AddPaths(batch, on ? ClipperLib::Subject : ClipperLib::Clip, true);
         ClipperLib::Paths next;
-        c.Execute(on ? ClipperLib::Union : ClipperLib::Difference, next, ClipperLib::NonZero);
+        Clip(c, on ? ClipperLib::Union : ClipperLib::Difference, next, ClipperLib::NonZero);
+        if (s.overBudget) return;
         image = std::move(next);
     }
     for (const ClipperLib::Path& path : image) {

@@ -2,6 +2,8 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "geometry/Clipper.h"
 #include "geometry/ClipperUtils.h"
 #include "geometry/JoinShapes.h"
@@ -91,17 +93,57 @@ ClipperLib::Paths SelectMaskPolygons(const ClipperLib::Paths& mask, const QList<
     return out;
 }
 
-ClipperLib::Paths Unite(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill)
+// Spends the import's budget as a clipping sweep goes, and stops it when
+// the budget or the progress says so.
+class SweepSpending : public ClipperLib::progress_cb
+{
+public:
+    explicit SweepSpending(ImportBudget* budget)
+        : budget(budget)
+    {
+    }
+    bool Report(double) override { return budget && !budget->Spend(1); }
+    // A crossing costs the sweep far more than an edge walked past: it
+    // makes output points and joins them.
+    bool ReportWork(double, std::uint64_t steps) override
+    {
+        return budget && !budget->Spend(1 + qint64(steps));
+    }
+
+private:
+    ImportBudget* budget;
+};
+
+} // namespace
+
+bool GerberTranslator::Clip(ClipperLib::Clipper& clipper, ClipperLib::ClipType type,
+    ClipperLib::Paths& solution, ClipperLib::PolyFillType fill)
+{
+    solution.clear();
+    if (s.overBudget) return false;
+    SweepSpending spending(budget);
+    clipper.ProgressCallback = &spending;
+    const bool done = clipper.Execute(type, solution, fill);
+    clipper.ProgressCallback = nullptr;
+    if (budget && budget->Stopped()) {
+        solution.clear();
+        s.overBudget = true;
+        s.cancelled = true;
+        return false;
+    }
+    return done;
+}
+
+ClipperLib::Paths GerberTranslator::Unite(
+    const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill)
 {
     ClipperLib::Clipper c;
     c.AddPaths(a, ClipperLib::Subject, true);
     c.AddPaths(b, ClipperLib::Subject, true);
     ClipperLib::Paths out;
-    c.Execute(ClipperLib::Union, out, fill);
+    Clip(c, ClipperLib::Union, out, fill);
     return out;
 }
-
-} // namespace
 
 void GerberTranslator::FlushOpenPath(bool regionContour)
 {
@@ -122,7 +164,7 @@ void GerberTranslator::FlushOpenPath(bool regionContour)
 
 void GerberTranslator::AddPolygons(const ClipperLib::Paths& polygons)
 {
-    if (!Spend(qint64(polygons.size()))) return;
+    if (!Spend(polygons)) return;
     s.currentRun.insert(s.currentRun.end(), polygons.begin(), polygons.end());
 }
 
@@ -191,8 +233,7 @@ void GerberTranslator::CloseRegion()
         ClipperLib::Clipper c;
         c.AddPaths(s.regionContours, ClipperLib::Subject, true);
         ClipperLib::Paths out;
-        c.Execute(ClipperLib::Union, out, ClipperLib::EvenOdd);
-        AddPolygons(out);
+        if (Clip(c, ClipperLib::Union, out, ClipperLib::EvenOdd)) AddPolygons(out);
     }
     s.regionContours.clear();
 }
@@ -249,7 +290,7 @@ void GerberTranslator::ComposeRuns()
                     c.AddPaths(run.polygons, ClipperLib::Subject, true);
                     c.AddPaths(cut, ClipperLib::Clip, true);
                     ClipperLib::Paths diff;
-                    c.Execute(ClipperLib::Difference, diff, ClipperLib::NonZero);
+                    Clip(c, ClipperLib::Difference, diff, ClipperLib::NonZero);
                     output.insert(output.end(), diff.begin(), diff.end());
                 }
             } else if (!s.maskByBounds) {
@@ -281,7 +322,8 @@ void GerberTranslator::ComposeRuns()
         }
         if (clock.elapsed() >= 50 || visited == count) {
             clock.restart();
-            if (!ReportProgress(int32_t(50 + visited * 50 / count), 100)) {
+            if (budget) budget->SetPosition(500 + visited * 500 / count, 1000);
+            if (budget && !budget->Ask()) {
                 s.cancelled = true;
                 break;
             }
@@ -372,6 +414,10 @@ void GerberTranslator::FlashCenterline(GerberAperture& a, const DPoint2& p)
 
 void GerberTranslator::AddImportedShape(Shape* shape)
 {
+    if (!SpendShapes(ImportShapeCost::Of(shape), 1)) {
+        delete shape;
+        return;
+    }
     if (s.collecting) {
         s.collected.append(shape);
         return;
