@@ -457,9 +457,11 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     if (path && (path->prims().isEmpty() || path->verts().isEmpty())) usable = false;
     // Judged whole, once its members and transforms are read: a coordinate
     // past what a design can hold would turn every measure of the page into
-    // infinities or NaN.
+    // infinities or NaN. What the program held and saved it reads again,
+    // however far out (the tighter bound of imports keeps placement exact).
     if (!parent && usable)
-        usable = DropUnboundedGeometry(shape, droppedOnRead, [this](Shape* s) { DiscardReadShape(s); });
+        usable = DropUnboundedGeometry(
+            shape, droppedOnRead, [this](Shape* s) { DiscardReadShape(s); }, MaxHeldCoordinate);
     if (!usable) {
         DiscardReadShape(shape);
         return nullptr;

@@ -23,36 +23,42 @@ bool Finite(const DMatrix2& m)
     return true;
 }
 
-bool Holds(const DMatrix2& at, double x, double y)
+bool Within(double value, double bound)
+{
+    return std::fabs(value) <= bound;
+}
+
+bool Holds(const DMatrix2& at, double x, double y, double bound)
 {
     const DPoint2 p = at.Map(DPoint2(x, y));
-    return IsDesignCoordinate(p.x) && IsDesignCoordinate(p.y);
+    return Within(p.x, bound) && Within(p.y, bound);
 }
 
-bool Holds(const DMatrix2& at, const Point2& p)
+bool Holds(const DMatrix2& at, const Point2& p, double bound)
 {
-    return Holds(at, double(p.x), double(p.y));
+    return Holds(at, double(p.x), double(p.y), bound);
 }
 
-bool HoldsVertices(const QList<Vert>& verts, const DMatrix2& at)
+bool HoldsVertices(const QList<Vert>& verts, const DMatrix2& at, double bound)
 {
     for (const Vert& v : verts)
-        if (!Holds(at, v.pos) || !Holds(at, v.c0) || !Holds(at, v.c1)) return false;
+        if (!Holds(at, v.pos, bound) || !Holds(at, v.c0, bound) || !Holds(at, v.c1, bound)) return false;
     return true;
 }
 
 // Whether a shape other than a group can stay. Paths and the shapes drawn
 // from a few numbers are judged by their outline; the others by what places
 // them and by their bounds.
-bool Holds(Shape& shape, const DMatrix2& at)
+bool Holds(Shape& shape, const DMatrix2& at, double bound)
 {
-    if (!Finite(at) || !Holds(at, 0.0, 0.0)) return false;
+    if (!Finite(at) || !Holds(at, 0.0, 0.0, bound)) return false;
     switch (shape.GetType()) {
     case ShapeType::Bitmap: {
         const auto& bitmap = static_cast<const BitmapShape&>(shape);
         const double w = bitmap.HalfWidth;
         const double h = bitmap.HalfHeight;
-        return Holds(at, w, h) && Holds(at, -w, h) && Holds(at, w, -h) && Holds(at, -w, -h);
+        return Holds(at, w, h, bound) && Holds(at, -w, h, bound) && Holds(at, w, -h, bound)
+            && Holds(at, -w, -h, bound);
     }
     case ShapeType::Text:
     case ShapeType::Braille:
@@ -66,12 +72,12 @@ bool Holds(Shape& shape, const DMatrix2& at)
         // A model's outline is a rendering of its mesh and an array's the
         // copies of other shapes: their bounds say where they lie.
         const Rect2 b = shape.GetBounds();
-        return IsDesignCoordinate(b.x) && IsDesignCoordinate(b.y) && IsDesignCoordinate(double(b.x) + b.width)
-            && IsDesignCoordinate(double(b.y) + b.height);
+        return Within(b.x, bound) && Within(b.y, bound) && Within(double(b.x) + b.width, bound)
+            && Within(double(b.y) + b.height, bound);
     }
     default: {
         PathShape* outline = shape.GetPath();
-        return !outline || HoldsVertices(outline->verts(), at);
+        return !outline || HoldsVertices(outline->verts(), at, bound);
     }
     }
 }
@@ -138,8 +144,8 @@ void AddSubtree(Shape& shape, DroppedGeometry& dropped)
 // Checks the members of one group and of the groups in it. Nested groups are
 // walked with a stack of their own: no depth of nesting can exhaust the call
 // stack. A group that held members and holds none afterwards goes too.
-void KeepHeldMembers(
-    GroupShape* top, const DMatrix2& topAt, DroppedGeometry& dropped, const DiscardShape& discard)
+void KeepHeldMembers(GroupShape* top, const DMatrix2& topAt, double bound, DroppedGeometry& dropped,
+    const DiscardShape& discard)
 {
     struct Level
     {
@@ -164,7 +170,7 @@ void KeepHeldMembers(
                     continue;
                 }
                 AddSubtree(*member, dropped);
-            } else if (Holds(*member, at)) {
+            } else if (Holds(*member, at, bound)) {
                 continue;
             } else {
                 dropped.Add(*member);
@@ -218,7 +224,7 @@ QString DroppedGeometry::Message() const
     return QCoreApplication::translate("FiniteGeometry",
         "Left out %1: their coordinates are not numbers or lie more than %2 mm from the origin, past what "
         "a design can hold. The rest came in where it belongs.")
-        .arg(Describe(), QString::number(MaxDesignCoordinate, 'g', 3));
+        .arg(Describe(), QString::number(bound, 'g', 3));
 }
 
 QString DroppedGeometry::Title()
@@ -226,8 +232,9 @@ QString DroppedGeometry::Title()
     return QCoreApplication::translate("FiniteGeometry", "Coordinates out of range");
 }
 
-bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard)
+bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard, double bound)
 {
+    dropped.bound = bound;
     if (!root) return false;
     DMatrix2 above;
     if (auto* parent = static_cast<Shape*>(root->Parent)) above = DMatrix2::Of(parent->GetWorldTransform());
@@ -239,20 +246,21 @@ bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardS
             AddSubtree(*root, dropped);
             return false;
         }
-        KeepHeldMembers(group, at, dropped, discard);
+        KeepHeldMembers(group, at, bound, dropped, discard);
         return group->Children.head != nullptr;
     }
-    if (Holds(*root, at)) return true;
+    if (Holds(*root, at, bound)) return true;
     dropped.Add(*root);
     return false;
 }
 
-void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard)
+void DropUnboundedGeometry(
+    QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard, double bound)
 {
     QList<Shape*> kept;
     kept.reserve(shapes.size());
     for (Shape* s : std::as_const(shapes)) {
-        if (DropUnboundedGeometry(s, dropped, discard))
+        if (DropUnboundedGeometry(s, dropped, discard, bound))
             kept << s;
         else
             Discard(s, discard);

@@ -20,9 +20,17 @@ class Shape;
 // of the bounds overflow to infinities). 100 m is beyond every machine bed.
 inline constexpr double MaxDesignCoordinate = 1e5;
 
-// Whether a coordinate (placed by every transform above it) is one a design
-// can hold: finite and within MaxDesignCoordinate. Readers ask it for every
-// point they read.
+// What the design can hold at all: past this a float still holds a number,
+// but the squares and sums of bounds and geometry formed of it overflow to
+// infinities. A project read back keeps whatever lies within it, so that
+// nothing the program held and saved is lost on opening it again; what
+// comes in from outside (an import, a paste) is held to the placement bound
+// above.
+inline constexpr double MaxHeldCoordinate = 1e18;
+
+// Whether a coordinate (placed by every transform above it) is one an import
+// may bring in: finite and within MaxDesignCoordinate. Readers ask it for
+// every point they read.
 inline bool IsDesignCoordinate(double value)
 {
     return std::fabs(value) <= MaxDesignCoordinate;
@@ -41,6 +49,9 @@ public:
     QString Message() const;
     static QString Title();
 
+    // The bound the shapes were judged by, for the message.
+    double bound = MaxDesignCoordinate;
+
 private:
     std::array<int, 13> counts {};
 };
@@ -58,8 +69,12 @@ using DiscardShape = std::function<void(Shape*)>;
 // curve flattening; models and arrays are judged by their bounds, measured
 // on purpose: a model's mesh and an array's copies were bounded where they
 // were read, and their box is what says where they lie.
-bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {});
+// bound: MaxDesignCoordinate for what comes in from outside, MaxHeldCoordinate
+// for a project read back.
+bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {},
+    double bound = MaxDesignCoordinate);
 
 // The same for a list of top-level shapes: the ones left out are discarded
 // and taken off the list.
-void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard = {});
+void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard = {},
+    double bound = MaxDesignCoordinate);

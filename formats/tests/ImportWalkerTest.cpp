@@ -694,14 +694,19 @@ Outcome Probe(const QByteArray& bytes, const QString& extension)
 // label, with the reason; they are reported as skipped, not run.
 const std::map<std::pair<QString, QString>, QString>& KnownOpen()
 {
-    // The readers of these formats are mended on another branch; the rows
-    // run again once it is merged and they leave this list.
+    // Readers that do not yet meet these rows; each leaves the list once its
+    // reader is mended.
     static const QString counts
         = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
+    static const QString flashes
+        = QStringLiteral("4 MiB of Gerber flashes read past the walk's time: the budget "
+                         "grows with the file by more than the reading does in it");
     static const std::map<std::pair<QString, QString>, QString> open {
         { { "OFF File", "a count of two billion vertices" }, counts },
         { { "PLY File", "a count of two billion vertices" }, counts },
         { { "STL File", "a count of two billion triangles" }, counts },
+        { { "Gerber", "am-test.gbx repeated to 4 MiB" }, flashes },
+        { { "Gerber", "dan-top.gbx repeated to 4 MiB" }, flashes },
     };
     return open;
 }

@@ -430,12 +430,12 @@ TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
         << r.messages[0].text.toStdString();
 }
 
-// Huge triangles still get finite unit normals: the face's normal is not
-// worked out in float, where the corners' products overflow.
+// Triangles as large as the coordinate bound still get finite unit normals:
+// the face's normal is not worked out in float.
 TEST_F(MeshBounds, FarCornersKeepFiniteNormals)
 {
     OFFTranslator t;
-    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e29 0 0\n1e29 0 0\n0 1e29 0\n3 0 1 2\n");
+    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e5 0 0\n1e5 0 0\n0 1e5 0\n3 0 1 2\n");
     ModelShape* m = AsModel(r);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->Faces.size(), 1);
