@@ -157,6 +157,8 @@ private:
     // A crossing costs the sweep many times an edge walked past: it is found, sorted,
     // put in processing order and made into output points and joins.
     static constexpr std::uint64_t CrossingWork = 16;
+    // What a scanbeam costs beyond its edges.
+    static constexpr std::uint64_t ScanbeamWork = 8;
     // Counts work, and tells the receiver of it once enough has gathered; throws
     // when the receiver cancels.
     void CountSweepWork(std::uint64_t steps);

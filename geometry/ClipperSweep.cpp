@@ -520,7 +520,8 @@ bool Clipper::ProcessIntersections(cInt topY)
     if (!m_ActiveEdges) return true;
     try {
         BuildIntersectList(topY);
-        CountSweepWork(m_ActiveCount);
+        // Each active edge is walked twice a scanbeam: for the crossings and at the top.
+        CountSweepWork(ScanbeamWork + 2 * std::uint64_t { m_ActiveCount });
         if (m_IntersectList.empty()) return true;
         if (m_IntersectList.size() == 1 || FixupIntersectionOrder()) {
             ProcessIntersectList();

@@ -132,8 +132,10 @@ bool GerberTranslator::Clip(ClipperLib::ClipType type,
     if (clip)
         for (const ClipperLib::Path& p : *clip)
             points += qint64(p.size());
+    // Its edges are made, sorted and set up before the sweep says anything:
+    // that is work by the point, and some for the run itself.
     const qint64 held = points * SweepPointBytes;
-    if (budget && !budget->Hold(held)) {
+    if (budget && (!budget->Hold(held) || !budget->Spend(SweepSetupWork + points))) {
         s.overBudget = s.cancelled = true;
         return false;
     }
@@ -207,6 +209,15 @@ void GerberTranslator::StrokeTracks()
                 // The round ends get the chords of a flashed circle: about
                 // 0.005 mm from the arc, and no more than 128 to a circle.
                 const double arcTolerance = std::max(20.48, w * GridScale * (1 - std::cos(Pi / 128)));
+                // Every point of a track is offset into its joins before
+                // the strokes are united.
+                qint64 trackPoints = 0;
+                for (const ClipperLib::Path& track : *it)
+                    trackPoints += qint64(track.size());
+                if (budget && !budget->Spend(SweepSetupWork + trackPoints * GerberCircleSegments(w))) {
+                    s.overBudget = s.cancelled = true;
+                    return;
+                }
                 ClipperLib::PolygonOffsetter off(2.0, arcTolerance);
                 off.AddPaths(*it, ClipperLib::Round, ClipperLib::OpenRound);
                 // The strokes are united as they are made: that sweep spends

@@ -142,6 +142,8 @@ public:
     // What a clipping sweep holds for each point it is given: its edge, and
     // the output points and joins made along it.
     static constexpr qint64 SweepPointBytes = 256;
+    // The work of setting a sweep up, beyond its points.
+    static constexpr qint64 SweepSetupWork = 256;
     static constexpr double GridScale = 4096.0;
     // No board is larger, in millimetres: a coordinate farther from the
     // origin, an aperture or a whole drawing larger than this is damage,

@@ -698,15 +698,10 @@ const std::map<std::pair<QString, QString>, QString>& KnownOpen()
     // reader is mended.
     static const QString counts
         = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
-    static const QString flashes
-        = QStringLiteral("4 MiB of Gerber flashes read past the walk's time: the budget "
-                         "grows with the file by more than the reading does in it");
     static const std::map<std::pair<QString, QString>, QString> open {
         { { "OFF File", "a count of two billion vertices" }, counts },
         { { "PLY File", "a count of two billion vertices" }, counts },
         { { "STL File", "a count of two billion triangles" }, counts },
-        { { "Gerber", "am-test.gbx repeated to 4 MiB" }, flashes },
-        { { "Gerber", "dan-top.gbx repeated to 4 MiB" }, flashes },
     };
     return open;
 }
