@@ -457,11 +457,9 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     if (path && (path->prims().isEmpty() || path->verts().isEmpty())) usable = false;
     // Judged whole, once its members and transforms are read: a coordinate
     // past what a design can hold would turn every measure of the page into
-    // infinities or NaN. What the program held and saved it reads again,
-    // however far out (the tighter bound of imports keeps placement exact).
+    // infinities or NaN.
     if (!parent && usable)
-        usable = DropUnboundedGeometry(
-            shape, droppedOnRead, [this](Shape* s) { DiscardReadShape(s); }, MaxHeldCoordinate);
+        usable = DropUnboundedGeometry(shape, droppedOnRead, [this](Shape* s) { DiscardReadShape(s); });
     if (!usable) {
         DiscardReadShape(shape);
         return nullptr;

@@ -1,6 +1,8 @@
 #include "shapes/FiniteGeometry.h"
 
 #include "core/DMatrix2.h"
+#include "core/Point2.h"
+#include "core/Rect2.h"
 
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -9,7 +11,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -23,42 +27,36 @@ bool Finite(const DMatrix2& m)
     return true;
 }
 
-bool Within(double value, double bound)
-{
-    return std::fabs(value) <= bound;
-}
-
-bool Holds(const DMatrix2& at, double x, double y, double bound)
+bool Holds(const DMatrix2& at, double x, double y)
 {
     const DPoint2 p = at.Map(DPoint2(x, y));
-    return Within(p.x, bound) && Within(p.y, bound);
+    return IsDesignCoordinate(p.x) && IsDesignCoordinate(p.y);
 }
 
-bool Holds(const DMatrix2& at, const Point2& p, double bound)
+bool Holds(const DMatrix2& at, const Point2& p)
 {
-    return Holds(at, double(p.x), double(p.y), bound);
+    return Holds(at, double(p.x), double(p.y));
 }
 
-bool HoldsVertices(const QList<Vert>& verts, const DMatrix2& at, double bound)
+bool HoldsVertices(const QList<Vert>& verts, const DMatrix2& at)
 {
     for (const Vert& v : verts)
-        if (!Holds(at, v.pos, bound) || !Holds(at, v.c0, bound) || !Holds(at, v.c1, bound)) return false;
+        if (!Holds(at, v.pos) || !Holds(at, v.c0) || !Holds(at, v.c1)) return false;
     return true;
 }
 
 // Whether a shape other than a group can stay. Paths and the shapes drawn
 // from a few numbers are judged by their outline; the others by what places
 // them and by their bounds.
-bool Holds(Shape& shape, const DMatrix2& at, double bound)
+bool Holds(Shape& shape, const DMatrix2& at)
 {
-    if (!Finite(at) || !Holds(at, 0.0, 0.0, bound)) return false;
+    if (!Finite(at) || !Holds(at, 0.0, 0.0)) return false;
     switch (shape.GetType()) {
     case ShapeType::Bitmap: {
         const auto& bitmap = static_cast<const BitmapShape&>(shape);
         const double w = bitmap.HalfWidth;
         const double h = bitmap.HalfHeight;
-        return Holds(at, w, h, bound) && Holds(at, -w, h, bound) && Holds(at, w, -h, bound)
-            && Holds(at, -w, -h, bound);
+        return Holds(at, w, h) && Holds(at, -w, h) && Holds(at, w, -h) && Holds(at, -w, -h);
     }
     case ShapeType::Text:
     case ShapeType::Braille:
@@ -72,12 +70,12 @@ bool Holds(Shape& shape, const DMatrix2& at, double bound)
         // A model's outline is a rendering of its mesh and an array's the
         // copies of other shapes: their bounds say where they lie.
         const Rect2 b = shape.GetBounds();
-        return Within(b.x, bound) && Within(b.y, bound) && Within(double(b.x) + b.width, bound)
-            && Within(double(b.y) + b.height, bound);
+        return IsDesignCoordinate(b.x) && IsDesignCoordinate(b.y) && IsDesignCoordinate(double(b.x) + b.width)
+            && IsDesignCoordinate(double(b.y) + b.height);
     }
     default: {
         PathShape* outline = shape.GetPath();
-        return !outline || HoldsVertices(outline->verts(), at, bound);
+        return !outline || HoldsVertices(outline->verts(), at);
     }
     }
 }
@@ -144,8 +142,8 @@ void AddSubtree(Shape& shape, DroppedGeometry& dropped)
 // Checks the members of one group and of the groups in it. Nested groups are
 // walked with a stack of their own: no depth of nesting can exhaust the call
 // stack. A group that held members and holds none afterwards goes too.
-void KeepHeldMembers(GroupShape* top, const DMatrix2& topAt, double bound, DroppedGeometry& dropped,
-    const DiscardShape& discard)
+void KeepHeldMembers(
+    GroupShape* top, const DMatrix2& topAt, DroppedGeometry& dropped, const DiscardShape& discard)
 {
     struct Level
     {
@@ -170,7 +168,7 @@ void KeepHeldMembers(GroupShape* top, const DMatrix2& topAt, double bound, Dropp
                     continue;
                 }
                 AddSubtree(*member, dropped);
-            } else if (Holds(*member, at, bound)) {
+            } else if (Holds(*member, at)) {
                 continue;
             } else {
                 dropped.Add(*member);
@@ -224,7 +222,7 @@ QString DroppedGeometry::Message() const
     return QCoreApplication::translate("FiniteGeometry",
         "Left out %1: their coordinates are not numbers or lie more than %2 mm from the origin, past what "
         "a design can hold. The rest came in where it belongs.")
-        .arg(Describe(), QString::number(bound, 'g', 3));
+        .arg(Describe(), QString::number(MaxDesignCoordinate, 'g', 3));
 }
 
 QString DroppedGeometry::Title()
@@ -232,9 +230,8 @@ QString DroppedGeometry::Title()
     return QCoreApplication::translate("FiniteGeometry", "Coordinates out of range");
 }
 
-bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard, double bound)
+bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard)
 {
-    dropped.bound = bound;
     if (!root) return false;
     DMatrix2 above;
     if (auto* parent = static_cast<Shape*>(root->Parent)) above = DMatrix2::Of(parent->GetWorldTransform());
@@ -246,24 +243,57 @@ bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardS
             AddSubtree(*root, dropped);
             return false;
         }
-        KeepHeldMembers(group, at, bound, dropped, discard);
+        KeepHeldMembers(group, at, dropped, discard);
         return group->Children.head != nullptr;
     }
-    if (Holds(*root, at, bound)) return true;
+    if (Holds(*root, at)) return true;
     dropped.Add(*root);
     return false;
 }
 
-void DropUnboundedGeometry(
-    QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard, double bound)
+void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard)
 {
     QList<Shape*> kept;
     kept.reserve(shapes.size());
     for (Shape* s : std::as_const(shapes)) {
-        if (DropUnboundedGeometry(s, dropped, discard, bound))
+        if (DropUnboundedGeometry(s, dropped, discard))
             kept << s;
         else
             Discard(s, discard);
     }
     shapes = kept;
+}
+
+QString PlacementPrecisionWarning(const Rect2& box, const Point2& move)
+{
+    if (move.x == 0 && move.y == 0) return QString();
+    // The placed box in double: its corners, not the float sums that would
+    // round them, say where the points land.
+    const double left = double(box.x) + move.x;
+    const double bottom = double(box.y) + move.y;
+    const double right = left + box.width;
+    const double top = bottom + box.height;
+    const double reach = std::max({ std::fabs(left), std::fabs(right), std::fabs(bottom), std::fabs(top) });
+    const float far = float(reach);
+    const double step = double(std::nextafter(far, std::numeric_limits<float>::infinity())) - double(far);
+    // A box no float holds (NaN) is the coordinate check's to refuse.
+    if (!(step > PlacedPointStep)) return QString();
+    // In metres, to three figures: the float a far box holds is no more exact.
+    const auto metres = [](double mm) {
+        const double m = mm / 1000;
+        const double unit = m < 1000 ? 1 : std::pow(10.0, std::floor(std::log10(m)) - 2);
+        return qint64(std::llround(m / unit) * unit);
+    };
+    return QCoreApplication::translate("FiniteGeometry",
+        "The drawing spans %L1 m and, once placed, reaches %L2 m from the origin: points this far out "
+        "cannot all be held to %3 mm, so small shapes in it may change size. Check the drawing's units, or "
+        "leave out its far shapes.")
+        .arg(metres(std::max(double(box.width), double(box.height))))
+        .arg(metres(reach))
+        .arg(PlacedPointStep);
+}
+
+QString PlacementPrecisionTitle()
+{
+    return QCoreApplication::translate("FiniteGeometry", "Drawing too large to place exactly");
 }

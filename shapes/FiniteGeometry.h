@@ -7,30 +7,24 @@
 #include <cmath>
 #include <functional>
 
+struct Point2;
+struct Rect2;
 class Shape;
 
 // How far from the origin a coordinate of a design may lie, in millimetres:
-// the one bound of every shape and every mesh an import, a paste or a
-// project read brings in. Coordinates are floats, whose step grows with the
-// number: a design that spans from the origin to this bound is placed (moved
-// to the page, its box taken, its groups flattened) with a step under a
-// hundredth of a millimetre, so that a good shape placed beside a far one
-// keeps its size. A coordinate further out would bend every shape placed
-// with it (at 1e9 mm a float steps by 64 mm; past 1e19 the squares and sums
-// of the bounds overflow to infinities). 100 m is beyond every machine bed.
-inline constexpr double MaxDesignCoordinate = 1e5;
+// the one bound of every shape and every mesh an import, a paste, a G-code
+// move or a project read brings in. Beyond it a float can still hold the
+// number, but the squares and sums the placement, the bounds and the
+// geometry form of it cannot: one such shape would turn every shape placed
+// with it into infinities or NaN. Within it a float's step still grows with
+// the number (64 mm at 1e9 mm): what a placement does to a drawing that
+// reaches that far is told by PlacementPrecisionWarning below, and the
+// drawing is kept.
+inline constexpr double MaxDesignCoordinate = 1e18;
 
-// What the design can hold at all: past this a float still holds a number,
-// but the squares and sums of bounds and geometry formed of it overflow to
-// infinities. A project read back keeps whatever lies within it, so that
-// nothing the program held and saved is lost on opening it again; what
-// comes in from outside (an import, a paste) is held to the placement bound
-// above.
-inline constexpr double MaxHeldCoordinate = 1e18;
-
-// Whether a coordinate (placed by every transform above it) is one an import
-// may bring in: finite and within MaxDesignCoordinate. Readers ask it for
-// every point they read.
+// Whether a coordinate (placed by every transform above it) is one a design
+// can hold: finite and within MaxDesignCoordinate. Readers ask it for every
+// point they read.
 inline bool IsDesignCoordinate(double value)
 {
     return std::fabs(value) <= MaxDesignCoordinate;
@@ -49,9 +43,6 @@ public:
     QString Message() const;
     static QString Title();
 
-    // The bound the shapes were judged by, for the message.
-    double bound = MaxDesignCoordinate;
-
 private:
     std::array<int, 13> counts {};
 };
@@ -69,12 +60,26 @@ using DiscardShape = std::function<void(Shape*)>;
 // curve flattening; models and arrays are judged by their bounds, measured
 // on purpose: a model's mesh and an array's copies were bounded where they
 // were read, and their box is what says where they lie.
-// bound: MaxDesignCoordinate for what comes in from outside, MaxHeldCoordinate
-// for a project read back.
-bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {},
-    double bound = MaxDesignCoordinate);
+bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {});
 
 // The same for a list of top-level shapes: the ones left out are discarded
 // and taken off the list.
-void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard = {},
-    double bound = MaxDesignCoordinate);
+void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard = {});
+
+// How finely a placed drawing keeps its points, in millimetres.
+inline constexpr double PlacedPointStep = 0.01;
+
+// What placing a drawing (moving it from the file's coordinates to the
+// page) does to its points. Each placed point is rounded to the float step
+// where it lands, and that step grows with its distance from the origin: a
+// drawing reaching a few hundred metres out, or a small shape beside a far
+// one, lands partly where a float steps by more than PlacedPointStep, and
+// small shapes there change size (a 100 mm square beside a line 1e9 mm out
+// came out 96 mm wide). A drawing that is not moved keeps the file's floats
+// as they are, and a small drawing far out that is moved onto the page
+// lands where the step is fine, whatever it was in the file.
+// box: the drawing's bounds before the move; move: what placed it. The
+// warning for the user, or empty when the placed box lies wholly where a
+// float holds PlacedPointStep (or nothing was moved).
+QString PlacementPrecisionWarning(const Rect2& box, const Point2& move);
+QString PlacementPrecisionTitle();

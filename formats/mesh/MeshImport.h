@@ -28,7 +28,7 @@ Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
 // Past this many millimetres from the origin a coordinate is not taken, like
 // an infinity or a NaN: the bound of every design's coordinates, so that the
 // box of what is kept, its size, its centre and a grid of placed copies stay
-// finite and keep their size in float.
+// finite in float, and a model lies where the shapes beside it may.
 constexpr float MaxMeshCoordinate = float(MaxDesignCoordinate);
 
 // Finite, and no further out than MaxMeshCoordinate on any axis (an

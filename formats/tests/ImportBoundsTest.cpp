@@ -148,8 +148,7 @@ TEST(ImportBounds, GCodeMovesSummingPastTheRangeAreLeftOutAndTheRestStays)
     EXPECT_FLOAT_EQ(box.height, 15.0f);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].warning);
-    EXPECT_TRUE(r.messages[0].text.startsWith(
-        QStringLiteral("4 move(s) reached past %1 mm").arg(QString::number(MaxDesignCoordinate, 'g', 3))))
+    EXPECT_TRUE(r.messages[0].text.startsWith(QLatin1String("4 move(s) reached past 1e+18 mm")))
         << r.messages[0].text.toStdString();
 }
 

@@ -351,8 +351,8 @@ TEST_F(MeshBounds, CoordinatesFloatCannotHoldAreLeftOut)
     } cases[] = {
         { "a NaN and an infinite vertex", "off", Fixture("nan-vertex.off"), 0, 2 },
         { "OFF past float", "off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1e39 0 0\n3 0 1 2\n3 0 1 3\n", 1, 1 },
-        { "OFF past the coordinate bound", "off",
-            "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 3e30 0\n3 0 1 2\n3 1 2 3\n", 1, 1 },
+        { "OFF past the coordinate bound of every design", "off",
+            "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 2e18 0\n3 0 1 2\n3 1 2 3\n", 1, 1 },
         { "ASCII STL", "stl",
             "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 "
             "0\nendloop\nendfacet\n"
@@ -391,6 +391,7 @@ TEST_F(MeshBounds, CoordinatesFloatCannotHoldAreLeftOut)
         const ImportResult r = ImportWith(*t, c.file);
         ASSERT_EQ(r.messages.size(), 1);
         const RecordingReporter::Message& m = r.messages[0];
+        EXPECT_TRUE(m.text.contains(QLatin1String("more than 1e+18 mm"))) << m.text.toStdString();
         if (c.faces == 0) {
             EXPECT_FALSE(r.shape);
             EXPECT_FALSE(m.warning);
@@ -419,6 +420,7 @@ TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
         Model(TriangleObject(1),
             "<build><item objectid=\"1\"/><item objectid=\"1\" transform=\"1e31 0 0 0 1 0 0 0 1 0 0 0\"/>"
             "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 nan 0 0\"/>"
+            "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 0 2e18 0\"/>"
             "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 7 0 0\"/></build>"));
     GroupModelShape* g = AsGroup(r);
     ASSERT_TRUE(g);
@@ -426,16 +428,17 @@ TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
     EXPECT_EQ(g->MeshTransforms[1].dx, 7);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].warning);
-    EXPECT_TRUE(r.messages[0].text.startsWith("2 placement(s) were left out"))
+    EXPECT_TRUE(r.messages[0].text.startsWith("3 placement(s) were left out"))
         << r.messages[0].text.toStdString();
 }
 
-// Triangles as large as the coordinate bound still get finite unit normals:
-// the face's normal is not worked out in float.
+// Triangles whose corners lie at the coordinate bound are kept and still get
+// finite unit normals: the face's normal is not worked out in float, where
+// the square of its length (1e72) overflows.
 TEST_F(MeshBounds, FarCornersKeepFiniteNormals)
 {
     OFFTranslator t;
-    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e5 0 0\n1e5 0 0\n0 1e5 0\n3 0 1 2\n");
+    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e18 0 0\n1e18 0 0\n0 1e18 0\n3 0 1 2\n");
     ModelShape* m = AsModel(r);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->Faces.size(), 1);

@@ -112,6 +112,14 @@ void SetOffsetTo(float placement[2], const Point2& target, const Point2& from)
     placement[1] = target.y - from.y;
 }
 
+// A paste places its shapes as an import does, in the floats they hold:
+// the user hears when the move cannot keep their points.
+void SayIfPlacementBends(DesignCommandsHost& host, const Rect2& box, const float placement[2])
+{
+    const QString bent = PlacementPrecisionWarning(box, Point2(placement[0], placement[1]));
+    if (!bent.isEmpty()) host.showDesignRefusal(bent);
+}
+
 // Arrays go first: their sources tell them of every change.
 void DeleteCopies(QList<Shape*>& copies)
 {
@@ -260,6 +268,7 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
                 const Point2 at = pointInView ? scenePoint : host.designViewCentre();
                 SetOffsetTo(placement, at, Centre(UnionBounds(modelClipList)));
             }
+            SayIfPlacementBends(host, UnionBounds(modelClipList), placement);
             Push(new UndoPasteShapes(modelClipList, placement));
             return;
         }
@@ -268,7 +277,9 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
     }
 
     if (clipboard.shapes.isEmpty()) return;
-    if (offset && pointInView) SetOffsetTo(placement, scenePoint, Centre(UnionBounds(clipboard.shapes)));
+    const Rect2 box = UnionBounds(clipboard.shapes);
+    if (offset && pointInView) SetOffsetTo(placement, scenePoint, Centre(box));
+    SayIfPlacementBends(host, box, placement);
     Push(new UndoPasteShapes(clipboard.shapes, placement));
 }
 
@@ -309,7 +320,9 @@ void DesignCommands::PasteMimeData(
         }
         if (!dropped.IsEmpty()) host.showDesignRefusal(dropped.Message());
         if (!shape) return;
-        if (offset) SetOffsetTo(placement, target, Centre(shape->GetBounds()));
+        const Rect2 box = shape->GetBounds();
+        if (offset) SetOffsetTo(placement, target, Centre(box));
+        SayIfPlacementBends(host, box, placement);
         shape->Translate(Point2(placement[0], placement[1]));
         Push(new UndoImportShape(shape, name, true));
     };
@@ -415,10 +428,12 @@ void DesignCommands::PasteShapeList(
     // Copied under other mirror settings of the device: flipped about the
     // centre of the shapes, before anything is recorded.
     incoming->AdaptMirrorToPreferences();
+    const Rect2 box = UnionBounds(shapes);
     if (offset) {
         const Point2 target = pointInView ? scenePoint : host.designViewCentre();
-        SetOffsetTo(placement, target, Centre(UnionBounds(shapes)));
+        SetOffsetTo(placement, target, Centre(box));
     }
+    SayIfPlacementBends(host, box, placement);
     Push(new UndoPasteShapes(shapes, placement));
     host.designProject()->AssignShapeIds();
 }

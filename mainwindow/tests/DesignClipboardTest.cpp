@@ -246,6 +246,56 @@ TEST_F(DesignClipboard, PastedTextIsBoundedAndRunningOutOfMemoryEndsThePaste)
     EXPECT_TRUE(host.refusals.isEmpty());
 }
 
+// A paste centres its shapes on the paste point as an import does, in the
+// floats they hold: where that carries points so far out that a float
+// cannot hold them to 0.01 mm (a square beside a square at 1e9 mm), every
+// shape is pasted and the user is told, whichever clipboard holds them; an
+// ordinary drawing, and a paste in place, say nothing.
+TEST_F(DesignClipboard, APastePlacedWhereFloatsBendItsSmallShapesSaysSo)
+{
+    const auto svg = [](float far) {
+        return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000mm\" height=\"2000mm\" "
+                              "viewBox=\"0 0 2000 2000\"><rect width=\"100\" height=\"100\"/><rect x=\"%1\" "
+                              "width=\"1\" height=\"1\"/></svg>")
+            .arg(double(far), 0, 'f', 0)
+            .toUtf8();
+    };
+    for (const float far : { 1e9f, 800.0f }) {
+        const bool warned = far > 1e6f;
+        for (const char* route : { "system", "internal", "SVG" }) {
+            SCOPED_TRACE(QStringLiteral("%1 clipboard, far square at %2").arg(route).arg(far).toStdString());
+            NewProject();
+            QApplication::clipboard()->clear();
+            host.refusals.clear();
+            prefs().UseSystemClipboard = QByteArray(route) != "internal";
+            if (QByteArray(route) == "SVG") {
+                auto* data = new QMimeData;
+                data->setData(QStringLiteral("image/svg+xml"), svg(far));
+                QApplication::clipboard()->setMimeData(data);
+            } else {
+                Select({ Add(Box(0, 0, 100, 100)), Add(Box(far, 0, 1, 1)) });
+                commands->on_actionCopy_triggered();
+                commands->on_actionPaste_in_place_triggered();
+                EXPECT_TRUE(host.refusals.isEmpty()) << "in place nothing moves";
+            }
+            const qsizetype before = PageShapes().size();
+            PointAt(Point2(300, 200));
+            commands->on_actionPaste_triggered();
+            commands->SetPasteTargetPoint(false, QPoint());
+            EXPECT_GT(PageShapes().size(), before) << "pasted";
+            if (!warned) {
+                EXPECT_TRUE(host.refusals.isEmpty()) << host.refusals.join(u'\n').toStdString();
+                continue;
+            }
+            ASSERT_EQ(host.refusals.size(), 1);
+            EXPECT_TRUE(host.refusals[0].startsWith(
+                QStringLiteral("The drawing spans %1 m").arg(QLocale().toString(qint64(1000000)))))
+                << host.refusals[0].toStdString();
+        }
+    }
+    prefs().UseSystemClipboard = true;
+}
+
 TEST_F(DesignClipboard, NothingIsPastedWithoutAProject)
 {
     Select({ Add(Box(0, 0, 10, 10)) });
