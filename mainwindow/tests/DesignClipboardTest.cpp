@@ -4,14 +4,27 @@
 #include "DesignCommandsFixture.h"
 
 #include "shapes/ArrayShape.h"
+#include "shapes/model/ModelShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLocale>
 #include <QMimeData>
 
 namespace {
+
+// A model of an 8 x 8 depth map whose centre is at `at`.
+ModelShape* DepthModel(const Point2& at)
+{
+    auto* model = new ModelShape;
+    QImage depth(8, 8, QImage::Format_Grayscale8);
+    depth.fill(128);
+    model->SetDepthMap(depth, 4.0f);
+    model->SetTransform(Matrix2(at));
+    return model;
+}
 
 Point2 CentreOf(Shape* shape)
 {
@@ -262,8 +275,8 @@ TEST_F(DesignClipboard, APastePlacedWhereFloatsBendItsSmallShapesSaysSo)
     };
     for (const float far : { 1e9f, 800.0f }) {
         const bool warned = far > 1e6f;
-        for (const char* route : { "system", "internal", "SVG" }) {
-            SCOPED_TRACE(QStringLiteral("%1 clipboard, far square at %2").arg(route).arg(far).toStdString());
+        for (const char* route : { "system", "internal", "SVG", "3D models" }) {
+            SCOPED_TRACE(QStringLiteral("%1 clipboard, far shape at %2").arg(route).arg(far).toStdString());
             NewProject();
             QApplication::clipboard()->clear();
             host.refusals.clear();
@@ -273,7 +286,10 @@ TEST_F(DesignClipboard, APastePlacedWhereFloatsBendItsSmallShapesSaysSo)
                 data->setData(QStringLiteral("image/svg+xml"), svg(far));
                 QApplication::clipboard()->setMimeData(data);
             } else {
-                Select({ Add(Box(0, 0, 100, 100)), Add(Box(far, 0, 1, 1)) });
+                if (QByteArray(route) == "3D models")
+                    Select({ Add(DepthModel(Point2(0, 0))), Add(DepthModel(Point2(far, 0))) });
+                else
+                    Select({ Add(Box(0, 0, 100, 100)), Add(Box(far, 0, 1, 1)) });
                 commands->on_actionCopy_triggered();
                 commands->on_actionPaste_in_place_triggered();
                 EXPECT_TRUE(host.refusals.isEmpty()) << "in place nothing moves";
