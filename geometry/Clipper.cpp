@@ -3,6 +3,7 @@
 #include "geometry/ClipperMath.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -96,6 +97,8 @@ bool Clipper::ExecuteSweep()
     bool succeeded = true;
     try {
         Reset();
+        m_SweepSteps = 0;
+        m_SweepFraction = 0;
         m_Points->Reserve(2 * m_EdgeCount);
         // Progress runs from the first minimum to the last.
         const cInt spanStart = m_MinimaList.empty() ? 0 : m_MinimaList.front().Y;
@@ -123,7 +126,9 @@ bool Clipper::ExecuteSweep()
                 if (ProgressCallback && spanEnd != spanStart) {
                     const double fraction
                         = static_cast<double>(topY - spanStart) / static_cast<double>(spanEnd - spanStart);
-                    if (ProgressCallback->Report(fraction)) {
+                    m_SweepFraction = fraction;
+                    const std::uint64_t steps = std::exchange(m_SweepSteps, 0);
+                    if (ProgressCallback->ReportWork(fraction, steps)) {
                         succeeded = false;
                         break;
                     }

@@ -149,6 +149,19 @@ private:
     std::vector<IntersectionRecord> m_CrossingScratch;
     std::vector<cInt> m_CrossingHeights;
     std::uint32_t m_ActiveCount = 0;
+    // Active edges walked and crossings searched and made since the last progress
+    // report, and how far the sweep is, for the reports within a scanbeam.
+    std::uint64_t m_SweepSteps = 0;
+    double m_SweepFraction = 0;
+    static constexpr std::uint64_t SweepReportSteps = std::uint64_t { 1 } << 16;
+    // A crossing costs the sweep many times an edge walked past: it is found, sorted,
+    // put in processing order and made into output points and joins.
+    static constexpr std::uint64_t CrossingWork = 16;
+    // What a scanbeam costs beyond its edges.
+    static constexpr std::uint64_t ScanbeamWork = 8;
+    // Counts work, and tells the receiver of it once enough has gathered; throws
+    // when the receiver cancels.
+    void CountSweepWork(std::uint64_t steps);
     // From the last crossing search's walk: the first and last active edges left of
     // an edge before them, and the least X among such edges.
     Edge* m_FirstOutOfOrder = nullptr;

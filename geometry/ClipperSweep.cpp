@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -127,8 +128,11 @@ void Clipper::LinkEdgeIntoAEL(Edge* edge, Edge* startEdge)
         m_ActiveEdges = edge;
     } else {
         if (!startEdge) startEdge = m_ActiveEdges;
-        while (startEdge->NextInAEL && !E2InsertsBeforeE1(*startEdge->NextInAEL, *edge))
+        // Among many coincident edges this walk is the sweep's work.
+        while (startEdge->NextInAEL && !E2InsertsBeforeE1(*startEdge->NextInAEL, *edge)) {
+            CountSweepWork(1);
             startEdge = startEdge->NextInAEL;
+        }
         edge->NextInAEL = startEdge->NextInAEL;
         if (startEdge->NextInAEL) startEdge->NextInAEL->PrevInAEL = edge;
         edge->PrevInAEL = startEdge;
@@ -498,6 +502,17 @@ void Clipper::AddIntersection(Edge* e1, Edge* e2, cInt topY)
     IntersectPoint(*e1, *e2, r.Pt);
     if (r.Pt.Y < topY) r.Pt = WithTag(TopX(*e1, topY), topY, e1->Current);
     m_IntersectList.push_back(r);
+    CountSweepWork(CrossingWork);
+}
+
+void Clipper::CountSweepWork(std::uint64_t steps)
+{
+    m_SweepSteps += steps;
+    // Within a scanbeam the receiver hears of the work every so often too: one beam of
+    // coincident edges may hold millions of crossings.
+    if (m_SweepSteps < SweepReportSteps || !ProgressCallback) return;
+    if (ProgressCallback->ReportWork(m_SweepFraction, std::exchange(m_SweepSteps, 0)))
+        throw clipperException("Cancelled by the progress callback");
 }
 
 bool Clipper::ProcessIntersections(cInt topY)
@@ -505,6 +520,8 @@ bool Clipper::ProcessIntersections(cInt topY)
     if (!m_ActiveEdges) return true;
     try {
         BuildIntersectList(topY);
+        // Each active edge is walked twice a scanbeam: for the crossings and at the top.
+        CountSweepWork(ScanbeamWork + 2 * std::uint64_t { m_ActiveCount });
         if (m_IntersectList.empty()) return true;
         if (m_IntersectList.size() == 1 || FixupIntersectionOrder()) {
             ProcessIntersectList();
@@ -752,6 +769,9 @@ bool Clipper::FixupIntersectionOrder()
             std::size_t j = i + 1;
             while (j < cnt && !adjacent(m_IntersectList[j]))
                 ++j;
+            // Where thousands of crossings share a scanbeam this search is most of
+            // the sweep's work.
+            CountSweepWork(j - i);
             if (j == cnt) return false;
             std::swap(m_IntersectList[i], m_IntersectList[j]);
         }
@@ -818,6 +838,8 @@ void Clipper::ProcessHorizontal(Edge* horz)
         const bool isLastHorz = horz == eLastHorz;
         Edge* e = leftToRight ? horz->NextInAEL : horz->PrevInAEL;
         while (e) {
+            // Each edge the horizontal passes is a crossing made.
+            CountSweepWork(CrossingWork);
             if (!m_Maxima.empty()) {
                 if (leftToRight) {
                     while (maxIt < m_Maxima.size() && m_Maxima[maxIt] < e->Current.X) {
@@ -841,6 +863,7 @@ void Clipper::ProcessHorizontal(Edge* horz)
             if (horz->OutIndex >= 0) {
                 op1 = AddOutPt(horz, e->Current);
                 for (Edge* eNextHorz = m_SortedEdges; eNextHorz; eNextHorz = eNextHorz->NextInSEL) {
+                    CountSweepWork(1);
                     if (eNextHorz->OutIndex >= 0
                         && HorzSegmentsOverlap(
                             horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
@@ -880,6 +903,7 @@ void Clipper::ProcessHorizontal(Edge* horz)
     if (horz->OutIndex >= 0 && !op1) {
         op1 = GetLastOutPt(horz);
         for (Edge* eNextHorz = m_SortedEdges; eNextHorz; eNextHorz = eNextHorz->NextInSEL) {
+            CountSweepWork(1);
             if (eNextHorz->OutIndex >= 0
                 && HorzSegmentsOverlap(horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
                 OutputPoint* op2 = GetLastOutPt(eNextHorz);

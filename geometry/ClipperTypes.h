@@ -111,12 +111,21 @@ enum InitOptions
     PreserveCollinearOption = 4
 };
 
-// Polled once per scanbeam; returning true cancels the running operation. The engine
-// never owns or deletes a receiver.
+// Polled once per scanbeam, and within a scanbeam whenever its crossings have made
+// much work; returning true cancels the running operation. The engine never owns or
+// deletes a receiver.
 class progress_cb
 {
 public:
     virtual bool Report(double fraction) = 0;
+    // The same, with the work done since the last report: the active edges walked
+    // and the crossings made, the sweep's cost, which a scanbeam of a self-crossing
+    // outline may hold by the thousand. Asks Report unless a receiver counts work.
+    virtual bool ReportWork(double fraction, std::uint64_t steps)
+    {
+        (void)steps;
+        return Report(fraction);
+    }
 
 protected:
     ~progress_cb() = default;

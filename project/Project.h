@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class BitmapShape;
 class GroupModelShape;
@@ -286,6 +287,13 @@ public:
     // has written, and the images the current read has met, by digest.
     QSet<QString> writtenDepthBases;
     QHash<QString, QImage> loadedDepthBases;
+    // The pictures the current read decoded, by their encoded bytes, and
+    // the memory they hold together.
+    QHash<QByteArray, std::shared_ptr<const BitmapShape>> picturesRead;
+    qint64 pictureBytesRead = 0;
+    // What the pictures of one document may hold together; 0 is the bound of
+    // one image (MaxImageBytes). Tests lower it.
+    qint64 pictureBound = 0;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;
     // Groups open around the shape being read.
@@ -398,6 +406,16 @@ private:
         Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
     void WriteBitmapContent(BitmapShape* bitmap, QXmlStreamWriter& writer, int version);
     ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes, qint64 line);
+    // The picture of a bitmap's "Data": decoded, shared with an earlier
+    // bitmap of the same bytes, or left out (with a warning) past the bound
+    // the document's pictures share.
+    enum class PictureLoad
+    {
+        Loaded,
+        Failed,
+        OverBound,
+    };
+    PictureLoad LoadBitmapData(BitmapShape* bitmap, const QByteArray& bytes, qint64 line);
     // False when the bitmap holds no image to show; repairs its transform.
     bool FinishBitmap(BitmapShape* bitmap, qint64 line);
     void WriteModelAttributes(ModelShape* model, QXmlStreamWriter& writer);

@@ -123,6 +123,8 @@ void Project::BeginImageRead()
     // bitmaps naming an image by its number find it.
     imagesForced = !KeepImagesPreference();
     bitmapTable.keepImages = true;
+    picturesRead.clear();
+    pictureBytesRead = 0;
 }
 
 void Project::ReportDroppedGeometry()
@@ -132,6 +134,9 @@ void Project::ReportDroppedGeometry()
 
 void Project::EndImageRead()
 {
+    // The models give their uses back before the table may be emptied.
+    picturesRead.clear();
+    pictureBytesRead = 0;
     bitmapTable.keepImages = false;
     if (imagesForced) bitmapTable.Clear();
     imagesForced = false;

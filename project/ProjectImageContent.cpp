@@ -20,6 +20,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -142,6 +143,35 @@ void Project::WriteBitmapContent(BitmapShape* b, QXmlStreamWriter& w, int versio
     w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(b->EncodedImage.toBase64()));
 }
 
+Project::PictureLoad Project::LoadBitmapData(BitmapShape* b, const QByteArray& bytes, qint64 line)
+{
+    // A picture a document holds again and again (copies saved without the
+    // table, pasted many times) is decoded once: the first bitmap of those
+    // bytes is kept as the model the others show.
+    if (const auto found = picturesRead.constFind(bytes); found != picturesRead.constEnd()) {
+        if (b->ShareImageOf(**found)) return PictureLoad::Loaded;
+    }
+    // The document's pictures share one bound, each counted by the most its
+    // load holds.
+    const qint64 bound = pictureBound > 0 ? pictureBound : MaxImageBytes;
+    ImageLoadMemory need;
+    if (ImageLoadNeeds(bytes, need) && need.peak <= MaxImageBytes && pictureBytesRead + need.peak > bound) {
+        constexpr qint64 MiB = 1024 * 1024;
+        warnAt(line,
+            QCoreApplication::translate("Project",
+                "A bitmap was left out: with it, the project's pictures would take %1 MB of memory, more "
+                "than the %2 MB they may take together.")
+                .arg((pictureBytesRead + need.peak + MiB - 1) / MiB)
+                .arg(bound / MiB));
+        return PictureLoad::OverBound;
+    }
+    if (!b->LoadImageData(bytes, false, true)) return PictureLoad::Failed;
+    pictureBytesRead += ImageLoadNeeds(b->SourceImage.size(), b->SourceImage.format()).held;
+    picturesRead.insert(
+        bytes, std::shared_ptr<const BitmapShape>(static_cast<BitmapShape*>(b->Clone(nullptr))));
+    return PictureLoad::Loaded;
+}
+
 Project::ContentRead Project::ReadBitmapContent(
     BitmapShape* b, const QXmlStreamAttributes& attrs, qint64 line)
 {
@@ -168,10 +198,20 @@ Project::ContentRead Project::ReadBitmapContent(
     bool loaded = false;
     if (a.has("Data")) {
         const QStringView data = a.text("Data");
-        if (!data.isEmpty())
-            loaded = b->LoadImageData(QByteArray::fromBase64(data.toLatin1()), false, true);
-        else
+        if (data.isEmpty()) {
             loaded = b->LoadImageFile(b->SourcePath, this);
+        } else {
+            const QByteArray bytes = QByteArray::fromBase64(data.toLatin1());
+            switch (LoadBitmapData(b, bytes, line)) {
+            case PictureLoad::Loaded:
+                loaded = true;
+                break;
+            case PictureLoad::Failed:
+                break;
+            case PictureLoad::OverBound:
+                return ContentRead::GivenUp;
+            }
+        }
     }
     if (!a.has("SourceHash")) {
         if (!loaded) qDebug().noquote() << "Failed to load image from data or image cache!";

@@ -1,6 +1,8 @@
 #include "shapes/FiniteGeometry.h"
 
 #include "core/DMatrix2.h"
+#include "core/Point2.h"
+#include "core/Rect2.h"
 
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -9,7 +11,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -258,4 +262,38 @@ void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, cons
             Discard(s, discard);
     }
     shapes = kept;
+}
+
+QString PlacementPrecisionWarning(const Rect2& box, const Point2& move)
+{
+    if (move.x == 0 && move.y == 0) return QString();
+    // The placed box in double: its corners, not the float sums that would
+    // round them, say where the points land.
+    const double left = double(box.x) + move.x;
+    const double bottom = double(box.y) + move.y;
+    const double right = left + box.width;
+    const double top = bottom + box.height;
+    const double reach = std::max({ std::fabs(left), std::fabs(right), std::fabs(bottom), std::fabs(top) });
+    const float far = float(reach);
+    const double step = double(std::nextafter(far, std::numeric_limits<float>::infinity())) - double(far);
+    // A box no float holds (NaN) is the coordinate check's to refuse.
+    if (!(step > PlacedPointStep)) return QString();
+    // In metres, to three figures: the float a far box holds is no more exact.
+    const auto metres = [](double mm) {
+        const double m = mm / 1000;
+        const double unit = m < 1000 ? 1 : std::pow(10.0, std::floor(std::log10(m)) - 2);
+        return qint64(std::llround(m / unit) * unit);
+    };
+    return QCoreApplication::translate("FiniteGeometry",
+        "The drawing spans %L1 m and, once placed, reaches %L2 m from the origin: points this far out "
+        "cannot all be held to %3 mm, so small shapes in it may change size. Check the drawing's units, or "
+        "leave out its far shapes.")
+        .arg(metres(std::max(double(box.width), double(box.height))))
+        .arg(metres(reach))
+        .arg(PlacedPointStep);
+}
+
+QString PlacementPrecisionTitle()
+{
+    return QCoreApplication::translate("FiniteGeometry", "Drawing too large to place exactly");
 }

@@ -7,12 +7,19 @@
 #include <cmath>
 #include <functional>
 
+struct Point2;
+struct Rect2;
 class Shape;
 
-// How far from the origin a coordinate of a design may lie, in millimetres.
-// Beyond it a float can still hold the number, but the squares and sums the
-// placement, the bounds and the geometry form of it cannot: one such shape
-// would turn every shape placed with it into infinities or NaN.
+// How far from the origin a coordinate of a design may lie, in millimetres:
+// the one bound of every shape and every mesh an import, a paste, a G-code
+// move or a project read brings in. Beyond it a float can still hold the
+// number, but the squares and sums the placement, the bounds and the
+// geometry form of it cannot: one such shape would turn every shape placed
+// with it into infinities or NaN. Within it a float's step still grows with
+// the number (64 mm at 1e9 mm): what a placement does to a drawing that
+// reaches that far is told by PlacementPrecisionWarning below, and the
+// drawing is kept.
 inline constexpr double MaxDesignCoordinate = 1e18;
 
 // Whether a coordinate (placed by every transform above it) is one a design
@@ -48,10 +55,31 @@ using DiscardShape = std::function<void(Shape*)>;
 // it; groups it leaves empty go as well. The other shapes stay where they
 // are. False when nothing is left (the root itself was such a shape, or every
 // member of it was): the caller then deletes the root and imports nothing.
-// Nothing here computes a bound of a shape before its coordinates are
-// checked, so no infinity reaches the bounds or the curve flattening.
+// Paths and the shapes drawn from a few numbers are judged by their points
+// before anything measures them, so no infinity reaches the bounds or the
+// curve flattening; models and arrays are judged by their bounds, measured
+// on purpose: a model's mesh and an array's copies were bounded where they
+// were read, and their box is what says where they lie.
 bool DropUnboundedGeometry(Shape* root, DroppedGeometry& dropped, const DiscardShape& discard = {});
 
 // The same for a list of top-level shapes: the ones left out are discarded
 // and taken off the list.
 void DropUnboundedGeometry(QList<Shape*>& shapes, DroppedGeometry& dropped, const DiscardShape& discard = {});
+
+// How finely a placed drawing keeps its points, in millimetres.
+inline constexpr double PlacedPointStep = 0.01;
+
+// What placing a drawing (moving it from the file's coordinates to the
+// page) does to its points. Each placed point is rounded to the float step
+// where it lands, and that step grows with its distance from the origin: a
+// drawing reaching a few hundred metres out, or a small shape beside a far
+// one, lands partly where a float steps by more than PlacedPointStep, and
+// small shapes there change size (a 100 mm square beside a line 1e9 mm out
+// came out 96 mm wide). A drawing that is not moved keeps the file's floats
+// as they are, and a small drawing far out that is moved onto the page
+// lands where the step is fine, whatever it was in the file.
+// box: the drawing's bounds before the move; move: what placed it. The
+// warning for the user, or empty when the placed box lies wholly where a
+// float holds PlacedPointStep (or nothing was moved).
+QString PlacementPrecisionWarning(const Rect2& box, const Point2& move);
+QString PlacementPrecisionTitle();

@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/dxf/AciPalette.h"
+#include "formats/registry/ImportBudget.h"
 #include "geometry/JoinShapes.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -232,9 +234,8 @@ void DXFTranslator::Reset()
         currentBlock = nullptr;
     }
     inBlock = false;
-    copiedShapes = 0;
-    overBudget = false;
-    cancelled = false;
+    copiesLeftOut = 0;
+    splinesLeftOut = 0;
     textHeights.Clear();
     faces3d = 0;
     tooDeepBlocks.clear();
@@ -246,11 +247,22 @@ void DXFTranslator::Reset()
 Shape* DXFTranslator::Import(const char* bytes, size_t count)
 {
     Reset();
+    data = bytes;
+    size = qint64(count);
+    // One budget for the reading, the block copies and the joining after.
+    ImportBudgetScope scope(*this, size);
+    budget = &scope.Budget();
+    budget->AddText(size);
+    Shape* result = scope.Run([this] { return ImportFile(); });
+    budget = nullptr;
+    return result;
+}
+
+Shape* DXFTranslator::ImportFile()
+{
     const Preferences* prefs = theApp.preferences;
     SetUnits(prefs ? prefs->DXFUnits : 0);
     autoDetectUnits = prefs ? prefs->DXFAutoDetectUnits : true;
-    data = bytes;
-    size = qint64(count);
     const bool log = DebugLogEnabled;
 
     pos = 0;
@@ -278,12 +290,12 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     ResolveBlockInserts();
 
     pos = 0;
-    if (overBudget || !FindSection("ENTITIES")) {
-        if (overBudget) ReportBudget();
-        return nullptr;
-    }
+    if (Stopped() || !FindSection("ENTITIES")) return nullptr;
     if (log) qDebug() << "ENTITIES";
-    auto* group = new GroupShape;
+    // Owned here until it is handed out: an allocation that fails takes it
+    // with the stack.
+    auto owned = std::make_unique<GroupShape>();
+    GroupShape* group = owned.get();
     target = group;
     ReadEntities(false);
     target = nullptr;
@@ -296,20 +308,14 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     }
     pendingInserts.clear();
 
-    if (cancelled) {
-        delete group;
+    // A stop the user asked for keeps nothing; the budget's end keeps what
+    // was read and the import says so.
+    if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) {
         layerMap = ImportLayerMap();
-        return nullptr;
-    }
-    if (overBudget) {
-        delete group;
-        layerMap = ImportLayerMap();
-        ReportBudget();
         return nullptr;
     }
     ReportLeftOut();
     if (!group->Children.head) {
-        delete group;
         layerMap = ImportLayerMap();
         return nullptr;
     }
@@ -317,12 +323,12 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     const QPointF mirror = prefs ? prefs->MirrorPoint(QPointF(1, 1)) : QPointF(1, 1);
     layerMap.AssignLayers();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
-    if (autoClose > 0.0f) JoinOpenPaths(group, autoClose);
+    if (autoClose > 0.0f && !Stopped()) JoinOpenPaths(group, autoClose);
     Matrix2 m = group->Transform;
     m.Scale(float(mirror.x()), float(mirror.y()));
     group->SetTransform(m);
     group->InvalidateAll();
-    return group;
+    return owned.release();
 }
 
 void DXFTranslator::ReportLeftOut()
@@ -335,6 +341,18 @@ void DXFTranslator::ReportLeftOut()
             "mesh "
             "(STL, OBJ or 3MF) instead.",
             nullptr, faces3d));
+    if (copiesLeftOut > 0 && budget)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n block insert(s) were left out: their copies would hold more than an import may keep (%1 MiB "
+            "of shapes and points).",
+            nullptr, copiesLeftOut)
+                        .arg(budget->MemoryLimit() >> 20));
+    if (splinesLeftOut > 0 && budget)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n spline(s) were left out: drawn within the output tolerance, they would hold more points than "
+            "an import may keep (%1 MiB of shapes and points).",
+            nullptr, splinesLeftOut)
+                        .arg(budget->MemoryLimit() >> 20));
     if (tooDeepInserts > 0)
         text.append(QCoreApplication::translate("DXFTranslator",
             "%n block insert(s) were left out: their blocks nest inserts of other blocks more than %1 levels "
@@ -343,14 +361,6 @@ void DXFTranslator::ReportLeftOut()
                         .arg(MaxBlockDepth));
     if (!textHeights.IsEmpty()) text.append(textHeights.Text());
     if (!text.isEmpty()) ReportWarning(title, text.join(QLatin1Char('\n')));
-}
-
-void DXFTranslator::ReportBudget()
-{
-    ReportCritical(QCoreApplication::translate("DXFTranslator", "DXF Import"),
-        QCoreApplication::translate(
-            "DXFTranslator", "The drawing's block inserts make more than %1 shapes; nothing was imported.")
-            .arg(MaxCopiedShapes));
 }
 
 void DXFTranslator::ReadHeader()
@@ -627,6 +637,13 @@ void DXFTranslator::JoinOpenPaths(GroupShape* root, float tolerance)
             } else if (child->GetType() == ShapeType::Group) {
                 work.append(static_cast<GroupShape*>(child));
             }
+        }
+        // Joining looks at every open path of every copy: the work of the
+        // import as much as the reading.
+        if (budget && !budget->Spend(1 + paths.size())) {
+            for (Shape* s : std::as_const(paths))
+                group->AddChild(s, false);
+            return;
         }
         const Matrix2 frame = group->GetWorldTransform();
         const bool placed = !frame.IsIdentity();

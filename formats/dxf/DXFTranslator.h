@@ -3,6 +3,7 @@
 #include "core/DPoint2.h"
 #include "core/Point2.h"
 #include "formats/dxf/DXFWriter.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 
 class GroupShape;
+class ImportBudget;
 class KXFont;
 class PathShape;
 class Shape;
@@ -57,8 +59,8 @@ struct DXFBlock
     GroupShape* group = nullptr;
     // Blocks that inserts inside this one name and that are not resolved yet.
     QSet<QString> referencedNames;
-    // Leaf shapes one copy of the group makes.
-    qint64 shapeCount = 0;
+    // What one copy of the group holds.
+    ImportShapeCost cost;
 };
 
 struct DXFPendingInsert
@@ -85,9 +87,6 @@ struct DXFPendingInsert
 class DXFTranslator : public Translator, public DXFWriter
 {
 public:
-    // Copies that block inserts may make in one import: nested inserts
-    // multiply, and a small file must not exhaust memory.
-    static constexpr qint64 MaxCopiedShapes = 1000000;
     // A dashed line that would break into more pieces is drawn plain.
     static constexpr qint64 MaxDashPieces = 100000;
     // Blocks that nest deeper through their inserts are left out: each
@@ -210,11 +209,17 @@ public:
     DXFBlock* currentBlock = nullptr;
     bool inBlock = false;
     Point2 basePoint {};
-    qint64 copiedShapes = 0;
-    // Set when the copy budget ran out; the import then gives nothing.
-    bool overBudget = false;
-    // The progress callback asked to stop.
-    bool cancelled = false;
+    // The budget of the import running; every shape made and every copy a
+    // block insert places holds its points there, and the work of making
+    // them asks the progress. Null outside an import.
+    ImportBudget* budget = nullptr;
+    // Block inserts whose copies would have held more than the budget had
+    // left: left out, and the import says so.
+    int copiesLeftOut = 0;
+    // Splines that would sample into more points than the budget had left.
+    int splinesLeftOut = 0;
+    // The budget stopped the import (a bound, or the progress said stop).
+    bool Stopped() const;
     // Texts whose height was brought within bounds or left out.
     ImportTextHeights textHeights;
     // 3-D faces met in the drawing, which a flat import leaves out.
@@ -240,7 +245,9 @@ private:
     bool ReadTextCommon(bool attrib);
     void AppendBezierRun(PathShape* path, const QList<Point2>& segments);
     void Reset();
-    void ReportBudget();
+    Shape* ImportFile();
+    // Holds a shape kept and spends the work of making it.
+    void Keep(Shape* shape);
     // One warning for the 3-D faces and the texts left out or made smaller.
     void ReportLeftOut();
 

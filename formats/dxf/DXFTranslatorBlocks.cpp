@@ -1,6 +1,7 @@
 #include "formats/dxf/DXFTranslator.h"
 
 #include "app/DebugLog.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
@@ -8,19 +9,6 @@
 
 #include <cmath>
 #include <set>
-
-namespace {
-
-qint64 CountLeaves(const Shape* shape)
-{
-    if (shape->GetType() != ShapeType::Group) return 1;
-    qint64 n = 0;
-    for (MinNode* c = static_cast<const GroupShape*>(shape)->Children.head; c; c = c->next)
-        n += CountLeaves(static_cast<const Shape*>(c));
-    return n;
-}
-
-} // namespace
 
 void DXFTranslator::BeginBlock()
 {
@@ -57,7 +45,7 @@ void DXFTranslator::EndBlock()
         return;
     }
     block->group->Translate(Point2(-basePoint.x, -basePoint.y));
-    block->shapeCount = CountLeaves(block->group);
+    block->cost = ImportShapeCost::Of(block->group);
     auto existing = blockTable.find(block->name);
     if (existing != blockTable.end()) {
         // Copies already made keep their own shapes; placeholders inside the
@@ -194,11 +182,13 @@ void DXFTranslator::DropTooDeepBlocks()
 GroupShape* DXFTranslator::CopyBlock(
     const DXFBlock& block, float x, float y, float sx, float sy, float rotation)
 {
-    if (copiedShapes + block.shapeCount > MaxCopiedShapes) {
-        overBudget = true;
+    // Every copy holds all the points of its block, and every walk over the
+    // drawing later walks them again: a copy that does not fit what the
+    // budget has left is left out, and the smaller ones still come in.
+    if (budget && !HoldCopy(*budget, block.cost)) {
+        if (!budget->Stopped()) ++copiesLeftOut;
         return nullptr;
     }
-    copiedShapes += block.shapeCount;
     auto* copy = static_cast<GroupShape*>(block.group->Clone(nullptr));
     Matrix2 m = copy->Transform;
     m.Scale(sx, sy);
@@ -241,6 +231,9 @@ void DXFTranslator::ReadInsert()
     if (name.isEmpty()) return;
     if (DebugLogEnabled) qDebug() << "  " << name;
     if (inBlock && currentBlock) {
+        // A placeholder holds a shape's share until its copy replaces it
+        // (counted once: the copy's own is counted when it is made).
+        if (budget && !budget->Hold(ImportBudget::ShapeOverhead)) return;
         currentBlock->referencedNames.insert(QString::fromUtf8(name));
         auto* placeholder = new PathShape;
         target->AddChild(placeholder, false);
@@ -284,7 +277,7 @@ void DXFTranslator::ResolveBlockInserts()
         auto found = blockTable.constFind(it.key());
         if (found != blockTable.constEnd() && (*found)->referencedNames.isEmpty()) ready.insert(it.key());
     }
-    while (!ready.empty() && !overBudget) {
+    while (!ready.empty() && !Stopped()) {
         const QByteArray key = *ready.begin();
         ready.erase(ready.begin());
         auto it = pendingInserts.find(key);
@@ -295,23 +288,25 @@ void DXFTranslator::ResolveBlockInserts()
         pendingInserts.erase(it);
         for (const DXFPendingInsert& p : list) {
             GroupShape* copy = CopyBlock(*block, p.x, p.y, p.xScale, p.yScale, p.rotation);
-            if (!copy) break;
-            p.parent->InsertChild(copy, p.placeholder, false);
+            if (copy) {
+                p.parent->InsertChild(copy, p.placeholder, false);
+                layerMap.AddShapeTree(copy);
+            }
             p.parent->RemoveChild(p.placeholder, true);
             delete p.placeholder;
-            layerMap.AddShapeTree(copy);
         }
         for (DXFBlock* b : std::as_const(referrers[name])) {
             if (!b->referencedNames.remove(name)) continue;
-            b->shapeCount = CountLeaves(b->group);
+            b->cost = ImportShapeCost::Of(b->group);
             if (b->referencedNames.isEmpty() && pendingInserts.contains(b->name)) ready.insert(b->name);
         }
     }
     if (!pendingInserts.isEmpty()) {
-        if (!overBudget) qDebug() << "Not all block insert references could be fixed - possible circular?";
+        const bool stopped = Stopped();
+        if (!stopped) qDebug() << "Not all block insert references could be fixed - possible circular?";
         for (const QList<DXFPendingInsert>& list : std::as_const(pendingInserts)) {
             for (const DXFPendingInsert& p : list) {
-                if (!overBudget) qDebug() << "=> " << p.blockName;
+                if (!stopped) qDebug() << "=> " << p.blockName;
                 p.parent->RemoveChild(p.placeholder, false);
                 delete p.placeholder;
             }

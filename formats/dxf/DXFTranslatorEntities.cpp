@@ -6,6 +6,7 @@
 #include "core/CurveFlattening.h"
 #include "core/Rect2.h"
 #include "formats/dxf/NurbsCurve.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
@@ -63,6 +64,19 @@ void DXFTranslator::Finish(Shape* shape, bool degenerate)
         return;
     }
     target->AddChild(shape, false);
+    Keep(shape);
+}
+
+void DXFTranslator::Keep(Shape* shape)
+{
+    if (!budget) return;
+    const ImportShapeCost cost = ImportShapeCost::Of(shape);
+    if (budget->Hold(cost.Bytes())) budget->Spend(cost.Work());
+}
+
+bool DXFTranslator::Stopped() const
+{
+    return budget && budget->Stopped();
 }
 
 void DXFTranslator::AppendBezierRun(PathShape* path, const QList<Point2>& segments)
@@ -84,15 +98,14 @@ void DXFTranslator::ReadEntities(bool inBlocks)
     const bool ignoreText = theApp.preferences && theApp.preferences->DxfIgnoreText;
     int code = 0;
     QByteArray value;
-    int entities = 0;
-    while (!overBudget && ReadPair(code, value)) {
+    while (!Stopped() && ReadPair(code, value)) {
         if (code != 0) continue;
         if (log) qDebug() << value;
         visible = true;
-        if (++entities % 1000 == 0 && !inBlocks && size > 0
-            && !ReportProgress(int32_t(pos * 1000 / size), 1000)) {
-            cancelled = true;
-            return;
+        if (budget) {
+            // Each entity is a step of the reading, however little it makes.
+            budget->SetPosition(pos, size);
+            if (!budget->Spend(1)) return;
         }
         if (value == "BLOCK") {
             if (inBlocks) BeginBlock();
@@ -566,7 +579,21 @@ void DXFTranslator::ReadSpline()
         }
     } else {
         if (DebugLogEnabled) qDebug() << "Didn't direct convert";
+        // Every point sampled costs an evaluation of the curve, and every
+        // point kept its memory: a spline that would sample into more points
+        // than the budget has left is left out, and the import says so.
+        const qint64 evaluation = qint64(curve.degree + 1) * (curve.degree + 1);
+        if (budget)
+            curve.keepGoing = [this, evaluation](qsizetype made) {
+                return budget->Spend(evaluation * NurbsCurve::EmitBatch)
+                    && budget->Fits(qint64(made) * ImportBudget::PointBytes);
+            };
         curve.Flatten(tolerance, periodic);
+        if (curve.stopped) {
+            if (!Stopped()) ++splinesLeftOut;
+            Discard(path);
+            return;
+        }
         for (const Point2& p : std::as_const(curve.points)) {
             if (!verts.isEmpty() && verts.last().pos == p) continue;
             const int to = path->AddVert(Vert(p));

@@ -362,30 +362,40 @@ void NurbsCurve::Flatten(double tolerance, bool closed)
     const int steps = 2 * n;
     points.reserve(points.size() + 4 * steps + 1);
     double previous = 0.0;
-    for (int i = 1; i <= steps; ++i) {
+    stopped = false;
+    for (int i = 1; i <= steps && !stopped; ++i) {
         const double t = double(i) / steps;
         const DPoint2 q = i < steps ? PointAt(t) : (closed ? PointAt(0.0) : controlPoints.last());
-        points.append(c.ToPoint2());
+        Emit(c.ToPoint2());
         subdivisionDepth = 0;
         Subdivide(c, q, previous, t, tolerance);
         c = q;
         previous = t;
     }
-    points.append(c.ToPoint2());
+    Emit(c.ToPoint2());
+}
+
+void NurbsCurve::Emit(const Point2& p)
+{
+    points.append(p);
+    // Each point took an evaluation of the curve; the caller hears of them
+    // in batches.
+    if (points.size() % EmitBatch == 0 && keepGoing && !keepGoing(points.size())) stopped = true;
 }
 
 void NurbsCurve::Subdivide(const DPoint2& p0, const DPoint2& p1, double t0, double t1, double tolerance)
 {
+    if (stopped) return;
     const double tm = (t0 + t1) / 2;
     const DPoint2 m = PointAt(tm);
     auto split = [&] {
         if (subdivisionDepth >= MaxSubdivisionDepth) {
-            points.append(m.ToPoint2());
+            Emit(m.ToPoint2());
             return;
         }
         ++subdivisionDepth;
         Subdivide(p0, m, t0, tm, tolerance);
-        points.append(m.ToPoint2());
+        Emit(m.ToPoint2());
         Subdivide(m, p1, tm, t1, tolerance);
         --subdivisionDepth;
     };
@@ -398,7 +408,7 @@ void NurbsCurve::Subdivide(const DPoint2& p0, const DPoint2& p1, double t0, doub
     const double dsq = off.LengthSquared();
     const double d = dsq < DPoint2::ZeroLengthSq ? 0.0 : std::sqrt(dsq);
     if (d <= tolerance) {
-        points.append(m.ToPoint2());
+        Emit(m.ToPoint2());
         return;
     }
     // Distance of m from the line through p0 and p1.

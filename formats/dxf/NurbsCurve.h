@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // A NURBS curve as a DXF SPLINE gives it, with the two ways of turning it into
 // path geometry: exact conversion into cubic Beziers for the common kind
 // (degree 2 or 3, unit weights, evenly spaced knots), and sampling into a
@@ -37,8 +39,14 @@ public:
     // Boehm's knot insertion; false when u lies in no knot span.
     bool InsertKnot(double u);
 
-    // Appends the sampled polyline to points.
+    // Appends the sampled polyline to points; a zig-zag of control points
+    // may sample into millions of them. keepGoing, when set, is asked after
+    // every EmitBatch points with how many there are: false stops the
+    // sampling, and stopped says the polyline is not whole.
     void Flatten(double tolerance, bool closed);
+    static constexpr qsizetype EmitBatch = 1024;
+    std::function<bool(qsizetype points)> keepGoing;
+    bool stopped = false;
     void Subdivide(const DPoint2& p0, const DPoint2& p1, double t0, double t1, double tolerance);
 
     int degree = 0;
@@ -54,6 +62,7 @@ public:
     QList<Point2> points;
 
 private:
+    void Emit(const Point2& p);
     int subdivisionDepth = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "formats/mesh/MeshAssembly.h"
 #include "formats/mesh/MeshImport.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,13 @@ uint16_t AMFTranslator::ReadColor(QXmlStreamReader& reader)
 Shape* AMFTranslator::Import(const char* data, size_t size)
 {
     if (!data || size < 20) return nullptr;
+    // One budget for the reading and the placing of the copies.
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&] { return ImportFile(data, size); });
+}
+
+Shape* AMFTranslator::ImportFile(const char* data, size_t size)
+{
     triangleCount = 0;
     cancelled = false;
     unusable = UnusableTriangles();
@@ -185,10 +193,11 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
         ReportCritical(Title(), MeshAssembly::BoundText(bound, Tr("constellations")));
         return nullptr;
     }
-    MeshPlacement placed;
+    MeshPlacement placed(Budget());
     assembly.Expand(placed);
     ModelShape* result = placed.TakeResult("AMF");
     QStringList leftOut;
+    if (placed.Cut() && result) leftOut << placed.CutText(Tr("constellations"));
     if (const QString text = unusable.Text(); !text.isEmpty()) leftOut << text;
     if (placed.Unusable() > 0) leftOut << placed.UnusableText();
     if (!leftOut.isEmpty()) {

@@ -42,6 +42,7 @@ public:
     UnusableTriangles unusable;
 
 private:
+    Shape* ImportFile(const char* data, size_t size);
     void ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects,
         const MaterialTable& materials);
     // Appends one model per volume with a face.

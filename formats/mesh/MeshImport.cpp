@@ -1,6 +1,7 @@
 #include "formats/mesh/MeshImport.h"
 
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ MeshPlacement::~MeshPlacement()
 
 bool MeshPlacement::Place(const ModelShape* mesh, const Matrix3& transform)
 {
+    if (cut) return false;
     if (exceeded || !mesh) return !exceeded;
     if (triangles + mesh->Faces.size() > MaxPlacedTriangles || meshes.size() >= MaxPlacedCopies) {
         exceeded = true;
@@ -107,7 +109,21 @@ bool MeshPlacement::Place(const ModelShape* mesh, const Matrix3& transform)
         ++unusable;
         return true;
     }
+    if (budget) {
+        const qint64 bytes = ImportBudget::ShapeOverhead + TriangleBytes * mesh->Faces.size()
+            + VertexBytes * mesh->Vertices.size();
+        if (!budget->Fits(bytes)) {
+            cut = true;
+            return false;
+        }
+        // The work is the triangles placed; a stop asked for ends it here.
+        if (!budget->Hold(bytes) || !budget->Spend(1 + mesh->Faces.size())) {
+            cut = budget->Reason() != ImportBudget::Stop::Cancelled;
+            return false;
+        }
+    }
     triangles += mesh->Faces.size();
+    ++copiesPlaced;
     meshes.append(static_cast<ModelShape*>(mesh->Clone(nullptr)));
     transforms.append(transform);
     return true;
@@ -121,6 +137,18 @@ QString MeshPlacement::UnusableText() const
         "transform.",
         nullptr, shown)
         .arg(double(MaxMeshCoordinate));
+}
+
+QString MeshPlacement::CutText(const QString& where) const
+{
+    const qint64 limit = budget ? budget->MemoryLimit() >> 20 : 0;
+    return QCoreApplication::translate("MeshImport",
+        "The file's %1 place more triangles than an import may keep (%2 MiB); only the first %L3 copies of "
+        "its meshes (%L4 triangles) were placed.")
+        .arg(where)
+        .arg(limit)
+        .arg(copiesPlaced)
+        .arg(triangles);
 }
 
 ModelShape* MeshPlacement::TakeResult(const char* format)

@@ -2,6 +2,7 @@
 
 #include "core/Matrix3.h"
 #include "core/Point3.h"
+#include "shapes/FiniteGeometry.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+class ImportBudget;
 class ModelShape;
 
 // Helpers shared by the mesh importers.
@@ -24,9 +26,10 @@ void FinishMeshImport(ModelShape* model);
 Point3 FaceNormal(const Point3& a, const Point3& b, const Point3& c);
 
 // Past this many millimetres from the origin a coordinate is not taken, like
-// an infinity or a NaN: the box of what is kept, its size, its centre and a
-// grid of placed copies then all stay finite in float.
-constexpr float MaxMeshCoordinate = 1e30f;
+// an infinity or a NaN: the bound of every design's coordinates, so that the
+// box of what is kept, its size, its centre and a grid of placed copies stay
+// finite in float, and a model lies where the shapes beside it may.
+constexpr float MaxMeshCoordinate = float(MaxDesignCoordinate);
 
 // Finite, and no further out than MaxMeshCoordinate on any axis (an
 // infinity or a NaN fails the comparison too). Inline: readers ask it of
@@ -97,11 +100,23 @@ ModelShape* BuildModelFromMeshes(const QList<ModelShape*>& meshes, const QList<M
 constexpr qint64 MaxPlacedTriangles = 50'000'000;
 constexpr qint64 MaxPlacedCopies = 100'000;
 
-// Collects placed copies of meshes under the triangle and copy budgets.
+// Collects placed copies of meshes under the triangle and copy budgets, and
+// in the import's budget: every copy holds its triangles and vertices in the
+// model the import makes, and placing them is work that asks the progress.
 class MeshPlacement
 {
 public:
-    MeshPlacement() = default;
+    // What a placed triangle and vertex hold in the model made of the
+    // copies (the face, its member number, and the placed corner), and what
+    // a copy holds besides.
+    static constexpr qint64 TriangleBytes = 32;
+    static constexpr qint64 VertexBytes = 12;
+
+    // budget may be null: the triangle and copy bounds alone then hold.
+    explicit MeshPlacement(ImportBudget* budget = nullptr)
+        : budget(budget)
+    {
+    }
     ~MeshPlacement();
     MeshPlacement(const MeshPlacement&) = delete;
     MeshPlacement& operator=(const MeshPlacement&) = delete;
@@ -112,6 +127,10 @@ public:
     // finite) is left out and counted instead.
     bool Place(const ModelShape* mesh, const Matrix3& transform);
     bool Exceeded() const { return exceeded; }
+    // The import's budget had no room for the next copy: the copies placed
+    // until then are the result, and the import says so.
+    bool Cut() const { return cut; }
+    QString CutText(const QString& where) const;
     qint64 Copies() const { return meshes.size(); }
     // Copies left out for their transforms, and the user's word on them.
     qint64 Unusable() const { return unusable; }
@@ -124,7 +143,10 @@ private:
     QList<Matrix3> transforms;
     // The largest absolute coordinate on each axis of every mesh placed.
     QHash<const ModelShape*, Point3> reach;
+    ImportBudget* budget = nullptr;
     qint64 triangles = 0;
+    qint64 copiesPlaced = 0;
     qint64 unusable = 0;
     bool exceeded = false;
+    bool cut = false;
 };

@@ -2,6 +2,7 @@
 
 #include "formats/mesh/MeshAssembly.h"
 #include "formats/mesh/XmlMarkupFilter.h"
+#include "formats/registry/ImportBudget.h"
 #include "net/bundles/ZipReader.h"
 #include "shapes/model/ModelShape.h"
 
@@ -67,6 +68,13 @@ bool LooksLikeUtf16(QByteArrayView start)
 Shape* ThreeMFTranslator::Import(const char* data, size_t size)
 {
     if (!data || size < 20) return nullptr;
+    // One budget for the reading and the placing of the copies.
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&] { return ImportPackage(data, size); });
+}
+
+Shape* ThreeMFTranslator::ImportPackage(const char* data, size_t size)
+{
     cancelled = false;
     partCut = false;
     unusable = UnusableTriangles();
@@ -241,7 +249,7 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
         ReportCritical(Title(), MeshAssembly::BoundText(bound, Tr("components and build items")));
         return nullptr;
     }
-    MeshPlacement placed;
+    MeshPlacement placed(Budget());
     assembly.Expand(placed);
     ModelShape* result = placed.TakeResult("3MF");
     ReportLeftOut(result, placed);
@@ -253,6 +261,7 @@ void ThreeMFTranslator::ReportLeftOut(const ModelShape* result, const MeshPlacem
     QStringList leftOut;
     if (const QString text = unusable.Text(); !text.isEmpty()) leftOut << text;
     if (placed.Unusable() > 0) leftOut << placed.UnusableText();
+    if (placed.Cut() && result) leftOut << placed.CutText(Tr("components and build items"));
     unusable = UnusableTriangles();
     if (leftOut.isEmpty()) return;
     if (result)

@@ -49,6 +49,7 @@ public:
     bool cancelled = false;
 
 private:
+    Shape* ImportPackage(const char* data, size_t size);
     // The markup of a model part, inflated piece by piece; empty when the
     // part is missing, damaged or too large, or the import was stopped.
     QByteArray ReadPart(ZipReader& zip, int index);

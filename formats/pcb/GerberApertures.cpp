@@ -499,11 +499,12 @@ void GerberTranslator::InstantiateMacro(GerberAperture& a)
             batch.push_back(std::move(path));
         }
         if (!on && image.empty()) continue;
-        ClipperLib::Clipper c;
-        c.AddPaths(image, ClipperLib::Subject, true);
-        c.AddPaths(batch, on ? ClipperLib::Subject : ClipperLib::Clip, true);
         ClipperLib::Paths next;
-        c.Execute(on ? ClipperLib::Union : ClipperLib::Difference, next, ClipperLib::NonZero);
+        if (on)
+            Clip(ClipperLib::Union, { &image, &batch }, nullptr, next, ClipperLib::NonZero);
+        else
+            Clip(ClipperLib::Difference, { &image }, &batch, next, ClipperLib::NonZero);
+        if (s.overBudget) return;
         image = std::move(next);
     }
     for (const ClipperLib::Path& path : image) {

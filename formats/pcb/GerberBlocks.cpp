@@ -1,5 +1,7 @@
 #include "formats/pcb/GerberTranslator.h"
 
+#include "formats/registry/ImportShapeCost.h"
+
 #include "shapes/GroupShape.h"
 
 #include <cmath>
@@ -124,7 +126,8 @@ void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoi
     ++s.blockFlashes;
     if (!s.outlineMode) {
         for (Shape* proto : std::as_const(block.prototypes)) {
-            if (!Spend(1)) return;
+            // Held as it joins the drawing.
+            if (s.overBudget) return;
             Shape* copy = proto->Clone(nullptr);
             copy->Translate(Point2(float(p.x), float(p.y)));
             AddImportedShape(copy);
@@ -135,7 +138,7 @@ void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoi
     const ClipperLib::cInt dx = ToGrid(p.x), dy = ToGrid(p.y);
     for (const GerberRun& run : std::as_const(block.runs)) {
         if (run.polygons.empty()) continue;
-        if (!Spend(qint64(run.polygons.size()))) return;
+        if (!Spend(run.polygons)) return;
         const bool dark = s.polarityDark ? run.dark : !run.dark;
         ClipperLib::Paths polys;
         if (s.loadActive) {
@@ -186,10 +189,14 @@ void GerberTranslator::CloseStepRepeat()
     if (s.outlineMode) {
         FlushRun();
         const int last = int(s.runs.size());
-        qint64 polygons = 0;
-        for (int r = s.srFirstRun; r < last; ++r)
-            polygons += qint64(s.runs[r].polygons.size());
-        if (!Spend(polygons * copies)) return;
+        // All the copies are counted before the first is made.
+        qint64 paths = 0, points = 0;
+        for (int r = s.srFirstRun; r < last; ++r) {
+            paths += qint64(s.runs[r].polygons.size());
+            for (const ClipperLib::Path& p : s.runs[r].polygons)
+                points += qint64(p.size());
+        }
+        if (!Spend(paths * copies, points * copies)) return;
         for (int i = 0; i < s.srY; ++i)
             for (int j = 0; j < s.srX; ++j) {
                 if (i == 0 && j == 0) continue;
@@ -203,7 +210,10 @@ void GerberTranslator::CloseStepRepeat()
             }
     } else {
         const QList<Shape*> recorded = std::exchange(s.srShapes, {});
-        if (!Spend(qint64(recorded.size()) * copies)) return;
+        ImportShapeCost cost;
+        for (const Shape* shape : recorded)
+            cost += ImportShapeCost::Of(shape);
+        if (!SpendShapes(cost, copies)) return;
         for (int i = 0; i < s.srY; ++i)
             for (int j = 0; j < s.srX; ++j) {
                 if (i == 0 && j == 0) continue;

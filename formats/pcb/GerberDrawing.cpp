@@ -2,6 +2,8 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "geometry/Clipper.h"
 #include "geometry/ClipperUtils.h"
 #include "geometry/JoinShapes.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -91,17 +94,77 @@ ClipperLib::Paths SelectMaskPolygons(const ClipperLib::Paths& mask, const QList<
     return out;
 }
 
-ClipperLib::Paths Unite(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill)
+// Spends the import's budget as a clipping sweep goes, and stops it when
+// the budget or the progress says so.
+class SweepSpending : public ClipperLib::progress_cb
 {
-    ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::Subject, true);
-    c.AddPaths(b, ClipperLib::Subject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::Union, out, fill);
-    return out;
-}
+public:
+    explicit SweepSpending(ImportBudget* budget)
+        : budget(budget)
+    {
+    }
+    bool Report(double) override { return budget && !budget->Spend(1); }
+    // A crossing costs the sweep far more than an edge walked past: it
+    // makes output points and joins them.
+    bool ReportWork(double, std::uint64_t steps) override
+    {
+        return budget && !budget->Spend(1 + qint64(steps));
+    }
+
+private:
+    ImportBudget* budget;
+};
 
 } // namespace
+
+bool GerberTranslator::Clip(ClipperLib::ClipType type,
+    std::initializer_list<const ClipperLib::Paths*> subjects, const ClipperLib::Paths* clip,
+    ClipperLib::Paths& solution, ClipperLib::PolyFillType fill)
+{
+    solution.clear();
+    if (s.overBudget) return false;
+    // The sweep holds an edge and output points for every point it is
+    // given: held before the edges are made, given back when it is done.
+    qint64 points = 0;
+    for (const ClipperLib::Paths* paths : subjects)
+        for (const ClipperLib::Path& p : *paths)
+            points += qint64(p.size());
+    if (clip)
+        for (const ClipperLib::Path& p : *clip)
+            points += qint64(p.size());
+    // Its edges are made, sorted and set up before the sweep says anything:
+    // that is work by the point, and some for the run itself.
+    const qint64 held = points * SweepPointBytes;
+    if (budget && (!budget->Hold(held) || !budget->Spend(SweepSetupWork + points))) {
+        s.overBudget = s.cancelled = true;
+        return false;
+    }
+    bool done = false;
+    {
+        ClipperLib::Clipper clipper;
+        for (const ClipperLib::Paths* paths : subjects)
+            clipper.AddPaths(*paths, ClipperLib::Subject, true);
+        if (clip) clipper.AddPaths(*clip, ClipperLib::Clip, true);
+        SweepSpending spending(budget);
+        clipper.ProgressCallback = &spending;
+        done = clipper.Execute(type, solution, fill);
+    }
+    if (budget) budget->Release(held);
+    if (budget && budget->Stopped()) {
+        solution.clear();
+        s.overBudget = s.cancelled = true;
+        return false;
+    }
+    return done;
+}
+
+ClipperLib::Paths GerberTranslator::Unite(
+    const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill)
+{
+    ClipperLib::Paths out;
+    Clip(ClipperLib::Union, { &a, &b }, nullptr, out, fill);
+    return out;
+}
 
 void GerberTranslator::FlushOpenPath(bool regionContour)
 {
@@ -122,7 +185,7 @@ void GerberTranslator::FlushOpenPath(bool regionContour)
 
 void GerberTranslator::AddPolygons(const ClipperLib::Paths& polygons)
 {
-    if (!Spend(qint64(polygons.size()))) return;
+    if (!Spend(polygons)) return;
     s.currentRun.insert(s.currentRun.end(), polygons.begin(), polygons.end());
 }
 
@@ -146,11 +209,28 @@ void GerberTranslator::StrokeTracks()
                 // The round ends get the chords of a flashed circle: about
                 // 0.005 mm from the arc, and no more than 128 to a circle.
                 const double arcTolerance = std::max(20.48, w * GridScale * (1 - std::cos(Pi / 128)));
+                // Every point of a track is offset into its joins before
+                // the strokes are united.
+                qint64 trackPoints = 0;
+                for (const ClipperLib::Path& track : *it)
+                    trackPoints += qint64(track.size());
+                if (budget && !budget->Spend(SweepSetupWork + trackPoints * GerberCircleSegments(w))) {
+                    s.overBudget = s.cancelled = true;
+                    return;
+                }
                 ClipperLib::PolygonOffsetter off(2.0, arcTolerance);
                 off.AddPaths(*it, ClipperLib::Round, ClipperLib::OpenRound);
+                // The strokes are united as they are made: that sweep spends
+                // the budget too.
+                SweepSpending spending(budget);
+                off.ProgressCallback = &spending;
                 ClipperLib::Paths out;
                 ClipperLib::Path centres;
                 off.Execute(out, centres, w * GridScale, 9e9);
+                if (budget && budget->Stopped()) {
+                    s.overBudget = s.cancelled = true;
+                    return;
+                }
                 AddPolygons(out);
             }
         } else if (!a.outline.isEmpty()) {
@@ -188,11 +268,9 @@ void GerberTranslator::CloseRegion()
     FlushOpenPath(true);
     s.regionMode = false;
     if (s.outlineMode && !s.regionContours.empty()) {
-        ClipperLib::Clipper c;
-        c.AddPaths(s.regionContours, ClipperLib::Subject, true);
         ClipperLib::Paths out;
-        c.Execute(ClipperLib::Union, out, ClipperLib::EvenOdd);
-        AddPolygons(out);
+        if (Clip(ClipperLib::Union, { &s.regionContours }, nullptr, out, ClipperLib::EvenOdd))
+            AddPolygons(out);
     }
     s.regionContours.clear();
 }
@@ -245,11 +323,8 @@ void GerberTranslator::ComposeRuns()
                 if (cut.empty()) {
                     output.insert(output.end(), run.polygons.begin(), run.polygons.end());
                 } else {
-                    ClipperLib::Clipper c;
-                    c.AddPaths(run.polygons, ClipperLib::Subject, true);
-                    c.AddPaths(cut, ClipperLib::Clip, true);
                     ClipperLib::Paths diff;
-                    c.Execute(ClipperLib::Difference, diff, ClipperLib::NonZero);
+                    Clip(ClipperLib::Difference, { &run.polygons }, &cut, diff, ClipperLib::NonZero);
                     output.insert(output.end(), diff.begin(), diff.end());
                 }
             } else if (!s.maskByBounds) {
@@ -281,7 +356,8 @@ void GerberTranslator::ComposeRuns()
         }
         if (clock.elapsed() >= 50 || visited == count) {
             clock.restart();
-            if (!ReportProgress(int32_t(50 + visited * 50 / count), 100)) {
+            if (budget) budget->SetPosition(500 + visited * 500 / count, 1000);
+            if (budget && !budget->Ask()) {
                 s.cancelled = true;
                 break;
             }
@@ -372,6 +448,10 @@ void GerberTranslator::FlashCenterline(GerberAperture& a, const DPoint2& p)
 
 void GerberTranslator::AddImportedShape(Shape* shape)
 {
+    if (!SpendShapes(ImportShapeCost::Of(shape), 1)) {
+        delete shape;
+        return;
+    }
     if (s.collecting) {
         s.collected.append(shape);
         return;

@@ -4,6 +4,8 @@
 #include "core/AppContext.h"
 #include "core/Rect2.h"
 #include "formats/pcb/GerberLayers.h"
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "shapes/GroupShape.h"
 #include "shapes/LayerPalette.h"
 
@@ -79,6 +81,19 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
     qDebug() << "Gerber: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath)
              << "-" << size << "bytes";
     if (!data || size == 0) return nullptr;
+    // One budget for the reading, the macros, the repeats and the
+    // composition of the runs.
+    ImportBudgetScope scope(*this, qint64(size));
+    budget = &scope.Budget();
+    budget->AddText(qint64(size));
+    Shape* result = scope.Run([&] { return ImportFile(data, size); });
+    s.result = nullptr;
+    budget = nullptr;
+    return result;
+}
+
+Shape* GerberTranslator::ImportFile(const char* data, size_t size)
+{
     QElapsedTimer timer;
     timer.start();
     auto group = std::make_unique<GroupShape>();
@@ -128,13 +143,9 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
         layerMap = ImportLayerMap();
         return nullptr;
     }
-    if (s.overBudget) {
-        ReportCritical(QCoreApplication::translate("GerberTranslator", "Gerber Import"),
-            QCoreApplication::translate("GerberTranslator",
-                "The file repeats its drawing into more than %1 polygons; nothing was imported.")
-                .arg(PolygonBudget));
-    }
-    if (s.cancelled || group->CountDescendants() == 0) {
+    // A board the budget stopped is not composed from the part that was
+    // read: the budget's end says that nothing was imported.
+    if (s.cancelled || s.overBudget || group->CountDescendants() == 0) {
         s.result = nullptr;
         layerMap = ImportLayerMap();
         return nullptr;
@@ -200,14 +211,33 @@ void GerberTranslator::SetLayer(int kind, int side, int number)
     s.outlineMode = kind != LayerProfile && kind != LayerFab;
 }
 
-bool GerberTranslator::Spend(qint64 polygons)
+bool GerberTranslator::Spend(qint64 paths, qint64 points)
 {
-    s.polygonCount += polygons;
-    if (s.polygonCount > PolygonBudget && !s.overBudget) {
-        s.overBudget = true;
-        s.cancelled = true;
-    }
-    return !s.overBudget;
+    if (s.overBudget) return false;
+    if (!budget) return true;
+    if (budget->Hold(paths * GridPathBytes + points * GridPointBytes) && budget->Spend(paths + points))
+        return true;
+    s.overBudget = true;
+    s.cancelled = true;
+    return false;
+}
+
+bool GerberTranslator::SpendShapes(const ImportShapeCost& cost, qint64 copies)
+{
+    if (s.overBudget) return false;
+    if (!budget) return true;
+    if (budget->Hold(cost.Bytes() * copies) && budget->Spend(cost.Work() * copies)) return true;
+    s.overBudget = true;
+    s.cancelled = true;
+    return false;
+}
+
+bool GerberTranslator::Spend(const ClipperLib::Paths& paths)
+{
+    qint64 points = 0;
+    for (const ClipperLib::Path& p : paths)
+        points += qint64(p.size());
+    return Spend(qint64(paths.size()), points);
 }
 
 void GerberTranslator::TokenizeGerber(const char* data, size_t length)
@@ -251,9 +281,14 @@ void GerberTranslator::TokenizeGerber(const char* data, size_t length)
             else
                 WordCommand(text);
         }
-        if (++commands % 4096 == 0 && s.nestingLevel == 0 && progressCallback) {
+        // The reading is the first half of the import's progress; block
+        // bodies read inside it leave the position where the file is.
+        if (++commands % 4096 == 0 && s.nestingLevel == 0 && budget) {
             const size_t total = parseLength ? parseLength : length;
-            if (!progressCallback(int32_t(double(pos) * 50.0 / double(total)), 100)) s.cancelled = true;
+            budget->SetPosition(qint64(double(pos) * 500.0 / double(total)), 1000);
+            if (!budget->Ask()) s.cancelled = true;
+        } else if (budget && !budget->Spend(1)) {
+            s.overBudget = s.cancelled = true;
         }
     }
 }

@@ -10,10 +10,13 @@
 #include <QList>
 #include <QMap>
 
+#include <initializer_list>
 #include <memory>
 
 class GroupShape;
+class ImportBudget;
 class Shape;
+struct ImportShapeCost;
 
 enum GerberApertureKind
 {
@@ -79,6 +82,7 @@ struct GerberState
     int interpolation = 1;
     bool multiQuadrant = true;
     bool cancelled = false;
+    // The import's budget stopped it: a board read in part is not composed.
     bool overBudget = false;
     GroupShape* result = nullptr;
     QColor layerColour;
@@ -101,7 +105,6 @@ struct GerberState
     // Clip each dark run only by the mask polygons whose boxes touch it;
     // off clips by the whole mask (the slow form, kept for comparison).
     bool maskByBounds = true;
-    qint64 polygonCount = 0; // material made so far, against the budget
 
     // Block apertures, step-and-repeat, knockout.
     QByteArray blockText;
@@ -131,9 +134,16 @@ struct GerberState
 class GerberTranslator : public Translator
 {
 public:
-    // Past this many polygons (repeats and block flashes multiply them) the
-    // import stops and gives nothing.
-    static constexpr qint64 PolygonBudget = 2000000;
+    // What a polygon and each of its points hold on the clipping grid: the
+    // import's budget counts every polygon made, copied by a repeat or a
+    // block flash, and composed, point by point.
+    static constexpr qint64 GridPathBytes = 48;
+    static constexpr qint64 GridPointBytes = qint64(sizeof(ClipperLib::IntPoint));
+    // What a clipping sweep holds for each point it is given: its edge, and
+    // the output points and joins made along it.
+    static constexpr qint64 SweepPointBytes = 256;
+    // The work of setting a sweep up, beyond its points.
+    static constexpr qint64 SweepSetupWork = 256;
     static constexpr double GridScale = 4096.0;
     // No board is larger, in millimetres: a coordinate farther from the
     // origin, an aperture or a whole drawing larger than this is damage,
@@ -194,7 +204,19 @@ private:
     void AddImportedShape(Shape* shape);
     void JoinCenterlinePaths();
     void AddPolygons(const ClipperLib::Paths& polygons);
-    bool Spend(qint64 polygons);
+    // Holds polygons (or shapes) made in the budget and spends the work of
+    // making them; false, and the import stopped, once it is spent.
+    bool Spend(qint64 paths, qint64 points);
+    bool Spend(const ClipperLib::Paths& paths);
+    // Shapes made (copies times the cost of one).
+    bool SpendShapes(const ImportShapeCost& cost, qint64 copies);
+    // A clipping operation that spends the budget as it sweeps and hears a
+    // stop; false when it was stopped (the solution is then empty).
+    bool Clip(ClipperLib::ClipType type, std::initializer_list<const ClipperLib::Paths*> subjects,
+        const ClipperLib::Paths* clip, ClipperLib::Paths& solution, ClipperLib::PolyFillType fill);
+    ClipperLib::Paths Unite(
+        const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::PolyFillType fill);
+    Shape* ImportFile(const char* data, size_t size);
 
     // Blocks, step-and-repeat, knockout.
     bool CollectBlockAperture(const QByteArray& text, bool extended);
@@ -205,6 +227,8 @@ private:
     void AddKnockout(const QByteArray& argument);
 
     GerberState s;
+    // The budget of the import running; null outside one.
+    ImportBudget* budget = nullptr;
     size_t parseLength = 0;
     int roleKind = 0, roleSide = 0, roleNumber = 0;
 };

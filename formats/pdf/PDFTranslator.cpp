@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,19 @@ QString Tr(const char* text)
     return QCoreApplication::translate("ImportExport", text);
 }
 
+// The reader of the document's objects reads dictionaries and arrays nested
+// deeper than this as null.
+constexpr int ObjectNestingLimit = 500;
+
+QString NestedTooDeepText(bool nothing)
+{
+    const QString cause = Tr("The document nests dictionaries or arrays more than %1 levels deep (in its "
+                             "resources, page boxes or other objects); those objects cannot be read.")
+                              .arg(ObjectNestingLimit);
+    return cause + QLatin1Char('\n')
+        + (nothing ? Tr("Nothing was imported.") : Tr("What they held was left out."));
+}
+
 // Points to millimetres.
 constexpr double PointMm = 25.4 / 72.0;
 
@@ -72,6 +87,57 @@ bool PageBox(QPDFPageObjectHelper& page, double box[4])
     box[2] = 612.0;
     box[3] = 792.0;
     return false;
+}
+
+// The document's pages in order, as a reader of the page tree finds them:
+// the leaves of /Kids below the catalog's /Pages, depth first, a node with
+// /Kids of its own an inner node. The tree is walked with a stack of its
+// own, so that a tree nested however deep (a file of 100,000 levels) reads
+// like a flat one; a node met again (a loop) is passed over, and every node
+// spends a step of the budget.
+std::vector<QPDFPageObjectHelper> PageList(QPDF& pdf, ImportBudget* budget)
+{
+    std::vector<QPDFPageObjectHelper> pages;
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    if (!root.isDictionary()) return pages;
+    struct Node
+    {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::vector<Node> stack;
+    std::set<QPDFObjGen> seen;
+    const auto enter = [&](QPDFObjectHandle node) {
+        if (node.isIndirect() && !seen.insert(node.getObjGen()).second) return;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray()) stack.push_back({ kids, 0 });
+    };
+    enter(root);
+    while (!stack.empty()) {
+        if (budget && !budget->Spend(1)) break;
+        Node& node = stack.back();
+        if (node.next >= node.kids.getArrayNItems()) {
+            stack.pop_back();
+            continue;
+        }
+        QPDFObjectHandle kid = node.kids.getArrayItem(node.next++);
+        if (!kid.isDictionary()) continue;
+        if (kid.hasKey("/Kids"))
+            enter(kid);
+        else
+            pages.emplace_back(kid);
+    }
+    return pages;
+}
+
+// Whether the document had objects nested deeper than its reader follows
+// (it reads them as null, and says so only among its warnings).
+bool NestedTooDeep(QPDF& pdf)
+{
+    bool deep = false;
+    for (const QPDFExc& warning : pdf.getWarnings())
+        deep = deep || std::string(warning.what()).find("excessively deeply nested") != std::string::npos;
+    return deep;
 }
 
 bool StartsWith(const char* data, size_t size, const char* prefix)
@@ -144,17 +210,7 @@ Shape* PDFTranslator::Import(const char* data, size_t size)
 {
     // One budget for the whole file, whichever readers its parts go to.
     ImportBudgetScope scope(*this, qint64(size));
-    Shape* shape = nullptr;
-    try {
-        shape = ImportFile(data, size);
-    } catch (const std::bad_alloc&) {
-        // What the import made went as the stack unwound; the outermost
-        // import says so, the program goes on.
-        qDebug() << "PDF: out of memory";
-        scope.Budget().OutOfMemory();
-        if (!scope.Outermost()) throw;
-    }
-    return scope.Finish(shape);
+    return scope.Run([&] { return ImportFile(data, size); });
 }
 
 Shape* PDFTranslator::ImportFile(const char* data, size_t size)
@@ -213,9 +269,11 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(filePath.isEmpty() ? "import" : filePath.toLocal8Bit().constData(), data, size);
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        std::vector<QPDFPageObjectHelper> pages = PageList(pdf, Budget());
+        if (Budget() && Budget()->Stopped()) return nullptr;
         if (pages.empty()) {
-            ReportCritical(Tr("Error reading PDF"), Tr("The document has no pages."));
+            ReportCritical(Tr("Error reading PDF"),
+                NestedTooDeep(pdf) ? NestedTooDeepText(true) : Tr("The document has no pages."));
             return nullptr;
         }
         // An Illustrator file saved as PDF is read from its own data on the
@@ -274,12 +332,17 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
                     "%n piece(s) of text were left out: the file does not embed their font, or its "
                     "font could not be read.",
                     nullptr, left));
+        // Objects the reader could not follow draw nothing: the user is told
+        // rather than left with less than the file holds, or nothing.
+        const bool deep = NestedTooDeep(pdf);
         auto* group = new GroupShape;
         if (interpreter.Finish(group) == 0) {
             qDebug() << "PDF: nothing to import";
             delete group;
+            if (deep) ReportCritical(Tr("Error reading PDF"), NestedTooDeepText(true));
             return nullptr;
         }
+        if (deep) ReportWarning(Tr("PDF Import"), NestedTooDeepText(false));
         ReportProgress(ProgressSteps, ProgressSteps);
         layerMap.AssignLayers();
         group->InvalidateAll();

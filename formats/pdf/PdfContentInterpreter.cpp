@@ -1212,20 +1212,30 @@ void PdfContentInterpreter::SelectFont(const std::string& name)
         std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_generalized);
         return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
     };
+    // Each font dictionary is read once, however often the text selects
+    // it: one the resources write in place by the object it is (the entry
+    // keeps the dictionary, so its address names no other while it lives),
+    // one written apart by its number.
     const QPDFObjGen id = font.getObjGen();
-    if (!id.isIndirect()) {
-        directFonts.push_back(std::make_unique<PdfFont>(font, read));
-        state.font = directFonts.back().get();
+    std::unique_ptr<PdfFont>* entry = nullptr;
+    if (id.isIndirect()) {
+        entry = &fonts[id];
     } else {
-        auto found = fonts.find(id);
-        if (found == fonts.end()) {
-            found = fonts.emplace(id, std::make_unique<PdfFont>(font, read)).first;
-            if (!found->second->IsReadable())
-                qDebug().noquote() << "PDF: text in font" << QString::fromStdString(name)
-                                   << "is left out:" << found->second->Problem();
-        }
-        state.font = found->second.get();
+        DirectFont& direct = directFonts[font.getObjectPtr()];
+        if (!direct.dictionary.isInitialized()) direct.dictionary = font;
+        entry = &direct.font;
     }
+    if (!*entry) {
+        *entry = std::make_unique<PdfFont>(font, read, budget);
+        if (budget && budget->Stopped()) {
+            Stop();
+            return;
+        }
+        if (!(*entry)->IsReadable())
+            qDebug().noquote() << "PDF: text in font" << QString::fromStdString(name)
+                               << "is left out:" << (*entry)->Problem();
+    }
+    state.font = entry->get();
 }
 
 void PdfContentInterpreter::MoveTextLine(float tx, float ty)

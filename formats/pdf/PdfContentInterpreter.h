@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Matrix2.h"
+#include "formats/registry/ImportBudget.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -17,7 +18,6 @@
 
 class BitmapShape;
 class GroupShape;
-class ImportBudget;
 class ImportLayerMap;
 class PathShape;
 class PdfFont;
@@ -71,15 +71,11 @@ public:
     // Operands waiting for one operator at most; more are dropped (no
     // operator reads more than an array of text adjustments holds).
     static constexpr size_t MaxOperands = size_t(1) << 16;
-    // What a path holds beyond its points once it is in the design (the
-    // shape, its lists' headers and blocks, its entry in the layer map, and
-    // what the window keeps to draw and select it), and what each point
-    // holds: a page of a million lines holds some 990 bytes a line, and the
-    // window about as much as the budget counts for it.
-    static constexpr qint64 PathOverhead = 896;
-    static constexpr qint64 PointBytes = 48;
-    static constexpr qint64 GroupOverhead = 512;
-    static constexpr qint64 BitmapOverhead = 1024;
+    // What the shapes it makes hold, as every reader counts them.
+    static constexpr qint64 PathOverhead = ImportBudget::ShapeOverhead;
+    static constexpr qint64 PointBytes = ImportBudget::PointBytes;
+    static constexpr qint64 GroupOverhead = ImportBudget::GroupOverhead;
+    static constexpr qint64 BitmapOverhead = ImportBudget::PictureOverhead;
 
     // decoder may be null: streams are then read without a limit and images
     // are left out.
@@ -294,10 +290,15 @@ private:
     ParsedContent* running = nullptr;
     std::map<QPDFObjGen, std::unique_ptr<BitmapShape>> decodedImages;
     std::map<const void*, std::unique_ptr<BitmapShape>> inlineImages;
-    // Fonts read once each, by object; fonts written into the resources
-    // directly are read again for each use.
+    // Fonts read once each: by object number, or, written into the
+    // resources directly, by the dictionary object, which the entry keeps.
+    struct DirectFont
+    {
+        QPDFObjectHandle dictionary;
+        std::unique_ptr<PdfFont> font;
+    };
     std::map<QPDFObjGen, std::unique_ptr<PdfFont>> fonts;
-    std::vector<std::unique_ptr<PdfFont>> directFonts;
+    std::map<const void*, DirectFont> directFonts;
     Matrix2 textMatrix;
     Matrix2 lineMatrix;
     int unreadableTexts = 0;

@@ -4,8 +4,14 @@
 #include <QDebug>
 #include <QTransform>
 
+#include "formats/registry/ImportBudget.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -90,99 +96,75 @@ uint32_t Utf16First(const QByteArray& bytes)
     return hi;
 }
 
-// The tokens of a CMap: hexadecimal strings, brackets and words.
-QList<QByteArray> CMapTokens(const QByteArray& text)
+// The tokens of a CMap, one at a time: hexadecimal strings, brackets and
+// words; strings, which name the CMap's registry, and comments are passed
+// over.
+class CMapReader
 {
-    QList<QByteArray> tokens;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (c == '%') {
-            while (i < text.size() && text[i] != '\n' && text[i] != '\r')
-                ++i;
-        } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
-            tokens.append("<<");
-            i += 2;
-        } else if (c == '<') {
-            const qsizetype close = text.indexOf('>', i);
-            const qsizetype end = close < 0 ? text.size() : close + 1;
-            QByteArray token = text.mid(i, end - i);
-            token.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
-            tokens.append(token);
-            i = end;
-        } else if (c == '[' || c == ']') {
-            tokens.append(QByteArray(1, c));
-            ++i;
-        } else if (c == '(') {
-            // Strings name the CMap's registry; nothing here needs them.
-            int depth = 0;
-            while (i < text.size()) {
-                if (text[i] == '\\')
-                    ++i;
-                else if (text[i] == '(')
-                    ++depth;
-                else if (text[i] == ')' && --depth == 0)
-                    break;
-                ++i;
-            }
-            ++i;
-        } else {
-            const qsizetype from = i;
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '<'
-                && text[i] != '[' && text[i] != ']' && text[i] != '(' && text[i] != '%')
-                ++i;
-            if (i == from) ++i;
-            tokens.append(text.mid(from, i - from));
-        }
+public:
+    explicit CMapReader(const QByteArray& text)
+        : text(text)
+    {
     }
-    return tokens;
-}
+
+    bool Next(QByteArray& token)
+    {
+        const qsizetype size = text.size();
+        while (i < size) {
+            const char c = text[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+            } else if (c == '%') {
+                while (i < size && text[i] != '\n' && text[i] != '\r')
+                    ++i;
+            } else if (c == '<' && i + 1 < size && text[i + 1] == '<') {
+                token = "<<";
+                i += 2;
+                return true;
+            } else if (c == '<') {
+                const qsizetype close = text.indexOf('>', i);
+                const qsizetype end = close < 0 ? size : close + 1;
+                token = text.mid(i, end - i);
+                token.replace(' ', "").replace('\n', "").replace('\r', "").replace('\t', "");
+                i = end;
+                return true;
+            } else if (c == '[' || c == ']') {
+                token = QByteArray(1, c);
+                ++i;
+                return true;
+            } else if (c == '(') {
+                int depth = 0;
+                while (i < size) {
+                    if (text[i] == '\\')
+                        ++i;
+                    else if (text[i] == '(')
+                        ++depth;
+                    else if (text[i] == ')' && --depth == 0)
+                        break;
+                    ++i;
+                }
+                ++i;
+            } else {
+                const qsizetype from = i;
+                while (i < size && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '<'
+                    && text[i] != '[' && text[i] != ']' && text[i] != '(' && text[i] != '%')
+                    ++i;
+                if (i == from) ++i;
+                token = text.mid(from, i - from);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const QByteArray& text;
+    qsizetype i = 0;
+};
 
 bool IsHex(const QByteArray& token)
 {
     return token.size() >= 2 && token.startsWith('<') && token.endsWith('>') && token != "<<";
-}
-
-// A ToUnicode CMap's bfchar and bfrange entries; ranges of more than 65536
-// codes are cut there.
-void ParseToUnicode(const QByteArray& text, QHash<uint32_t, uint32_t>& out)
-{
-    const QList<QByteArray> t = CMapTokens(text);
-    enum
-    {
-        None,
-        Chars,
-        Ranges
-    } mode
-        = None;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == "beginbfchar")
-            mode = Chars;
-        else if (t[i] == "beginbfrange")
-            mode = Ranges;
-        else if (t[i] == "endbfchar" || t[i] == "endbfrange")
-            mode = None;
-        else if (mode == Chars && i + 1 < t.size() && IsHex(t[i]) && IsHex(t[i + 1])) {
-            out.insert(BytesValue(HexBytes(t[i])), Utf16First(HexBytes(t[i + 1])));
-            ++i;
-        } else if (mode == Ranges && i + 2 < t.size() && IsHex(t[i]) && IsHex(t[i + 1])) {
-            const uint32_t lo = BytesValue(HexBytes(t[i]));
-            const uint32_t hi = std::min(BytesValue(HexBytes(t[i + 1])), lo + 65535);
-            if (IsHex(t[i + 2])) {
-                const uint32_t first = Utf16First(HexBytes(t[i + 2]));
-                for (uint32_t c = lo; c <= hi && hi >= lo; ++c)
-                    out.insert(c, first + (c - lo));
-                i += 2;
-            } else if (t[i + 2] == "[") {
-                qsizetype j = i + 3;
-                for (uint32_t c = lo; j < t.size() && t[j] != "]"; ++j, ++c)
-                    if (IsHex(t[j]) && c <= hi) out.insert(c, Utf16First(HexBytes(t[j])));
-                i = j;
-            }
-        }
-    }
 }
 
 double NumberOf(QPDFObjectHandle o, double fallback = 0.0)
@@ -191,6 +173,92 @@ double NumberOf(QPDFObjectHandle o, double fallback = 0.0)
 }
 
 } // namespace
+
+std::vector<PdfCodeRange> ParsePdfToUnicode(const QByteArray& text, ImportBudget* budget)
+{
+    std::vector<PdfCodeRange> out;
+    CMapReader reader(text);
+    enum
+    {
+        None,
+        Chars,
+        Ranges
+    } mode
+        = None;
+    // The hexadecimal operands of the entry being read.
+    QByteArray first, second;
+    int operands = 0;
+    QByteArray t;
+    const auto spend = [budget] { return !budget || budget->Spend(1); };
+    // Each range holds its bytes in the budget; the caller gives them back.
+    const auto add = [&](PdfCodeRange range) {
+        if (budget && !budget->Hold(qint64(sizeof(PdfCodeRange)))) return false;
+        out.push_back(range);
+        return true;
+    };
+    while (reader.Next(t) && spend()) {
+        if (t == "beginbfchar" || t == "beginbfrange" || t == "endbfchar" || t == "endbfrange") {
+            mode = t == "beginbfchar" ? Chars : t == "beginbfrange" ? Ranges : None;
+            operands = 0;
+            continue;
+        }
+        if (mode == None) continue;
+        const bool hex = IsHex(t);
+        if (operands < (mode == Chars ? 1 : 2)) {
+            if (!hex) {
+                operands = 0;
+            } else {
+                (operands == 0 ? first : second) = t;
+                ++operands;
+            }
+            continue;
+        }
+        const uint32_t lo = BytesValue(HexBytes(first));
+        operands = 0;
+        if (mode == Chars) {
+            if (hex && !add({ lo, lo, double(Utf16First(HexBytes(t))), false })) break;
+            continue;
+        }
+        const uint32_t hi = BytesValue(HexBytes(second));
+        if (hex) {
+            if (!add({ lo, hi, double(Utf16First(HexBytes(t))), true })) break;
+        } else if (t == "[") {
+            // Each code of the range its own destination.
+            bool more = true;
+            for (uint32_t c = lo; more && reader.Next(t) && t != "]" && spend(); ++c)
+                if (IsHex(t) && c <= hi) more = add({ c, c, double(Utf16First(HexBytes(t))), false });
+            if (!more) break;
+        }
+    }
+    return out;
+}
+
+template<class T> void FillPdfCodeRanges(std::vector<T>& table, const std::vector<PdfCodeRange>& ranges)
+{
+    const auto size = uint32_t(std::min<size_t>(table.size(), UINT32_MAX - 1));
+    // next[c]: the first code from c on not yet written (size: none left).
+    std::vector<uint32_t> next(size_t(size) + 1);
+    std::iota(next.begin(), next.end(), 0u);
+    const auto free = [&next](uint32_t c) {
+        uint32_t root = c;
+        while (next[root] != root)
+            root = next[root];
+        while (next[c] != root)
+            c = std::exchange(next[c], root);
+        return root;
+    };
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        if (range->lo >= size || range->hi < range->lo) continue;
+        const uint32_t hi = std::min(range->hi, size - 1);
+        for (uint32_t c = free(range->lo); c <= hi; c = free(c + 1)) {
+            table[c] = T(range->counts ? range->value + double(c - range->lo) : range->value);
+            next[c] = c + 1;
+        }
+    }
+}
+
+template void FillPdfCodeRanges<uint32_t>(std::vector<uint32_t>&, const std::vector<PdfCodeRange>&);
+template void FillPdfCodeRanges<float>(std::vector<float>&, const std::vector<PdfCodeRange>&);
 
 uint32_t PdfGlyphNameUnicode(const QByteArray& name)
 {
@@ -408,7 +476,8 @@ quint32 CmapGlyph(const QByteArray& cmap, int at, uint32_t code)
     }
 }
 
-PdfFont::PdfFont(QPDFObjectHandle font, const StreamReader& read)
+PdfFont::PdfFont(QPDFObjectHandle font, const StreamReader& read, ImportBudget* budget)
+    : budget(budget)
 {
     if (!font.isDictionary()) {
         problem = QStringLiteral("not a font dictionary");
@@ -426,10 +495,39 @@ PdfFont::PdfFont(QPDFObjectHandle font, const StreamReader& read)
                 = QStringLiteral("font type %1 is not read")
                       .arg(QString::fromStdString(subtype.isName() ? subtype.getName() : std::string("?")));
         }
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         readable = false;
         problem = QString::fromLocal8Bit(e.what());
     }
+    if (budget && budget->Stopped()) {
+        readable = false;
+        problem = QStringLiteral("the import stopped while the font was read");
+    }
+}
+
+PdfFont::~PdfFont()
+{
+    if (budget) budget->Release(held);
+}
+
+bool PdfFont::Spend(qint64 units) const
+{
+    return !budget || budget->Spend(units);
+}
+
+void PdfFont::Give(qint64 bytes) const
+{
+    held -= bytes;
+    if (budget) budget->Release(bytes);
+}
+
+bool PdfFont::Hold(qint64 bytes) const
+{
+    if (!budget) return true;
+    held += bytes;
+    return budget->Hold(bytes);
 }
 
 bool PdfFont::LoadProgram(QPDFObjectHandle descriptor, const StreamReader& read)
@@ -452,6 +550,9 @@ bool PdfFont::LoadProgram(QPDFObjectHandle descriptor, const StreamReader& read)
         problem = QStringLiteral("the font program is empty or does not decode");
         return false;
     }
+    // The font engine keeps the program and a face made of it while the
+    // font lives.
+    if (!Hold(2 * qint64(data.size()))) return false;
     raw.loadFromData(data, GlyphPixels, QFont::PreferNoHinting);
     if (!raw.isValid()) {
         problem = QStringLiteral("the font program does not read");
@@ -468,7 +569,28 @@ bool PdfFont::LoadProgram(QPDFObjectHandle descriptor, const StreamReader& read)
 void PdfFont::ReadToUnicode(QPDFObjectHandle font, const StreamReader& read)
 {
     QPDFObjectHandle map = font.getKey("/ToUnicode");
-    if (map.isStream()) ParseToUnicode(ToBytes(read(map)), toUnicode);
+    if (!map.isStream()) return;
+    const std::string text = read(map);
+    const qint64 textBytes = qint64(text.size());
+    if (!Hold(textBytes)) return;
+    // The ranges hold their bytes in the budget as they are read.
+    const std::vector<PdfCodeRange> ranges
+        = ParsePdfToUnicode(QByteArray::fromRawData(text.data(), qsizetype(text.size())), budget);
+    const qint64 rangeBytes = qint64(ranges.size() * sizeof(PdfCodeRange));
+    held += rangeBytes;
+    const uint32_t codes = composite ? CompositeCodes : 256;
+    // The table stays; the union-find that fills it goes with the text.
+    const qint64 tableBytes = qint64(codes) * qint64(sizeof(uint32_t));
+    if (Hold(2 * tableBytes)) {
+        toUnicode.assign(codes, 0);
+        FillPdfCodeRanges(toUnicode, ranges);
+    }
+    Give(textBytes + rangeBytes + tableBytes);
+}
+
+uint32_t PdfFont::UnicodeOf(uint32_t code) const
+{
+    return code < toUnicode.size() ? toUnicode[code] : 0;
 }
 
 void PdfFont::ReadEncoding(QPDFObjectHandle font)
@@ -489,7 +611,7 @@ void PdfFont::ReadEncoding(QPDFObjectHandle font)
         encodingUnicode[c] = BaseEncodingUnicode(base.empty() ? std::string("/StandardEncoding") : base, c);
     if (!differences.isArray()) return;
     int code = 0;
-    for (int i = 0; i < differences.getArrayNItems(); ++i) {
+    for (int i = 0; i < differences.getArrayNItems() && Spend(1); ++i) {
         QPDFObjectHandle item = differences.getArrayItem(i);
         if (item.isInteger()) {
             code = int(item.getIntValue());
@@ -509,8 +631,9 @@ void PdfFont::ReadSimple(QPDFObjectHandle font, QPDFObjectHandle descriptor, con
     QPDFObjectHandle first = font.getKey("/FirstChar");
     firstChar = first.isInteger() ? int(first.getIntValue()) : 0;
     QPDFObjectHandle list = font.getKey("/Widths");
+    // One byte codes: no width past the 256th serves.
     if (list.isArray())
-        for (int i = 0; i < list.getArrayNItems(); ++i)
+        for (int i = 0; i < list.getArrayNItems() && i < 256 && Spend(1); ++i)
             widths.push_back(NumberOf(list.getArrayItem(i)));
     defaultWidth = descriptor.isDictionary() ? NumberOf(descriptor.getKey("/MissingWidth")) : 0.0;
     readable = true;
@@ -538,36 +661,61 @@ void PdfFont::ReadComposite(QPDFObjectHandle font, const StreamReader& read)
     QPDFObjectHandle map = cidFont.getKey("/CIDToGIDMap");
     if (map.isStream()) {
         const std::string bytes = read(map);
-        cidToGid.resize(bytes.size() / 2);
+        // Two-byte codes: a map past 65,536 CIDs maps none more.
+        cidToGid.resize(std::min<size_t>(bytes.size() / 2, CompositeCodes));
+        if (!Hold(qint64(cidToGid.size() * sizeof(quint16)))) return;
         for (size_t i = 0; i < cidToGid.size(); ++i)
             cidToGid[i] = quint16(uint8_t(bytes[2 * i]) << 8 | uint8_t(bytes[2 * i + 1]));
         cidIsGlyph = false;
     }
     defaultWidth = NumberOf(cidFont.getKey("/DW"), 1000.0);
-    QPDFObjectHandle w = cidFont.getKey("/W");
-    if (w.isArray()) {
-        const int n = w.getArrayNItems();
-        for (int i = 0; i + 1 < n;) {
-            QPDFObjectHandle a = w.getArrayItem(i);
-            QPDFObjectHandle b = w.getArrayItem(i + 1);
-            if (!a.isInteger()) break;
-            const int64_t start = a.getIntValue();
-            if (b.isArray()) {
-                for (int j = 0; j < b.getArrayNItems() && j < 65536; ++j)
-                    cidWidths[uint32_t(start + j)] = NumberOf(b.getArrayItem(j));
-                i += 2;
-            } else if (b.isInteger() && i + 2 < n) {
-                const int64_t last = std::min<int64_t>(b.getIntValue(), start + 65535);
-                const double width = NumberOf(w.getArrayItem(i + 2));
-                for (int64_t c = start; c <= last; ++c)
-                    cidWidths[uint32_t(c)] = width;
-                i += 3;
-            } else {
-                break;
-            }
-        }
-    }
+    ReadCidWidths(cidFont.getKey("/W"));
     readable = true;
+}
+
+void PdfFont::ReadCidWidths(QPDFObjectHandle w)
+{
+    if (!w.isArray()) return;
+    // "c [w1 w2 ...]" gives the CIDs from c on a width each, "first last w"
+    // one width for the run; a later entry takes the CIDs it shares with an
+    // earlier one. Each element read spends a step, each range read holds
+    // its bytes until the table is filled.
+    std::vector<PdfCodeRange> ranges;
+    const auto add = [&](PdfCodeRange range) {
+        if (!Hold(qint64(sizeof(PdfCodeRange)))) return false;
+        ranges.push_back(range);
+        return true;
+    };
+    const int n = w.getArrayNItems();
+    for (int i = 0; i + 1 < n && Spend(1);) {
+        QPDFObjectHandle a = w.getArrayItem(i);
+        QPDFObjectHandle b = w.getArrayItem(i + 1);
+        if (!a.isInteger() || a.getIntValue() < 0) break;
+        const int64_t start = a.getIntValue();
+        bool more = true;
+        if (b.isArray()) {
+            const int count = b.getArrayNItems();
+            for (int j = 0; more && j < count && start + j < CompositeCodes && Spend(1); ++j)
+                more = add({ uint32_t(start + j), uint32_t(start + j), NumberOf(b.getArrayItem(j)), false });
+            i += 2;
+        } else if (b.isInteger() && i + 2 < n) {
+            const int64_t last = std::min<int64_t>(b.getIntValue(), CompositeCodes - 1);
+            if (start < CompositeCodes && last >= start)
+                more = add({ uint32_t(start), uint32_t(last), NumberOf(w.getArrayItem(i + 2)), false });
+            i += 3;
+        } else {
+            break;
+        }
+        if (!more) break;
+    }
+    const qint64 rangeBytes = qint64(ranges.size() * sizeof(PdfCodeRange));
+    const qint64 tableBytes = qint64(CompositeCodes) * qint64(sizeof(float));
+    if (!ranges.empty() && Hold(2 * tableBytes)) {
+        cidWidths.assign(CompositeCodes, std::numeric_limits<float>::quiet_NaN());
+        FillPdfCodeRanges(cidWidths, ranges);
+        Give(tableBytes);
+    }
+    Give(rangeBytes);
 }
 
 std::vector<PdfFont::Code> PdfFont::Codes(const std::string& text) const
@@ -586,8 +734,9 @@ std::vector<PdfFont::Code> PdfFont::Codes(const std::string& text) const
 double PdfFont::Width(uint32_t code) const
 {
     if (composite) {
-        const auto found = cidWidths.find(code);
-        return found != cidWidths.end() ? found->second : defaultWidth;
+        const float width
+            = code < cidWidths.size() ? cidWidths[code] : std::numeric_limits<float>::quiet_NaN();
+        return std::isnan(width) ? defaultWidth : double(width);
     }
     const qsizetype index = qsizetype(code) - firstChar;
     if (index >= 0 && index < qsizetype(widths.size())) return widths[size_t(index)];
@@ -625,7 +774,7 @@ quint32 PdfFont::GlyphIndex(uint32_t code) const
         for (uint32_t offset : { 0u, 0xF000u, 0xF100u, 0xF200u })
             if ((glyph = CmapGlyph(cmap, cmap30, offset + code)) != 0) break;
     if (!glyph && trueType && cmap10 >= 0) glyph = CmapGlyph(cmap, cmap10, code);
-    if (!glyph && toUnicode.contains(code)) glyph = GlyphForUnicode(toUnicode.value(code));
+    if (!glyph && UnicodeOf(code)) glyph = GlyphForUnicode(UnicodeOf(code));
     if (!glyph && !hasEncoding && code >= 0x20 && code < 0x7F) glyph = GlyphForUnicode(code);
     return glyph;
 }
@@ -640,6 +789,8 @@ QPainterPath PdfFont::Outline(uint32_t code) const
     // The engine's outline is in pixels with y down.
     const QPainterPath path
         = QTransform::fromScale(1.0 / GlyphPixels, -1.0 / GlyphPixels).map(raw.pathForGlyph(glyph));
+    // Kept for the font's life: the outline's points count as a path's.
+    if (!Hold(ImportBudget::PointBytes * path.elementCount())) return {};
     outlines.insert(glyph, path);
     return path;
 }

@@ -7,19 +7,13 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 QString Tr(const char* text, int n = -1)
 {
     return QCoreApplication::translate("ImportExport", text, nullptr, n);
-}
-
-qint64 CountShapes(Shape* shape)
-{
-    if (!shape) return 0;
-    if (shape->GetType() == ShapeType::Group) return static_cast<GroupShape*>(shape)->CountDescendants();
-    return 1;
 }
 
 } // namespace
@@ -53,6 +47,24 @@ bool ImportBudget::Exceed(Stop reason)
     qDebug().noquote() << "Import: stopped at the" << (reason == Stop::Memory ? "memory" : "work")
                        << "bound; held" << held << "bytes after" << work << "steps";
     return false;
+}
+
+qint64 ImportBudget::CountShapes(const Shape* result)
+{
+    qint64 count = 0;
+    std::vector<const Shape*> pending;
+    if (result) pending.push_back(result);
+    while (!pending.empty()) {
+        const Shape* shape = pending.back();
+        pending.pop_back();
+        if (shape->GetType() != ShapeType::Group) {
+            ++count;
+            continue;
+        }
+        for (const MinNode* n = static_cast<const GroupShape*>(shape)->Children.head; n; n = n->next)
+            pending.push_back(static_cast<const Shape*>(n));
+    }
+    return count;
 }
 
 QString ImportBudget::Title()
@@ -112,6 +124,13 @@ ImportBudgetScope::~ImportBudgetScope()
     if (own) translator.setBudget(nullptr);
 }
 
+void ImportBudgetScope::OutOfMemory()
+{
+    qDebug() << "Import: out of memory";
+    budget->OutOfMemory();
+    if (!outermost) throw std::bad_alloc();
+}
+
 Shape* ImportBudgetScope::Finish(Shape* result)
 {
     if (!outermost) return result;
@@ -120,7 +139,7 @@ Shape* ImportBudgetScope::Finish(Shape* result)
         return nullptr;
     }
     if (budget->Exhausted()) {
-        const qint64 kept = CountShapes(result);
+        const qint64 kept = ImportBudget::CountShapes(result);
         if (kept > 0)
             translator.ReportWarning(ImportBudget::Title(), budget->Message(kept));
         else

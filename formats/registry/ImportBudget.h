@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 
 class Shape;
 class Translator;
@@ -40,6 +41,18 @@ public:
     static constexpr qint64 BaseWork = 16'000'000;
     static constexpr qint64 WorkPerByte = 16;
     static constexpr qint64 ProgressInterval = 1 << 15;
+
+    // What a shape holds once it is in the design, beyond its points (the
+    // shape, its lists' headers and blocks, its entry in the layer map, and
+    // what the window keeps to draw and select it), what each point holds,
+    // and a group's and a picture's own share: every reader counts a shape
+    // it keeps by these, so that one bound means the same in every format.
+    // A page of a million lines holds some 990 bytes a line, and the window
+    // about as much as the budget counts for it.
+    static constexpr qint64 ShapeOverhead = 896;
+    static constexpr qint64 PointBytes = 48;
+    static constexpr qint64 GroupOverhead = 512;
+    static constexpr qint64 PictureOverhead = 1024;
 
     enum class Stop : quint8
     {
@@ -76,6 +89,8 @@ public:
         if (held > peak) peak = held;
         return held <= memoryLimit || Exceed(Stop::Memory);
     }
+    // A shape of so many points from now on (ShapeOverhead and PointBytes).
+    bool HoldShape(qint64 points) { return Hold(ShapeOverhead + PointBytes * std::max<qint64>(points, 0)); }
     // Bytes given back (a path dropped, a picture no shape took).
     void Release(qint64 bytes) { held -= bytes; }
     // Whether bytes more would fit now: asked before a picture is decoded.
@@ -116,6 +131,10 @@ public:
     // held more than the budget had left.
     QString PicturesLeftOut(int count) const;
     static QString Title();
+    // The shapes a result holds, as the user counts them: every shape that
+    // is not a group, however deep the groups nest (walked with a stack of
+    // its own). 0 for null.
+    static qint64 CountShapes(const Shape* result);
 
     // Tests lower the bounds.
     void SetLimits(qint64 memory, qint64 workUnits)
@@ -161,7 +180,26 @@ public:
     // shape, the user told what it kept when a bound stopped it.
     Shape* Finish(Shape* result);
 
+    // Runs a translator's reading and finishes it as Finish does. An
+    // allocation that fails anywhere inside ends the import, never the
+    // program: what the reading made went as the stack unwound, the
+    // outermost import tells the user that memory ran out, and an import
+    // inside another passes the failure on to the one that holds it.
+    template<class Read> Shape* Run(Read&& read)
+    {
+        Shape* result = nullptr;
+        try {
+            result = read();
+        } catch (const std::bad_alloc&) {
+            OutOfMemory();
+        }
+        return Finish(result);
+    }
+
 private:
+    // Marks the budget out of memory; throws on for an inner import.
+    void OutOfMemory();
+
     Translator& translator;
     ImportBudget* budget = nullptr;
     std::unique_ptr<ImportBudget> own;

@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "project/Project.h"
 #include "shapes/GroupShape.h"
 
@@ -13,15 +14,16 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
 constexpr float PixelSize96 = 0.26458332f;
 constexpr float PixelSize72 = 0.35277778f;
 
-QString Tr(const char* text)
+QString Tr(const char* text, int n = -1)
 {
-    return QCoreApplication::translate("SVGTranslator", text);
+    return QCoreApplication::translate("SVGTranslator", text, nullptr, n);
 }
 
 // The length unit suffixes, matched with their letter case.
@@ -96,11 +98,16 @@ SVGTranslator::~SVGTranslator()
         if (d.owned) delete d.shape;
 }
 
-bool SVGTranslator::Spend(qint64 shapes)
+bool SVGTranslator::Spend(qint64 shapes, qint64 points)
 {
-    shapeCount += shapes;
-    if (shapeCount > maxShapes) overBudget = true;
-    return !overBudget;
+    if (!budget) return true;
+    return budget->Hold(shapes * ImportBudget::ShapeOverhead + points * ImportBudget::PointBytes)
+        && budget->Spend(shapes + points);
+}
+
+bool SVGTranslator::Stopped() const
+{
+    return budget && budget->Stopped();
 }
 
 Shape* SVGTranslator::Import(const char* data, size_t size)
@@ -109,14 +116,27 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     // A map left by an earlier import would point at its deleted shapes.
     layerMap = ImportLayerMap();
     undefinable.clear();
-    shapeCount = 0;
-    visits = 0;
-    overBudget = false;
     depth = 0;
+    usesLeftOut = 0;
+    picturesLeftOut = 0;
+    picturesUnloaded = 0;
+    unloadedReason.clear();
+    pictures.clear();
     textHeights.Clear();
     while (size > 0 && data[size - 1] == 0)
         --size;
+    ImportBudgetScope scope(*this, qint64(size));
+    budget = &scope.Budget();
+    budget->AddText(qint64(size));
+    Shape* result = scope.Run([&] { return ImportDocument(data, size); });
+    budget = nullptr;
+    // The decoded pictures are the shapes' now; the models go.
+    pictures.clear();
+    return result;
+}
 
+Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
+{
     const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
     QBuffer buffer;
     buffer.setData(bytes);
@@ -163,11 +183,13 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     fontSizes.clear();
     PushFontSize(root);
 
-    auto* group = new GroupShape;
+    // Owned here until it is handed out: an allocation that fails takes it
+    // with the stack.
+    auto owned = std::make_unique<GroupShape>();
+    GroupShape* group = owned.get();
     viewportMatrix = Matrix2();
     if (!ReadViewport(root, viewportMatrix, true)) {
         qDebug() << "SVG: the root viewport is unusable";
-        delete group;
         return nullptr;
     }
     viewportMatrix.m11 *= pixelSize;
@@ -186,18 +208,10 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     CollectDefs(root, QColor());
     ImportChildren(root, viewportMatrix, group, QColor());
 
-    if (overBudget) {
-        delete group;
-        const QString text = Tr("The drawing repeats its elements too often to be imported\n(more than %1 "
-                                "shapes or %2 elements).")
-                                 .arg(maxShapes)
-                                 .arg(maxVisits);
-        if (quiet)
-            qDebug().noquote() << Tr("Error parsing SVG") << text;
-        else
-            ReportCritical(Tr("Error parsing SVG"), text);
-        return nullptr;
-    }
+    // A stop the user asked for keeps nothing; the budget's end keeps what
+    // was read and the import says so.
+    if (budget && budget->Reason() == ImportBudget::Stop::Cancelled) return nullptr;
+    ReportLeftOut();
     if (!textHeights.IsEmpty()) {
         if (quiet)
             qDebug().noquote() << Tr("SVG Import") << textHeights.Text();
@@ -206,12 +220,30 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     }
     if (group->Children.count == 0) {
         qDebug() << "SVG: nothing to import";
-        delete group;
         return nullptr;
     }
     layerMap.AssignLayers();
     group->InvalidateAll();
-    return group;
+    return owned.release();
+}
+
+void SVGTranslator::ReportLeftOut()
+{
+    if (!budget) return;
+    QStringList text;
+    if (usesLeftOut > 0)
+        text.append(Tr("%n use(s) of other elements were left out: their copies would hold more than an "
+                       "import may keep (%1 MiB of shapes, points and pictures).",
+            usesLeftOut)
+                        .arg(budget->MemoryLimit() >> 20));
+    if (picturesLeftOut > 0) text.append(budget->PicturesLeftOut(picturesLeftOut));
+    if (picturesUnloaded > 0)
+        text.append(Tr("%n picture(s) were left out: %1", picturesUnloaded).arg(unloadedReason));
+    if (text.isEmpty()) return;
+    if (quiet)
+        qDebug().noquote() << Tr("SVG Import") << text.join(QLatin1Char('\n'));
+    else
+        ReportWarning(Tr("SVG Import"), text.join(QLatin1Char('\n')));
 }
 
 void SVGTranslator::DetectProducer(const QDomDocument& document)

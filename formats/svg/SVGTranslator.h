@@ -2,6 +2,7 @@
 
 #include "core/Matrix2.h"
 #include "formats/registry/ExportLeftOut.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
@@ -13,8 +14,11 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class BitmapShape;
 class GroupShape;
+class ImportBudget;
 class PathShape;
 class QDomNode;
 class QXmlStreamWriter;
@@ -68,8 +72,8 @@ struct SvgDefinition
     bool millimetreScaled = false;
     float viewportWidthMm = 0.0f;
     float viewportHeightMm = 0.0f;
-    // Shapes a copy makes (groups and their members).
-    qint64 shapeCount = 0;
+    // What a copy holds (groups and their members with their points).
+    ImportShapeCost cost;
 };
 
 // Reads SVG documents into shapes in document millimetres with the y axis up.
@@ -84,12 +88,6 @@ struct SvgDefinition
 class SVGTranslator : public Translator
 {
 public:
-    // Copies made from one document stop here: nested uses of groups of uses
-    // multiply quickly, and a small file must not exhaust memory.
-    static constexpr qint64 MaxShapes = 1000000;
-    // Elements walked, definitions built on demand counted each time: uses of
-    // elements that make nothing must not multiply the work either.
-    static constexpr qint64 MaxVisits = 10000000;
     // Elements nested deeper are skipped, so that the walk's recursion stays
     // well inside the stack.
     static constexpr int MaxDepth = 1000;
@@ -136,9 +134,11 @@ public:
     void PushFontSize(const QDomElement& element);
     float CurrentFontSize() const;
 
-    // Counts shapes made against the budget of one import; false once it is
-    // spent, and the import then gives nothing.
-    bool Spend(qint64 shapes);
+    // Holds shapes made, with their points, in the budget of the import and
+    // spends the work of making them; false once the import is stopped.
+    bool Spend(qint64 shapes, qint64 points = 0);
+    // The budget stopped the import (a bound, or the progress said stop).
+    bool Stopped() const;
 
     // The element walk. The matrix maps the element's parent user space to
     // millimetres (or to the coordinates of the definition being built); the
@@ -210,9 +210,10 @@ public:
     // all the sheets' rules.
     QMap<QString, QList<SvgClassRule>> classRules;
     int classRuleCount = 0;
-    // The budgets of one import (tests lower them).
-    qint64 maxShapes = MaxShapes;
-    qint64 maxVisits = MaxVisits;
+    // The budget of the import running (null outside one): every element
+    // walked spends its work, definitions built on demand each time, and
+    // every shape and copy made holds its points.
+    ImportBudget* budget = nullptr;
 
 private:
     friend class SvgTextImporter;
@@ -247,10 +248,28 @@ private:
     // uses need not build them again.
     QSet<QString> undefinable;
     qint64 cycleRefusals = 0;
-    qint64 shapeCount = 0;
-    qint64 visits = 0;
-    bool overBudget = false;
     int depth = 0;
+    // Uses whose copies, and pictures whose loads, would have held more than
+    // the budget had left: left out, and the import says so.
+    int usesLeftOut = 0;
+    int picturesLeftOut = 0;
+    // Pictures whose data could not be made into an image (damaged, too
+    // large for any load, or no memory for it), and why the first could not.
+    int picturesUnloaded = 0;
+    QString unloadedReason;
+    // Pictures by the bytes they were decoded from: every image of the same
+    // data shows a copy of the first, sharing its picture and display copies,
+    // or is left out as the first was.
+    struct Picture
+    {
+        std::shared_ptr<const BitmapShape> shape;
+        bool leftOut = false;
+        bool unloaded = false;
+    };
+    QHash<QByteArray, Picture> pictures;
+    Shape* ImportDocument(const char* data, size_t size);
+    // One warning for what the budget left out.
+    void ReportLeftOut();
     bool autoDpi = true;
     // The texts whose size was brought within bounds or left out.
     ImportTextHeights textHeights;

@@ -1,5 +1,6 @@
 #include "formats/svg/SVGTranslator.h"
 
+#include "formats/registry/ImportBudget.h"
 #include "formats/svg/SvgTransform.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -16,16 +17,6 @@ QString LocalName(const QDomElement& e)
     const QString name = e.nodeName();
     const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
-}
-
-// Shapes a tree holds, itself included.
-qint64 CountShapes(const Shape* shape)
-{
-    qint64 n = 1;
-    if (shape->GetType() == ShapeType::Group)
-        for (const MinNode* c = static_cast<const GroupShape*>(shape)->Children.head; c; c = c->next)
-            n += CountShapes(static_cast<const Shape*>(c));
-    return n;
 }
 
 bool HasLeaf(const GroupShape* group)
@@ -69,18 +60,17 @@ void CollectLeaves(Shape* shape, QList<Shape*>& out)
 void SVGTranslator::ImportChildren(
     const QDomNode& node, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
-    for (QDomElement e = node.firstChildElement(); !e.isNull() && !overBudget; e = e.nextSiblingElement())
+    for (QDomElement e = node.firstChildElement(); !e.isNull() && !Stopped(); e = e.nextSiblingElement())
         ImportElement(e, matrix, group, colour);
 }
 
 void SVGTranslator::ImportElement(
     const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
-    if (overBudget) return;
-    if (++visits > maxVisits) {
-        overBudget = true;
-        return;
-    }
+    // Every element walked is work, a definition built for each use again
+    // as much as the document's own: uses of elements that make nothing
+    // must not multiply the walk either.
+    if (budget && !budget->Spend(1)) return;
     if (depth >= MaxDepth) {
         qWarning().noquote() << "SVG: elements nested deeper than" << MaxDepth
                              << "skipped:" << element.nodeName();
@@ -203,7 +193,7 @@ void SVGTranslator::StoreDefinition(const QDomElement& element, Shape* shape, co
     d.matrix = matrix;
     d.shape = shape;
     d.owned = true;
-    d.shapeCount = CountShapes(shape);
+    d.cost = ImportShapeCost::Of(shape);
     QColor c;
     bool noPaint = false;
     ParseStyle(element, c, noPaint);
@@ -250,7 +240,7 @@ bool SVGTranslator::DefineReferencedElement(
     definingIds.remove(id);
     const bool defined = definitions.contains(id);
     // What a cycle cut short may come out whole from another starting point.
-    if (!defined && !overBudget && cycleRefusals == refusalsBefore) undefinable.insert(id);
+    if (!defined && !Stopped() && cycleRefusals == refusalsBefore) undefinable.insert(id);
     return defined;
 }
 
@@ -375,10 +365,16 @@ void SVGTranslator::ImportUse(
     if (reference.isEmpty()) return;
     const QString id = reference.mid(1);
     if (!definitions.contains(id) && !DefineReferencedElement(id, colour, element)) return;
-    if (overBudget) return;
+    if (Stopped()) return;
 
     const SvgDefinition record = definitions.value(id);
-    if (!record.shape || !Spend(record.shapeCount)) return;
+    if (!record.shape) return;
+    // A copy holds every point of what it copies: one that does not fit what
+    // the budget has left is left out, and the smaller ones still come in.
+    if (budget && !HoldCopy(*budget, record.cost)) {
+        if (!budget->Stopped()) ++usesLeftOut;
+        return;
+    }
     Shape* copy = record.shape->Clone(nullptr);
     if (!copy) return;
     QColor c = colour;

@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/svg/SvgTransform.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -47,8 +48,48 @@ void SVGTranslator::ImportImage(
     if (reference.isEmpty()) return;
     const QByteArray bytes = EmbeddedBytes(reference);
     if (bytes.isEmpty()) return;
+    // Images of the same data show one picture, decoded once: each is a
+    // copy of the first, sharing its pixels and its display copies.
+    if (const auto found = pictures.constFind(bytes); found != pictures.constEnd()) {
+        if (found->shape)
+            PlaceImage(
+                element, matrix, group, colour, static_cast<BitmapShape*>(found->shape->Clone(nullptr)));
+        else if (found->leftOut)
+            ++picturesLeftOut;
+        else if (found->unloaded)
+            ++picturesUnloaded;
+        return;
+    }
+    // What the load would hold at its peak is asked of the budget before
+    // anything is decoded: a picture that does not fit is left out, and said.
+    ImageLoadMemory need;
+    const bool sized = ImageLoadNeeds(bytes, need);
+    if (budget && sized && !budget->Fits(need.peak)) {
+        qDebug() << "SVG: a picture needs" << need.peak << "bytes to load, more than the import has left";
+        pictures.insert(bytes, { nullptr, true, false });
+        ++picturesLeftOut;
+        return;
+    }
     auto bitmap = std::make_unique<BitmapShape>();
-    if (!bitmap->LoadImageData(bytes, false, false) || bitmap->SourceImage.isNull()) return;
+    if (!bitmap->LoadImageData(bytes, false, false) || bitmap->SourceImage.isNull()) {
+        // Bytes that are no picture import nothing without a word; a picture
+        // that could not be made (too large, damaged, or no memory for it)
+        // is said to be left out, with why.
+        const bool said = !bitmap->LoadError().isEmpty();
+        pictures.insert(bytes, { nullptr, false, said });
+        if (said) {
+            qDebug().noquote() << "SVG: picture left out:" << bitmap->LoadError();
+            if (picturesUnloaded++ == 0) unloadedReason = bitmap->LoadError();
+        }
+        return;
+    }
+    const QImage& image = bitmap->SourceImage;
+    if (budget
+        && !budget->Hold(ImageLoadNeeds(image.size(), image.format()).held + ImportBudget::PictureOverhead))
+        return;
+    pictures.insert(bytes,
+        { std::shared_ptr<const BitmapShape>(static_cast<BitmapShape*>(bitmap->Clone(nullptr))), false,
+            false });
     PlaceImage(element, matrix, group, colour, bitmap.release());
 }
 

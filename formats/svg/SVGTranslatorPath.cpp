@@ -112,6 +112,8 @@ void PathWalker::EndSubPath()
         path->Verts.list[first].c1 = verts[prims.last().p1].c1;
         prims.last().p1 = first;
     }
+    // The path was counted when it began; its points hold memory too.
+    if (!translator.Spend(0, verts.size())) stopped = true;
     group->AddChild(path, false);
     path = nullptr;
 }

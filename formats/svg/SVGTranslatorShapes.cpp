@@ -32,7 +32,7 @@ bool SVGTranslator::BeginShape(
 void SVGTranslator::FinishShape(
     const QDomElement& element, Shape* shape, GroupShape* group, const QColor& colour, bool painted)
 {
-    if (!Spend(1)) {
+    if (!Spend(1, ImportShapeCost::Of(shape).points)) {
         delete shape;
         return;
     }

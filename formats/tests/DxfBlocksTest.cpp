@@ -1,5 +1,7 @@
 #include "DxfTestSupport.h"
 
+#include "formats/registry/ImportBudget.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,11 +76,17 @@ TEST_F(DxfBlocks, BlocksWithoutShapesAreDiscarded)
     EXPECT_EQ(r.Leaves()[0]->GetType(), ShapeType::Ellipse);
 }
 
-TEST_F(DxfBlocks, InsertFloodsStopWithAMessage)
+// Every copy an insert places holds the points of its block in the
+// import's budget: copies that do not fit are left out with a word, and the
+// rest of the drawing, its own line among it, still comes in.
+TEST_F(DxfBlocks, InsertFloodsKeepWhatFitsAndSaySo)
 {
-    // Ten inserts per level over six levels would copy a million circles.
+    // Ten inserts per level: L<n> is 10^n copies of a 10,000-vertex polyline.
     auto levels = [](int count) {
-        QString blocks = Block("L0", QStringLiteral("0~CIRCLE~10~0~20~0~40~1"));
+        QString polyline = QStringLiteral("0~LWPOLYLINE~90~10000~70~1");
+        for (int i = 0; i < 10000; ++i)
+            polyline += QStringLiteral("~10~%1~20~%2").arg(i % 100).arg(i / 100);
+        QString blocks = Block("L0", polyline);
         for (int level = 1; level <= count; ++level) {
             QString content;
             for (int i = 0; i < 10; ++i)
@@ -88,15 +96,37 @@ TEST_F(DxfBlocks, InsertFloodsStopWithAMessage)
         }
         return blocks;
     };
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~L6~10~0~20~0"), QString(), levels(6)));
-    EXPECT_FALSE(r.shape);
+    const auto entities = [](int top) {
+        return QStringLiteral("0~INSERT~2~L%1~10~0~20~0~0~LINE~10~0~20~-5~11~1~21~-5").arg(top);
+    };
+    // 64 MiB hold some 1.3 million points: L1 and the hundred copies of L2
+    // fit, not the ten copies of L2 that L3 places.
+    DXFTranslator t;
+    int asks = 0;
+    ImportBudget budget([&](int32_t, int32_t) {
+        ++asks;
+        return true;
+    });
+    budget.SetLimits(qint64(64) << 20, ImportBudget::BaseWork);
+    t.setBudget(&budget);
+    const DxfResult r = ImportDxf(DxfFile(entities(3), QString(), levels(3)), &t);
+    ASSERT_TRUE(r.shape);
+    const QList<PathShape*> paths = r.Paths();
+    ASSERT_FALSE(paths.isEmpty());
+    EXPECT_EQ(PrimitivePoints(paths.last()), (QList<Point2> { { 0, -5 }, { 1, -5 } })) << "the line";
+    EXPECT_LE(budget.Held(), budget.MemoryLimit());
+    EXPECT_GT(asks, 0) << "the copies asked the progress";
     ASSERT_EQ(r.messages.size(), 1);
-    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("nothing was imported")));
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("block insert(s) were left out")))
+        << r.messages[0].text.toStdString();
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("64 MiB"))) << r.messages[0].text.toStdString();
 
-    const DxfResult fine
-        = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~L4~10~0~20~0"), QString(), levels(4)));
+    // Within the budget every copy comes in, without a word.
+    const DxfResult fine = ImportDxf(DxfFile(entities(2), QString(), levels(2)));
     ASSERT_TRUE(fine.shape);
-    EXPECT_EQ(fine.Leaves().size(), 10000);
+    EXPECT_EQ(fine.Paths().size(), 101u);
+    EXPECT_TRUE(fine.messages.isEmpty());
 }
 
 // A chain of blocks, each inserting the next one unit further right, down

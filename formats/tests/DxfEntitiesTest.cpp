@@ -1,5 +1,7 @@
 #include "DxfTestSupport.h"
 
+#include "formats/registry/ImportBudget.h"
+
 #include "app/DebugLog.h"
 #include "shapes/parametric/EllipseShape.h"
 
@@ -241,6 +243,44 @@ TEST_F(DxfEntities, SplinesConvertExactlyOrAreSampled)
 
     EXPECT_FALSE(ImportDxf(DxfFile(QStringLiteral("0~SPLINE~71~3~10~0~20~0~10~1~20~1"))).shape)
         << "no knot and control-point counts";
+}
+
+// A rational spline over a zig-zag of control points samples into points
+// by the hundred thousand: every point costs an evaluation and holds its
+// memory, so that one that would sample past what the budget has left is
+// left out with a word, and the drawing around it comes in.
+TEST_F(DxfEntities, SplinesSampledPastTheBudgetAreLeftOutAndSaid)
+{
+    QString spline = QStringLiteral("0~SPLINE~70~8~71~3~72~2004~73~2000~40~0~40~0~40~0~40~0");
+    for (int k = 1; k < 1997; ++k)
+        spline += QStringLiteral("~40~%1").arg(k);
+    spline += QStringLiteral("~40~1997~40~1997~40~1997~40~1997");
+    for (int i = 0; i < 2000; ++i)
+        spline += QStringLiteral("~41~%1").arg(i % 2 ? QStringLiteral("1.0") : QStringLiteral("2.5"));
+    for (int i = 0; i < 2000; ++i)
+        spline += QStringLiteral("~10~%1~20~%2").arg(i).arg(i % 2 ? 100 : 0);
+    const QString entities = QStringLiteral("0~LINE~10~0~20~-5~11~1~21~-5~") + spline
+        + QStringLiteral("~0~LINE~10~0~20~-9~11~1~21~-9");
+    // Within the budget it is drawn, in thousands of points.
+    const DxfResult drawn = ImportDxf(DxfFile(entities));
+    ASSERT_EQ(drawn.Paths().size(), 3u);
+    const qsizetype points = drawn.Paths()[1]->verts().size();
+    EXPECT_GT(points, 4000);
+    EXPECT_TRUE(drawn.messages.isEmpty());
+    // With room for half its points it is left out.
+    DXFTranslator t;
+    ImportBudget budget;
+    budget.SetLimits(ImportBudget::PointBytes * points / 2, ImportBudget::BaseWork);
+    t.setBudget(&budget);
+    const DxfResult r = ImportDxf(DxfFile(entities), &t);
+    ASSERT_TRUE(r.shape);
+    ASSERT_EQ(r.Paths().size(), 2u) << "the two lines";
+    EXPECT_EQ(PrimitivePoints(r.Paths()[1]), (QList<Point2> { { 0, -9 }, { 1, -9 } }));
+    EXPECT_LE(budget.Held(), budget.MemoryLimit());
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("1 spline(s) were left out")))
+        << r.messages[0].text.toStdString();
 }
 
 TEST_F(DxfEntities, ClosedSplineRepeatingItsStartGetsNoClosingLine)

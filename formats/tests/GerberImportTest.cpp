@@ -2,6 +2,7 @@
 
 #include "formats/pcb/GerberLayers.h"
 #include "formats/pcb/GerberTranslator.h"
+#include "formats/registry/ImportBudget.h"
 #include "geometry/ClipperUtils.h"
 #include "shapes/PathShape.h"
 
@@ -453,15 +454,15 @@ TEST(GerberComposition, ProgressRunsThroughBothHalves)
     QList<int> seen;
     GerberTranslator t;
     t.setProgressCallback([&](int32_t done, int32_t total) {
-        EXPECT_EQ(total, 100);
+        EXPECT_EQ(total, 1000);
         seen.append(done);
         return true;
     });
     std::unique_ptr<Shape> shape(t.Import(text.constData(), size_t(text.size())));
     ASSERT_TRUE(shape);
     ASSERT_GE(seen.size(), 2);
-    EXPECT_LE(seen.first(), 50);
-    EXPECT_EQ(seen.last(), 100);
+    EXPECT_LE(seen.first(), 500);
+    EXPECT_EQ(seen.last(), 1000);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 
     GerberTranslator refusing;
@@ -715,12 +716,94 @@ TEST(GerberBlocks, BlockKeepsTheCurrentPointAndLogs)
     EXPECT_TRUE(log.Contains(QStringLiteral("unterminated %AB% block")));
 }
 
-TEST(GerberBlocks, RepeatsPastTheBudgetGiveNullWithAMessage)
+// An outline macro primitive of n points on a circle of radius 0.5 mm, or
+// on a zig-zag that crosses itself at nearly every edge.
+QByteArray OutlineMacro(const char* name, int n, bool crossing)
 {
-    const ImportResult r = ImportGerber("%ADD10R,1X1*%%SRX10000Y10000I1J1*%D10*X0Y0D03*%SR*%M02*");
+    QByteArray m = "%AM" + QByteArray(name) + "*4,1," + QByteArray::number(n);
+    for (int i = 0; i <= n; ++i) {
+        const int k = i % n;
+        const double a = 2 * Pi * k / n;
+        const double r = crossing ? 0.5 * (0.3 + 0.7 * double((k * 7919) % n) / n) : 0.5;
+        m += "," + QByteArray::number(r * std::cos(a), 'f', 4) + ","
+            + QByteArray::number(r * std::sin(a), 'f', 4);
+    }
+    return m + ",0*%";
+}
+
+// The budget counts every point a flash, a repeat or a block flash places
+// and every sweep of the clipping: a small file that multiplies its drawing
+// past it ends with the budget's message, having asked the progress on the
+// way, and holds no more than the budget.
+TEST(GerberBlocks, DrawingsMultipliedPastTheBudgetEndWithItsMessage)
+{
+    const QByteArray circle
+        = "%FSLAX26Y26*%%MOMM*%" + OutlineMacro("RING", 10000, false) + "%ADD11RING*%D11*";
+    QByteArray blockFlashes = "%FSLAX26Y26*%%MOMM*%" + OutlineMacro("RING", 2000, false)
+        + "%ADD11RING*%%ABD20*%D11*X0Y0D03*%AB*%D20*";
+    for (qint64 i = 0; i < 3000; ++i)
+        blockFlashes += "X" + QByteArray::number(i % 60 * 1500000) + "Y"
+            + QByteArray::number(i / 60 * 1500000) + "D03*";
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        ImportBudget::Stop bound;
+        // Whether the progress is asked on the way: a repeat counted whole
+        // before its first copy stops at once.
+        bool asks;
+    } cases[] = {
+        { "ten thousand squared rectangles", "%ADD10R,1X1*%%SRX10000Y10000I1J1*%D10*X0Y0D03*%SR*%M02*",
+            ImportBudget::Stop::Memory, false },
+        { "a 10,000-point outline repeated 100 x 100", circle + "%SRX100Y100I1.5J1.5*%X0Y0D03*%SR*%M02*",
+            ImportBudget::Stop::Memory, false },
+        { "a block of a 2,000-point outline flashed 3,000 times", blockFlashes + "M02*",
+            ImportBudget::Stop::Memory, true },
+        { "a 10,000-point outline crossing itself, flashed once",
+            "%FSLAX26Y26*%%MOMM*%" + OutlineMacro("Z", 10000, true) + "%ADD11Z*%D11*X0Y0D03*M02*",
+            ImportBudget::Stop::Work, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GerberTranslator t;
+        int asks = 0;
+        ImportBudget budget([&](int32_t, int32_t) {
+            ++asks;
+            return true;
+        });
+        budget.SetLimits(qint64(64) << 20, 2'000'000);
+        t.setBudget(&budget);
+        const ImportResult r = ImportWith(t, c.file);
+        EXPECT_FALSE(r.shape);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_FALSE(r.messages[0].warning);
+        EXPECT_EQ(r.messages[0].title, ImportBudget::Title());
+        EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("Nothing was imported")))
+            << r.messages[0].text.toStdString();
+        EXPECT_EQ(budget.Reason(), c.bound);
+        EXPECT_LE(budget.Work(), budget.WorkLimit() + ImportBudget::ProgressInterval);
+        EXPECT_EQ(asks > 0, c.asks);
+    }
+    // Within the budget the repeat and the block flashes come in whole.
+    const ImportResult tiled = ImportGerber(circle + "%SRX4Y3I1.5J1.5*%X0Y0D03*%SR*%M02*");
+    ASSERT_TRUE(tiled.shape);
+    EXPECT_EQ(tiled.Paths().size(), 12u);
+    EXPECT_TRUE(tiled.messages.isEmpty());
+}
+
+// A stop asked for while a macro's outline is composed ends the import at
+// once, with nothing and no message.
+TEST(GerberBlocks, AStopIsHeardWhileAMacroOutlineIsComposed)
+{
+    const QByteArray file
+        = "%FSLAX26Y26*%%MOMM*%" + OutlineMacro("Z", 10000, true) + "%ADD11Z*%D11*X0Y0D03*M02*";
+    GerberTranslator t;
+    int asks = 0;
+    t.setProgressCallback([&](int32_t, int32_t) { return ++asks < 3; });
+    const ImportResult r = ImportWith(t, file);
     EXPECT_FALSE(r.shape);
-    ASSERT_EQ(r.messages.size(), 1);
-    EXPECT_EQ(r.messages[0].title, QStringLiteral("Gerber Import"));
+    EXPECT_TRUE(r.messages.isEmpty());
+    EXPECT_EQ(asks, 3);
 }
 
 // --- Numbers and sizes that do not fit -------------------------------------

@@ -117,9 +117,13 @@ QByteArray Ai(const QByteArray& body)
     return "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n%%EndComments\n" + body;
 }
 
+// The shapes a result holds as the user counts them: groups are not shapes.
 qint64 Shapes(const ImportResult& r)
 {
-    return r.group() ? r.group()->CountDescendants() : r.shape ? 1 : 0;
+    qint64 leaves = 0;
+    for (const Shape* s : r.Leaves())
+        leaves += s->GetType() != ShapeType::Group;
+    return leaves;
 }
 
 // An import on a budget the test keeps, its bounds lowered, its progress

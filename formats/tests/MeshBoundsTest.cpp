@@ -10,6 +10,7 @@
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
 #include "formats/mesh/XmlMarkupFilter.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/bundles/ZipWriter.h"
 #include "shapes/model/ModelShape.h"
@@ -229,6 +230,95 @@ TEST_F(MeshBounds, ThreeMfComponentsPlaceEveryUseOfAPart)
     }
 }
 
+// A 3MF package whose component objects place object 1 (a strip of n
+// triangles) ten times over each of levels levels.
+QByteArray ThreeMfFan(int triangles, int levels)
+{
+    QByteArray resources = "<object id=\"1\"><mesh><vertices>";
+    for (int i = 0; i < triangles + 2; ++i)
+        resources += "<vertex x=\"" + QByteArray::number(i / 2) + "\" y=\"" + QByteArray::number(i % 2)
+            + "\" z=\"0\"/>";
+    resources += "</vertices><triangles>";
+    for (int i = 0; i < triangles; ++i)
+        resources += "<triangle v1=\"" + QByteArray::number(i) + "\" v2=\"" + QByteArray::number(i + 1)
+            + "\" v3=\"" + QByteArray::number(i + 2) + "\"/>";
+    resources += "</triangles></mesh></object>";
+    for (int level = 1; level <= levels; ++level) {
+        resources += "<object id=\"" + QByteArray::number(10 + level) + "\"><components>";
+        for (int k = 0; k < 10; ++k)
+            resources += "<component objectid=\"" + QByteArray::number(level == 1 ? 1 : 9 + level)
+                + "\" transform=\"1 0 0 0 1 0 0 0 1 " + QByteArray::number(k * 3) + " 0 0\"/>";
+        resources += "</components></object>";
+    }
+    return Package(
+        Model(resources, "<build><item objectid=\"" + QByteArray::number(10 + levels) + "\"/></build>"));
+}
+
+// Placements within the triangle bound still copy their meshes into the
+// model, triangle by triangle: each copy holds them in the import's budget,
+// and placing them is work that asks the progress. A file that places more
+// than the budget holds keeps the copies placed until then, and says so; a
+// stop asked for while copies are placed is heard.
+TEST_F(MeshBounds, PlacementsStopAtTheBudgetKeepingWhatWasPlaced)
+{
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<Translator>()> make;
+        QByteArray placing; // 100,000 copies of 100 triangles
+        QByteArray within; // 1,000 copies
+        const char* where;
+    } cases[] = {
+        { "AMF", [] { return std::make_unique<AMFTranslator>(); },
+            Amf(AmfStrip("o", 100) + AmfFan("o", 4, 10)), Amf(AmfStrip("o", 100) + AmfFan("o", 2, 10)),
+            "constellations" },
+        { "3MF", [] { return std::make_unique<ThreeMFTranslator>(); }, ThreeMfFan(100, 5), ThreeMfFan(100, 3),
+            "components and build items" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::unique_ptr<Translator> t = c.make();
+            int asks = 0;
+            ImportBudget budget([&](int32_t, int32_t) {
+                ++asks;
+                return true;
+            });
+            budget.SetLimits(qint64(32) << 20, ImportBudget::BaseWork);
+            t->setBudget(&budget);
+            const ImportResult r = ImportWith(*t, c.placing);
+            GroupModelShape* g = AsGroup(r);
+            ASSERT_TRUE(g);
+            EXPECT_GT(g->Meshes.size(), 1000);
+            EXPECT_LT(g->Meshes.size(), 100000);
+            EXPECT_LE(budget.Held(), budget.MemoryLimit());
+            EXPECT_GT(asks, 0);
+            ASSERT_EQ(r.messages.size(), 1);
+            EXPECT_TRUE(r.messages[0].warning);
+            const QString text = r.messages[0].text;
+            EXPECT_TRUE(text.contains(
+                QString::fromLatin1(c.where) + " place more triangles than an import may keep (32 MiB)"))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("only the first " + QLocale().toString(g->Meshes.size()) + " copies"))
+                << text.toStdString();
+        }
+        {
+            std::unique_ptr<Translator> t = c.make();
+            int asks = 0;
+            t->setProgressCallback([&](int32_t, int32_t) { return ++asks < 3; });
+            const ImportResult r = ImportWith(*t, c.placing);
+            EXPECT_FALSE(r.shape);
+            EXPECT_TRUE(r.messages.isEmpty());
+            EXPECT_EQ(asks, 3) << "stopped where it was asked";
+        }
+        std::unique_ptr<Translator> t = c.make();
+        const ImportResult r = ImportWith(*t, c.within);
+        ASSERT_TRUE(AsGroup(r));
+        EXPECT_EQ(AsGroup(r)->Meshes.size(), 1000);
+        EXPECT_TRUE(r.messages.isEmpty());
+    }
+}
+
 // A coordinate past float's range, NaN or infinite, never reaches the
 // model: the triangle is left out with a warning, or the file refused when
 // nothing else is left; the box stays finite.
@@ -261,8 +351,8 @@ TEST_F(MeshBounds, CoordinatesFloatCannotHoldAreLeftOut)
     } cases[] = {
         { "a NaN and an infinite vertex", "off", Fixture("nan-vertex.off"), 0, 2 },
         { "OFF past float", "off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1e39 0 0\n3 0 1 2\n3 0 1 3\n", 1, 1 },
-        { "OFF past the coordinate bound", "off",
-            "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 3e30 0\n3 0 1 2\n3 1 2 3\n", 1, 1 },
+        { "OFF past the coordinate bound of every design", "off",
+            "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 2e18 0\n3 0 1 2\n3 1 2 3\n", 1, 1 },
         { "ASCII STL", "stl",
             "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 "
             "0\nendloop\nendfacet\n"
@@ -301,6 +391,7 @@ TEST_F(MeshBounds, CoordinatesFloatCannotHoldAreLeftOut)
         const ImportResult r = ImportWith(*t, c.file);
         ASSERT_EQ(r.messages.size(), 1);
         const RecordingReporter::Message& m = r.messages[0];
+        EXPECT_TRUE(m.text.contains(QLatin1String("more than 1e+18 mm"))) << m.text.toStdString();
         if (c.faces == 0) {
             EXPECT_FALSE(r.shape);
             EXPECT_FALSE(m.warning);
@@ -329,6 +420,7 @@ TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
         Model(TriangleObject(1),
             "<build><item objectid=\"1\"/><item objectid=\"1\" transform=\"1e31 0 0 0 1 0 0 0 1 0 0 0\"/>"
             "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 nan 0 0\"/>"
+            "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 0 2e18 0\"/>"
             "<item objectid=\"1\" transform=\"1 0 0 0 1 0 0 0 1 7 0 0\"/></build>"));
     GroupModelShape* g = AsGroup(r);
     ASSERT_TRUE(g);
@@ -336,16 +428,17 @@ TEST_F(MeshBounds, PlacementsPastTheCoordinateBoundAreLeftOut)
     EXPECT_EQ(g->MeshTransforms[1].dx, 7);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].warning);
-    EXPECT_TRUE(r.messages[0].text.startsWith("2 placement(s) were left out"))
+    EXPECT_TRUE(r.messages[0].text.startsWith("3 placement(s) were left out"))
         << r.messages[0].text.toStdString();
 }
 
-// Huge triangles still get finite unit normals: the face's normal is not
-// worked out in float, where the corners' products overflow.
+// Triangles whose corners lie at the coordinate bound are kept and still get
+// finite unit normals: the face's normal is not worked out in float, where
+// the square of its length (1e72) overflows.
 TEST_F(MeshBounds, FarCornersKeepFiniteNormals)
 {
     OFFTranslator t;
-    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e29 0 0\n1e29 0 0\n0 1e29 0\n3 0 1 2\n");
+    const ImportResult r = ImportWith(t, "OFF\n3 1 0\n-1e18 0 0\n1e18 0 0\n0 1e18 0\n3 0 1 2\n");
     ModelShape* m = AsModel(r);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->Faces.size(), 1);

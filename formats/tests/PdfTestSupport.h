@@ -8,8 +8,10 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // How a test document is written out.
 enum class PdfStreams
@@ -48,4 +50,59 @@ inline QByteArray Zlib(const QByteArray& in)
 inline std::string Zlib(const std::string& in)
 {
     return Zlib(QByteArray::fromStdString(in)).toStdString();
+}
+
+// A PDF written object by object with its cross-reference table.
+class PdfWriter
+{
+public:
+    // The next object's number.
+    int Next() const { return int(offsets.size()) + 1; }
+    int Add(const QByteArray& body)
+    {
+        offsets.push_back(out.size());
+        const int n = int(offsets.size());
+        out += QByteArray::number(n) + " 0 obj\n" + body + "\nendobj\n";
+        return n;
+    }
+    int Stream(const QByteArray& dict, const QByteArray& data, bool deflate = true)
+    {
+        const QByteArray bytes = deflate ? Zlib(data) : data;
+        return Add("<< " + dict + (deflate ? " /Filter /FlateDecode" : "") + " /Length "
+            + QByteArray::number(bytes.size()) + " >>\nstream\n" + bytes + "\nendstream");
+    }
+    QByteArray Finish(int root)
+    {
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size()) + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype o : offsets)
+            out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size()) + 1) + " /Root "
+            + QByteArray::number(root) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    QByteArray out = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+    std::vector<qsizetype> offsets;
+};
+
+inline QByteArray PdfRef(int n)
+{
+    return QByteArray::number(n) + " 0 R";
+}
+
+// One page drawing content with resources in a document of its own; before
+// adds objects first (numbered from 1).
+inline QByteArray PdfPageFile(const QByteArray& content, const QByteArray& resources = "<< >>",
+    const QByteArray& box = "[0 0 200 200]", const std::function<void(PdfWriter&)>& before = {})
+{
+    PdfWriter w;
+    if (before) before(w);
+    const int contents = w.Stream("", content);
+    const int pages = w.Next() + 1;
+    const int page = w.Add("<< /Type /Page /Parent " + PdfRef(pages) + " /MediaBox " + box + " /Resources "
+        + resources + " /Contents " + PdfRef(contents) + " >>");
+    w.Add("<< /Type /Pages /Kids [" + PdfRef(page) + "] /Count 1 >>");
+    return w.Finish(w.Add("<< /Type /Catalog /Pages " + PdfRef(pages) + " >>"));
 }

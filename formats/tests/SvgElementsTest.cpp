@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 
+#include "formats/registry/ImportBudget.h"
 #include "project/Project.h"
 #include "shapes/parametric/RectShape.h"
 
@@ -16,10 +17,17 @@ class SvgElementsTest : public ::testing::Test
 protected:
     // The import of content in a document whose user units are millimetres.
     // A fresh translator for each import; the last one stays for a look.
-    SvgResult& Import(const QString& content, qint64 maxShapes = SVGTranslator::MaxShapes)
+    // memory: the bound of the import's budget (0: the one a file of that
+    // size has).
+    SvgResult& Import(const QString& content, qint64 memory = 0)
     {
         translator = std::make_unique<SVGTranslator>();
-        translator->maxShapes = maxShapes;
+        budget.reset();
+        if (memory > 0) {
+            budget = std::make_unique<ImportBudget>();
+            budget->SetLimits(memory, ImportBudget::BaseWork);
+            translator->setBudget(budget.get());
+        }
         result = ImportSvg(SvgDocument(content), translator.get());
         return result;
     }
@@ -29,6 +37,7 @@ protected:
     }
     ScopedLayerTable layers;
     ScopedPreferences prefs;
+    std::unique_ptr<ImportBudget> budget;
     std::unique_ptr<SVGTranslator> translator;
     SvgResult result;
 };
@@ -187,10 +196,10 @@ TEST_F(SvgElementsTest, ClipPathsAreNeverOutput)
     EXPECT_FALSE(Import(QStringLiteral("<defs><rect width='5' height='5'/><text>t</text></defs>")).shape);
 }
 
-TEST_F(SvgElementsTest, CopiesPastTheBudgetGiveNothing)
+TEST_F(SvgElementsTest, CopiesPastTheBudgetAreLeftOutAndSaid)
 {
     // Ten uses per level: a file of a few hundred bytes makes ten to the
-    // power of the levels rectangles.
+    // power of the levels rectangles, each copy holding its points.
     auto levels = [](int count, const char* leaf) {
         QString content = QStringLiteral("<defs><g id='l0'>%1</g>").arg(QString::fromLatin1(leaf));
         for (int level = 1; level <= count; ++level) {
@@ -199,17 +208,29 @@ TEST_F(SvgElementsTest, CopiesPastTheBudgetGiveNothing)
                 content += QStringLiteral("<use href='#l%1'/>").arg(level - 1);
             content += QStringLiteral("</g>");
         }
-        return content + QStringLiteral("</defs><use href='#l%1'/><rect width='1' height='1'/>").arg(count);
+        return content
+            + QStringLiteral("</defs><use href='#l%1'/><rect x='7' width='2' height='2'/>").arg(count);
     };
     QElapsedTimer timer;
     timer.start();
-    SvgResult& r = Import(levels(5, "<rect width='1' height='1'/>"), 50000);
-    EXPECT_FALSE(r.shape);
+    // Four levels of copies fit in 40 MiB, the fifth's do not: they are
+    // left out, the rectangle after them still comes in, and the import
+    // says what it left out.
+    SvgResult& r = Import(levels(5, "<rect width='1' height='1'/>"), qint64(40) << 20);
+    ASSERT_TRUE(r.shape);
+    const QList<Shape*> leaves = r.Leaves();
+    EXPECT_LT(leaves.size(), 100001);
+    ASSERT_FALSE(leaves.isEmpty());
+    EXPECT_EQ(leaves.last()->GetBounds().width, 2.0f) << "the rectangle after the uses";
     ASSERT_EQ(r.messages.size(), 1);
-    EXPECT_EQ(r.messages[0].title, QStringLiteral("Error parsing SVG"));
-    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("too often")));
-    EXPECT_EQ(Import(levels(4, "<rect width='1' height='1'/>"), 50000).Leaves().size(), 10001)
-        << "under the budget";
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("SVG Import"));
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("use(s) of other elements were left out")))
+        << r.messages[0].text.toStdString();
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("40 MiB"))) << r.messages[0].text.toStdString();
+    EXPECT_EQ(Import(levels(4, "<rect width='1' height='1'/>")).Leaves().size(), 10001)
+        << "within the budget";
+    EXPECT_TRUE(result.messages.isEmpty());
 
     // Uses of elements that make nothing are not built again for every use.
     timer.restart();

@@ -1,5 +1,6 @@
 #include "FormatsTestSupport.h"
 
+#include "formats/registry/ImportBudget.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
@@ -10,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
+
+#include "testsupport/PngHeader.h"
 
 #include <cmath>
 
@@ -320,6 +323,75 @@ TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
     EXPECT_NEAR(box.height, 20.0f, 1e-3);
     EXPECT_NEAR(box.x, 10.0f, 1e-3);
     EXPECT_NEAR(box.y, -30.0f, 1e-3) << "y downwards in the document";
+}
+
+// A hundred images of one picture's data show one picture, decoded once:
+// every bitmap shares its pixels and display copies, and the budget holds it
+// once. Pictures whose loads the budget cannot hold, and pictures that could
+// not be made, are left out and said; the rest of the drawing comes in.
+TEST_F(SvgTextImage, PicturesOfOneDataAreDecodedOnceAndThoseLeftOutAreSaid)
+{
+    QImage mono(2000, 2000, QImage::Format_Mono);
+    mono.fill(1);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        mono.save(&buffer, "PNG");
+    }
+    ImageLoadMemory need;
+    ASSERT_TRUE(ImageLoadNeeds(png, need));
+    const auto document = [](const QByteArray& data, int images) {
+        QString content = QStringLiteral("<rect x='1' y='1' width='5' height='5'/>");
+        for (int i = 0; i < images; ++i)
+            content
+                += QStringLiteral("<image x='%1' width='10' height='10' href='data:image/png;base64,%2'/>")
+                       .arg(i * 10)
+                       .arg(QString::fromLatin1(data.toBase64()));
+        return SvgDocument(content);
+    };
+    const auto import = [](const QByteArray& file, qint64 memory, ImportBudget& budget) {
+        budget.SetLimits(memory, ImportBudget::BaseWork);
+        SVGTranslator t;
+        t.setBudget(&budget);
+        return ImportWith(t, file);
+    };
+    {
+        ImportBudget budget;
+        const SvgResult r = import(document(png, 100), qint64(256) << 20, budget);
+        const QList<BitmapShape*> pictures = Bitmaps(r);
+        ASSERT_EQ(pictures.size(), 100);
+        for (BitmapShape* b : pictures) {
+            EXPECT_EQ(b->SourceImage.constBits(), pictures[0]->SourceImage.constBits()) << "one decode";
+            EXPECT_EQ(b->FullPixmap.cacheKey(), pictures[0]->FullPixmap.cacheKey()) << "one display copy";
+        }
+        EXPECT_LT(budget.Held(), need.held + (qint64(1) << 20)) << "held once";
+        EXPECT_TRUE(r.messages.isEmpty());
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        qint64 memory;
+        QString said;
+    } cases[] = {
+        { "past the budget", png, need.peak - 1,
+            QStringLiteral("100 picture(s) were left out: decoded, they would hold more memory") },
+        { "a picture that cannot be decoded", PngHeaderOnly(3000, 3000, 8, 0), qint64(256) << 20,
+            QStringLiteral(
+                "100 picture(s) were left out: The image of 3000 x 3000 pixels could not be decoded") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportBudget budget;
+        const SvgResult r = import(document(c.data, 100), c.memory, budget);
+        ASSERT_TRUE(r.shape) << "the rectangle comes in";
+        EXPECT_TRUE(Bitmaps(r).isEmpty());
+        EXPECT_EQ(r.Leaves().size(), 1);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages[0].warning);
+        EXPECT_TRUE(r.messages[0].text.startsWith(c.said)) << r.messages[0].text.toStdString();
+    }
 }
 
 TEST_F(SvgTextImage, MirroredPicturesStayInTheirBox)

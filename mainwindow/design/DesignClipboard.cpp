@@ -112,6 +112,14 @@ void SetOffsetTo(float placement[2], const Point2& target, const Point2& from)
     placement[1] = target.y - from.y;
 }
 
+// A paste places its shapes as an import does, in the floats they hold:
+// the user hears when the move cannot keep their points.
+void SayIfPlacementBends(DesignCommandsHost& host, const Rect2& box, const float placement[2])
+{
+    const QString bent = PlacementPrecisionWarning(box, Point2(placement[0], placement[1]));
+    if (!bent.isEmpty()) host.showDesignRefusal(bent);
+}
+
 // Arrays go first: their sources tell them of every change.
 void DeleteCopies(QList<Shape*>& copies)
 {
@@ -231,7 +239,16 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
     const QClipboard* system = QApplication::clipboard();
     if (host.textToolActive()) {
         const QString text = system->text();
-        if (!text.isEmpty() && host.pasteTextToTool(text)) return;
+        if (const QString refusal = PastedTextTooLongText(text.size()); !refusal.isEmpty()) {
+            host.showDesignRefusal(refusal);
+            return;
+        }
+        try {
+            if (!text.isEmpty() && host.pasteTextToTool(text)) return;
+        } catch (const std::bad_alloc&) {
+            host.showDesignRefusal(tr("There was not enough memory to paste the text."));
+            return;
+        }
     }
 
     // Replaced whenever the shapes are centred on a target, so 5 mm to the
@@ -251,6 +268,7 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
                 const Point2 at = pointInView ? scenePoint : host.designViewCentre();
                 SetOffsetTo(placement, at, Centre(UnionBounds(modelClipList)));
             }
+            SayIfPlacementBends(host, UnionBounds(modelClipList), placement);
             Push(new UndoPasteShapes(modelClipList, placement));
             return;
         }
@@ -259,7 +277,9 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
     }
 
     if (clipboard.shapes.isEmpty()) return;
-    if (offset && pointInView) SetOffsetTo(placement, scenePoint, Centre(UnionBounds(clipboard.shapes)));
+    const Rect2 box = UnionBounds(clipboard.shapes);
+    if (offset && pointInView) SetOffsetTo(placement, scenePoint, Centre(box));
+    SayIfPlacementBends(host, box, placement);
     Push(new UndoPasteShapes(clipboard.shapes, placement));
 }
 
@@ -300,7 +320,9 @@ void DesignCommands::PasteMimeData(
         }
         if (!dropped.IsEmpty()) host.showDesignRefusal(dropped.Message());
         if (!shape) return;
-        if (offset) SetOffsetTo(placement, target, Centre(shape->GetBounds()));
+        const Rect2 box = shape->GetBounds();
+        if (offset) SetOffsetTo(placement, target, Centre(box));
+        SayIfPlacementBends(host, box, placement);
         shape->Translate(Point2(placement[0], placement[1]));
         Push(new UndoImportShape(shape, name, true));
     };
@@ -339,25 +361,40 @@ void DesignCommands::PasteMimeData(
         return;
     }
     if (data->hasText() && !data->text().isEmpty()) {
-        TextShape* text = host.createTextShape();
-        if (!text) {
-            // Without the text options panel: the defaults a fresh panel has.
-            text = new TextShape;
-            text->font = FontRegistry::Instance().font(host.designPreferences().DefaultFontName);
-            if (text->font.name.isEmpty()) {
-                text->font.name = host.designPreferences().DefaultFontName;
-                text->font.description = host.designPreferences().DefaultFontName;
-                text->font.font = QFont(host.designPreferences().DefaultFontName);
-            }
-            text->Height = host.designPreferences().DefaultFontHeight;
+        const QString pasted = data->text();
+        if (const QString refusal = PastedTextTooLongText(pasted.size()); !refusal.isEmpty()) {
+            host.showDesignRefusal(refusal);
+            return;
         }
-        text->SetText(data->text());
-        text->SetLayer(theApp.GetCurrentCutSetting());
-        Matrix2 placementMatrix = text->Transform;
-        placementMatrix.SetTranslation(target);
-        text->SetTransform(placementMatrix);
-        text->InvalidateAll();
-        Push(new UndoImportShape(text, QCoreApplication::translate("MainWindow", "Paste Text"), true));
+        // Laying the text out makes its outlines: running out of memory on
+        // the way ends the paste, never the program.
+        std::unique_ptr<TextShape> text;
+        try {
+            text.reset(host.createTextShape());
+            if (!text) {
+                // Without the text options panel: the defaults a fresh panel has.
+                text = std::make_unique<TextShape>();
+                text->font = FontRegistry::Instance().font(host.designPreferences().DefaultFontName);
+                if (text->font.name.isEmpty()) {
+                    text->font.name = host.designPreferences().DefaultFontName;
+                    text->font.description = host.designPreferences().DefaultFontName;
+                    text->font.font = QFont(host.designPreferences().DefaultFontName);
+                }
+                text->Height = host.designPreferences().DefaultFontHeight;
+            }
+            text->SetText(pasted);
+            text->SetLayer(theApp.GetCurrentCutSetting());
+            Matrix2 placementMatrix = text->Transform;
+            placementMatrix.SetTranslation(target);
+            text->SetTransform(placementMatrix);
+            text->InvalidateAll();
+        } catch (const std::bad_alloc&) {
+            text.reset();
+            host.showDesignRefusal(tr("There was not enough memory to paste the text."));
+            return;
+        }
+        Push(new UndoImportShape(
+            text.release(), QCoreApplication::translate("MainWindow", "Paste Text"), true));
     }
 }
 
@@ -391,12 +428,23 @@ void DesignCommands::PasteShapeList(
     // Copied under other mirror settings of the device: flipped about the
     // centre of the shapes, before anything is recorded.
     incoming->AdaptMirrorToPreferences();
+    const Rect2 box = UnionBounds(shapes);
     if (offset) {
         const Point2 target = pointInView ? scenePoint : host.designViewCentre();
-        SetOffsetTo(placement, target, Centre(UnionBounds(shapes)));
+        SetOffsetTo(placement, target, Centre(box));
     }
+    SayIfPlacementBends(host, box, placement);
     Push(new UndoPasteShapes(shapes, placement));
     host.designProject()->AssignShapeIds();
+}
+
+QString DesignCommands::PastedTextTooLongText(qsizetype length)
+{
+    if (length <= MaxPastedTextLength) return QString();
+    return tr("The clipboard holds %L1 characters of text, more than a pasted text may hold (%L2).\n"
+              "Nothing was pasted.")
+        .arg(length)
+        .arg(MaxPastedTextLength);
 }
 
 void DesignCommands::DuplicateSelection(bool withOperations)

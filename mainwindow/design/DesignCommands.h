@@ -403,6 +403,10 @@ public:
     void on_actionReduce_Curves_and_Lines_triggered();
 
     // ---- The clipboard: copy, cut, paste and duplicate.
+    // Pasted text longer than this is refused with a message: every
+    // character becomes outlines in the design, and a text of megabytes held
+    // gigabytes and the window for a minute.
+    static constexpr qsizetype MaxPastedTextLength = 100000;
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
     void PasteMimeData(
@@ -410,6 +414,8 @@ public:
     void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
         const Point2& scenePoint);
     void DuplicateSelection(bool withOperations);
+    // Why a text is too long to paste; empty when it is not.
+    static QString PastedTextTooLongText(qsizetype length);
 
     // Set by the design view's context menu and the Edit menu while they are
     // open: a Paste from them places at the global point where the menu was

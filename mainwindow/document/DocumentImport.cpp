@@ -438,7 +438,13 @@ Shape* DocumentImport::ImportFileShapes(
         // Board layers keep the file's coordinates so that they stay aligned.
         if (!importBatch.dialog) WarnIfOutsideWorkspace(result, info.fileName());
     } else if (place) {
-        PlaceShapeAtAnchor(result, position, alignH, alignV);
+        const Rect2 box = result->GetBounds();
+        const Point2 move = PlaceShapeAtAnchor(result, position, alignH, alignV);
+        // Kept whole: what the file drew is the user's to judge, once told.
+        if (const QString bent = PlacementPrecisionWarning(box, move); !bent.isEmpty()) {
+            const ProgressAside aside(importBatch.dialog);
+            host.showDocumentWarning(PlacementPrecisionTitle(), bent, false);
+        }
     }
 
     const Preferences* prefs = theApp.preferences;
@@ -540,12 +546,14 @@ void DocumentImport::WarnIfOutsideWorkspace(Shape* shape, const QString& fileNam
         false);
 }
 
-void DocumentImport::PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v)
+Point2 DocumentImport::PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v)
 {
-    if (host.shiftHeld() || !shape) return;
+    if (host.shiftHeld() || !shape) return Point2();
     const Point2 anchor = shape->GetBounds().AnchorPoint(h, v);
-    shape->Translate(Point2(point.x - anchor.x, point.y - anchor.y));
+    const Point2 move(point.x - anchor.x, point.y - anchor.y);
+    shape->Translate(move);
     shape->UpdateBounds(0);
+    return move;
 }
 
 bool DocumentImport::ImportPcbFiles(const QStringList& paths, const Point2& position)

@@ -66,8 +66,8 @@ public:
     // One image file, empty when cancelled.
     QString AskImageFile();
 
-    // Moves the shape's anchor onto the point, unless Shift is held.
-    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
+    // Moves the shape's anchor onto the point, unless Shift is held; the move.
+    Point2 PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
 
     // The 3-D model import wizard and the PCB import window; while they are
     // null, those files are refused with a message. The wizard may set the

@@ -4,13 +4,27 @@
 #include "DesignCommandsFixture.h"
 
 #include "shapes/ArrayShape.h"
+#include "shapes/model/ModelShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLocale>
 #include <QMimeData>
 
 namespace {
+
+// A model of an 8 x 8 depth map whose centre is at `at`.
+ModelShape* DepthModel(const Point2& at)
+{
+    auto* model = new ModelShape;
+    QImage depth(8, 8, QImage::Format_Grayscale8);
+    depth.fill(128);
+    model->SetDepthMap(depth, 4.0f);
+    model->SetTransform(Matrix2(at));
+    return model;
+}
 
 Point2 CentreOf(Shape* shape)
 {
@@ -198,6 +212,104 @@ TEST_F(DesignClipboard, TextGoesToTheTextToolAndFilesOpenAsDropped)
     commands->PasteClipboard(true, false);
     EXPECT_EQ(host.droppedUrls, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/a.svg")) });
     EXPECT_EQ(PageShapes().size(), 1);
+}
+
+// Every character of a pasted text becomes outlines in the design: a text
+// past the bound is refused with a message, in the text tool as well, and
+// running out of memory while the text is made ends the paste with a
+// message; the clipboard and the project stay as they were.
+TEST_F(DesignClipboard, PastedTextIsBoundedAndRunningOutOfMemoryEndsThePaste)
+{
+    prefs().UseSystemClipboard = true;
+    PointOutsideTheView();
+    const QString longest(DesignCommands::MaxPastedTextLength, QLatin1Char('x'));
+    const QString tooLong = longest + QLatin1Char('x');
+    QApplication::clipboard()->setText(tooLong);
+    for (const bool inTool : { true, false }) {
+        SCOPED_TRACE(inTool ? "the text tool" : "a new text");
+        host.refusals.clear();
+        host.textTool = inTool;
+        host.textToolTakes = true;
+        commands->PasteClipboard(true, false);
+        EXPECT_TRUE(host.toolTexts.isEmpty());
+        EXPECT_TRUE(PageShapes().isEmpty());
+        EXPECT_EQ(Steps(), 0);
+        ASSERT_EQ(host.refusals.size(), 1);
+        EXPECT_EQ(host.refusals[0], DesignCommands::PastedTextTooLongText(tooLong.size()));
+        EXPECT_TRUE(host.refusals[0].contains(QLocale().toString(tooLong.size())))
+            << host.refusals[0].toStdString();
+        EXPECT_EQ(QApplication::clipboard()->text(), tooLong);
+    }
+    host.refusals.clear();
+    host.textTool = false;
+    host.textShapeThrows = true;
+    QApplication::clipboard()->setText(QStringLiteral("Hello"));
+    commands->PasteClipboard(true, false);
+    EXPECT_EQ(
+        host.refusals, QStringList { QStringLiteral("There was not enough memory to paste the text.") });
+    EXPECT_TRUE(PageShapes().isEmpty());
+    EXPECT_EQ(Steps(), 0);
+
+    // The longest text a paste takes comes in.
+    host.refusals.clear();
+    host.textShapeThrows = false;
+    QApplication::clipboard()->setText(longest);
+    commands->PasteClipboard(true, false);
+    ASSERT_EQ(PageShapes().size(), 1);
+    EXPECT_TRUE(host.refusals.isEmpty());
+}
+
+// A paste centres its shapes on the paste point as an import does, in the
+// floats they hold: where that carries points so far out that a float
+// cannot hold them to 0.01 mm (a square beside a square at 1e9 mm), every
+// shape is pasted and the user is told, whichever clipboard holds them; an
+// ordinary drawing, and a paste in place, say nothing.
+TEST_F(DesignClipboard, APastePlacedWhereFloatsBendItsSmallShapesSaysSo)
+{
+    const auto svg = [](float far) {
+        return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000mm\" height=\"2000mm\" "
+                              "viewBox=\"0 0 2000 2000\"><rect width=\"100\" height=\"100\"/><rect x=\"%1\" "
+                              "width=\"1\" height=\"1\"/></svg>")
+            .arg(double(far), 0, 'f', 0)
+            .toUtf8();
+    };
+    for (const float far : { 1e9f, 800.0f }) {
+        const bool warned = far > 1e6f;
+        for (const char* route : { "system", "internal", "SVG", "3D models" }) {
+            SCOPED_TRACE(QStringLiteral("%1 clipboard, far shape at %2").arg(route).arg(far).toStdString());
+            NewProject();
+            QApplication::clipboard()->clear();
+            host.refusals.clear();
+            prefs().UseSystemClipboard = QByteArray(route) != "internal";
+            if (QByteArray(route) == "SVG") {
+                auto* data = new QMimeData;
+                data->setData(QStringLiteral("image/svg+xml"), svg(far));
+                QApplication::clipboard()->setMimeData(data);
+            } else {
+                if (QByteArray(route) == "3D models")
+                    Select({ Add(DepthModel(Point2(0, 0))), Add(DepthModel(Point2(far, 0))) });
+                else
+                    Select({ Add(Box(0, 0, 100, 100)), Add(Box(far, 0, 1, 1)) });
+                commands->on_actionCopy_triggered();
+                commands->on_actionPaste_in_place_triggered();
+                EXPECT_TRUE(host.refusals.isEmpty()) << "in place nothing moves";
+            }
+            const qsizetype before = PageShapes().size();
+            PointAt(Point2(300, 200));
+            commands->on_actionPaste_triggered();
+            commands->SetPasteTargetPoint(false, QPoint());
+            EXPECT_GT(PageShapes().size(), before) << "pasted";
+            if (!warned) {
+                EXPECT_TRUE(host.refusals.isEmpty()) << host.refusals.join(u'\n').toStdString();
+                continue;
+            }
+            ASSERT_EQ(host.refusals.size(), 1);
+            EXPECT_TRUE(host.refusals[0].startsWith(
+                QStringLiteral("The drawing spans %1 m").arg(QLocale().toString(qint64(1000000)))))
+                << host.refusals[0].toStdString();
+        }
+    }
+    prefs().UseSystemClipboard = true;
 }
 
 TEST_F(DesignClipboard, NothingIsPastedWithoutAProject)

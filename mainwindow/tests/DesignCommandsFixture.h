@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 // The window as the design commands see it; it records what they asked.
 class FakeDesignHost : public DesignCommandsHost, public UndoSelectionHost
@@ -103,7 +104,11 @@ public:
         return !artGraphic.isEmpty();
     }
     void openDroppedUrls(const QMimeData* data, const Point2&) override { droppedUrls << data->urls(); }
-    TextShape* createTextShape() override { return nullptr; }
+    TextShape* createTextShape() override
+    {
+        if (textShapeThrows) throw std::bad_alloc();
+        return nullptr;
+    }
     void updateSelectionActions() override { ++actionUpdates; }
     Layer* selectedPanelLayer() const override { return panelLayer; }
     void cancelDesignTool() override { ++toolCancels; }
@@ -198,6 +203,8 @@ public:
     Point2 viewCentre { 100, 50 };
     bool textTool = false;
     bool textToolTakes = false;
+    // A text shape made for a paste runs out of memory.
+    bool textShapeThrows = false;
     QStringList toolTexts;
     QByteArray artGraphic;
     QList<QUrl> droppedUrls;

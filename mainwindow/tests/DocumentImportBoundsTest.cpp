@@ -18,6 +18,7 @@
 #include "undo/UndoManager.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,30 @@ public:
     QString GetDescription() const override { return QStringLiteral("throwing"); }
     Shape* Import(const char*, size_t) override { throw std::bad_alloc(); }
 };
+
+// A DXF of a 100 mm square with its lower left corner at (at, at), beside a
+// 1 mm line up from (line, at) when line is given.
+QByteArray SquareBesideLineDxf(const QByteArray& at, const QByteArray& line)
+{
+    const auto plus = [](const QByteArray& v, int d) { return QByteArray::number(v.toDouble() + d, 'f', 3); };
+    QByteArray entities = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n" + at + "\n20\n" + at + "\n10\n"
+        + plus(at, 100) + "\n20\n" + at + "\n10\n" + plus(at, 100) + "\n20\n" + plus(at, 100) + "\n10\n" + at
+        + "\n20\n" + plus(at, 100) + "\n";
+    if (!line.isEmpty())
+        entities
+            += "0\nLINE\n8\n0\n10\n" + line + "\n20\n" + at + "\n11\n" + line + "\n21\n" + plus(at, 1) + "\n";
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+void CollectLeaves(Shape* shape, QList<Shape*>& leaves)
+{
+    if (shape->GetType() != ShapeType::Group) {
+        leaves << shape;
+        return;
+    }
+    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+        CollectLeaves(static_cast<Shape*>(n), leaves);
+}
 
 class DocumentImportBoundsTest : public DocumentImportFixture
 {
@@ -139,4 +164,60 @@ TEST_F(DocumentImportBoundsTest, RunningOutOfMemoryEndsTheImportWithAMessage)
     EXPECT_EQ(answers.requests[0].title, "Import failed");
     EXPECT_EQ(answers.requests[0].text,
         "There was not enough memory to import big.svg.\nNothing was imported; the project is as it was.");
+}
+
+// File > Import keeps every shape within the coordinate bound. Where its
+// placement carries points so far out that a float cannot hold them to
+// 0.01 mm (a square beside a line at 1e9 mm, centred on the drop point),
+// the user is told, once, with the other import warnings; a small drawing
+// far out (placed onto the page), one placed where the file has it (Shift
+// held) and an ordinary one come in without a word.
+TEST_F(DocumentImportBoundsTest, APlacementFloatsCannotHoldComesInWholeAndSaysSo)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray squareAt;
+        QByteArray lineAt;
+        bool shift;
+        const char* spans; // the warning's span in m; empty: none
+    } cases[] = {
+        { "a line at 1e9 mm", "0", "1e9", false, "1000000" },
+        { "a line at 1e12 mm", "0", "1e12", false, "1000000000" },
+        { "a line at 1e9 mm, Shift held", "0", "1e9", true, "" },
+        { "a small drawing 300 m out", "300000.37", "300150", false, "" },
+        { "a small drawing 12 km out", "12000000", "12000150", false, "" },
+        { "an ordinary drawing", "10", "800", false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the window does on close: the history goes with the project.
+        UndoManager::Instance().Clear();
+        host.project->modified = false;
+        session.NewProject(false);
+        answers.requests.clear();
+        host.shift = c.shift;
+        const QString dxf = WriteFile("drawing.dxf", SquareBesideLineDxf(c.squareAt, c.lineAt));
+        ASSERT_TRUE(import().ImportFile(dxf, Point2(150, 150), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+        host.shift = false;
+        QList<Shape*> leaves;
+        for (Shape* s : PageShapes(host.project.get()))
+            CollectLeaves(s, leaves);
+        ASSERT_EQ(leaves.size(), 2) << "the far line is kept";
+        for (Shape* leaf : leaves)
+            EXPECT_TRUE(FiniteBox(leaf->GetBounds()));
+        if (!*c.spans) {
+            EXPECT_TRUE(answers.requests.isEmpty()) << Said().toStdString();
+            const Rect2 square
+                = leaves[0]->GetBounds().height > 1 ? leaves[0]->GetBounds() : leaves[1]->GetBounds();
+            EXPECT_NEAR(square.width, 100.0f, 0.04f) << "as the file's floats hold it";
+            continue;
+        }
+        ASSERT_EQ(answers.requests.size(), 1) << Said().toStdString();
+        EXPECT_EQ(answers.requests[0].title, "Drawing too large to place exactly");
+        EXPECT_TRUE(answers.requests[0].text.startsWith(
+            QStringLiteral("The drawing spans %1 m")
+                .arg(QLocale().toString(QByteArray(c.spans).toLongLong()))))
+            << Said().toStdString();
+    }
 }

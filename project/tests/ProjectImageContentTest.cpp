@@ -437,3 +437,43 @@ TEST_F(ProjectImageContentTest, AnImageTooLargeToHoldLeavesItsBitmapOutWithTheBu
         << warning.toStdString();
     EXPECT_TRUE(warning.contains(QLatin1String("the 2048 MB an image may take"))) << warning.toStdString();
 }
+
+// Bitmaps of one picture's bytes (copies saved one by one) show one
+// picture, decoded once, with one display copy; the pictures of a document
+// share one bound, each counted by the most its load holds, and one past it
+// is left out with a warning while the others come in.
+TEST_F(ProjectImageContentTest, PicturesOfOneDocumentAreDecodedOnceAndShareOneBound)
+{
+    QImage mono(1000, 800, QImage::Format_Mono);
+    mono.fill(1);
+    const QByteArray picture = Encoded(mono, "PNG");
+    ImageLoadMemory need;
+    ASSERT_TRUE(ImageLoadNeeds(picture, need));
+    const auto element = [](const QByteArray& data) {
+        return "<Shape Type=\"Bitmap\" W=\"10\" H=\"8\" Data=\"" + data.toBase64() + "\"/>";
+    };
+    QByteArray xml = "<Doc>";
+    for (int i = 0; i < 40; ++i)
+        xml += element(picture);
+    // Two more pictures of their own: the first fits beside the forty's one
+    // picture, the second does not.
+    for (int seed : { 1, 2 })
+        xml += element(Encoded(Gradient(1000, 800, seed), "PNG"));
+    xml += "</Doc>";
+    Project p;
+    p.pictureBound = need.held + need.peak + need.peak / 2;
+    const QList<Shape*> read = ReadElements(p, xml);
+    ASSERT_EQ(read.size(), 41);
+    const auto* first = static_cast<BitmapShape*>(read[0]);
+    for (int i = 0; i < 40; ++i) {
+        const auto* b = static_cast<BitmapShape*>(read[i]);
+        EXPECT_EQ(b->SourceImage.constBits(), first->SourceImage.constBits()) << i;
+        EXPECT_EQ(b->FullPixmap.cacheKey(), first->FullPixmap.cacheKey()) << i;
+        EXPECT_EQ(b->EncodedImage.constData(), first->EncodedImage.constData()) << "the bytes are kept once";
+    }
+    EXPECT_NE(static_cast<BitmapShape*>(read[40])->SourceImage.constBits(), first->SourceImage.constBits());
+    ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('\n').toStdString();
+    EXPECT_TRUE(ProjectLoadWarnings[0].contains(
+        QLatin1String("A bitmap was left out: with it, the project's pictures")))
+        << ProjectLoadWarnings[0].toStdString();
+}

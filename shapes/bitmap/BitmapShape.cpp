@@ -21,9 +21,6 @@
 
 namespace {
 
-// The bands an image is converted in: a few megabytes of rows at a time.
-constexpr qint64 BandBytes = 16 * 1024 * 1024;
-
 QString NoMemoryText(const QSize& size)
 {
     return QCoreApplication::translate(
@@ -252,6 +249,44 @@ bool BitmapShape::LoadImageFile(const QString& path, Project* project)
         if (!DecodeImageBytes(bytes, decoded, &loadError)) return false;
     }
     return AttachImage(std::move(decoded), true, false);
+}
+
+bool BitmapShape::ShareImageOf(const BitmapShape& other)
+{
+    loadError.clear();
+    if (&other == this || other.SourceImage.isNull()) return false;
+    const QImage image = other.SourceImage;
+    DropImage();
+    float rx = 0.0f, ry = 0.0f;
+    // The table knows the other's image by its address: no digest again.
+    StoreImage(image, rx, ry);
+    EncodedImage = other.EncodedImage;
+    HasEncodedImage = other.HasEncodedImage;
+    const bool alike = !CropShape && !other.CropShape && !other.PixmapsDirty && Gamma == other.Gamma
+        && Contrast == other.Contrast && Brightness == other.Brightness
+        && EnhanceAmount == other.EnhanceAmount && EnhanceRadius == other.EnhanceRadius
+        && EnhanceDenoise == other.EnhanceDenoise;
+    // Processed alike, the display copies are the other's; else this shape
+    // makes its own.
+    SizeFromImage(alike);
+    if (!alike) return true;
+    FullPixmap = other.FullPixmap;
+    QuarterPixmap = other.QuarterPixmap;
+    EighthPixmap = other.EighthPixmap;
+    BlurredImage = other.BlurredImage;
+    AdjustedImage = other.AdjustedImage;
+    ProcessedImage = other.ProcessedImage;
+    AppliedBrightness = other.AppliedBrightness;
+    AppliedContrast = other.AppliedContrast;
+    AppliedGamma = other.AppliedGamma;
+    AppliedAmount = other.AppliedAmount;
+    AppliedRadius = other.AppliedRadius;
+    AppliedDenoise = other.AppliedDenoise;
+    NeedsAdjust = other.NeedsAdjust;
+    NeedsCrop = other.NeedsCrop;
+    BlurDirty = other.BlurDirty;
+    PixmapsDirty = false;
+    return true;
 }
 
 BitmapShapeServices& BitmapShapeServices::Get()

@@ -84,6 +84,11 @@ public:
     // What a save writes: the kept bytes, else the image encoded as PNG once
     // and kept for later saves.
     const QByteArray& EncodedDataForSave();
+    // Shows the picture another bitmap shows, decoded once for both: its
+    // source image (one use more in the table), its kept bytes and, while
+    // the two process it alike, its display copies. False, nothing changed,
+    // when the other shows none.
+    bool ShareImageOf(const BitmapShape& other);
     // Replaces the source image's key with one the project's table holds and
     // shows that image, with one more use of it: key and picture never part.
     // False, and no image kept, for a key the table does not hold.
@@ -114,6 +119,8 @@ public:
     // Whether new images go into the project's table: a project is current
     // and sharing is on (or forced by a load or save).
     static bool SharingActive();
+    // The bands an image is converted in: a few megabytes of rows at a time.
+    static constexpr qint64 BandBytes = 16 * 1024 * 1024;
 
     float HalfWidth = 0.0f;
     float HalfHeight = 0.0f;
@@ -184,15 +191,28 @@ struct BitmapShapeServices
 // fixed channel size.
 int ImageBitsPerChannel(const QImage& image);
 
-// The memory one image may take in the design: the largest copy of it the
-// program holds (the decoded pixels, the grey copy it keeps, or the 32-bit
-// copy the design view draws) stays within it. That keeps about 536 million
-// pixels (23,000 x 23,000): large scans and any camera's photos, while an
-// image whose copies no machine could hold is refused before it is decoded.
+// The memory one image may take in the design: a load of it holds at most
+// this much at once (the decoded pixels beside the grey copy made of them, or
+// the grey copy beside the design view's 32-bit copy and the half-size step
+// of its reductions). That keeps some 350 million grey pixels (18,000 x
+// 18,000) or 230 million with alpha: large scans and any camera's photos,
+// while an image whose load no machine could hold is refused before it is
+// decoded.
 inline constexpr qint64 MaxImageBytes = qint64(2048) * 1024 * 1024;
 
-// The memory the largest copy of an image of that size takes, decoded in
-// that format (Format_Invalid: taken as 32 bits a pixel).
+// What a load of an image of that size, decoded in that format
+// (Format_Invalid: taken as 32 bits a pixel with alpha), holds: at its peak,
+// and once the bitmap shows it (its grey copy and the display copies).
+struct ImageLoadMemory
+{
+    qint64 peak = 0;
+    qint64 held = 0;
+};
+ImageLoadMemory ImageLoadNeeds(const QSize& size, QImage::Format decoded);
+// The same from encoded bytes' header alone; false when the header tells no
+// size.
+bool ImageLoadNeeds(const QByteArray& bytes, ImageLoadMemory& out);
+// The peak of such a load.
 qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded);
 // Why an image of that size is refused, naming the budget; empty when it fits.
 QString ImageTooLargeText(const QSize& size, QImage::Format decoded);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -157,15 +158,55 @@ bool ImageLoadProgress::Active()
     return currentProgress != nullptr;
 }
 
-qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded)
+ImageLoadMemory ImageLoadNeeds(const QSize& size, QImage::Format decoded)
 {
     const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
-    const int decodedBits
-        = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
-    // The grey copy kept with alpha is 32 or 64 bits a pixel, and the design
-    // view's copy 32: a pixel never costs less than 4 bytes.
-    const int bits = std::max(decodedBits, 32);
-    return pixels * bits / 8;
+    const QImage::Format format = decoded == QImage::Format_Invalid ? QImage::Format_ARGB32 : decoded;
+    const QPixelFormat pixel = QImage::toPixelFormat(format);
+    const qint64 decodedBits = pixel.bitsPerPixel();
+    const bool wide = format == QImage::Format_Grayscale16 || format == QImage::Format_RGBA64
+        || format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64_Premultiplied;
+    // A palette may hold transparent colours, which its header does not say.
+    const bool alpha = pixel.alphaUsage() == QPixelFormat::UsesAlpha || format == QImage::Format_Indexed8;
+    const bool grey = !alpha && (format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16);
+    // As BitmapShape stores it: grey, or grey with its alpha in 32 or 64 bits.
+    const qint64 greyBits = wide ? 16 : 8;
+    const qint64 storedBits = alpha ? (wide ? 64 : 32) : greyBits;
+    // Converting holds the decoded pixels and the stored copy being filled,
+    // and for each band its rows copied and made grey, and with alpha the
+    // converter's own copies of them, their alpha and their stored form; a
+    // grey image is kept as it came.
+    qint64 prepare = pixels * decodedBits / 8;
+    if (!grey) {
+        const qint64 bandPixels = std::min(pixels, BitmapShape::BandBytes / 8);
+        const qint64 bandBits = decodedBits + greyBits + (alpha ? 2 * decodedBits + 8 + storedBits : 0);
+        prepare += pixels * storedBits / 8 + bandPixels * bandBits / 8;
+    }
+    // Shown: the 32-bit display copy and, while it is reduced, the half-size
+    // step (a quarter of the pixels in 32 bits, or in 64 from a wide image)
+    // beside the quarter-size copy and its pixmap; the quarter- and
+    // eighth-size copies stay.
+    constexpr qint64 DisplayBits = 32;
+    const qint64 halfStepBits = wide ? 16 : 8;
+    constexpr qint64 QuarterBits = 2;
+    ImageLoadMemory need;
+    need.held = pixels * (storedBits + DisplayBits + QuarterBits + 1) / 8;
+    need.peak = std::max(prepare, pixels * (storedBits + DisplayBits + halfStepBits + 2 * QuarterBits) / 8);
+    return need;
+}
+
+bool ImageLoadNeeds(const QByteArray& bytes, ImageLoadMemory& out)
+{
+    QImage::Format format = QImage::Format_Invalid;
+    const QSize size = HeaderSize(bytes, format);
+    if (!size.isValid()) return false;
+    out = ImageLoadNeeds(size, format);
+    return true;
+}
+
+qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded)
+{
+    return ImageLoadNeeds(size, decoded).peak;
 }
 
 QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
@@ -173,14 +214,20 @@ QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
     const qint64 needed = ImageMemoryNeeded(size, decoded);
     if (needed <= MaxImageBytes) return QString();
     constexpr qint64 MiB = 1024 * 1024;
+    // The largest square of this kind that a load may take, from a size at
+    // which the bands weigh nothing.
+    const qint64 perMillion = std::max<qint64>(ImageMemoryNeeded(QSize(100000, 10000), decoded) / 1000, 1);
+    const qint64 millions = MaxImageBytes / perMillion;
+    const int side = int(std::sqrt(double(millions)) * 1000.0) / 100 * 100;
     return QCoreApplication::translate("BitmapShape",
-        "The image is %1 x %2 pixels: it would take %3 MB of memory, more than the %4 MB an image may take "
-        "(about %5 million pixels, such as 23000 x 23000).")
+        "The image is %1 x %2 pixels: loading it would take %3 MB of memory, more than the %4 MB an image "
+        "may take (about %5 million pixels of its kind, such as %6 x %6).")
         .arg(size.width())
         .arg(size.height())
         .arg((needed + MiB - 1) / MiB)
         .arg(MaxImageBytes / MiB)
-        .arg(MaxImageBytes / 4 / 1000000);
+        .arg(millions)
+        .arg(side);
 }
 
 int ImageBitsPerChannel(const QImage& image)

@@ -12,7 +12,16 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (its allocator interface, which
+// the compiler's headers do not declare).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, size_t), void (*onFree)(const volatile void*));
+#endif
 
 namespace {
 
@@ -640,25 +649,133 @@ TEST(ImageBudget, ScansAndPhotosFitAndImagesNoMachineCouldHoldDoNot)
         QImage::Format format;
         bool fits;
     };
+    // A load holds the decoded pixels beside the grey copy, and the grey
+    // copy beside the display copy and its reductions: six bytes a grey
+    // pixel, nine with alpha.
     const Case cases[] = {
-        { "a 20000 x 20000 grey scan", { 20000, 20000 }, QImage::Format_Grayscale8, true },
+        { "an 18000 x 18000 grey scan", { 18000, 18000 }, QImage::Format_Grayscale8, true },
+        { "a 20000 x 20000 grey scan", { 20000, 20000 }, QImage::Format_Grayscale8, false },
         { "a 100-megapixel camera photo", { 11648, 8736 }, QImage::Format_RGB32, true },
-        { "a 16000 x 16000 picture with alpha", { 16000, 16000 }, QImage::Format_ARGB32, true },
-        { "the largest square in 32 bits", { 23170, 23170 }, QImage::Format_Grayscale8, true },
-        { "one pixel more on each side", { 23171, 23171 }, QImage::Format_Grayscale8, false },
+        { "a 15000 x 15000 picture with alpha", { 15000, 15000 }, QImage::Format_ARGB32, true },
+        { "a 16000 x 16000 picture with alpha", { 16000, 16000 }, QImage::Format_ARGB32, false },
+        { "23000 x 23000 with alpha", { 23000, 23000 }, QImage::Format_ARGB32, false },
         { "50000 x 50000 in 1 bit", { 50000, 50000 }, QImage::Format_Mono, false },
-        { "16500 x 16500 in 64 bits", { 16500, 16500 }, QImage::Format_RGBA64, false },
+        { "11000 x 11000 in 64 bits", { 11000, 11000 }, QImage::Format_RGBA64, true },
+        { "12000 x 12000 in 64 bits", { 12000, 12000 }, QImage::Format_RGBA64, false },
     };
     for (const Case& c : cases) {
         const QString text = ImageTooLargeText(c.size, c.format);
         EXPECT_EQ(text.isEmpty(), c.fits) << c.name << ": " << text.toStdString();
         EXPECT_EQ(ImageMemoryNeeded(c.size, c.format) <= MaxImageBytes, c.fits) << c.name;
     }
-    const QString refused = ImageTooLargeText({ 50000, 50000 }, QImage::Format_Mono);
-    EXPECT_TRUE(refused.contains(QLatin1String("50000 x 50000 pixels"))) << refused.toStdString();
-    EXPECT_TRUE(refused.contains(QLatin1String("9537 MB"))) << refused.toStdString();
+    const QString refused = ImageTooLargeText({ 16000, 16000 }, QImage::Format_ARGB32);
+    EXPECT_TRUE(refused.contains(QLatin1String("16000 x 16000 pixels"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String("would take 2320 MB"))) << refused.toStdString();
     EXPECT_TRUE(refused.contains(QLatin1String("the 2048 MB an image may take"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String("such as 15000 x 15000"))) << refused.toStdString();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// The large blocks allocated while a count runs (image pixels, pixmaps,
+// bands), through the sanitizer's allocation hooks: what is live, and the
+// most that was.
+struct LargeBlock
+{
+    const volatile void* at;
+    size_t size;
+};
+std::atomic<bool> countingBlocks { false };
+std::atomic<qint64> liveBlockBytes { 0 };
+std::atomic<qint64> peakBlockBytes { 0 };
+LargeBlock largeBlocks[256];
+
+void OnLargeMalloc(const volatile void* at, size_t size)
+{
+    if (!countingBlocks || size < 256 * 1024) return;
+    for (LargeBlock& b : largeBlocks) {
+        if (b.at) continue;
+        b = { at, size };
+        liveBlockBytes += qint64(size);
+        peakBlockBytes = std::max(peakBlockBytes.load(), liveBlockBytes.load());
+        return;
+    }
+}
+
+void OnLargeFree(const volatile void* at)
+{
+    if (!countingBlocks) return;
+    for (LargeBlock& b : largeBlocks) {
+        if (b.at != at) continue;
+        liveBlockBytes -= qint64(b.size);
+        b = { nullptr, 0 };
+        return;
+    }
+}
+
+class LargeBlocks
+{
+public:
+    LargeBlocks()
+    {
+        static const bool installed
+            = __sanitizer_install_malloc_and_free_hooks(&OnLargeMalloc, &OnLargeFree) != 0;
+        EXPECT_TRUE(installed);
+        liveBlockBytes = peakBlockBytes = 0;
+        std::fill(std::begin(largeBlocks), std::end(largeBlocks), LargeBlock { nullptr, 0 });
+        countingBlocks = true;
+    }
+    ~LargeBlocks() { countingBlocks = false; }
+    LargeBlocks(const LargeBlocks&) = delete;
+    LargeBlocks& operator=(const LargeBlocks&) = delete;
+    static qint64 Live() { return liveBlockBytes; }
+    static qint64 Peak() { return peakBlockBytes; }
+};
+
+} // namespace
+
+// What a load holds at its peak, and once the bitmap shows the picture,
+// measured on the loads themselves: the bound and the refusal's figure
+// tell the truth, within a band's worth.
+TEST_F(BitmapShapeTest, TheMemoryALoadTakesIsWhatItsHeaderForetells)
+{
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        { "colour with alpha", QImage::Format_ARGB32, "PNG" },
+        { "colour", QImage::Format_RGB32, "PNG" },
+        { "grey", QImage::Format_Grayscale8, "PNG" },
+        { "1-bit", QImage::Format_Mono, "PNG" },
+        { "a photo", QImage::Format_RGB32, "JPEG" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(3000, 2400, c.format);
+        picture.fill(Qt::white);
+        const QByteArray bytes = Encode(picture, c.encoding);
+        picture = QImage();
+        ImageLoadMemory need;
+        ASSERT_TRUE(ImageLoadNeeds(bytes, need));
+        qint64 peak = 0, held = 0;
+        {
+            BitmapShape bitmap;
+            const LargeBlocks blocks;
+            ASSERT_TRUE(bitmap.LoadImageData(bytes, true, false));
+            peak = LargeBlocks::Peak();
+            held = LargeBlocks::Live();
+        }
+        EXPECT_LE(peak, need.peak + need.peak / 10) << need.peak;
+        EXPECT_GE(peak, need.peak - need.peak / 5) << need.peak;
+        EXPECT_LE(held, need.held + need.held / 10) << need.held;
+        EXPECT_GE(held, need.held - need.held / 5) << need.held;
+    }
+}
+#endif
 
 TEST_F(BitmapShapeTest, AnImagePastTheBudgetIsRefusedFromItsHeaderBeforeAnythingIsDecoded)
 {

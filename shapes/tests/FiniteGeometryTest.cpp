@@ -4,6 +4,8 @@
 #include "shapes/GroupShape.h"
 #include "shapes/parametric/EllipseShape.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -85,9 +87,21 @@ TEST(FiniteGeometry, ShapesPastWhatADesignHoldsGoAndTheRestStaysWhereItWas)
             "1 path(s), 1 ellipse(s)" },
         { "groups in groups down to a bad circle",
             [] { return GroupOf({ GroupOf({ GroupOf({ Circle(NaN) }) }) }); }, "1 ellipse(s)" },
+        { "a line 1e19 mm away, past the bound",
+            [] {
+                return Line({ 1e19f, 0 }, { 1e19f, 10 });
+            },
+            "1 path(s)" },
+        { "a circle scaled past the bound", [] { return GroupOf({ Circle(5) }, Matrix2(1e18f)); },
+            "1 ellipse(s)" },
         { "a line 1e17 mm away",
             [] {
                 return Line({ 1e17f, 0 }, { 1e17f, 10 });
+            },
+            "" },
+        { "a line 1e9 mm away",
+            [] {
+                return Line({ 1e9f, 0 }, { 1e9f, 10 });
             },
             "" },
         { "a circle placed within the range", [] { return GroupOf({ Circle(5) }, Matrix2(1e10f)); }, "" },
@@ -109,6 +123,83 @@ TEST(FiniteGeometry, ShapesPastWhatADesignHoldsGoAndTheRestStaysWhereItWas)
             EXPECT_TRUE(dropped.Message().contains(QLatin1String("1e+18 mm")));
         }
     }
+}
+
+// A drawing is placed as File > Import places it: its box's centre moved to
+// the cursor, through the group's float transform. Where the placed points
+// land a float steps by more than a hundredth of a millimetre, small shapes
+// change size (a 100 mm square beside a line at 1e9 mm came out 96 mm
+// wide, at 1e12 mm 0 mm wide): the drawing is kept whole and the placement
+// says so. Wherever it says nothing, every shape keeps the size the file's
+// floats gave it: a small drawing far out is placed on the page exactly.
+TEST(FiniteGeometry, APlacementThatBendsSmallShapesSaysSoAndKeepsTheDrawing)
+{
+    struct Case
+    {
+        const char* name;
+        float squareAt; // the 100 mm square's lower left corner, on x and y
+        float lineAt; // a 1 mm line up beside it, on x; NaN: none
+        bool moved; // false: placed where the file has it (Shift held)
+        bool warned;
+    };
+    const Case cases[] = {
+        { "a line at 1e9 mm", 0, 1e9f, true, true },
+        { "a line at 1e12 mm", 0, 1e12f, true, true },
+        { "a line at -1e7 mm", 0, -1e7f, true, true },
+        { "a line at the bound", 0, float(MaxDesignCoordinate), true, true },
+        { "a line at 1e9 mm, not moved", 0, 1e9f, false, false },
+        { "a line 200 m out, placed within a fine step", 0, 2e5f, true, false },
+        { "a line 300 m out", 0, 3e5f, true, true },
+        { "a small drawing 300 m out", 300000.37f, 300150.0f, true, false },
+        { "a small drawing 12 km out", 1.2e7f, 1.2e7f + 150, true, false },
+        { "a square alone 12 km out", -1.2e7f, NaN, true, false },
+        { "an ordinary drawing", 10, 800, true, false },
+        { "a square alone", 0, NaN, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float a = c.squareAt;
+        PathShape* square
+            = MakePolyline({ { a, a }, { a + 100, a }, { a + 100, a + 100 }, { a, a + 100 } }, true);
+        std::unique_ptr<GroupShape> root(GroupOf({ square }));
+        if (!std::isnan(c.lineAt)) root->AddChild(Line({ c.lineAt, a }, { c.lineAt, a + 1 }), false);
+        DroppedGeometry dropped;
+        ASSERT_TRUE(DropUnboundedGeometry(root.get(), dropped));
+        EXPECT_TRUE(dropped.IsEmpty()) << "every shape within the bound is kept";
+
+        const auto width = [square] {
+            const Matrix2 at = square->GetWorldTransform();
+            float left = Inf, right = -Inf;
+            for (const Vert& v : square->verts()) {
+                left = std::min(left, at.Map(v.pos).x);
+                right = std::max(right, at.Map(v.pos).x);
+            }
+            return right - left;
+        };
+        const float inFile = width();
+        const Rect2 box = root->GetBounds();
+        const Point2 move = c.moved
+            ? Point2(150.0f - (box.x + box.width / 2), 150.0f - (box.y + box.height / 2))
+            : Point2();
+        root->Translate(move);
+        const QString warning = PlacementPrecisionWarning(box, move);
+        EXPECT_EQ(!warning.isEmpty(), c.warned) << warning.toStdString();
+        if (!c.warned) {
+            EXPECT_EQ(width(), inFile) << "the placement keeps the square's size";
+            if (std::fabs(c.squareAt) < 1e3f) {
+                EXPECT_NEAR(width(), 100.0f, 0.01f);
+            }
+        }
+    }
+
+    // The user's words: how far the drawing spans and reaches once placed.
+    const QString said = PlacementPrecisionWarning(Rect2::FromCoords(0, 0, 1e9f + 1, 100), Point2(-5e8f, 0));
+    EXPECT_EQ(said,
+        QStringLiteral(
+            "The drawing spans %1 m and, once placed, reaches %2 m from the origin: points this far "
+            "out cannot all be held to 0.01 mm, so small shapes in it may change size. Check the "
+            "drawing's units, or leave out its far shapes.")
+            .arg(QLocale().toString(qint64(1000000)), QLocale().toString(qint64(500000))));
 }
 
 TEST(FiniteGeometry, NothingLeftMeansNothingImported)

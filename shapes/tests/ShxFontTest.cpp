@@ -1,5 +1,7 @@
 #include "ShxTestFont.h"
 
+#include "testsupport/CapturedMessages.h"
+
 #include "shapes/PathShape.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "shapes/text/TextFormat.h"
@@ -133,17 +135,91 @@ TEST(ShxFont, VectorScaleLastsForTheString)
     EXPECT_FLOAT_EQ(again->verts()[again->prims()[0].p1].pos.x, 2);
 }
 
-TEST(ShxFont, SelfReferringSubshapeStops)
+// Subshape calls are bounded by what they run, not only by their depth: a
+// glyph that calls itself (even once), glyphs calling each other, a chain
+// past the depth bound and a fan-out that would run past the byte bound
+// refuse the font at once, before its metrics draw "X" (the 76-byte font
+// whose "X" called itself ten times held up the start for minutes, 10^16
+// glyphs deep). Parts called often and nested a few levels, as real fonts
+// compose accents and radicals, load and draw every call.
+TEST(ShxFont, SubshapeCallsAreBoundedByWhatTheyRun)
+{
+    // Glyph 'A' + k calls glyph 'A' + k + 1 `fan` times; the last draws a
+    // stroke.
+    const auto chain = [](int levels, int fan) {
+        ShxFontBuilder f = B::Basic();
+        for (int k = 0; k < levels; ++k) {
+            QByteArray bytes;
+            for (int c = 0; c < fan; ++c)
+                bytes += B::Bytes({ 7, 'A' + k + 1 });
+            f.glyphs.append({ quint16('A' + k), QByteArray(1, char('A' + k)), bytes + B::Bytes({ 0 }) });
+        }
+        f.glyphs.append({ quint16('A' + levels), "leaf", B::Bytes({ 0x10, 0 }) });
+        return f;
+    };
+    struct Case
+    {
+        const char* name;
+        ShxFontBuilder font;
+        const char* problem; // empty: the font loads
+        int strokes = 0; // of the string "A" when it loads
+    };
+    ShxFontBuilder self = B::Basic();
+    self.glyphs.append({ 'C', "C", B::Bytes({ 7, 'C', 0x10, 0 }) });
+    ShxFontBuilder pair = B::Basic();
+    pair.glyphs.append({ 'D', "D", B::Bytes({ 7, 'E', 0x10, 0 }) });
+    pair.glyphs.append({ 'E', "E", B::Bytes({ 7, 'D', 0x10, 0 }) });
+    ShxFontBuilder selfX;
+    selfX.fontName = "fanfont";
+    selfX.glyphs.append({ 'X', "X",
+        B::Bytes({ 1, 0x14, 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X', 7, 'X',
+            0 }) });
+    ShxFontBuilder skipped = B::Basic();
+    skipped.glyphs.append({ 'A', "A", B::Bytes({ 14, 7, 'A', 0x10, 0 }) });
+    const Case cases[] = {
+        { "a glyph calling itself", self, "calls itself" },
+        { "two glyphs calling each other", pair, "calls itself" },
+        { "X calling itself ten times", selfX, "calls itself" },
+        { "a chain one past the depth bound", chain(TextFormat::MaxSubshapeDepth + 1, 1),
+            "more than 16 deep" },
+        { "ten calls a level, six levels", chain(6, 10), "more than 65536 bytes" },
+        { "a chain as deep as the bound", chain(TextFormat::MaxSubshapeDepth, 1), "", 1 },
+        { "four calls a level, five levels", chain(5, 4), "", 1024 },
+        { "a call meant for vertical text only", skipped, "", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedMessages log;
+        TextFormat format;
+        QString problem;
+        const bool loaded = format.Load(c.font.Shapes(), &problem);
+        EXPECT_EQ(loaded, *c.problem == 0) << problem.toStdString();
+        if (!loaded) {
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+            EXPECT_TRUE(log.Contains(problem)) << "the log says why";
+            EXPECT_TRUE(format.glyphs.isEmpty());
+            continue;
+        }
+        std::unique_ptr<PathShape> drawn(format.RenderText(QStringLiteral("A")));
+        EXPECT_EQ(drawn->prims().size(), c.strokes);
+    }
+}
+
+// A vector scale multiplied past a float's range moves and draws nothing:
+// the strokes before it stay, none ends at an infinity.
+TEST(ShxFont, AVectorScalePastAFloatDrawsNothingMore)
 {
     ShxFontBuilder f = B::Basic();
-    f.glyphs.append({ 'C', "C", B::Bytes({ 7, 'C', 0x10, 0 }) });
-    f.glyphs.append({ 'D', "D", B::Bytes({ 7, 'E', 0x10, 0 }) });
-    f.glyphs.append({ 'E', "E", B::Bytes({ 7, 'D', 0x10, 0 }) });
+    QByteArray bytes = B::Bytes({ 0x10 });
+    for (int k = 0; k < 20; ++k)
+        bytes += B::Bytes({ 4, 255 });
+    bytes += B::Bytes({ 0x10, 8, 1, 1, 10, 1, 0x00, 12, 1, 1, 10, 0 });
+    f.glyphs.append({ 'S', "S", bytes });
     TextFormat format = LoadBasic(f);
-    std::unique_ptr<PathShape> self(format.RenderText(QStringLiteral("C")));
-    EXPECT_EQ(self->prims().size(), TextFormat::MaxSubshapeDepth + 1);
-    std::unique_ptr<PathShape> cycle(format.RenderText(QStringLiteral("D")));
-    EXPECT_EQ(cycle->prims().size(), TextFormat::MaxSubshapeDepth + 1);
+    std::unique_ptr<PathShape> drawn(format.RenderText(QStringLiteral("S")));
+    ASSERT_EQ(drawn->prims().size(), 1);
+    for (const Vert& v : drawn->verts())
+        EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y));
 }
 
 TEST(ShxFont, MissingGlyphsLeaveNoGapAndSpacingFollowsGlyphs)
@@ -217,11 +293,18 @@ TEST(ShxLibrary, ScansSubfoldersInPathOrderAndKeepsTheLatestKey)
     WriteFile(dir.filePath(QStringLiteral("sub/b.shx")), font);
     WriteFile(dir.filePath(QStringLiteral("broken.shx")), font.left(40));
     WriteFile(dir.filePath(QStringLiteral("nox.shx")), noX.Shapes());
+    ShxFontBuilder fan = B::Basic();
+    fan.glyphs.append({ 'F', "F", B::Bytes({ 7, 'F', 7, 'F', 0x10, 0 }) });
+    WriteFile(dir.filePath(QStringLiteral("fan.shx")), fan.Shapes());
     WriteFile(dir.filePath(QStringLiteral("notes.txt")), font);
 
     ShxFontLibrary lib;
+    CapturedMessages log;
     lib.ScanFolders({ dir.path() });
     ASSERT_EQ(lib.entries.size(), 3);
+    EXPECT_TRUE(log.Contains(QStringLiteral("SHX font %1 left out: glyph 70 (\"F\") calls itself")
+                                 .arg(dir.filePath(QStringLiteral("fan.shx")))))
+        << log.Text().toStdString();
     EXPECT_TRUE(lib.entries[0]->path.endsWith(QStringLiteral("/b.shx")));
     EXPECT_TRUE(lib.entries[1]->path.endsWith(QStringLiteral("sub/a.SHX")));
     EXPECT_EQ(lib.byKey.size(), 2);

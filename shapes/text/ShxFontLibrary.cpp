@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 
+#include <QDebug>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +57,11 @@ bool ShxFontLibrary::LoadFile(const QString& path)
     auto* entry = new ShxFontEntry;
     entry->path = path;
     entry->key = QFileInfo(path).completeBaseName();
-    if (!entry->font.Load(file.readAll())) {
+    QString problem;
+    if (!entry->font.Load(file.readAll(), &problem)) {
+        // A font that cannot be drawn is left out of the lists, and the log
+        // says which file and why.
+        if (!problem.isEmpty()) qWarning().noquote() << "SHX font" << path << "left out:" << problem;
         delete entry;
         return false;
     }

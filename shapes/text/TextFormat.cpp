@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -45,17 +47,136 @@ void LogCorrupt(int position)
 
 } // namespace
 
-bool TextFormat::Load(const QByteArray& file)
+bool TextFormat::Load(const QByteArray& file, QString* problem)
 {
     if (file.size() <= 20) return false;
     if (file.startsWith("AutoCAD-86 shapes 1.0") || file.startsWith("AutoCAD-86 shapes 1.1"))
-        return LoadShapes(file);
-    if (file.startsWith("AutoCAD-86 bigfont 1.0")) return file.size() > 21 && LoadBigFont(file);
-    if (file.startsWith("AutoCAD-86 unifont 1.0")) return file.size() > 21 && LoadUniFont(file);
+        return LoadShapes(file, problem);
+    if (file.startsWith("AutoCAD-86 bigfont 1.0")) return file.size() > 21 && LoadBigFont(file, problem);
+    if (file.startsWith("AutoCAD-86 unifont 1.0")) return file.size() > 21 && LoadUniFont(file, problem);
     return false;
 }
 
-bool TextFormat::LoadShapes(const QByteArray& file)
+bool TextFormat::Finish(bool skipInfoRecord, QString* problem)
+{
+    SplitNames(skipInfoRecord);
+    // Before anything is drawn: the metrics render "X" at once.
+    const QString why = SubshapeProblem();
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "SHX font not loaded:" << why;
+        if (problem) *problem = why;
+        glyphs.clear();
+        index.clear();
+        return false;
+    }
+    ComputeMetrics();
+    return true;
+}
+
+QString TextFormat::SubshapeProblem() const
+{
+    // Each glyph once: what it runs (its own bytes and, at every call, what
+    // the glyph it calls runs) and how deep its calls nest, kept for the
+    // glyphs that call it. A call back into a glyph still being walked is a
+    // cycle. The walk descends at most one level past the depth bound.
+    const qsizetype count = glyphs.size();
+    std::vector<qint64> runs(size_t(count), -1);
+    std::vector<int> depths(size_t(count), 0);
+    std::vector<bool> walking(size_t(count), false);
+    QString problem;
+    const auto name = [&](qsizetype g) {
+        const ShxGlyph& glyph = glyphs[g];
+        return glyph.name.isEmpty() ? QStringLiteral("%1").arg(glyph.code)
+                                    : QStringLiteral("%1 (\"%2\")").arg(glyph.code).arg(glyph.name);
+    };
+    const std::function<bool(qsizetype, int)> walk = [&](qsizetype g, int depth) -> bool {
+        if (runs[size_t(g)] >= 0) return true;
+        if (walking[size_t(g)]) {
+            problem = QStringLiteral("glyph %1 calls itself").arg(name(g));
+            return false;
+        }
+        if (depth > MaxSubshapeDepth) {
+            problem = QStringLiteral("glyph %1 nests subshapes more than %2 deep")
+                          .arg(name(g))
+                          .arg(MaxSubshapeDepth);
+            return false;
+        }
+        walking[size_t(g)] = true;
+        const QByteArray& b = glyphs[g].bytes;
+        const int n = int(b.size());
+        qint64 run = n;
+        int deepest = 0;
+        bool skip = false;
+        for (int i = 0; i < n;) {
+            const int op = uint8_t(b[i++]);
+            const bool skipped = skip;
+            skip = op == 14;
+            // Only the subshape call matters here: its argument is one
+            // byte, and the other commands' arguments are never 7 at a
+            // command's place (the same lengths as the interpreter's).
+            switch (op) {
+            case 3:
+            case 4:
+                ++i;
+                break;
+            case 7: {
+                if (i >= n) break;
+                const auto found = index.constFind(uint16_t(uint8_t(b[i++])));
+                if (skipped || found == index.constEnd()) break;
+                if (!walk(*found, depth + 1)) return false;
+                run += runs[size_t(*found)];
+                deepest = std::max(deepest, depths[size_t(*found)] + 1);
+                break;
+            }
+            case 8:
+                i += 2;
+                break;
+            case 9:
+            case 13:
+                for (const int step = op == 9 ? 2 : 3; i + 1 < n; i += step)
+                    if (b[i] == 0 && b[i + 1] == 0) {
+                        i += 2;
+                        break;
+                    }
+                break;
+            case 10:
+                i += 2;
+                break;
+            case 11:
+                i += 5;
+                break;
+            case 12:
+                i += 3;
+                break;
+            default:
+                break;
+            }
+            if (run > MaxGlyphBytes) {
+                problem = QStringLiteral("glyph %1 runs more than %2 bytes of strokes with its subshapes")
+                              .arg(name(g))
+                              .arg(MaxGlyphBytes);
+                return false;
+            }
+        }
+        if (depth + deepest > MaxSubshapeDepth) {
+            problem = QStringLiteral("glyph %1 nests subshapes more than %2 deep")
+                          .arg(name(g))
+                          .arg(MaxSubshapeDepth);
+            return false;
+        }
+        walking[size_t(g)] = false;
+        runs[size_t(g)] = run;
+        depths[size_t(g)] = deepest;
+        return true;
+    };
+    // The information record is no glyph of its own (its bytes are the
+    // font's heights and modes), though a call may name its code.
+    for (qsizetype g = 0; g < count; ++g)
+        if (glyphs[g].code != 0 && !walk(g, 0)) return problem;
+    return QString();
+}
+
+bool TextFormat::LoadShapes(const QByteArray& file, QString* problem)
 {
     glyphs.clear();
     index.clear();
@@ -85,12 +206,10 @@ bool TextFormat::LoadShapes(const QByteArray& file)
         g.bytes = file.mid(r.pos, g.length);
         r.pos += g.length;
     }
-    SplitNames(true);
-    ComputeMetrics();
-    return true;
+    return Finish(true, problem);
 }
 
-bool TextFormat::LoadBigFont(const QByteArray& file)
+bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
 {
     glyphs.clear();
     index.clear();
@@ -111,12 +230,10 @@ bool TextFormat::LoadBigFont(const QByteArray& file)
         index.insert(code, int32_t(glyphs.size()));
         glyphs.append(ShxGlyph { code, length, {}, file.mid(offset, length) });
     } while (r.pos < qsizetype(firstOffset));
-    SplitNames(false);
-    ComputeMetrics();
-    return true;
+    return Finish(false, problem);
 }
 
-bool TextFormat::LoadUniFont(const QByteArray& file)
+bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
 {
     glyphs.clear();
     index.clear();
@@ -143,9 +260,7 @@ bool TextFormat::LoadUniFont(const QByteArray& file)
         glyphs.append(ShxGlyph { code, length, {}, file.mid(r.pos, length) });
         r.pos += length;
     }
-    SplitNames(true);
-    ComputeMetrics();
-    return true;
+    return Finish(true, problem);
 }
 
 void TextFormat::SplitNames(bool skipInfoRecord)
@@ -168,9 +283,13 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
     auto u8 = [&](int k) { return int(uint8_t(b[k])); };
     auto s8 = [&](int k) { return int(int8_t(b[k])); };
     auto draws = [&] { return path && st.down && st.drawing; };
+    // A vector scale multiplied past a float's range (opcode 4 again and
+    // again) moves nothing: no stroke ends at an infinity.
+    auto finite = [](const Point2& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
     auto strokeBy = [&](const Point2& d) {
         const Point2 from(st.x, st.y);
         const Point2 to = from + d;
+        if (!finite(to)) return;
         if (draws()) path->AppendLine(from, to);
         st.x = to.x;
         st.y = to.y;
@@ -180,6 +299,7 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
         const Point2 from(st.x, st.y);
         const Point2 centre = from - Point2(std::cos(sa), std::sin(sa)) * radius;
         const Point2 to = centre + Point2(std::cos(ea), std::sin(ea)) * radius;
+        if (!finite(centre) || !finite(to) || !std::isfinite(radius)) return;
         if (draws()) path->AppendArc(from, to, centre, radius, sa, ea, clockwise);
         st.x = to.x;
         st.y = to.y;
@@ -187,6 +307,7 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
     auto bulgeTo = [&](int dx, int dy, int bulge) {
         const Point2 from(st.x, st.y);
         const Point2 to = from + Point2(float(dx), float(dy)) * st.vectorScale;
+        if (!finite(to)) return;
         if (draws()) path->AppendBulgeArc(from, to, (to - from).Length() / 2 * float(bulge) / 127.0f);
         st.x = to.x;
         st.y = to.y;

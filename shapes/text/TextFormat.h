@@ -38,13 +38,20 @@ struct ShxPen
 class TextFormat
 {
 public:
-    // Nesting limit of subshape references: a font whose glyphs refer to
-    // themselves or to each other in a cycle stops there.
+    // What a glyph may call: subshapes nested at most this deep, and at most
+    // this many definition bytes run for one glyph, its subshapes' counted
+    // at every call. A font whose glyph calls itself, directly or through
+    // others, or passes either bound (a glyph calling itself ten times
+    // sixteen deep runs 10^16 glyphs) is not loaded: its fan-out, not only
+    // its depth, would hold up every layout of it. Real fonts compose a
+    // glyph of a few parts a level or two deep.
     static constexpr int MaxSubshapeDepth = 16;
+    static constexpr qint64 MaxGlyphBytes = qint64(1) << 16;
 
     // Reads a whole font file. False, with a debug line for truncated
-    // definitions, when the file is not a font this reader knows.
-    bool Load(const QByteArray& file);
+    // definitions, when the file is not a font this reader knows, or when a
+    // glyph passes the bounds above; problem, when given, then says why.
+    bool Load(const QByteArray& file, QString* problem = nullptr);
 
     // Lays a string out from the origin; the caller owns the open-stroke
     // path, scaled to output units (and slanted when italic).
@@ -78,9 +85,15 @@ public:
     bool italic = false;
 
 private:
-    bool LoadShapes(const QByteArray& file);
-    bool LoadBigFont(const QByteArray& file);
-    bool LoadUniFont(const QByteArray& file);
+    bool LoadShapes(const QByteArray& file, QString* problem);
+    bool LoadBigFont(const QByteArray& file, QString* problem);
+    bool LoadUniFont(const QByteArray& file, QString* problem);
     void SplitNames(bool skipInfoRecord);
+    // The names split, checks what the glyphs call and takes the metrics;
+    // false with the problem when a glyph passes the bounds.
+    bool Finish(bool skipInfoRecord, QString* problem);
+    // Why a glyph may not be drawn (a cycle of subshapes, one nested too
+    // deep, or too much to run); empty when every glyph may.
+    QString SubshapeProblem() const;
     float Advance(const QString& text, bool withSpacing) const;
 };

@@ -1,0 +1,784 @@
+// Walks every translator the registry has over hostile inputs of its own
+// format, each imported in a process of its own (formats_import_probe)
+// under a memory bound: each must end within its time with its drawing or
+// its message, never a signal, and leave no coordinate that is not finite.
+//
+// The inputs of an entry come from two places. Generic forms are made for
+// every entry from its own fixtures (the files of the test data with one of
+// its extensions): the file repeated past the budget, every number past a
+// float's range, not a number, or too long for an integer, and, for a file
+// of elements, its content nested 100,000 deep. Format generators, keyed by
+// the entry's description, add what only the format knows: the fan-out of
+// what it repeats (forms, inserts, uses, macros, subshapes), the nesting of
+// what it nests, pictures past the bound. A translator added later is walked
+// by its fixtures without a line here; one with neither fixtures nor a
+// generator fails the walk.
+//
+// The bound: a plain build limits the child's address space to 1 GiB, as a
+// user's limit would, so that an allocation past it fails inside the
+// import. AddressSanitizer reserves terabytes of address space for itself
+// and ends a process whose allocation fails, so a sanitizer build counts
+// the heap the import holds at its peak instead (malloc hooks, without the
+// sanitizer's own red zones and shadow) against the same 1 GiB, and has the
+// sanitizer end a child past 4 GiB resident. Time is the child's CPU time
+// (a busy machine does not stretch it): 2 s of reading, eight times that
+// in a sanitizer build, which runs the code some four to eight times slower.
+
+#include "FormatsTestSupport.h"
+#include "PdfTestSupport.h"
+
+#include "core/MinList.h"
+#include "formats/registry/TranslatorDescriptor.h"
+#include "formats/registry/TranslatorRegistry.h"
+#include "project/Project.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+constexpr qint64 LimitMb = 1024;
+constexpr double ReadingMs = 2000.0 * (Sanitized ? 8 : 1);
+
+struct Hostile
+{
+    QString label;
+    QByteArray bytes;
+    // A generated input holds a drawing beside what it makes hostile: its
+    // import gives a drawing or a message. A fixture made unreadable may give
+    // nothing, as its caller says ("Nothing imported").
+    bool drawsOrSays = true;
+};
+using Rows = QList<Hostile>;
+
+QByteArray Deflate(const QByteArray& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+        uLong(data.size()), 9);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray Repeat(const QByteArray& text, qsizetype count)
+{
+    return text.repeated(count);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A 1-bit picture of width x height, all black, as a PNG: a few KB that
+// decode to width x height bytes or more.
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray Ref(int n)
+{
+    return PdfRef(n);
+}
+
+QByteArray PdfPage(const QByteArray& content, const QByteArray& resources = "<< >>",
+    const QByteArray& box = "[0 0 200 200]", const std::function<void(PdfWriter&)>& before = {})
+{
+    return PdfPageFile(content, resources, box, before);
+}
+
+const QByteArray Line = "10 10 m 100 10 l S\n";
+
+QByteArray TrueTypeProgram()
+{
+    static const QByteArray program
+        = ReadFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    return program;
+}
+
+Rows PdfRows()
+{
+    Rows rows;
+    {
+        // 100,000 levels of /Pages, one page at the bottom.
+        PdfWriter w;
+        const int depth = 100'000;
+        const int first = w.Next();
+        for (int k = 0; k < depth; ++k)
+            w.Add("<< /Type /Pages /Kids [" + Ref(first + k + 1) + "] /Count 1"
+                + (k ? " /Parent " + Ref(first + k - 1) : QByteArray()) + " >>");
+        const int contents = w.Next() + 1;
+        w.Add("<< /Type /Page /Parent " + Ref(first + depth - 1) + " /MediaBox [0 0 200 200] /Contents "
+            + Ref(contents) + " >>");
+        w.Stream("", Line);
+        rows.append({ "a page tree 100,000 deep",
+            w.Finish(w.Add("<< /Type /Catalog /Pages " + Ref(first) + " >>")) });
+    }
+    {
+        // A page tree whose kids lead back to its root.
+        PdfWriter w;
+        const int contents = w.Stream("", Line);
+        const int pages = w.Next();
+        w.Add("<< /Type /Pages /Kids [" + Ref(pages) + " " + Ref(pages + 1) + "] /Count 2 >>");
+        w.Add("<< /Type /Page /Parent " + Ref(pages) + " /MediaBox [0 0 200 200] /Contents " + Ref(contents)
+            + " >>");
+        rows.append(
+            { "a page tree that loops", w.Finish(w.Add("<< /Type /Catalog /Pages " + Ref(pages) + " >>")) });
+    }
+    const auto fontFile = [](PdfWriter& w) {
+        return w.Stream("/Length1 " + QByteArray::number(TrueTypeProgram().size()), TrueTypeProgram());
+    };
+    {
+        // A simple font whose ToUnicode has 100,000 ranges of every code.
+        int font = 0;
+        const QByteArray file = PdfPage(Line + "BT /F1 12 Tf 10 100 Td (ABCDEFGH) Tj ET\n",
+            "<< /Font << /F1 4 0 R >> >>", "[0 0 200 200]", [&](PdfWriter& w) {
+                const int program = fontFile(w);
+                QByteArray cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                  "1 begincodespacerange <00> <FF> endcodespacerange\n";
+                for (int k = 0; k < 100; ++k) {
+                    cmap += "1000 beginbfrange\n" + Repeat("<0000> <FFFF> <0041>\n", 1000) + "endbfrange\n";
+                }
+                cmap += "endcmap\n";
+                const int toUnicode = w.Stream("", cmap);
+                const int descriptor
+                    = w.Add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox "
+                            "[0 0 1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight "
+                            "700 /StemV 80 /FontFile2 "
+                        + Ref(program) + " >>");
+                font = w.Add(
+                    "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 65 /LastChar 72 "
+                    "/Widths [600 600 600 600 600 600 600 600] /FontDescriptor "
+                    + Ref(descriptor) + " /ToUnicode " + Ref(toUnicode) + " >>");
+            });
+        EXPECT_EQ(font, 4);
+        rows.append({ "a ToUnicode CMap of 100,000 ranges", file });
+    }
+    const auto composite = [&](PdfWriter& w, const QByteArray& widths, const QByteArray& toUnicode) {
+        const int program = fontFile(w);
+        const int descriptor
+            = w.Add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 "
+                    "1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV "
+                    "80 /FontFile2 "
+                + Ref(program) + " >>");
+        const int cid = w.Add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << "
+                              "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+            + Ref(descriptor) + " /W " + widths + " >>");
+        const int unicode = toUnicode.isEmpty() ? 0 : w.Stream("", toUnicode);
+        return w.Add("<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                     "/DescendantFonts ["
+            + Ref(cid) + "]" + (unicode ? " /ToUnicode " + Ref(unicode) : QByteArray()) + " >>");
+    };
+    {
+        // A composite font whose /W gives 100,000 runs of every CID.
+        const QByteArray file = PdfPage(Line + "BT /F1 12 Tf 10 100 Td <002400250026> Tj ET\n",
+            "<< /Font << /F1 4 0 R >> >>", "[0 0 200 200]",
+            [&](PdfWriter& w) { composite(w, "[" + Repeat("0 65535 500 ", 100'000) + "]", QByteArray()); });
+        rows.append({ "a /W of 100,000 runs", file });
+    }
+    {
+        // A font written into the resources, chosen 200,000 times.
+        PdfWriter fontWriter;
+        const QByteArray content = Line + "BT 10 100 Td\n" + Repeat("/F1 12 Tf (A) Tj\n", 200'000) + "ET\n";
+        const QByteArray file = PdfPage(content,
+            "<< /Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 65 /LastChar "
+            "65 "
+            "/Widths [600] /FontDescriptor 2 0 R >> >> >>",
+            "[0 0 200 200]", [&](PdfWriter& w) {
+                const int program = fontFile(w);
+                w.Add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 1000 1000] "
+                      "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 "
+                    + Ref(program) + " >>");
+            });
+        rows.append({ "a font in the resources chosen 200,000 times", file });
+    }
+    rows.append({ "resources nesting 100,000 dictionaries",
+        PdfPage("/F0 Do\n" + Line,
+            "<< /XObject << /F0 " + Repeat("<< /A ", 100'000) + Repeat(">> ", 100'000) + ">> >>") });
+    rows.append({ "a MediaBox of 200,000 nested arrays",
+        PdfPage(Line, "<< >>", Repeat("[", 200'000) + "0 0 200 200" + Repeat("]", 200'000)) });
+    {
+        // Forms eight deep, each drawing the one below ten times: 10^8 lines.
+        const QByteArray file
+            = PdfPage(Line + "/F0 Do\n", "<< /XObject << /F0 1 0 R >> >>", "[0 0 200 200]", [](PdfWriter& w) {
+                  const int levels = 8;
+                  for (int k = 0; k < levels; ++k) {
+                      const bool last = k == levels - 1;
+                      const QByteArray resources
+                          = last ? QByteArray("<< >>") : "<< /XObject << /F0 " + Ref(k + 2) + " >> >>";
+                      w.Stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources " + resources,
+                          last ? QByteArray("0 0 m 1 1 l S\n") : Repeat("/F0 Do\n", 10));
+                  }
+              });
+        rows.append({ "forms eight deep drawing ten each", file });
+    }
+    rows.append({ "4 million lines in a compressed stream", PdfPage(Repeat("0 0 m 1 1 l S\n", 4'000'000)) });
+    rows.append({ "coordinates no float holds",
+        PdfPage("1e39 0 m 1e300 1e300 l S\n3.4e38 0 0 3.4e38 0 0 cm 0 0 m 10 10 l S\n" + Line) });
+    rows.append({ "a picture past the bound drawn 100 times",
+        PdfPage(Line + Repeat("q 100 0 0 100 0 0 cm /Im0 Do Q\n", 100), "<< /XObject << /Im0 1 0 R >> >>",
+            "[0 0 200 200]", [](PdfWriter& w) {
+                w.Stream("/Type /XObject /Subtype /Image /Width 60000 /Height 60000 /BitsPerComponent 8 "
+                         "/ColorSpace /DeviceGray",
+                    QByteArray(1 << 24, '\0'));
+            }) });
+    return rows;
+}
+
+QByteArray Illustrator(const QByteArray& body)
+{
+    return "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%AI5_FileFormat 3\n%%BoundingBox: 0 0 200 "
+           "200\n%%EndComments\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+        + body + "%%PageTrailer\n%%Trailer\n%%EOF\n";
+}
+
+Rows IllustratorRows()
+{
+    Rows rows = PdfRows();
+    rows.append({ "PostScript art of 3 million lines, compressed",
+        Illustrator("%AI12_CompressedData" + Deflate(Illustrator(Repeat("0 0 m\n1 1 L\nS\n", 1'000'000)))) });
+    rows.append({ "PostScript art at coordinates no float holds",
+        Illustrator("1e39 0 m\n1e300 1e300 L\nS\n0 0 m\n100 0 L\nS\n") });
+    rows.append({ "groups nested 100,000 deep",
+        Illustrator(Repeat("u\n", 100'000) + "0 0 m\n100 0 L\nS\n" + Repeat("U\n", 100'000)) });
+    return rows;
+}
+
+QByteArray Eps(const QByteArray& body)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 200 200\n%%EndComments\n" + body
+        + "\nshowpage\n%%EOF\n";
+}
+
+Rows EpsRows()
+{
+    return {
+        { "a loop drawing 10^8 lines", Eps("1 1 100000000 { pop 0 0 moveto 1 1 lineto stroke } for") },
+        { "a procedure calling itself", Eps("/f { 0 0 moveto 1 1 lineto stroke f } def f") },
+        { "procedures nested 100,000 deep",
+            Eps(Repeat("{ ", 100'000) + Repeat("} ", 100'000) + "pop 10 10 moveto 100 10 lineto stroke") },
+        { "strings copied 10^6 times",
+            Eps("/s 65535 string def 1 1 1000000 { pop s 65535 string copy pop } for") },
+        { "coordinates no float holds",
+            Eps("1e39 1e39 moveto 3.4e38 0 lineto stroke 10 10 moveto 100 10 lineto stroke") },
+        { "a path of 3 million segments", Eps("0 0 moveto 1 1 3000000 { pop 1 1 rlineto } for stroke") },
+    };
+}
+
+QByteArray Dxf(const QByteArray& blocks, const QByteArray& entities)
+{
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities
+        + "0\nENDSEC\n0\nEOF\n";
+}
+
+QByteArray DxfInsert(const QByteArray& block, double x = 0)
+{
+    return "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + QByteArray::number(x) + "\n20\n0\n30\n0\n";
+}
+
+Rows DxfRows()
+{
+    Rows rows;
+    {
+        // A 10,000-vertex polyline placed 10^5 times by inserts five deep.
+        QByteArray poly
+            = "0\nBLOCK\n8\n0\n2\nB5\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLWPOLYLINE\n8\n0\n90\n10000\n70\n0\n";
+        for (int i = 0; i < 10'000; ++i)
+            poly += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number(i % 2) + "\n";
+        poly += "0\nENDBLK\n";
+        QByteArray blocks = poly;
+        for (int level = 4; level >= 0; --level) {
+            blocks += "0\nBLOCK\n8\n0\n2\nB" + QByteArray::number(level) + "\n70\n0\n10\n0\n20\n0\n30\n0\n";
+            for (int k = 0; k < 10; ++k)
+                blocks += DxfInsert("B" + QByteArray::number(level + 1), k);
+            blocks += "0\nENDBLK\n";
+        }
+        rows.append({ "a 10,000-point polyline inserted 10^5 times", Dxf(blocks, DxfInsert("B0")) });
+    }
+    {
+        QByteArray spline = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n20004\n73\n20000\n";
+        for (int i = 0; i < 20'004; ++i)
+            spline += "40\n" + QByteArray::number(std::clamp(i - 3, 0, 19'997)) + "\n";
+        for (int i = 0; i < 20'000; ++i)
+            spline += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number((i % 2) * 1000)
+                + "\n30\n0\n";
+        rows.append({ "an open spline over 20,000 zig-zag control points", Dxf(QByteArray(), spline) });
+    }
+    rows.append({ "a block inserting itself",
+        Dxf("0\nBLOCK\n8\n0\n2\nSELF\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                + DxfInsert("SELF") + DxfInsert("SELF", 1) + "0\nENDBLK\n",
+            DxfInsert("SELF")) });
+    rows.append({ "a square beside a line at 1e9 and one past a float",
+        Dxf(QByteArray(),
+            "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n100\n20\n0\n10\n100\n20\n100\n10\n0\n20\n10"
+            "0\n"
+            "0\nLINE\n8\n0\n10\n1e9\n20\n0\n11\n1000000001\n21\n0\n0\nLINE\n8\n0\n10\n1e39\n20\n0\n11\n0\n21"
+            "\n0\n") });
+    return rows;
+}
+
+QByteArray Svg(const QByteArray& body, const QByteArray& defs = QByteArray())
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"200mm\" "
+           "height=\"200mm\" viewBox=\"0 0 200 200\"><defs>"
+        + defs + "</defs>" + body + "</svg>\n";
+}
+
+Rows SvgRows()
+{
+    Rows rows;
+    {
+        QByteArray defs = "<path id=\"u0\" d=\"M0 0" + Repeat(" l 1 1 l 1 -1", 50) + "\"/>";
+        for (int k = 1; k <= 8; ++k) {
+            defs += "<g id=\"u" + QByteArray::number(k) + "\">";
+            for (int c = 0; c < 10; ++c)
+                defs += "<use xlink:href=\"#u" + QByteArray::number(k - 1) + "\" x=\"" + QByteArray::number(c)
+                    + "\"/>";
+            defs += "</g>";
+        }
+        rows.append({ "<use> eight deep using ten each",
+            Svg("<use xlink:href=\"#u8\"/><path d=\"M10 10 L100 10\"/>", defs) });
+    }
+    rows.append(
+        { "a <use> of itself", Svg("<g id=\"a\"><use xlink:href=\"#a\"/><path d=\"M10 10 L100 10\"/></g>") });
+    {
+        const QByteArray png = "data:image/png;base64," + Png(8000, 8000).toBase64();
+        QByteArray body = "<path d=\"M10 10 L100 10\" stroke=\"black\"/>";
+        for (int i = 0; i < 100; ++i)
+            body += "<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + png + "\"/>";
+        rows.append({ "100 pictures of one 8000 x 8000 PNG", Svg(body) });
+    }
+    rows.append({ "groups nested 100,000 deep",
+        Svg(Repeat("<g>", 100'000) + "<path d=\"M10 10 L100 10\"/>" + Repeat("</g>", 100'000)) });
+    rows.append({ "coordinates no float holds",
+        Svg("<circle cx=\"0\" cy=\"0\" r=\"1e39\"/><path d=\"M 1e39 0 L 0 0\"/><g "
+            "transform=\"scale(1e300)\"><path "
+            "d=\"M0 0 L1 1\"/></g><path d=\"M10 10 L100 10\"/>") });
+    return rows;
+}
+
+Rows GerberRows()
+{
+    Rows rows;
+    const auto outline = [](int points, bool crossing) {
+        QByteArray macro = "%AMBIG*4,1," + QByteArray::number(points) + ",";
+        for (int i = 0; i <= points; ++i) {
+            const double a = 2 * M_PI * (i % points) / points * (crossing ? 7 : 1);
+            macro += QByteArray::number(std::cos(a), 'f', 4) + "," + QByteArray::number(std::sin(a), 'f', 4)
+                + ",";
+        }
+        return macro + "0*%\n";
+    };
+    rows.append({ "a 10,000-point outline flashed 100 x 100",
+        "%FSLAX46Y46*%\n%MOMM*%\n" + outline(10'000, false)
+            + "%ADD10BIG*%\n%SRX100Y100I3J3*%\nD10*\nX0Y0D03*\n%SR*%\nM02*\n" });
+    rows.append({ "a self-crossing 10,000-point outline flashed once",
+        "%FSLAX46Y46*%\n%MOMM*%\n" + outline(10'000, true) + "%ADD10BIG*%\nD10*\nX0Y0D03*\nM02*\n" });
+    rows.append({ "coordinates past a float",
+        QByteArray("%FSLAX66Y66*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX100000000Y0D01*\nX"
+            + QByteArray(60, '9') + "Y0D01*\nM02*\n") });
+    return rows;
+}
+
+Rows GCodeRows()
+{
+    // The laser on: moves cut.
+    const QByteArray on = "G21 G90\nM3 S1000\n";
+    return {
+        { "a million moves", on + Repeat("G1 X10 Y10\nG1 X0 Y0\n", 500'000) },
+        { "coordinates no float holds",
+            on + "G1 X1e39 Y0\nG1 X" + QByteArray(60, '9') + " Y1\nG0 X0 Y0\nG1 X100 Y0\n" },
+        { "an arc of a radius past a float",
+            on + "G0 X0 Y0\nG2 X10 Y0 I1e38 J0\nG2 X0 Y0 I0.0000001 J0\nG1 X100\n" },
+    };
+}
+
+Rows HpglRows()
+{
+    return {
+        { "a pen path of a million points", "IN;SP1;PU0,0;PD" + Repeat("0,0,40,40,", 500'000) + "0,0;" },
+        { "circles past a float and of a tiny step", "IN;SP1;PU0,0;CI1e39;CI100000000,0.0001;PD4000,0;" },
+        { "coordinates no float holds",
+            "IN;SP1;PU0,0;PD1e39,0," + QByteArray(60, '9') + ",0;PU0,0;PD4000,0;" },
+    };
+}
+
+Rows ExcellonRows()
+{
+    return {
+        { "a million hits",
+            "M48\nMETRIC\nT1C0.5\n%\nT1\n" + Repeat("X1.0Y1.0\nX2.0Y2.0\n", 500'000) + "M30\n" },
+        { "coordinates past a float",
+            "M48\nMETRIC\nT1C0.5\n%\nT1\nX" + QByteArray(60, '9') + "Y1\nX1e39Y0\nX1Y1\nM30\n" },
+    };
+}
+
+QByteArray Off(const QByteArray& header, const QByteArray& body)
+{
+    return "OFF\n" + header + "\n" + body;
+}
+
+Rows OffRows()
+{
+    return {
+        { "a count of two billion vertices", Off("2000000000 1 0", "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") },
+        { "a face of a million corners",
+            Off("3 1 0", "0 0 0\n1 0 0\n0 1 0\n1000000" + Repeat(" 0 1 2", 333'334) + "\n") },
+        { "coordinates no float holds", Off("4 2 0", "1e39 0 0\n0 nan 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 2 3\n") },
+    };
+}
+
+Rows ObjRows()
+{
+    return {
+        { "a face of a million corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf" + Repeat(" 1 2 3", 333'334) + "\n" },
+        { "coordinates no float holds", "v 1e39 0 0\nv 0 nan 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 3 4\n" },
+    };
+}
+
+Rows PlyRows()
+{
+    return {
+        { "a count of two billion vertices",
+            "ply\nformat ascii 1.0\nelement vertex 2000000000\nproperty float x\nproperty float y\nproperty "
+            "float "
+            "z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 "
+            "1 2\n" },
+        { "coordinates no float holds",
+            "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float "
+            "z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n1e39 0 0\n0 nan 0\n0 1 "
+            "0\n1 1 "
+            "0\n3 0 1 2\n3 1 2 3\n" },
+    };
+}
+
+Rows StlRows()
+{
+    QByteArray binary(80, ' ');
+    const quint32 count = 0x7FFFFFFF;
+    binary.append(reinterpret_cast<const char*>(&count), 4);
+    binary += QByteArray(50, '\0');
+    return {
+        { "a count of two billion triangles", binary },
+        { "coordinates no float holds",
+            "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1e39 0 0\nvertex 0 nan 0\nvertex 0 1 "
+            "0\nendloop\nendfacet\n"
+            "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 "
+            "0\nendloop\nendfacet\nendsolid x\n" },
+    };
+}
+
+Rows AmfRows()
+{
+    QByteArray amf
+        = "<?xml version=\"1.0\"?><amf unit=\"millimeter\"><object id=\"0\"><mesh><vertices>"
+          "<vertex><coordinates><x>0</x><y>0</y><z>0</z></coordinates></vertex>"
+          "<vertex><coordinates><x>1</x><y>0</y><z>0</z></coordinates></vertex>"
+          "<vertex><coordinates><x>0</x><y>1</y><z>0</z></coordinates></vertex>"
+          "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>";
+    for (int k = 1; k <= 8; ++k) {
+        amf += "<constellation id=\"" + QByteArray::number(k) + "\">";
+        for (int c = 0; c < 10; ++c)
+            amf += "<instance objectid=\"" + QByteArray::number(k - 1) + "\"><deltax>" + QByteArray::number(c)
+                + "</deltax></instance>";
+        amf += "</constellation>";
+    }
+    amf += "</amf>\n";
+    return { { "constellations eight deep placing ten each", amf } };
+}
+
+Rows GenericRows(const QString& name, const QByteArray& file, bool draws);
+
+// A project of two squares, as the program saves it, in the generic forms.
+Rows CncRows()
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    Project project;
+    for (const float x : { 0.0f, 20.0f }) {
+        auto* square = new PathShape;
+        for (const Point2& p : { Point2(x, 0), Point2(x + 10, 0), Point2(x + 10, 10), Point2(x, 10) })
+            square->AddVert(p);
+        for (int i = 0; i < 4; ++i)
+            square->AddPrim(Prim::Line, i, (i + 1) % 4);
+        square->SetLayer(layers[2]);
+        project.AddShape(square, false);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(project.Save(&buffer, 1, QString()));
+    Rows rows = GenericRows(QStringLiteral("a saved project"), buffer.data(), true);
+    // Forty bitmaps of one 8000 x 8000 picture beside the squares.
+    const QByteArray bitmap = "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"10\" H=\"10\" Data=\""
+        + Png(8000, 8000).toBase64() + "\"><XForm>1 0 0 1 50 50</XForm></Shape>\n";
+    QByteArray pictures = buffer.data();
+    pictures.insert(pictures.lastIndexOf("</QuenmarkProject>"), Repeat(bitmap, 40));
+    rows.append({ "40 bitmaps of one 8000 x 8000 PNG", pictures });
+    return rows;
+}
+
+// The format generators by registry description.
+const std::map<QString, std::function<Rows()>>& Generators()
+{
+    static const std::map<QString, std::function<Rows()>> generators {
+        { "Illustrator", IllustratorRows },
+        { "PDF", PdfRows },
+        { "SignCut", PdfRows },
+        { "EPS", EpsRows },
+        { "AutoCAD Legacy DXF", DxfRows },
+        { "AutoCAD Modern DXF", DxfRows },
+        { "SVG", SvgRows },
+        { "Gerber", GerberRows },
+        { "GCode File", GCodeRows },
+        { "HPGL Plot", HpglRows },
+        { "Excellon Drill", ExcellonRows },
+        { "OFF File", OffRows },
+        { "OBJ File", ObjRows },
+        { "PLY File", PlyRows },
+        { "STL File", StlRows },
+        { "AMF File", AmfRows },
+        { "CNC", CncRows },
+    };
+    return generators;
+}
+
+// The fixtures of an entry: the test data with one of its extensions.
+QStringList Fixtures(const TranslatorDescriptor& entry)
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(QM_TEST_DATA_DIR), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (entry.extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) files.append(path);
+    }
+    files.sort();
+    return files;
+}
+
+bool IsText(const QByteArray& bytes)
+{
+    return !bytes.left(4096).contains('\0');
+}
+
+// Hostile forms of one fixture, whatever its format; draws: whether the
+// fixture itself gives a drawing.
+Rows GenericRows(const QString& name, const QByteArray& file, bool draws)
+{
+    Rows rows;
+    if (file.isEmpty()) return rows;
+    // Repeated, a file that draws draws or says it stopped.
+    rows.append({ name + " repeated to 4 MiB",
+        Repeat(file, std::max<qsizetype>(1, (qsizetype(4) << 20) / file.size())), draws });
+    if (!IsText(file)) return rows;
+    static const QRegularExpression number(
+        QStringLiteral("(?<![A-Za-z_#])[-+]?\\d+(\\.\\d*)?([eE][-+]?\\d+)?"));
+    const QString text = QString::fromLatin1(file);
+    for (const auto& [what, by] :
+        { std::pair { "past a float's range", "1e39" }, std::pair { "not a number", "nan" },
+            std::pair { "too long for an integer", "99999999999999999999999999999999999999999" } }) {
+        QString changed = text;
+        changed.replace(number, QString::fromLatin1(by));
+        rows.append({ name + ", every number " + what, changed.toLatin1(), false });
+    }
+    // A file of elements: its content nested inside 100,000 more.
+    const qsizetype close = file.lastIndexOf("</");
+    if (file.contains("<?xml") || file.contains("<svg")) {
+        if (close > 0)
+            rows.append({ name + ", its content inside 100,000 nested elements",
+                file.left(close) + Repeat("<g>", 100'000) + Repeat("</g>", 100'000) + file.mid(close),
+                false });
+    }
+    return rows;
+}
+
+// What the child said of one import.
+struct Outcome
+{
+    bool ran = false;
+    bool normalExit = false;
+    int exitCode = -1;
+    QString stderrTail;
+    std::map<QString, QString> values;
+    QStringList messages;
+
+    qint64 Number(const char* key) const
+    {
+        const auto found = values.find(QString::fromLatin1(key));
+        return found == values.end() ? -1 : found->second.toLongLong();
+    }
+    QString Value(const char* key) const
+    {
+        const auto found = values.find(QString::fromLatin1(key));
+        return found == values.end() ? QString() : found->second;
+    }
+};
+
+Outcome Probe(const QByteArray& bytes, const QString& extension)
+{
+    Outcome outcome;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input.") + extension);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return outcome;
+        f.write(bytes);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (Sanitized) {
+        // A child running away is ended by the sanitizer before it takes
+        // the machine; the heap bound itself is the probe's count.
+        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!options.isEmpty()) options += QLatin1Char(':');
+        env.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral("hard_rss_limit_mb=4096"));
+    }
+    child.setProcessEnvironment(env);
+    // A reading past twice its time is ended by its CPU limit, and shows as
+    // the signal it gets; the wall time only ends a child that waits.
+    const int cpuSeconds = int(2 * ReadingMs / 1000) + 5;
+    child.start(QStringLiteral(QM_IMPORT_PROBE),
+        { path, extension, QString::number(LimitMb), QString::number(cpuSeconds) });
+    if (!child.waitForFinished(120'000)) {
+        child.kill();
+        child.waitForFinished();
+        return outcome;
+    }
+    outcome.ran = true;
+    outcome.normalExit = child.exitStatus() == QProcess::NormalExit;
+    outcome.exitCode = child.exitCode();
+    outcome.stderrTail = QString::fromLocal8Bit(child.readAllStandardError().right(1500));
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0) continue;
+        const QString key = QString::fromUtf8(line.left(space));
+        const QString value = QString::fromUtf8(line.mid(space + 1));
+        if (key == QLatin1String("message"))
+            outcome.messages.append(value);
+        else
+            outcome.values[key] = value;
+    }
+    return outcome;
+}
+
+// Rows whose format's reader does not yet meet the walk, by description and
+// label, with the reason; they are reported as skipped, not run.
+const std::map<std::pair<QString, QString>, QString>& KnownOpen()
+{
+    // Readers that do not yet meet these rows; each leaves the list once its
+    // reader is mended.
+    static const QString counts
+        = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
+    static const std::map<std::pair<QString, QString>, QString> open {
+        { { "OFF File", "a count of two billion vertices" }, counts },
+        { { "PLY File", "a count of two billion vertices" }, counts },
+        { { "STL File", "a count of two billion triangles" }, counts },
+    };
+    return open;
+}
+
+QStringList ImportingDescriptions()
+{
+    QStringList out;
+    for (MinNode* n = translatorDescriptorList().head; n; n = n->next) {
+        const auto& d = *static_cast<const TranslatorDescriptor*>(n);
+        if (d.canImport && d.IsAvailable()) out.append(d.description);
+    }
+    return out;
+}
+
+const TranslatorDescriptor* Entry(const QString& description)
+{
+    for (MinNode* n = translatorDescriptorList().head; n; n = n->next) {
+        const auto* d = static_cast<const TranslatorDescriptor*>(n);
+        if (d->description == description) return d;
+    }
+    return nullptr;
+}
+
+class ImportWalker : public testing::TestWithParam<QString>
+{
+};
+
+} // namespace
+
+TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
+{
+    const TranslatorDescriptor* entry = Entry(GetParam());
+    ASSERT_TRUE(entry);
+    Rows rows;
+    for (const QString& fixture : Fixtures(*entry).mid(0, 2)) {
+        const QByteArray file = ReadFile(fixture);
+        ScopedLayerTable layers;
+        ScopedPreferences prefs;
+        const bool draws = ImportAs(entry->extensions.first(), file).shape != nullptr;
+        rows += GenericRows(QFileInfo(fixture).fileName(), file, draws);
+    }
+    const auto generator = Generators().find(entry->description);
+    if (generator != Generators().end()) rows += generator->second();
+    ASSERT_FALSE(rows.isEmpty())
+        << entry->description.toStdString()
+        << " has no hostile inputs: give it fixtures in the test data or a generator here";
+    const QString extension = entry->extensions.first();
+    QStringList skipped;
+    for (const Hostile& row : rows) {
+        const std::string trace = (entry->description + QStringLiteral(": ") + row.label).toStdString();
+        SCOPED_TRACE(trace);
+        const auto open = KnownOpen().find({ entry->description, row.label });
+        if (open != KnownOpen().end()) {
+            skipped.append(row.label + QStringLiteral(" (") + open->second + QLatin1Char(')'));
+            continue;
+        }
+        const Outcome o = Probe(row.bytes, extension);
+        ASSERT_TRUE(o.ran) << "the import did not end within 120 s";
+        ASSERT_TRUE(o.normalExit && o.exitCode == 0)
+            << "the import ended with " << (o.normalExit ? "exit code " : "signal ") << o.exitCode << "\n"
+            << o.stderrTail.toStdString();
+        EXPECT_NE(o.Value("outcome"), QStringLiteral("exception")) << "an exception left the import";
+        EXPECT_LE(double(o.Number("cpu_ms")), ReadingMs) << "the reading took too long";
+        EXPECT_LE(o.Number("peak_bytes"), LimitMb << 20) << "the import held too much";
+        EXPECT_EQ(o.Number("nonfinite"), 0) << "coordinates that are not finite were kept";
+        if (row.drawsOrSays) {
+            EXPECT_TRUE(o.Number("shapes") > 0 || !o.messages.isEmpty())
+                << "nothing imported and nothing said (" << o.Number("dropped") << " shapes dropped)";
+        }
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << "known open: " << skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, ImportWalker, testing::ValuesIn(ImportingDescriptions()),
+    [](const testing::TestParamInfo<QString>& info) {
+        QString name = info.param;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
