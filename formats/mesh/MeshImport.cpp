@@ -162,3 +162,43 @@ ModelShape* MeshPlacement::TakeResult(const char* format)
     const QList<Matrix3> placed = std::exchange(transforms, {});
     return BuildModelFromMeshes(taken, placed);
 }
+
+qint64 HeaderCount(QByteArrayView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text = text.sliced(1);
+    }
+    if (text.isEmpty()) return 0;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value > (INT64_MAX - (c - '0')) / 10 ? INT64_MAX : value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+QString CountPastFileText(MeshElement counted, qint64 said, qint64 found, bool imported)
+{
+    // Whole sentences, so that each reads right in translation; by element,
+    // then nothing imported or those found.
+    static const char* const texts[][2] = {
+        { QT_TRANSLATE_NOOP(
+              "MeshImport", "The file says it holds %L1 vertices but ends after %L2: it was not imported."),
+            QT_TRANSLATE_NOOP("MeshImport",
+                "The file says it holds %L1 vertices but ends after %L2: only those were imported.") },
+        { QT_TRANSLATE_NOOP(
+              "MeshImport", "The file says it holds %L1 faces but ends after %L2: it was not imported."),
+            QT_TRANSLATE_NOOP("MeshImport",
+                "The file says it holds %L1 faces but ends after %L2: only those were imported.") },
+        { QT_TRANSLATE_NOOP(
+              "MeshImport", "The file says it holds %L1 triangles but ends after %L2: it was not imported."),
+            QT_TRANSLATE_NOOP("MeshImport",
+                "The file says it holds %L1 triangles but ends after %L2: only those were imported.") },
+    };
+    return QCoreApplication::translate("MeshImport", texts[int(counted)][imported ? 1 : 0])
+        .arg(said)
+        .arg(found);
+}

@@ -2,17 +2,17 @@
 
 #include "core/Matrix3.h"
 #include "core/Point3.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/FiniteGeometry.h"
+#include "shapes/model/ModelShape.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cmath>
 #include <cstdint>
-
-class ImportBudget;
-class ModelShape;
 
 // Helpers shared by the mesh importers.
 
@@ -150,3 +150,43 @@ private:
     bool exceeded = false;
     bool cut = false;
 };
+
+// A count in a mesh file's header: decimal digits with an optional sign and
+// blanks around them; a count past what 64 bits hold is the largest they do
+// (no file holds it either); 0 when the text is no number.
+qint64 HeaderCount(QByteArrayView text);
+
+// What a header counts.
+enum class MeshElement : quint8
+{
+    Vertices,
+    Faces,
+    Triangles,
+};
+
+// The user's word on a header that counts more than its file holds: it says
+// how many the header promised and how many the file ended after, and
+// whether those were imported or nothing was.
+QString CountPastFileText(MeshElement counted, qint64 said, qint64 found, bool imported);
+
+// Adds a triangle to the model (as ModelShape::AddTriangle does) and holds
+// in the import's budget what it added there: its face, and the corners it
+// was the first to use. False once the budget has no room: the reader stops,
+// and the import says why. budget may be null. Inline: readers call it for
+// every triangle.
+inline bool AddHeldTriangle(ImportBudget* budget, ModelShape& model, const Point3& a, const Point3& b,
+    const Point3& c, const Point3& normal, uint16_t attributes)
+{
+    const qsizetype faces = model.Faces.size(), vertices = model.Vertices.size();
+    model.AddTriangle(a, b, c, normal, attributes);
+    return !budget
+        || budget->Hold(MeshPlacement::TriangleBytes * (model.Faces.size() - faces)
+            + MeshPlacement::VertexBytes * (model.Vertices.size() - vertices));
+}
+
+// Holds a vertex a reader lists before its faces use it; false once the
+// budget has no room. budget may be null.
+inline bool HoldListedVertex(ImportBudget* budget)
+{
+    return !budget || budget->Hold(MeshPlacement::VertexBytes);
+}

@@ -1,6 +1,7 @@
 #include "formats/mesh/OBJTranslator.h"
 
 #include "formats/mesh/MeshImport.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QByteArray>
@@ -70,10 +71,11 @@ constexpr qsizetype ProgressStep = 1 << 18;
 
 } // namespace
 
-void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
-    const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs, UnusableTriangles* unusable)
+bool OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
+    const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs, UnusableTriangles* unusable,
+    ImportBudget* budget)
 {
-    if (!model || vertexRefs.size() < 3) return;
+    if (!model || vertexRefs.size() < 3) return true;
     const qsizetype np = positions.size();
     Point3 faceNormal(0, 0, 1);
     if (normalRefs.isEmpty() || normalRefs.first() == 0) {
@@ -92,7 +94,7 @@ void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, c
         }
     }
     const qsizetype a = Resolve(vertexRefs[0], np);
-    if (a < 0) return;
+    if (a < 0) return true;
     for (qsizetype k = 1; k + 1 < vertexRefs.size(); ++k) {
         const qsizetype b = Resolve(vertexRefs[k], np);
         const qsizetype c = Resolve(vertexRefs[k + 1], np);
@@ -103,13 +105,21 @@ void OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, c
         if (unusable ? !unusable->Accept(pa, pb, pc)
                      : !IsUsablePoint(pa) || !IsUsablePoint(pb) || !IsUsablePoint(pc))
             continue;
-        model->AddTriangle(pa, pb, pc, UsableNormal(faceNormal, pa, pb, pc), 0);
+        if (!AddHeldTriangle(budget, *model, pa, pb, pc, UsableNormal(faceNormal, pa, pb, pc), 0))
+            return false;
     }
+    return true;
 }
 
 Shape* OBJTranslator::Import(const char* data, size_t size)
 {
     if (!data || size < 10) return nullptr;
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&] { return ReadFile(data, size, scope.Budget()); });
+}
+
+Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budget)
+{
     QList<Point3> positions;
     QList<Point3> normals;
     auto current = std::make_unique<ModelShape>();
@@ -140,8 +150,10 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
         const QList<QByteArray> f = Fields(line);
         const QByteArray& key = f.first();
         if (key == "v" && f.size() >= 4) {
+            if (!HoldListedVertex(&budget)) break;
             positions.append(Point3(f[1].toFloat(), f[2].toFloat(), f[3].toFloat()));
         } else if (key == "vn" && f.size() >= 4) {
+            if (!HoldListedVertex(&budget)) break;
             normals.append(Point3(f[1].toFloat(), f[2].toFloat(), f[3].toFloat()));
         } else if (key == "o" || key == "g") {
             if (!current->Faces.isEmpty()) {
@@ -157,12 +169,18 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
                 vertexRefs.append(v);
                 normalRefs.append(n);
             }
-            if (vertexRefs.size() >= 3)
-                AddFace(current.get(), positions, normals, vertexRefs, normalRefs, &unusable);
+            if (vertexRefs.size() >= 3
+                && !AddFace(current.get(), positions, normals, vertexRefs, normalRefs, &unusable, &budget))
+                break;
         }
     }
-    if (!current->Faces.isEmpty()) meshes.append(current.release());
-    if (const QString text = unusable.Text(); !text.isEmpty()) {
+    // At the budget the meshes the file finished are kept, the scope saying
+    // so; the one being read is not.
+    if (budget.Stopped())
+        current.reset();
+    else if (!current->Faces.isEmpty())
+        meshes.append(current.release());
+    if (const QString text = unusable.Text(); !text.isEmpty() && !budget.Stopped()) {
         const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
         if (meshes.isEmpty())
             ReportCritical(title, text);
@@ -228,53 +246,71 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         counts = Fields(countsLine);
     }
     if (counts.size() < 2) return nullptr;
-    const int32_t vertexCount = counts[0].toInt();
-    const int32_t faceCount = counts[1].toInt();
+    const qint64 vertexCount = HeaderCount(counts[0]);
+    const qint64 faceCount = HeaderCount(counts[1]);
     if (vertexCount == 0) return nullptr;
-    auto model = std::make_unique<ModelShape>();
-    QList<Point3> vertices;
-    UnusableTriangles unusable;
-    qsizetype reported = 0;
-    bool stopped = false;
-    auto nextBodyLine = [&](QByteArray& out) {
-        if (pos - reported >= ProgressStep) {
-            reported = pos;
-            stopped = !ReportProgress(
-                int32_t(qMin<qsizetype>(pos, INT32_MAX)), int32_t(qMin<size_t>(size, INT32_MAX)));
+    ImportBudgetScope scope(*this, qint64(size));
+    ImportBudget* budget = &scope.Budget();
+    return scope.Run([&]() -> Shape* {
+        auto model = std::make_unique<ModelShape>();
+        QList<Point3> vertices;
+        UnusableTriangles unusable;
+        qsizetype reported = 0;
+        bool stopped = false;
+        auto nextBodyLine = [&](QByteArray& out) {
+            if (pos - reported >= ProgressStep) {
+                reported = pos;
+                stopped = !ReportProgress(
+                    int32_t(qMin<qsizetype>(pos, INT32_MAX)), int32_t(qMin<size_t>(size, INT32_MAX)));
+            }
+            return !stopped && nextContentLine(out);
+        };
+        QByteArray line;
+        qint64 verticesRead = 0;
+        for (; verticesRead < vertexCount && nextBodyLine(line); ++verticesRead) {
+            const QList<QByteArray> f = Fields(line);
+            if (f.size() < 3) continue;
+            if (!HoldListedVertex(budget)) return nullptr;
+            vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
         }
-        return !stopped && nextContentLine(out);
-    };
-    QByteArray line;
-    for (int32_t i = 0; i < vertexCount && nextBodyLine(line); ++i) {
-        const QList<QByteArray> f = Fields(line);
-        if (f.size() >= 3) vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
-    }
-    for (int32_t i = 0; i < faceCount && nextBodyLine(line); ++i) {
-        const QList<QByteArray> f = Fields(line);
-        if (f.size() < 4) continue;
-        const int n = f[0].toInt();
-        if (n < 3 || f.size() < qsizetype(n) + 1) continue;
-        const qsizetype count = vertices.size();
-        auto index = [&](int k) { return f[k].toInt(); };
-        const int32_t a = index(1);
-        for (int k = 2; k < n; ++k) {
-            const int32_t b = index(k), c = index(k + 1);
-            if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-            if (!unusable.Accept(vertices[a], vertices[b], vertices[c])) continue;
-            model->AddTriangle(
-                vertices[a], vertices[b], vertices[c], FaceNormal(vertices[a], vertices[b], vertices[c]), 0);
+        qint64 facesRead = 0;
+        for (; facesRead < faceCount && nextBodyLine(line); ++facesRead) {
+            const QList<QByteArray> f = Fields(line);
+            if (f.size() < 4) continue;
+            const int n = f[0].toInt();
+            if (n < 3 || f.size() < qsizetype(n) + 1) continue;
+            const qsizetype count = vertices.size();
+            auto index = [&](int k) { return f[k].toInt(); };
+            const int32_t a = index(1);
+            for (int k = 2; k < n; ++k) {
+                const int32_t b = index(k), c = index(k + 1);
+                if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+                if (!unusable.Accept(vertices[a], vertices[b], vertices[c])) continue;
+                if (!AddHeldTriangle(budget, *model, vertices[a], vertices[b], vertices[c],
+                        FaceNormal(vertices[a], vertices[b], vertices[c]), 0))
+                    return nullptr;
+            }
         }
-    }
-    if (stopped) return nullptr;
-    if (const QString text = unusable.Text(); !text.isEmpty()) {
+        if (stopped) return nullptr;
         const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
-        if (model->Faces.isEmpty())
-            ReportCritical(title, text);
-        else
-            ReportWarning(title, text);
-    }
-    if (model->Faces.isEmpty()) return nullptr;
-    FinishMeshImport(model.get());
-    qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size() << "faces";
-    return model.release();
+        auto report = [&](const QString& text) {
+            if (model->Faces.isEmpty())
+                ReportCritical(title, text);
+            else
+                ReportWarning(title, text);
+        };
+        // A header counting more than the file holds: the faces were cut
+        // off, or never there (face lines were read as vertices).
+        if (verticesRead < vertexCount)
+            report(
+                CountPastFileText(MeshElement::Vertices, vertexCount, verticesRead, !model->Faces.isEmpty()));
+        else if (facesRead < faceCount)
+            report(CountPastFileText(MeshElement::Faces, faceCount, facesRead, !model->Faces.isEmpty()));
+        if (const QString text = unusable.Text(); !text.isEmpty()) report(text);
+        if (model->Faces.isEmpty()) return nullptr;
+        FinishMeshImport(model.get());
+        qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size()
+                           << "faces";
+        return model.release();
+    });
 }

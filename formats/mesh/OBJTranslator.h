@@ -5,6 +5,7 @@
 
 #include <QList>
 
+class ImportBudget;
 class ModelShape;
 class UnusableTriangles;
 
@@ -20,9 +21,14 @@ public:
     // ones count back from the last point read, 0 is absent; a triangle that
     // uses an absent reference or one naming no point is skipped, and so is
     // one with a corner that is not usable (counted when unusable is given).
-    static void AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
+    // What it adds is held in the budget when one is given: false once the
+    // budget has no room.
+    static bool AddFace(ModelShape* model, const QList<Point3>& positions, const QList<Point3>& normals,
         const QList<int32_t>& vertexRefs, const QList<int32_t>& normalRefs,
-        UnusableTriangles* unusable = nullptr);
+        UnusableTriangles* unusable = nullptr, ImportBudget* budget = nullptr);
+
+private:
+    Shape* ReadFile(const char* data, size_t size, ImportBudget& budget);
 };
 
 // OFF and COFF files into one model; colours are ignored.

@@ -1,6 +1,7 @@
 #include "formats/mesh/PLYTranslator.h"
 
 #include "formats/mesh/MeshImport.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QByteArray>
@@ -43,9 +44,10 @@ private:
 };
 
 // Adds the fan (f1, fk, fk+1) over the indices, dropping triangles that name
-// a vertex not read or one that is not usable.
-void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* indices, int n,
-    UnusableTriangles* unusable)
+// a vertex not read or one that is not usable; false once the budget has no
+// room for the next.
+bool AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* indices, int n,
+    UnusableTriangles* unusable, ImportBudget* budget)
 {
     for (int k = 1; k + 1 < n; ++k) {
         const int32_t a = indices[0], b = indices[k], c = indices[k + 1];
@@ -57,8 +59,9 @@ void AddFan(ModelShape& model, const QList<Point3>& vertices, const int32_t* ind
         if (unusable ? !unusable->Accept(pa, pb, pc)
                      : !IsUsablePoint(pa) || !IsUsablePoint(pb) || !IsUsablePoint(pc))
             continue;
-        model.AddTriangle(pa, pb, pc, FaceNormal(pa, pb, pc), 0);
+        if (!AddHeldTriangle(budget, model, pa, pb, pc, FaceNormal(pa, pb, pc), 0)) return false;
     }
+    return true;
 }
 
 QList<QByteArray> Fields(QByteArray line)
@@ -109,8 +112,8 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
     if (!data || size <= 9 || std::memcmp(data, "ply", 3) != 0) return nullptr;
     bool binary = false;
     bool littleEndian = true;
-    int32_t vertexCount = 0;
-    int32_t faceCount = 0;
+    qint64 vertexCount = 0;
+    qint64 faceCount = 0;
     size_t bodyOffset = 0;
     const size_t window = qMin(size, HeaderWindow);
     TextLines lines(data, window, 0);
@@ -125,9 +128,9 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
                 littleEndian = false;
             }
         } else if (line.startsWith("element vertex ")) {
-            vertexCount = line.mid(15).toInt();
+            vertexCount = HeaderCount(QByteArrayView(line).sliced(15));
         } else if (line.startsWith("element face ")) {
-            faceCount = line.mid(13).toInt();
+            faceCount = HeaderCount(QByteArrayView(line).sliced(13));
         } else if (line == "end_header") {
             // The first occurrence anywhere counts, a comment holding it too.
             const qsizetype at = QByteArrayView(data, qsizetype(size)).indexOf("end_header");
@@ -139,22 +142,39 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
         }
     }
     if (vertexCount <= 0 || bodyOffset == 0) return nullptr;
-    PlyReading reading;
-    reading.progress = progressCallback;
-    ModelShape* model = binary
-        ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian, &reading)
-        : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset, &reading);
-    if (const QString text = reading.unusable.Text(); !text.isEmpty() && !reading.stopped) {
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&]() -> Shape* {
+        PlyReading reading;
+        reading.progress = progressCallback;
+        reading.budget = &scope.Budget();
+        ModelShape* model = binary
+            ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian, &reading)
+            : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset, &reading);
+        if (reading.stopped || scope.Budget().Stopped()) return model;
         const QString title = QCoreApplication::translate("PLYTranslator", "PLY Import");
-        if (model)
-            ReportWarning(title, text);
-        else
-            ReportCritical(title, text);
-    }
-    return model;
+        // A header counting more than the body holds: the faces were cut
+        // off, or never there (the face lines were read as vertices).
+        if (reading.verticesRead < vertexCount || reading.facesRead < faceCount) {
+            const bool vertices = reading.verticesRead < vertexCount;
+            const QString text = CountPastFileText(vertices ? MeshElement::Vertices : MeshElement::Faces,
+                vertices ? vertexCount : faceCount, vertices ? reading.verticesRead : reading.facesRead,
+                model);
+            if (model)
+                ReportWarning(title, text);
+            else
+                ReportCritical(title, text);
+        }
+        if (const QString text = reading.unusable.Text(); !text.isEmpty()) {
+            if (model)
+                ReportWarning(title, text);
+            else
+                ReportCritical(title, text);
+        }
+        return model;
+    });
 }
 
-ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
+ModelShape* AsciiPlyReader(const char* data, size_t size, qint64 vertexCount, qint64 faceCount,
     size_t bodyOffset, PlyReading* reading)
 {
     auto model = std::make_unique<ModelShape>();
@@ -162,13 +182,18 @@ ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, i
     TextLines lines(data, size, bodyOffset);
     BodyProgress progress(reading, size);
     UnusableTriangles* unusable = reading ? &reading->unusable : nullptr;
-    for (int32_t i = 0; i < vertexCount && !lines.AtEnd(); ++i) {
+    ImportBudget* budget = reading ? reading->budget : nullptr;
+    qint64 read = 0;
+    for (; read < vertexCount && !lines.AtEnd(); ++read) {
         if (!progress.At(lines.Position())) return nullptr;
         const QList<QByteArray> f = Fields(lines.Next());
-        if (f.size() >= 3) vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
+        if (f.size() < 3) continue;
+        if (!HoldListedVertex(budget)) return nullptr;
+        vertices.append(Point3(f[0].toFloat(), f[1].toFloat(), f[2].toFloat()));
     }
+    if (reading) reading->verticesRead = read;
     QList<int32_t> indices;
-    for (int32_t i = 0; i < faceCount && !lines.AtEnd(); ++i) {
+    for (read = 0; read < faceCount && !lines.AtEnd(); ++read) {
         if (!progress.At(lines.Position())) return nullptr;
         const QList<QByteArray> f = Fields(lines.Next());
         if (f.size() < 4) continue;
@@ -177,18 +202,20 @@ ModelShape* AsciiPlyReader(const char* data, size_t size, int32_t vertexCount, i
         indices.resize(n);
         for (int k = 0; k < n; ++k)
             indices[k] = f[k + 1].toInt();
-        AddFan(*model, vertices, indices.constData(), n, unusable);
+        if (!AddFan(*model, vertices, indices.constData(), n, unusable, budget)) return nullptr;
     }
+    if (reading) reading->facesRead = read;
     return Finish(std::move(model), "ASCII", vertices.size());
 }
 
-ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, int32_t faceCount,
+ModelShape* BinaryPlyReader(const char* data, size_t size, qint64 vertexCount, qint64 faceCount,
     size_t bodyOffset, bool littleEndian, PlyReading* reading)
 {
     auto model = std::make_unique<ModelShape>();
     size_t pos = bodyOffset;
     BodyProgress progress(reading, size);
     UnusableTriangles* unusable = reading ? &reading->unusable : nullptr;
+    ImportBudget* budget = reading ? reading->budget : nullptr;
     auto read32 = [&](uint32_t& out) {
         if (size - pos < 4) return false;
         const auto* b = reinterpret_cast<const unsigned char*>(data + pos);
@@ -208,15 +235,17 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
     QList<Point3> vertices;
     // A count larger than the data would otherwise append vertices of zeros
     // far past the end (billions for a lying header): stop where the data does.
-    for (int32_t i = 0; i < vertexCount && size - pos >= 4; ++i) {
-        if (!progress.At(pos)) return nullptr;
+    for (qint64 i = 0; i < vertexCount && size - pos >= 4; ++i) {
+        if (!progress.At(pos) || !HoldListedVertex(budget)) return nullptr;
         const float x = readFloat();
         const float y = readFloat();
         const float z = readFloat();
         vertices.append(Point3(x, y, z));
     }
+    if (reading) reading->verticesRead = vertices.size();
     int32_t indices[256];
-    for (int32_t i = 0; i < faceCount && pos < size; ++i) {
+    qint64 read = 0;
+    for (; read < faceCount && pos < size; ++read) {
         if (!progress.At(pos)) return nullptr;
         const int c = uint8_t(data[pos++]);
         if (c < 3) {
@@ -227,7 +256,8 @@ ModelShape* BinaryPlyReader(const char* data, size_t size, int32_t vertexCount, 
         uint32_t v = 0;
         while (n < c && read32(v))
             indices[n++] = int32_t(v);
-        AddFan(*model, vertices, indices, n, unusable);
+        if (!AddFan(*model, vertices, indices, n, unusable, budget)) return nullptr;
     }
+    if (reading) reading->facesRead = read;
     return Finish(std::move(model), "binary", vertices.size());
 }

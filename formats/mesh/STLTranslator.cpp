@@ -1,10 +1,13 @@
 #include "formats/mesh/STLTranslator.h"
 
 #include "formats/mesh/MeshImport.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -98,29 +101,55 @@ bool ParseThree(const char* text, Point3& p)
     return std::sscanf(text, "%f %f %f", &p.x, &p.y, &p.z) == 3;
 }
 
+// Many binary writers begin the header with "solid " too. Such a file cut
+// short (or with bytes after its triangles) would read as text and give an
+// empty model without a word; text never holds a NUL byte, and text that
+// holds no facet gives nothing either, so it is the binary reader's: it
+// reads the triangles or says the file ends before them.
+bool CutOffBinary(const char* data, size_t size)
+{
+    const QByteArrayView text(data, qsizetype(size));
+    return ReadU32(data + 80) != 0 && text.contains('\0') && !text.contains("facet normal ");
+}
+
 } // namespace
 
 Shape* STLTranslator::Import(const char* data, size_t size)
 {
     if (!data) return nullptr;
-    if (size >= HeaderSize) {
-        // 64 bits: a large count must not wrap into a matching length.
-        const uint64_t count = ReadU32(data + 80);
-        if (count != 0 && uint64_t(size) == HeaderSize + RecordSize * count) return ReadBinary(data, size);
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&]() -> Shape* {
+        if (size >= HeaderSize) {
+            // 64 bits: a large count must not wrap into a matching length.
+            const uint64_t count = ReadU32(data + 80);
+            if (count != 0 && uint64_t(size) == HeaderSize + RecordSize * count)
+                return ReadBinary(data, size);
+            if (StartsWithSolid(data, size) && !CutOffBinary(data, size)) return ReadAscii(data, size);
+            return ReadBinary(data, size);
+        }
         if (StartsWithSolid(data, size)) return ReadAscii(data, size);
-        return ReadBinary(data, size);
-    }
-    if (StartsWithSolid(data, size)) return ReadAscii(data, size);
-    return nullptr;
+        return nullptr;
+    });
 }
 
 ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
 {
     if (size < HeaderSize) return nullptr;
     const uint32_t count = ReadU32(data + 80);
-    if (count == 0 || uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) return nullptr;
+    if (count == 0) return nullptr;
+    if (uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) {
+        // A cut-off file, or one that is no STL at all: either way its
+        // triangles cannot be trusted.
+        ReportCritical(QCoreApplication::translate("STLTranslator", "STL Import"),
+            CountPastFileText(
+                MeshElement::Triangles, count, qint64((size - HeaderSize) / RecordSize), false));
+        return nullptr;
+    }
+    ImportBudget* budget = Budget();
     auto model = std::make_unique<ModelShape>();
-    model->ReserveTriangles(qsizetype(count));
+    // No more room than the budget could hold: the rest would go unused.
+    model->ReserveTriangles(
+        qsizetype(std::min<qint64>(count, budget->Left() / MeshPlacement::TriangleBytes)));
     UnusableTriangles unusable;
     for (uint32_t i = 0; i < count; ++i) {
         if (i % 1000 == 0 && progressCallback && !progressCallback(int32_t(i), int32_t(count)))
@@ -128,8 +157,9 @@ ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
         const char* r = data + HeaderSize + RecordSize * size_t(i);
         const uint16_t attributes = uint16_t(uint8_t(r[48]) | uint8_t(r[49]) << 8);
         const Point3 a = ReadPoint(r + 12), b = ReadPoint(r + 24), c = ReadPoint(r + 36);
-        if (unusable.Accept(a, b, c))
-            model->AddTriangle(a, b, c, UsableNormal(ReadPoint(r), a, b, c), attributes);
+        if (unusable.Accept(a, b, c)
+            && !AddHeldTriangle(budget, *model, a, b, c, UsableNormal(ReadPoint(r), a, b, c), attributes))
+            return nullptr;
     }
     return Finish(std::move(model), unusable);
 }
@@ -187,9 +217,10 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
                 if (stored < 3) corners[stored++] = p;
                 more = lines.Take();
             }
-            if (stored == 3 && unusable.Accept(corners[0], corners[1], corners[2]))
-                model->AddTriangle(corners[0], corners[1], corners[2],
-                    UsableNormal(normal, corners[0], corners[1], corners[2]), 0);
+            if (stored == 3 && unusable.Accept(corners[0], corners[1], corners[2])
+                && !AddHeldTriangle(Budget(), *model, corners[0], corners[1], corners[2],
+                    UsableNormal(normal, corners[0], corners[1], corners[2]), 0))
+                return nullptr;
         }
     }
     return Finish(std::move(model), unusable);

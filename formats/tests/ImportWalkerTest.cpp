@@ -690,22 +690,6 @@ Outcome Probe(const QByteArray& bytes, const QString& extension)
     return outcome;
 }
 
-// Rows whose format's reader does not yet meet the walk, by description and
-// label, with the reason; they are reported as skipped, not run.
-const std::map<std::pair<QString, QString>, QString>& KnownOpen()
-{
-    // Readers that do not yet meet these rows; each leaves the list once its
-    // reader is mended.
-    static const QString counts
-        = QStringLiteral("a mesh whose header counts more than the file holds is refused without a message");
-    static const std::map<std::pair<QString, QString>, QString> open {
-        { { "OFF File", "a count of two billion vertices" }, counts },
-        { { "PLY File", "a count of two billion vertices" }, counts },
-        { { "STL File", "a count of two billion triangles" }, counts },
-    };
-    return open;
-}
-
 QStringList ImportingDescriptions()
 {
     QStringList out;
@@ -749,15 +733,9 @@ TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
         << entry->description.toStdString()
         << " has no hostile inputs: give it fixtures in the test data or a generator here";
     const QString extension = entry->extensions.first();
-    QStringList skipped;
     for (const Hostile& row : rows) {
         const std::string trace = (entry->description + QStringLiteral(": ") + row.label).toStdString();
         SCOPED_TRACE(trace);
-        const auto open = KnownOpen().find({ entry->description, row.label });
-        if (open != KnownOpen().end()) {
-            skipped.append(row.label + QStringLiteral(" (") + open->second + QLatin1Char(')'));
-            continue;
-        }
         const Outcome o = Probe(row.bytes, extension);
         ASSERT_TRUE(o.ran) << "the import did not end within 120 s";
         ASSERT_TRUE(o.normalExit && o.exitCode == 0)
@@ -772,8 +750,6 @@ TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
                 << "nothing imported and nothing said (" << o.Number("dropped") << " shapes dropped)";
         }
     }
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << "known open: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, ImportWalker, testing::ValuesIn(ImportingDescriptions()),

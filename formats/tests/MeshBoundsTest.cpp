@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -315,6 +316,233 @@ TEST_F(MeshBounds, PlacementsStopAtTheBudgetKeepingWhatWasPlaced)
         const ImportResult r = ImportWith(*t, c.within);
         ASSERT_TRUE(AsGroup(r));
         EXPECT_EQ(AsGroup(r)->Meshes.size(), 1000);
+        EXPECT_TRUE(r.messages.isEmpty());
+    }
+}
+
+// --- Headers counting more than their files hold, or than an import keeps ---
+
+// A strip of n triangles along x written in one of the formats whose header
+// counts what follows; saidVertices and saidFaces (when not -1) are what
+// the header claims instead of the truth. STL counts triangles: saidFaces.
+QByteArray CountedStrip(const QByteArray& format, int n, qint64 saidVertices = -1, qint64 saidFaces = -1)
+{
+    const qint64 vertices = saidVertices < 0 ? n + 2 : saidVertices;
+    const qint64 faces = saidFaces < 0 ? n : saidFaces;
+    auto corner = [](int i) { return std::array<float, 3> { float(i / 2), float(i % 2), 0 }; };
+    auto append = [](QByteArray& b, const auto& value) {
+        b.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    QByteArray b;
+    if (format == "off") {
+        b = "OFF\n" + QByteArray::number(vertices) + " " + QByteArray::number(faces) + " 0\n";
+        for (int i = 0; i < n + 2; ++i)
+            b += QByteArray::number(i / 2) + " " + QByteArray::number(i % 2) + " 0\n";
+        for (int i = 0; i < n; ++i)
+            b += "3 " + QByteArray::number(i) + " " + QByteArray::number(i + 1) + " "
+                + QByteArray::number(i + 2) + "\n";
+    } else if (format == "ply" || format == "binary ply") {
+        const bool binary = format == "binary ply";
+        b = "ply\nformat " + QByteArray(binary ? "binary_little_endian" : "ascii") + " 1.0\nelement vertex "
+            + QByteArray::number(vertices)
+            + "\nproperty float x\nproperty float y\nproperty float z\nelement face "
+            + QByteArray::number(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+        for (int i = 0; i < n + 2; ++i) {
+            if (binary)
+                append(b, corner(i));
+            else
+                b += QByteArray::number(i / 2) + " " + QByteArray::number(i % 2) + " 0\n";
+        }
+        for (int i = 0; i < n; ++i) {
+            if (binary) {
+                b += char(3);
+                append(b, std::array<int32_t, 3> { i, i + 1, i + 2 });
+            } else {
+                b += "3 " + QByteArray::number(i) + " " + QByteArray::number(i + 1) + " "
+                    + QByteArray::number(i + 2) + "\n";
+            }
+        }
+    } else if (format == "stl") {
+        b = QByteArray(80, ' ');
+        append(b, uint32_t(faces));
+        for (int i = 0; i < n; ++i) {
+            append(b, std::array<float, 3> { 0, 0, 1 });
+            for (int k = 0; k < 3; ++k)
+                append(b, corner(i + k));
+            append(b, uint16_t(0));
+        }
+    } else if (format == "ascii stl") {
+        b = "solid strip\n";
+        for (int i = 0; i < n; ++i) {
+            b += "facet normal 0 0 1\nouter loop\n";
+            for (int k = 0; k < 3; ++k)
+                b += "vertex " + QByteArray::number((i + k) / 2) + " " + QByteArray::number((i + k) % 2)
+                    + " 0\n";
+            b += "endloop\nendfacet\n";
+        }
+        b += "endsolid strip\n";
+    } else if (format == "obj") {
+        for (int i = 0; i < n + 2; ++i)
+            b += "v " + QByteArray::number(i / 2) + " " + QByteArray::number(i % 2) + " 0\n";
+        for (int i = 1; i <= n; ++i)
+            b += "f " + QByteArray::number(i) + " " + QByteArray::number(i + 1) + " "
+                + QByteArray::number(i + 2) + "\n";
+    }
+    return b;
+}
+
+// A binary STL whose 80-byte header begins "solid ", as many writers' do.
+QByteArray SolidHeaded(QByteArray stl)
+{
+    return stl.replace(0, 11, "solid strip");
+}
+
+std::unique_ptr<Translator> MeshTranslator(const QByteArray& format)
+{
+    return std::unique_ptr<Translator>(CreateTranslator(QString::fromLatin1(format.split(' ').last()), 1));
+}
+
+// A header that counts more vertices, faces or triangles than its file holds
+// (a file cut off, or one that lies) is said: refused when nothing could be
+// made of it, else imported as far as it goes, with a warning. A count past
+// what 64 bits hold is as far past the file.
+TEST_F(MeshBounds, HeadersCountingPastTheFileAreSaid)
+{
+    const QString billions = QLocale().toString(qint64(2'000'000'000));
+    const QString most = QLocale().toString(std::numeric_limits<qint64>::max());
+    const struct
+    {
+        const char* name;
+        QByteArray format;
+        QByteArray file;
+        qsizetype faces; // 0: refused
+        QString text;
+    } cases[] = {
+        // The face line is read as a fourth vertex.
+        { "OFF vertices", "off", CountedStrip("off", 1, 2'000'000'000), 0,
+            "The file says it holds " + billions + " vertices but ends after 4: it was not imported." },
+        { "OFF vertices past 64 bits", "off",
+            CountedStrip("off", 1).replace("OFF\n3 ", "OFF\n99999999999999999999999 "), 0,
+            "The file says it holds " + most + " vertices but ends after 4: it was not imported." },
+        { "OFF faces", "off", CountedStrip("off", 2, -1, 9), 2,
+            "The file says it holds 9 faces but ends after 2: only those were imported." },
+        { "PLY vertices", "ply", CountedStrip("ply", 1, 2'000'000'000), 0,
+            "The file says it holds " + billions + " vertices but ends after 4: it was not imported." },
+        { "PLY faces", "ply", CountedStrip("ply", 3, -1, 5), 3,
+            "The file says it holds 5 faces but ends after 3: only those were imported." },
+        // 3 vertices and a face of 13 bytes: four vertices' worth, the last
+        // one cut off.
+        { "binary PLY vertices", "binary ply", CountedStrip("binary ply", 1, 2'000'000'000), 0,
+            "The file says it holds " + billions + " vertices but ends after 4: it was not imported." },
+        { "binary PLY faces", "binary ply", CountedStrip("binary ply", 2, -1, 7), 2,
+            "The file says it holds 7 faces but ends after 2: only those were imported." },
+        { "binary STL triangles", "stl", CountedStrip("stl", 1, -1, 0x7FFF'FFFF), 0,
+            "The file says it holds " + QLocale().toString(0x7FFF'FFFF)
+                + " triangles but ends after 1: it was not imported." },
+        { "binary STL one triangle short", "stl", CountedStrip("stl", 5, -1, 6), 0,
+            "The file says it holds 6 triangles but ends after 5: it was not imported." },
+        // As many writers do, the header begins as a text file does.
+        { "binary STL headed \"solid\", cut off", "stl",
+            SolidHeaded(CountedStrip("stl", 5)).left(84 + 50 * 3 + 20), 0,
+            "The file says it holds 5 triangles but ends after 3: it was not imported." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Translator> t = MeshTranslator(c.format);
+        ASSERT_TRUE(t);
+        const ImportResult r = ImportWith(*t, c.file);
+        // Each row on its own: one reader's fault does not hide another's.
+        EXPECT_EQ(r.messages.size(), 1);
+        if (r.messages.size() != 1) continue;
+        EXPECT_EQ(r.messages[0].text, c.text);
+        EXPECT_EQ(r.messages[0].warning, c.faces > 0);
+        if (c.faces == 0) {
+            EXPECT_FALSE(r.shape);
+        } else {
+            ASSERT_TRUE(AsModel(r));
+            EXPECT_EQ(AsModel(r)->Faces.size(), c.faces);
+        }
+    }
+    // Counts the file meets say nothing; bytes after what they count are
+    // passed over; a text file padded with NUL bytes is still text.
+    const struct
+    {
+        const char* name;
+        QByteArray format;
+        QByteArray file;
+    } whole[] = {
+        { "OFF", "off", CountedStrip("off", 4) },
+        { "PLY", "ply", CountedStrip("ply", 4) },
+        { "binary PLY", "binary ply", CountedStrip("binary ply", 4) },
+        { "binary STL", "stl", CountedStrip("stl", 4) },
+        { "binary STL headed \"solid\" with bytes after", "stl",
+            SolidHeaded(CountedStrip("stl", 4)) + QByteArray(30, '\0') },
+        { "ASCII STL padded", "stl", CountedStrip("ascii stl", 4) + QByteArray(200, '\0') },
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.name);
+        const ImportResult r = ImportWith(*MeshTranslator(c.format), c.file);
+        ASSERT_TRUE(AsModel(r));
+        EXPECT_EQ(AsModel(r)->Faces.size(), 4);
+        EXPECT_TRUE(r.messages.isEmpty());
+    }
+}
+
+// Every mesh reader holds what it reads in the import's budget: the vertices
+// it lists and the triangles it keeps. A file holding more than the budget
+// (its header counting them truly) stops there and says so, never holding
+// much past it; the meshes an OBJ file finished before are kept. Within
+// the budget the same files import whole.
+TEST_F(MeshBounds, ReadersStopAtTheBudget)
+{
+    constexpr int Triangles = 20'000;
+    constexpr qint64 Limit = qint64(256) << 10;
+    const struct
+    {
+        QByteArray format;
+        QByteArray file;
+        qint64 kept; // shapes kept at the budget
+        qsizetype faces; // within it
+    } cases[] = {
+        { "off", CountedStrip("off", Triangles), 0, Triangles },
+        { "ply", CountedStrip("ply", Triangles), 0, Triangles },
+        { "binary ply", CountedStrip("binary ply", Triangles), 0, Triangles },
+        { "stl", CountedStrip("stl", Triangles), 0, Triangles },
+        { "ascii stl", CountedStrip("ascii stl", Triangles), 0, Triangles },
+        { "obj", CountedStrip("obj", Triangles), 0, Triangles },
+        // A small first object, then one past the budget.
+        { "obj", "o small\n" + CountedStrip("obj", 2) + "o large\n" + CountedStrip("obj", Triangles), 1,
+            Triangles + 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.format + " keeping " + QByteArray::number(c.kept)).toStdString());
+        {
+            std::unique_ptr<Translator> t = MeshTranslator(c.format);
+            ImportBudget budget;
+            budget.SetLimits(Limit, ImportBudget::BaseWork);
+            t->setBudget(&budget);
+            const ImportResult r = ImportWith(*t, c.file);
+            EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Memory);
+            EXPECT_LE(budget.Peak(), Limit + 256) << "held past the budget";
+            EXPECT_EQ(ImportBudget::CountShapes(r.shape.get()), c.kept);
+            EXPECT_EQ(r.messages.size(), 1);
+            if (r.messages.size() != 1) continue;
+            EXPECT_EQ(r.messages[0].title, ImportBudget::Title());
+            EXPECT_EQ(r.messages[0].warning, c.kept > 0);
+            EXPECT_TRUE(
+                r.messages[0].text.contains(c.kept > 0 ? "Only the first 1 shape" : "Nothing was imported"))
+                << r.messages[0].text.toStdString();
+        }
+        std::unique_ptr<Translator> t = MeshTranslator(c.format);
+        const ImportResult r = ImportWith(*t, c.file);
+        ASSERT_TRUE(AsModel(r));
+        qsizetype faces = AsModel(r)->Faces.size();
+        if (AsGroup(r)) {
+            faces = 0;
+            for (const ModelShape* m : AsGroup(r)->Meshes)
+                faces += m->Faces.size();
+        }
+        EXPECT_EQ(faces, c.faces);
         EXPECT_TRUE(r.messages.isEmpty());
     }
 }
