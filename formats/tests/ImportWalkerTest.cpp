@@ -31,6 +31,7 @@
 #include "formats/registry/TranslatorDescriptor.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
+#include "testsupport/PngBytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -98,11 +99,7 @@ QByteArray Png(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
     image.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(image);
 }
 
 QByteArray Ref(int n)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QRawFont>
 
+#include "testsupport/PngBytes.h"
 #include "testsupport/PngHeader.h"
 
 #include <cmath>
@@ -333,12 +334,7 @@ TEST_F(SvgTextImage, PicturesOfOneDataAreDecodedOnceAndThoseLeftOutAreSaid)
 {
     QImage mono(2000, 2000, QImage::Format_Mono);
     mono.fill(1);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        mono.save(&buffer, "PNG");
-    }
+    const QByteArray png = PngBytes(mono);
     ImageLoadMemory need;
     ASSERT_TRUE(ImageLoadNeeds(png, need));
     const auto document = [](const QByteArray& data, int images) {

@@ -16,6 +16,7 @@
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
+#include "testsupport/PngBytes.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -33,11 +34,7 @@ QByteArray Png(int w, int h, int seed)
             image.scanLine(y)[x] = uchar((x * 31 + y * 17 + seed) & 0xff);
     image.setDotsPerMeterX(2000);
     image.setDotsPerMeterY(2000);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(image);
 }
 
 ModelShape* Mesh(float size)
