@@ -89,8 +89,6 @@ public:
         if (held > peak) peak = held;
         return held <= memoryLimit || Exceed(Stop::Memory);
     }
-    // A shape of so many points from now on (ShapeOverhead and PointBytes).
-    bool HoldShape(qint64 points) { return Hold(ShapeOverhead + PointBytes * std::max<qint64>(points, 0)); }
     // Bytes given back (a path dropped, a picture no shape took).
     void Release(qint64 bytes) { held -= bytes; }
     // Whether bytes more would fit now: asked before a picture is decoded.
