@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +108,9 @@ bool makeFolders(const QByteArray& folder, int depth = 0)
     return errno == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Told of each piece this thread's replacement writes (setPieceObserver).
+thread_local std::function<void()> pieceObserver;
+
 // The temporary file: written through its descriptor in large blocks, the
 // first error the system gives kept for the message, however the writer
 // carries on after it (an XML writer only says that it failed).
@@ -145,10 +150,12 @@ protected:
     }
 
 private:
+    // A block at a time, so that a large piece reaches the file in pieces
+    // too, each one told to the observer.
     bool writeOut(const char* p, qsizetype left)
     {
         while (left > 0 && !systemError) {
-            const ssize_t n = ::write(fd, p, size_t(left));
+            const ssize_t n = ::write(fd, p, size_t(std::min(left, BlockSize)));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 systemError = errno;
@@ -160,6 +167,7 @@ private:
             }
             p += n;
             left -= n;
+            if (pieceObserver) pieceObserver();
         }
         return !systemError;
     }
@@ -170,12 +178,98 @@ private:
     int systemError = 0;
 };
 
+// A file that no write can still be filling: what the cleanup and the
+// writers take for a leftover where the file system keeps no flocks.
+constexpr std::time_t LeftoverAge = 600;
+
+// How the temporary file was had: this writer's alone, held by another
+// writer's save, or not at all.
+enum class Claim
+{
+    Own,
+    Busy,
+    Failed,
+};
+
+// The temporary file at the name, for this writer alone. Every writer of a
+// file shares the name (the cleanup of leftovers knows it, and the longest
+// paths leave no room for more), so it is never truncated on opening: only
+// once its flock is held, and the name is seen to be that file still (not
+// one another writer renamed into place or a cleanup removed meanwhile), is
+// it emptied. A flock held by another writer means another save of the file
+// is going on: this one does not write.
+Claim claimTemporary(const QByteArray& fresh, int& fd, int& why)
+{
+    // The name changes under a writer only when another writer or a cleanup
+    // is done with it; a cleanup holds the flock for a moment only.
+    int busy = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        bool made = true;
+        fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::open(fresh.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno == ENOENT) continue;
+        }
+        if (fd < 0) {
+            why = errno;
+            return Claim::Failed;
+        }
+        int locked = 0;
+        do
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            if (++busy > 4) return Claim::Busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (locked != 0 && !made) {
+            // No flocks on this file system: a file another writer made may
+            // be filled right now, unless it was left long enough ago.
+            struct stat st;
+            const bool leftover
+                = ::fstat(fd, &st) == 0 && std::time(nullptr) - st.st_mtim.tv_sec > LeftoverAge;
+            if (leftover && namesThisFile(fresh, fd)) ::unlink(fresh.constData());
+            ::close(fd);
+            if (!leftover) return Claim::Busy;
+            continue;
+        }
+        if (!namesThisFile(fresh, fd)) {
+            ::close(fd);
+            continue;
+        }
+        // What a save cut short left there goes only now.
+        if (!made && ::ftruncate(fd, 0) != 0) {
+            why = errno;
+            ::close(fd);
+            return Claim::Failed;
+        }
+        return Claim::Own;
+    }
+    return Claim::Busy;
+}
+
+// Removes the temporary file while it is still this writer's.
+void removeOwn(const QByteArray& fresh, int fd)
+{
+    if (namesThisFile(fresh, fd)) ::unlink(fresh.constData());
+}
+
 // Moves the temporary file over the path, keeping the previous file as
 // "<path>.old" where that name fits.
-bool replaceWith(const QByteArray& target, const QByteArray& fresh, QString* error)
+bool replaceWith(const QByteArray& target, const QByteArray& fresh, int fd, QString* error)
 {
     const QString path = QFile::decodeName(target);
     const QByteArray old = target + ".old";
+
+    // Someone removed or replaced it by hand: what would be renamed is not
+    // this save, and ".old" stays as it is.
+    if (!namesThisFile(fresh, fd))
+        return fail(error,
+            QStringLiteral("Unable to rename %1: it was removed or replaced while it was written")
+                .arg(QFile::decodeName(fresh)));
 
     // Keep the previous version as ".old" without ever taking it away from the
     // path: a hard link (or a copy where links are not possible) is made first,
@@ -263,7 +357,7 @@ bool SafeFileWriter::removeUnfinished(const QString& path)
         if (!free && errno != EWOULDBLOCK && errno != EINTR) {
             // No flock on this file system: only a file left long enough
             // ago that no write can still be filling it.
-            free = std::time(nullptr) - st.st_mtim.tv_sec > 600;
+            free = std::time(nullptr) - st.st_mtim.tv_sec > LeftoverAge;
         }
         if (free && namesThisFile(fresh, fd)) free = ::unlink(fresh.constData()) == 0 || errno == ENOENT;
         ::close(fd);
@@ -296,25 +390,30 @@ SafeFileWriter::Outcome SafeFileWriter::replace(
 {
     const QByteArray target = QFile::encodeName(resolvedTarget(linkPath));
     QByteArray fresh = target + ".new";
-    int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == ENAMETOOLONG) {
+    int fd = -1;
+    int why = 0;
+    Claim claim = claimTemporary(fresh, fd, why);
+    if (claim == Claim::Failed && why == ENAMETOOLONG) {
         // "<name>.new" passes the longest name or path the system takes,
         // where the target's own name still fits.
         fresh = folderOf(target) + '/' + shortTemporaryName(nameOf(target));
-        fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        claim = claimTemporary(fresh, fd, why);
     }
-    if (fd < 0) {
-        fail(error, QStringLiteral("Unable to open %1: %2").arg(QFile::decodeName(fresh), reasonOf(errno)));
+    if (claim == Claim::Busy) {
+        fail(error,
+            QStringLiteral("Unable to save %1: another save of it is in progress")
+                .arg(QFile::decodeName(target)));
         return Outcome::CannotCreate;
     }
-    // Held until the file is in place: a second copy that opens the project
-    // meanwhile sees a write going on, not a leftover.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (claim == Claim::Failed) {
+        fail(error, QStringLiteral("Unable to open %1: %2").arg(QFile::decodeName(fresh), reasonOf(why)));
+        return Outcome::CannotCreate;
+    }
 
     TemporaryFile file(fd);
     const bool filled = fill(file);
     bool written = file.flushAll() && filled;
-    int why = file.error();
+    why = file.error();
     if (written && ::fsync(fd) != 0) {
         written = false;
         why = errno;
@@ -322,13 +421,19 @@ SafeFileWriter::Outcome SafeFileWriter::replace(
     if (!written) {
         const QString reason = why ? reasonOf(why) : QStringLiteral("the content could not be made");
         fail(error, QStringLiteral("Unable to write %1: %2").arg(QFile::decodeName(fresh), reason));
-        ::unlink(fresh.constData());
+        removeOwn(fresh, fd);
         ::close(fd);
         return Outcome::WriteFailed;
     }
-    const bool replaced = replaceWith(target, fresh, error);
-    if (!replaced) ::unlink(fresh.constData());
-    // Closed only now: the flock goes with it.
+    const bool replaced = replaceWith(target, fresh, fd, error);
+    if (!replaced) removeOwn(fresh, fd);
+    // Closed only now: the flock goes with it. Until then another save of
+    // the file finds this one going on, and a cleanup finds no leftover.
     ::close(fd);
     return replaced ? Outcome::Written : Outcome::WriteFailed;
+}
+
+void SafeFileWriter::setPieceObserver(std::function<void()> observer)
+{
+    pieceObserver = std::move(observer);
 }

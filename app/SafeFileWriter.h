@@ -16,7 +16,10 @@ class QIODevice;
 // fits; the new file takes the previous one's permissions and is then renamed
 // over the path, which the file system does atomically. A path that is a
 // symbolic link writes the file the link names, beside which the temporary
-// file and ".old" go, and the link stays.
+// file and ".old" go, and the link stays. Two saves of one file at once (two
+// copies of the program) never mix: the temporary file is held by one writer
+// at a time, and the other save fails, saying so, with the file and its
+// ".old" as they were.
 class SafeFileWriter
 {
 public:
@@ -39,9 +42,15 @@ public:
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
     // The streamed replacement into a folder that must exist already, for
     // documents the user places, whose callers tell the two failures apart.
-    // A write the system refuses (a full disk) gives the system's reason.
+    // A write the system refuses (a full disk) gives the system's reason;
+    // another save of the file going on at the moment is CannotCreate.
     static Outcome replace(
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
+
+    // Called on this thread each time a piece of a replacement's content has
+    // reached its temporary file; none by default. Tests make two saves take
+    // turns with it.
+    static void setPieceObserver(std::function<void()> observer);
 
     // Removes the temporary file that a replacement cut short (the program
     // killed while writing) left beside the path; the path itself is never

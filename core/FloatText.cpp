@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,12 +23,18 @@ bool ReadsBack(const char* begin, const char* end, float value)
 
 int Exact(char* buffer, float value, int significantDigits)
 {
+    // The sign of a NaN means nothing, and "-nan" (what 0/0 gives on most
+    // machines) is refused by Qt's reader.
+    if (std::isnan(value)) {
+        std::memcpy(buffer, "nan", 3);
+        return 3;
+    }
     const auto general = [&](int digits) {
         return std::to_chars(buffer, buffer + BufferSize, double(value), std::chars_format::general, digits)
             .ptr;
     };
     char* end = general(significantDigits);
-    if (!(value == value) || std::isinf(value) || ReadsBack(buffer, end, value)) return int(end - buffer);
+    if (std::isinf(value) || ReadsBack(buffer, end, value)) return int(end - buffer);
     end = general(9);
     // Nine digits fail for two floats only (checked over all 2^32 bit
     // patterns, with both readers): +-3.4028235e+38, the largest, whose text

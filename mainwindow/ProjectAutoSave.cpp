@@ -192,7 +192,7 @@ bool ProjectAutoSave::RemoveSuperseded(const QString& keep, const QString& proje
     if (keep.isEmpty()) {
         for (auto it = leftBehind.begin(); it != leftBehind.end();) {
             OwnBackup was;
-            was.versions = it->second;
+            was.versions = it->second.versions;
             RemoveBackup(it->first, was);
             it = QFileInfo(QFileInfo(it->first).absolutePath()).isDir() && !IsOwnVersion(was, it->first)
                 ? leftBehind.erase(it)
@@ -206,19 +206,30 @@ bool ProjectAutoSave::RemoveSuperseded(const QString& keep, const QString& proje
         }
         const QString backup = it->first;
         OwnBackup& own = it->second;
+        RemoveBackup(backup, own);
+        const bool reachable = QFileInfo(QFileInfo(backup).absolutePath()).isDir();
+        // Its place refuses the removal (a share turned read-only): the
+        // record stays, declined, until the file can go; without it the
+        // file would be nobody's, and set aside as the user's.
+        const bool refused = reachable && IsOwnVersion(own, backup);
+        QString recordedFor;
         bool gone = !own.claim;
         if (own.claim)
             gone = AutoSaveFiles::EditRestoreFile(AutoSaveFiles::RestoreFilePath(own.recordFolder),
                 [&](QList<AutoSaveFiles::RestoreRecord>& records) {
-                    records.removeIf([&](const AutoSaveFiles::RestoreRecord& record) {
-                        return QDir::cleanPath(record.backupPath) == backup;
-                    });
+                    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+                        AutoSaveFiles::RestoreRecord& record = records[i];
+                        if (QDir::cleanPath(record.backupPath) != backup) continue;
+                        recordedFor = record.projectPath;
+                        if (!refused || !AutoSaveFiles::MarkDeclined(record)) records.removeAt(i);
+                    }
                 });
-        RemoveBackup(backup, own);
-        // A backup whose place is away now (a stick pulled) goes once it is
-        // back, at the save or close.
-        if (!QFileInfo(QFileInfo(backup).absolutePath()).isDir() || IsOwnVersion(own, backup))
-            leftBehind[backup] = own.versions;
+        // A backup whose place is away now (a stick pulled), or one with no
+        // record whose place refuses, goes once it can, at the save or
+        // close; a declined record keeps it known after that.
+        if (!reachable || (refused && !own.claim))
+            leftBehind[backup]
+                = { own.versions, recordedFor.isEmpty() ? QString() : own.recordFolder, recordedFor };
         // A record still there stays this copy's, for its next write or
         // removal to mend; no other copy may take it for its own meanwhile.
         if (gone) {
@@ -250,10 +261,16 @@ bool ProjectAutoSave::RemoveSuperseded(const QString& keep, const QString& proje
                 // A running copy that took it over holds its claim.
                 const std::unique_ptr<LockFiles::Lock> claim = ClaimRecord(folder, record.backupPath);
                 if (!claim) return false;
+                // A record goes only with its file: one out of reach, or in a
+                // place that refuses its removal, stays until it can go.
+                if (!QFileInfo(record.backupPath).isSymLink() && !QFileInfo::exists(record.backupPath)
+                    && AutoSaveFiles::BackupOutOfReach(record, away))
+                    return false;
                 if (AutoSaveFiles::IsTheFileDeclined(record)
                     && AutoSaveFiles::IsBackupName(record.projectPath, record.backupPath, away)) {
                     QFile::remove(record.backupPath);
                     QFile::remove(record.backupPath + QStringLiteral(".old"));
+                    if (AutoSaveFiles::IsTheFileDeclined(record)) return false;
                     qInfo().noquote() << "Auto-save: the declined backup" << record.backupPath << "of"
                                       << record.projectPath << "goes with its record";
                 }
@@ -398,9 +415,38 @@ bool ProjectAutoSave::ClearWayFor(const QString& path, const OwnBackup* own, QSt
     return false;
 }
 
+void ProjectAutoSave::RecordLeftBehind()
+{
+    for (auto it = leftBehind.begin(); it != leftBehind.end(); it = leftBehind.erase(it)) {
+        const QString& backup = it->first;
+        const LeftBehind& left = it->second;
+        if (left.recordFolder.isEmpty() || left.versions.isEmpty()) continue;
+        Version there;
+        const bool present = VersionOf(backup, there);
+        if (present ? !left.versions.contains(there)
+                    : !AutoSaveFiles::CannotBeReached(backup) || QFileInfo(backup).isSymLink())
+            continue;
+        AutoSaveFiles::RestoreRecord record = AutoSaveFiles::RecordOf(left.projectPath, backup);
+        record.declined = true;
+        const Version& stamp = present ? there : left.versions.last();
+        record.declinedSize = stamp.size;
+        record.declinedModifiedNs = stamp.modifiedNs;
+        AutoSaveFiles::EditRestoreFile(AutoSaveFiles::RestoreFilePath(left.recordFolder),
+            [&](QList<AutoSaveFiles::RestoreRecord>& records) {
+                records.removeIf([&](const AutoSaveFiles::RestoreRecord& other) {
+                    return QDir::cleanPath(other.backupPath) == backup;
+                });
+                records.append(record);
+            });
+        qInfo().noquote() << "Auto-save: the earlier backup" << backup
+                          << "could not be removed now; its record stays, declined, until it can go";
+    }
+}
+
 void ProjectAutoSave::RemoveFiles(const QString& projectPath)
 {
     RemoveSuperseded(QString(), AutoSaveFiles::IsUntitled(projectPath) ? QString() : projectPath);
+    RecordLeftBehind();
     backupPath.clear();
     chosenFor.clear();
     placeFolder.clear();
@@ -409,8 +455,8 @@ void ProjectAutoSave::RemoveFiles(const QString& projectPath)
 
 void ProjectAutoSave::LeaveForNextStart()
 {
+    RecordLeftBehind();
     ownBackups.clear();
-    leftBehind.clear();
     backupPath.clear();
     chosenFor.clear();
     placeFolder.clear();
@@ -469,8 +515,9 @@ void ProjectAutoSave::TakeOver(const QString& projectPath, const QString& backup
     own.claim = std::move(claim);
     own.recordFolder = recordFolder.isEmpty() ? settingsDir() : recordFolder;
     own.versions.clear();
-    // The earlier version its last write kept is that run's too.
-    for (const QString& path : { backup, backup + QStringLiteral(".old") }) {
+    // The earlier version its last write kept is that run's too; the file at
+    // the path comes last, as after a write.
+    for (const QString& path : { backup + QStringLiteral(".old"), backup }) {
         Version version;
         if (VersionOf(path, version)) own.versions.append(version);
     }

@@ -72,11 +72,12 @@ public:
     // file declined. What a running copy keeps, or a run that ended left
     // for an offer not made yet, stays. The next backup is chosen afresh.
     // The project is the one saved or closed (the one the backup was chosen
-    // for when none is given).
+    // for when none is given). A backup of this run's whose place refuses its
+    // removal or is out of reach keeps a record, declined, until it can go.
     void RemoveFiles(const QString& projectPath = QString());
     // The program ends without a save: the records and backups written stay
     // for the next start's offer, which may take them over as soon as this
-    // copy has ended.
+    // copy has ended; earlier backups that could not go get declined records.
     void LeaveForNextStart();
 
     // Removes the "<backup>.new" files in the folder that a write of a
@@ -157,6 +158,10 @@ private:
     // running copy holds, with their backups while they are the files
     // declined. False when a record of this run's could not be removed.
     bool RemoveSuperseded(const QString& keep, const QString& projectPath);
+    // The backups left behind that are still there, or cannot be reached,
+    // get a declined record each: no start offers them, the project's next
+    // auto-save may replace them and its next save or close removes them.
+    void RecordLeftBehind();
     // The backup's path at a place: beside the project (an empty folder) or
     // in an away folder.
     QString PathAt(const QString& folder) const;
@@ -179,9 +184,18 @@ private:
     // The backups this run wrote or took over since the last removal, by
     // their clean paths.
     std::map<QString, OwnBackup> ownBackups;
-    // This run's backups whose records went while their place was away, by
-    // the versions it wrote: removed once the place is back.
-    std::map<QString, QList<Version>> leftBehind;
+    // This run's backups whose records went while their place was away (or,
+    // without a record, refused their removal), by the versions it wrote
+    // (the last one the file at the path) and the record they had: removed
+    // once the place is back, or recorded as declined where this run stops
+    // knowing them, so that no later run takes its own file for the user's.
+    struct LeftBehind
+    {
+        QList<Version> versions;
+        QString recordFolder;
+        QString projectPath;
+    };
+    std::map<QString, LeftBehind> leftBehind;
     // The backups declined at the offer, each as it was then.
     std::map<QString, Version> declined;
     qint64 lastSave = 0;

@@ -68,12 +68,14 @@ double XmlView::toDouble(bool* ok) const
         digits.remove_prefix(1);
     }
     // QString's conversion names the infinities and NaN by three letters
-    // only; from_chars would also take "infinity" and "nan(...)".
+    // only, and a NaN without a sign; from_chars would also take "infinity",
+    // "nan(...)" and "-nan".
     if (equalsNoCase(digits, "inf")) {
         if (ok) *ok = true;
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
     if (equalsNoCase(digits, "nan")) {
+        if (digits.size() != s.size()) return fail<double>(ok);
         if (ok) *ok = true;
         return std::numeric_limits<double>::quiet_NaN();
     }

@@ -1,5 +1,7 @@
 #include "app/SafeFileWriter.h"
 
+#include "app/tests/TakingTurns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -405,4 +408,131 @@ TEST(SafeFileWriterTest, ATemporaryFileBeingWrittenIsNoLeftover)
     EXPECT_FALSE(removedWhileWriting);
     EXPECT_EQ(ReadAll(target), "the new project");
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+}
+
+namespace {
+
+// The ways the program saves a file: a document streamed in small writes
+// (the project save and the auto-save), a settings file handed over whole,
+// and one streamed.
+using SaveForm = std::function<bool(const QString& path, const QByteArray& content, QString* error)>;
+
+bool StreamedDocument(const QString& path, const QByteArray& content, QString* error)
+{
+    return SafeFileWriter::replace(
+               path,
+               [&](QIODevice& device) {
+                   for (qsizetype at = 0; at < content.size(); at += 4096)
+                       if (device.write(content.mid(at, 4096)) < 0) return false;
+                   return true;
+               },
+               error)
+        == SafeFileWriter::Outcome::Written;
+}
+
+bool WholeSettings(const QString& path, const QByteArray& content, QString* error)
+{
+    return SafeFileWriter::write(path, content, error);
+}
+
+bool StreamedSettings(const QString& path, const QByteArray& content, QString* error)
+{
+    return SafeFileWriter::write(
+        path,
+        [&](QIODevice& device) {
+            for (qsizetype at = 0; at < content.size(); at += 64 * 1024)
+                if (device.write(content.mid(at, 64 * 1024)) < 0) return false;
+            return true;
+        },
+        error);
+}
+
+} // namespace
+
+// Two copies of the program save one file at the same moment (a library both
+// write at a logout, one project open in both), each in pieces while the
+// other writes: the file is one save whole, never a mix of both, the save
+// shut out says so, and ".old" is the version before both. Through each way
+// the program saves, under a name of its own length or one that takes the
+// short temporary name, and through a link to the file.
+TEST(SafeFileWriterTest, TwoSavesOfOneFileAtOnceNeverMix)
+{
+    const QString longName = QString(250, u'n') + QStringLiteral(".qnpj");
+    const struct
+    {
+        const char* name;
+        SaveForm first;
+        SaveForm second;
+        QString file;
+        // The second save goes through a link to the file.
+        bool secondThroughLink;
+        // A name so long that no ".old" fits beside it.
+        bool oldFits;
+    } cases[] = {
+        { "two project saves", StreamedDocument, StreamedDocument, QStringLiteral("walk1.qnpj"), false,
+            true },
+        { "two settings files written whole", WholeSettings, WholeSettings, QStringLiteral("library.json"),
+            false, true },
+        { "a settings file streamed and a document", StreamedSettings, StreamedDocument,
+            QStringLiteral("tools.json"), false, true },
+        { "a long name's short temporary file", StreamedDocument, WholeSettings, longName, false, false },
+        { "one of them through a link", WholeSettings, StreamedDocument, QStringLiteral("walk2.qnpj"), true,
+            true },
+    };
+    const QByteArray before = "the version before both saves";
+    const QByteArray firstContent = "first " + QByteArray(5 * 256 * 1024, 'A');
+    const QByteArray secondContent = "second " + QByteArray(4 * 256 * 1024, 'B');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(c.file);
+        WriteFile(path, before);
+        QString secondPath = path;
+        if (c.secondThroughLink) {
+            secondPath = dir.filePath(QStringLiteral("link.qnpj"));
+            ASSERT_EQ(
+                ::symlink(QFile::encodeName(c.file).constData(), QFile::encodeName(secondPath).constData()),
+                0);
+        }
+
+        TakingTurns turns;
+        bool firstSaved = false;
+        bool secondSaved = true;
+        QString firstError;
+        QString secondError;
+        std::thread first([&] {
+            turns.join(0);
+            firstSaved = c.first(path, firstContent, &firstError);
+            turns.leave(0);
+        });
+        std::thread second([&] {
+            turns.awaitFirstPiece(0);
+            turns.join(1);
+            secondSaved = c.second(secondPath, secondContent, &secondError);
+            turns.leave(1);
+        });
+        first.join();
+        second.join();
+
+        EXPECT_GT(turns.piecesOf(0), 2) << "the first save went in pieces";
+        EXPECT_TRUE(firstSaved) << firstError.toStdString();
+        EXPECT_FALSE(secondSaved);
+        EXPECT_TRUE(secondError.contains(QStringLiteral("another save"))) << secondError.toStdString();
+        const QByteArray after = ReadAll(path);
+        EXPECT_EQ(after.size(), firstContent.size());
+        EXPECT_TRUE(after == firstContent) << "the file is the first save whole";
+        EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), c.oldFits ? before : QByteArray());
+        for (const QString& temporary : SafeFileWriter::temporaryPaths(path))
+            EXPECT_FALSE(QFileInfo(temporary).exists()) << temporary.toStdString();
+        if (c.secondThroughLink) {
+            EXPECT_TRUE(QFileInfo(secondPath).isSymLink());
+        }
+
+        // The next save, with nobody else writing, goes through.
+        QString error;
+        EXPECT_TRUE(c.second(secondPath, secondContent, &error)) << error.toStdString();
+        EXPECT_TRUE(ReadAll(path) == secondContent);
+        EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), c.oldFits ? firstContent : QByteArray());
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -72,6 +73,14 @@ TEST(FloatText, TheDigitsAskedForWhereTheyReadBackElseEnough)
     EXPECT_EQ(FormatExactFloat(std::numeric_limits<float>::infinity(), 8), QLatin1String("inf"));
     EXPECT_EQ(FormatExactFloat(-std::numeric_limits<float>::infinity(), 6), QLatin1String("-inf"));
     EXPECT_EQ(FormatExactFloat(std::numeric_limits<float>::quiet_NaN(), 6), QLatin1String("nan"));
+    // 0/0 sets the sign bit on most machines; Qt's reader refuses "-nan".
+    for (const float nan : { std::copysign(std::numeric_limits<float>::quiet_NaN(), -1.0f),
+             std::copysign(std::numeric_limits<float>::signaling_NaN(), -1.0f) }) {
+        EXPECT_EQ(FormatExactFloat(nan, 8), QLatin1String("nan"));
+        std::string appended;
+        AppendExactFloat(appended, nan, 6);
+        EXPECT_EQ(appended, "nan");
+    }
 }
 
 // All 2^32 patterns were checked once by hand; a spread of them here.

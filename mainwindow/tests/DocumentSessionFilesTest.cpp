@@ -6,8 +6,10 @@
 
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
+#include "app/tests/TakingTurns.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -40,6 +43,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -889,6 +893,114 @@ TEST_F(DocumentFilesTest, ABackupItsProjectsFolderCannotTakeGoesAmongTheDocument
     EXPECT_TRUE(answers.requests.isEmpty());
     session.RemoveRestoreFiles();
     EXPECT_FALSE(QFile::exists(away));
+}
+
+// Another program saves the project's file, or its backup, at the moment the
+// session does (a second copy with the project open), each writing in pieces
+// while the other writes: the file is one of the two saves whole, the one
+// that did not land says so, and ".old" is the version before both.
+TEST_F(DocumentFilesTest, ASaveThatMeetsAnotherSaveOfItsFileNeverMixes)
+{
+    const struct
+    {
+        const char* name;
+        bool autoSave;
+        bool sessionFirst;
+    } cases[] = {
+        { "the project save, then the other", false, true },
+        { "the other, then the project save", false, false },
+        { "the auto-save, then the other", true, true },
+        { "the other, then the auto-save", true, false },
+    };
+    const QByteArray other = "the other copy's save " + QByteArray(4 * 256 * 1024, 'B');
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.reply = 1;
+        ASSERT_TRUE(session.CloseProject());
+        session.NewProject(false);
+        answers.requests.clear();
+        // Shapes without operations, whose tools would take a new id at
+        // each save, and notes large enough to reach the file in pieces.
+        project()->AddShape(Square(0, 10), true);
+        project()->AddShape(Square(20, 5), true);
+        project()->notes = QString(1024 * 1024, u'n');
+        const QString path = file(QStringLiteral("walk%1.qnpj").arg(++n));
+        chooser.replies << QStringList { path };
+        ASSERT_TRUE(session.SaveProject(true, false));
+        project()->notes = QString(1024 * 1024, u'm');
+        project()->modified = true;
+        const QString target = c.autoSave ? file(QStringLiteral("walk%1_backup.qnpj").arg(n)) : path;
+        if (c.autoSave) session.DoAutoSave();
+        ASSERT_TRUE(QFile::exists(target));
+        const QByteArray before = contentOf(target);
+        project()->notes = QString(1024 * 1024, u'w');
+
+        TakingTurns turns;
+        SafeFileWriter::Outcome otherOutcome = SafeFileWriter::Outcome::Written;
+        QString otherError;
+        std::thread otherCopy([&] {
+            if (c.sessionFirst) turns.awaitFirstPiece(0);
+            turns.join(1);
+            otherOutcome = SafeFileWriter::replace(
+                target,
+                [&](QIODevice& device) {
+                    for (qsizetype at = 0; at < other.size(); at += 64 * 1024)
+                        if (device.write(other.mid(at, 64 * 1024)) < 0) return false;
+                    return true;
+                },
+                &otherError);
+            turns.leave(1);
+        });
+        if (!c.sessionFirst) turns.awaitFirstPiece(1);
+        turns.join(0);
+        bool saved = true;
+        if (c.autoSave)
+            session.DoAutoSave();
+        else
+            saved = session.SaveProject(false, false);
+        turns.leave(0);
+        otherCopy.join();
+
+        // The session's save as the file would hold it.
+        QBuffer expected;
+        expected.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(project()->Save(&expected, host.preferences.ProjectSaveVersion, QString()));
+        // Where the auto-save went elsewhere, the version before is its own
+        // earlier backup, which it removes as superseded.
+        if (c.autoSave && !c.sessionFirst)
+            EXPECT_FALSE(QFile::exists(target + QStringLiteral(".old")));
+        else
+            EXPECT_EQ(contentOf(target + QStringLiteral(".old")), before);
+        if (c.sessionFirst) {
+            EXPECT_GT(turns.piecesOf(0), 2);
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(contentOf(target) == expected.data()) << "the session's save, whole";
+
+            EXPECT_EQ(otherOutcome, SafeFileWriter::Outcome::CannotCreate);
+            EXPECT_TRUE(otherError.contains(QStringLiteral("another save"))) << otherError.toStdString();
+            EXPECT_EQ(c.autoSave ? session.AutoSaveFilePath() : project()->fileName, target);
+            continue;
+        }
+        EXPECT_EQ(otherOutcome, SafeFileWriter::Outcome::Written) << otherError.toStdString();
+        EXPECT_TRUE(contentOf(target) == other) << "the other copy's save, whole";
+        if (c.autoSave) {
+            // The work is kept all the same, among the documents.
+            const QString away = session.AutoSaveFilePath();
+            EXPECT_NE(away, target);
+            EXPECT_TRUE(contentOf(away) == expected.data());
+            EXPECT_TRUE(AutoSaveFiles::ReadRestoreRecords(AutoSaveFiles::RestoreFilePath(theApp.settingsDir))
+                            .contains(AutoSaveFiles::RestoreRecord { path, away }));
+        } else {
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(answers.requests.size(), 1);
+            EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
+            EXPECT_TRUE(
+                answers.requests.first().text.contains(QStringLiteral("another save of it is in progress")))
+                << answers.requests.first().text.toStdString();
+            EXPECT_TRUE(project()->modified);
+        }
+    }
 }
 
 TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)

@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <memory>
+#include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -717,4 +723,120 @@ TEST_F(ProjectAutoSaveTest, DeclinedBackupsOfTheProjectGoWhenItIsSaved)
     EXPECT_FALSE(QFile::exists(records[0].backupPath));
     EXPECT_FALSE(QFile::exists(records[1].backupPath));
     EXPECT_TRUE(QFile::exists(records[2].backupPath));
+}
+
+namespace {
+
+// A folder nothing can be added to or removed from, not even by root, as a
+// share turned read-only refuses: its immutable flag set while this lives.
+// Not every file system has the flag (IsSet says).
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(const QString& folder)
+        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int flags = 0;
+        if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+        flags |= FS_IMMUTABLE_FL;
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~ImmutableFolder()
+    {
+        Release();
+        if (fd >= 0) ::close(fd);
+    }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    bool IsSet() const { return set; }
+    void Release()
+    {
+        int flags = 0;
+        if (!set || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return;
+        flags &= ~FS_IMMUTABLE_FL;
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0;
+    }
+
+private:
+    int fd = -1;
+    bool set = false;
+};
+
+} // namespace
+
+// The project's folder takes one backup, then refuses to take the next or
+// to let the first go (a share turned read-only, a stick pulled): the next
+// goes to the documents folder, and the newer work is saved. The first is
+// this program's file still: it keeps a record, declined, so that no start
+// offers it and no run sets it aside as someone else's; once the place is
+// back, the project's next auto-save replaces it and its save removes it.
+TEST_F(ProjectAutoSaveTest, ABackupWhosePlaceRefusesItsRemovalKeepsADeclinedRecord)
+{
+    using AutoSaveFiles::RestoreRecord;
+    for (const bool pulled : { true, false }) {
+        SCOPED_TRACE(pulled ? "a stick pulled" : "a share turned read-only");
+        QTemporaryDir world;
+        const QString share = world.filePath(QStringLiteral("share"));
+        ASSERT_TRUE(QDir().mkpath(share));
+        ProjectAutoSave run { [this] { return In("settings"); }, [this] { return documents; }, 0x2a };
+        project.fileName = share + QStringLiteral("/walk1.qnpj");
+        project.notes = QStringLiteral("960 circles");
+        run.ChooseBackup(project.fileName);
+        ASSERT_TRUE(run.Write(project, 1));
+        const QString beside = share + QStringLiteral("/walk1_backup.qnpj");
+        ASSERT_EQ(run.BackupPath(), beside);
+        const QByteArray older = Read(beside);
+
+        std::optional<ImmutableFolder> readOnly;
+        if (pulled) {
+            ASSERT_TRUE(QDir().rename(share, world.filePath(QStringLiteral("pulled"))));
+            Refuse(share);
+        } else {
+            readOnly.emplace(share);
+            if (!readOnly->IsSet()) GTEST_SKIP() << "no immutable folders on this file system";
+        }
+        project.notes = QStringLiteral("1,920 circles");
+        QString error;
+        ASSERT_TRUE(run.Write(project, 1, &error)) << error.toStdString();
+        const QString away = QDir(documents).filePath(QStringLiteral("AutoSave_2a.qnpj"));
+        ASSERT_EQ(run.BackupPath(), away);
+        // One record offers the project's newest backup; the first one's is
+        // declined where it can be read.
+        QList<RestoreRecord> records = AutoSaveFiles::ReadRestoreRecords(RestoreFile());
+        EXPECT_EQ(
+            std::count_if(records.begin(), records.end(), [](const RestoreRecord& r) { return !r.declined; }),
+            1);
+        EXPECT_TRUE(records.contains(RestoreRecord { project.fileName, away }));
+
+        // The newer work is saved while the place still refuses.
+        run.RemoveFiles(project.fileName);
+        EXPECT_FALSE(QFile::exists(away));
+        records = AutoSaveFiles::ReadRestoreRecords(RestoreFile());
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.first().backupPath, beside);
+        EXPECT_TRUE(records.first().declined);
+
+        if (pulled) {
+            ASSERT_TRUE(QFile::remove(share));
+            ASSERT_TRUE(QDir().rename(world.filePath(QStringLiteral("pulled")), share));
+        } else {
+            EXPECT_EQ(Read(beside), older);
+            readOnly->Release();
+        }
+        EXPECT_TRUE(AutoSaveFiles::IsTheFileDeclined(records.first()));
+
+        // A later run: its auto-save writes over the program's own file.
+        ProjectAutoSave later { [this] { return In("settings"); }, [this] { return documents; }, 0x2a };
+        later.ChooseBackup(project.fileName);
+        ASSERT_TRUE(later.Write(project, 1, &error)) << error.toStdString();
+        EXPECT_EQ(later.BackupPath(), beside);
+        EXPECT_FALSE(QFile::exists(AutoSaveFiles::KeptAsidePath(beside, 1))) << "nothing set aside";
+        EXPECT_TRUE(Read(beside).contains("1,920 circles"));
+        EXPECT_EQ(Read(beside + QStringLiteral(".old")), older);
+        EXPECT_EQ(AutoSaveFiles::ReadRestoreRecords(RestoreFile()),
+            (QList<RestoreRecord> { { project.fileName, beside } }));
+        later.RemoveFiles(project.fileName);
+        EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(QFile::exists(RestoreFile()));
+    }
 }

@@ -131,7 +131,8 @@ TEST(XmlPullReaderTest, NumbersConvertAsQStringConvertsThem)
     const char* texts[] = { "0", "12", "-7", "+7", " 42 ", "\t5\n", "2147483647", "2147483648", "-2147483648",
         "-2147483649", "1.5", "1e3", "-0", "+-1", "--1", "", " ", "12a", "0x10", "1,5", ".5", "5.", "-.5e-2",
         "3.4028235e38", "3.5e38", "1e-50", "1e-320", "1e-400", "1e400", "1.4e-45", "inf", "-inf", "nan",
-        "infinity", "0.1", "16777217", "0.30000001192092896", "1.00000005960464477539", "007", "1 2" };
+        "-nan", "+nan", "NaN", "-NaN", "infinity", "0.1", "16777217", "0.30000001192092896",
+        "1.00000005960464477539", "007", "1 2" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const XmlView view(text, qsizetype(std::strlen(text)));

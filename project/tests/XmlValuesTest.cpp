@@ -1,5 +1,7 @@
 #include "project/XmlValues.h"
 
+#include "project/XmlView.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QXmlStreamReader>
@@ -304,10 +306,20 @@ TEST(XmlValueFormat, Writers)
         QStringLiteral("<Vert3List>V0 0 0V1.5 2 0</Vert3List>"));
 }
 
+// Every value the arithmetic makes, NaN of either sign bit (0/0 gives one
+// with the sign bit set) and the infinities included, reads back as it was
+// written, through Qt's reader and the project's own.
 TEST_F(XmlValuesTest, WrittenValuesReadBack)
 {
+    volatile float zero = 0.0f;
     const float values[] = { 0.1f, 3.0f, -1e-05f, 1234567.0f, 1900.0f / 60.0f, 10.0000105f, 7.038531e-26f,
-        std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity() };
+        std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -0.0f, std::numeric_limits<float>::denorm_min(), zero / zero,
+        std::copysign(std::numeric_limits<float>::quiet_NaN(), -1.0f),
+        std::copysign(std::numeric_limits<float>::quiet_NaN(), 1.0f) };
+    const auto same = [](float a, float b) {
+        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+    };
     for (float v : values) {
         // Six digits, as the operations' values are written.
         const QString xml
@@ -316,7 +328,12 @@ TEST_F(XmlValuesTest, WrittenValuesReadBack)
         const ReadOutcome o
             = RunOnChild(xml, [&](QXmlStreamReader& r) { return ReadXmlValueFloat(r, back); });
         EXPECT_TRUE(o.result) << xml.toStdString();
-        EXPECT_EQ(back, v) << xml.toStdString();
+        EXPECT_TRUE(same(back, v)) << xml.toStdString();
+        const QByteArray text = FormatXmlFloat(v, 6).toLatin1();
+        bool ok = false;
+        const float fast = XmlView(text.constData(), text.size()).toFloat(&ok);
+        EXPECT_TRUE(ok) << text.constData();
+        EXPECT_TRUE(same(fast, v)) << text.constData();
     }
     EXPECT_TRUE(ProjectLoadWarnings.isEmpty());
 }
