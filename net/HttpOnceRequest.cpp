@@ -32,8 +32,9 @@ QString notValidChunks()
     return QStringLiteral("The answer's chunked body is not valid");
 }
 
-// A chunk size: hex digits only, and at most room (already past it once it
-// is larger, so no sum of digits can overflow). -1 when it is not a size.
+// A chunk size: hex digits only, and at most room (0 or more). A digit
+// that would take the size past room is never added: over is set, and no
+// sum can overflow, whatever room is. -1 when it is not a size.
 qint64 chunkSize(const QByteArray& text, qint64 room, bool& over)
 {
     over = false;
@@ -45,10 +46,12 @@ qint64 chunkSize(const QByteArray& text, qint64 room, bool& over)
             : c >= 'A' && c <= 'F'             ? c - 'A' + 10
                                                : -1;
         if (digit < 0) return -1;
-        if (!over) {
+        if (over) continue;
+        // size * 16 + digit > room, asked without computing it.
+        if (size > room / 16 || size * 16 > room - digit)
+            over = true;
+        else
             size = size * 16 + digit;
-            over = size > room;
-        }
     }
     return size;
 }
@@ -427,8 +430,8 @@ bool HttpOnceRequest::parseChunks()
             if (ext >= 0) sizeText.truncate(ext);
             bool over = false;
             // Streamed, a chunk is bounded by its taker, piece by piece.
-            const qint64 room
-                = streaming ? std::numeric_limits<qint64>::max() / 16 : ctx.answerLimit() - body.size();
+            const qint64 room = streaming ? std::numeric_limits<qint64>::max() / 16
+                                          : qMax<qint64>(0, ctx.answerLimit() - body.size());
             const qint64 size = chunkSize(sizeText.trimmed(), room, over);
             if (size < 0) {
                 fail(notValidChunks());
