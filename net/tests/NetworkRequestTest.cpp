@@ -45,6 +45,14 @@ Reply canned(const Request& r)
         reply.reason = "Found";
         reply.headers.append(
             qMakePair(QByteArray("Location"), QByteArray(path == "/ping" ? "/pong" : "/ping")));
+    } else if (path == "/cut") {
+        reply.headers.append(qMakePair(QByteArray("X-API-Version"), QByteArray("3")));
+        reply.body = QByteArray(33, 'c');
+        reply.announcedLength = 100;
+    } else if (path == "/cut-chunks") {
+        reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
+    } else if (path == "/bad-chunks") {
+        reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n";
     } else if (path == "/bare") {
         reply.status = 302;
         reply.reason = "Found";
@@ -138,6 +146,34 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         EXPECT_EQ(run.order, QByteArray(row.order));
         EXPECT_EQ(request.responseText(), row.text);
         EXPECT_EQ(request.apiVersion(), row.apiVersion);
+        request.disconnect();
+    }
+}
+
+// An answer whose framing broke after its head is no answer: an error, then
+// status 0, nothing of it taken, and the reason in errorText.
+TEST_F(NetworkRequestTest, AnAnswerThatBrokeAfterItsHeadFailsWithItsReason)
+{
+    const struct
+    {
+        const char* path;
+        const char* why;
+    } rows[] = {
+        { "/cut", "Incomplete response: received 33 bytes of 100 (HTTP 200)" },
+        { "/cut-chunks", "Incomplete response: the connection closed inside the body (HTTP 200)" },
+        { "/bad-chunks", "The answer's chunked body is not valid" },
+    };
+    Core_NetworkRequest request;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        RequestRun run(request);
+        request.Get(url(row.path));
+        ASSERT_TRUE(run.wait(request));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.order, "ec");
+        EXPECT_EQ(request.errorText(), row.why);
+        EXPECT_TRUE(request.responseText().isEmpty());
+        EXPECT_EQ(request.apiVersion(), 0);
         request.disconnect();
     }
 }
