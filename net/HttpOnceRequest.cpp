@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace WebAPI {
 
@@ -118,7 +119,7 @@ QByteArray HttpOnceRequest::requestHead(const RequestContext& ctx)
             head += "Content-Type: application/json\r\n";
         head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
     }
-    head += "Connection: close\r\n\r\n";
+    head += ctx.upgrade ? "Connection: Upgrade\r\n\r\n" : "Connection: close\r\n\r\n";
     return head;
 }
 
@@ -166,6 +167,16 @@ void HttpOnceRequest::start()
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
     else
         socket->connectToHost(url.host(), port);
+}
+
+QTcpSocket* HttpOnceRequest::takeConnection(QByteArray& rest)
+{
+    if (!socket || !ctx.upgrade || status != 101 || phase != Phase::Done) return nullptr;
+    QTcpSocket* taken = std::exchange(socket, nullptr);
+    taken->disconnect(this);
+    taken->setParent(nullptr);
+    rest = std::exchange(in, QByteArray());
+    return taken;
 }
 
 void HttpOnceRequest::abort()
@@ -394,6 +405,21 @@ bool HttpOnceRequest::parseHead()
         } else if (lower == "transfer-encoding" && value.toLower().contains("chunked")) {
             chunked = true;
         }
+    }
+    if (ctx.upgrade && status == 101) {
+        // The connection now speaks the protocol switched to: nothing more
+        // of it is read here.
+        ended = true;
+        stallTimer.stop();
+        phase = Phase::Done;
+        emit switched(headers);
+        return false;
+    }
+    if (ctx.upgrade) {
+        // A refusal: its body is not wanted.
+        emit headReceived(status, reason, headers);
+        fail(QStringLiteral("The device did not switch protocols (HTTP %1)").arg(status));
+        return false;
     }
     if (wireMethod(ctx) == "HEAD" || status == 204 || status == 304) {
         phase = Phase::Done;

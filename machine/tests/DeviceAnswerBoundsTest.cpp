@@ -1,7 +1,8 @@
 // Every reader of a device's or server's HTTP answer that the program has,
-// against answers made to exhaust it or cut short after their head: each
-// ends (by its limit, or by its time-out where the answer sends nothing that
-// counts) in a failure, says why, and keeps little meanwhile.
+// the WebSocket transport's handshake among them, against answers made to
+// exhaust it or cut short after their head: each ends (by its limit, or by
+// its time-out where the answer sends nothing that counts) in a failure,
+// says why, and keeps little meanwhile.
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 #include "net/ApiClient.h"
 #include "net/Core_Downloader.h"
@@ -9,6 +10,7 @@
 #include "net/FaviconFetcher.h"
 #include "net/HttpBackend.h"
 #include "net/RequestHandle.h"
+#include "net/WebSocketBackend.h"
 #include "net/rest/AppApiManager.h"
 #include "net/rest/RestBridge.h"
 #include "vision/http/HTTPVisionWorker.h"
@@ -110,6 +112,13 @@ QList<Hostile> HostileAnswers()
             QByteArray("X-Trailer: 0123456789abcdef\r\n").repeated(2048) },
         { "interim answers without end", QByteArray(), interim },
         { "head lines without end", "HTTP/1.1 200 OK\r\n",
+            QByteArray("X-Header: 0123456789abcdef\r\n").repeated(2048) },
+        { "a status line without end", "HTTP/1.1 101 ", QByteArray(64 * 1024, 'x') },
+        { "a 101 answer's head line without end",
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nX-Header: ",
+            QByteArray(64 * 1024, 'x') },
+        { "a 101 answer's head lines without end",
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n",
             QByteArray("X-Header: 0123456789abcdef\r\n").repeated(2048) },
         { "a length of 100 cut after 33 bytes",
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
@@ -359,6 +368,35 @@ private:
     bool started = false;
 };
 
+// The WebSocket transport's opening handshake: the peer's answer to it is
+// an HTTP head like any other.
+class WebSocketReading : public Reading
+{
+public:
+    explicit WebSocketReading(const QString& base)
+    {
+        ConnectionSettings settings;
+        settings.transport = QStringLiteral("websocket");
+        QUrl url(base + QStringLiteral("/socket"));
+        url.setScheme(QStringLiteral("ws"));
+        settings.resolvedBaseUrl = url.toString();
+        settings.connectTimeoutMs = TimeoutMs;
+        backend.connectToServer(settings);
+    }
+    ~WebSocketReading() override { backend.disconnectFromServer(); }
+    std::optional<Ending> End() override
+    {
+        if (!opened.isEmpty()) return Ending { false, QStringLiteral("open") };
+        if (!errors.isEmpty()) return Ending { true, errors.at(0).at(0).toString() };
+        return std::nullopt;
+    }
+
+private:
+    WebSocketBackend backend;
+    QSignalSpy opened { &backend, &ITransportBackend::connected };
+    QSignalSpy errors { &backend, &ITransportBackend::connectionError };
+};
+
 } // namespace
 
 TEST(DeviceAnswers, EveryReaderEndsAHostileAnswerHavingKeptLittleAndSaysWhy)
@@ -390,6 +428,8 @@ TEST(DeviceAnswers, EveryReaderEndsAHostileAnswerHavingKeptLittleAndSaysWhy)
             [](const QString& b, QTemporaryDir& d) { return std::make_unique<HttpSyncReading>(b, d); } },
         { "the HTTP camera",
             [](const QString& b, QTemporaryDir&) { return std::make_unique<CameraReading>(b); } },
+        { "the WebSocket transport's handshake",
+            [](const QString& b, QTemporaryDir&) { return std::make_unique<WebSocketReading>(b); } },
     };
     for (const Hostile& hostile : HostileAnswers()) {
         SCOPED_TRACE(hostile.name);
