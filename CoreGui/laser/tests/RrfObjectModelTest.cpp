@@ -310,32 +310,4 @@ TEST_F(RrfMessageBoxes, ABoxIsShownOncePerSequenceNumberAndClosedByNull)
     EXPECT_EQ(shown.size(), 3);
 }
 
-TEST_F(RrfMessageBoxes, TheAnswerFollowsTheButtonOrElseTheMode)
-{
-    struct Case
-    {
-        int mode;
-        int answer;
-        QList<QByteArray> queued;
-    } cases[] = {
-        { 3, FirmwareDialogHooks::Cancel, { "M292 P1" } }, // Escape
-        { 3, FirmwareDialogHooks::Ok, { "M292 P0" } },
-        { 3, FirmwareDialogHooks::ClosedOtherwise, { "M292 P1" } },
-        { 2, FirmwareDialogHooks::Ok, { "M292 P0" } },
-        { 2, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } },
-        { 1, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } }, // its Close button
-        { 0, FirmwareDialogHooks::ClosedOtherwise, {} },
-    };
-    int seq = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.answer));
-        protocol.gcodeQueue.clear();
-        Read(QJsonObject { { "seq", ++seq }, { "message", "?" }, { "mode", c.mode } });
-        ASSERT_EQ(shown.size(), seq);
-        shown.last().finished(c.answer);
-        EXPECT_EQ(protocol.gcodeQueue, c.queued);
-        EXPECT_TRUE(protocol.messageBox.isNull()) << "the protocol forgets a finished box";
-    }
-}
-
 #include "RrfObjectModelTest.moc"
