@@ -78,21 +78,25 @@ WebSocketLink::WebSocketLink(QObject* parent)
 
 WebSocketLink::~WebSocketLink()
 {
-    AbortLater(handshake, this);
-    AbortLater(socket, this);
+    release();
 }
 
-void WebSocketLink::open(const QUrl& url, const QHash<QString, QString>& headers, int stallTimeoutMs)
+void WebSocketLink::release()
 {
-    // One link at a time: an attempt or a link still up goes first, quietly.
+    closeWait.stop();
     AbortLater(handshake, this);
     AbortLater(socket, this);
     in.clear();
     message.clear();
     messageOpcode = 0;
     inFrame = false;
+}
+
+void WebSocketLink::open(const QUrl& url, const QHash<QString, QString>& headers, int stallTimeoutMs)
+{
+    // One link at a time: an attempt or a link still up goes first, quietly.
+    release();
     closeSent = false;
-    closeWait.stop();
     error.clear();
 
     QByteArray nonce(16, Qt::Uninitialized);
@@ -406,13 +410,7 @@ void WebSocketLink::teardown()
 {
     const bool was = linkState != QAbstractSocket::UnconnectedState;
     linkState = QAbstractSocket::UnconnectedState;
-    closeWait.stop();
-    AbortLater(handshake, this);
-    AbortLater(socket, this);
-    in.clear();
-    message.clear();
-    messageOpcode = 0;
-    inFrame = false;
+    release();
     if (was) emit disconnected();
 }
 

@@ -80,6 +80,9 @@ private:
     // Tells the peer why (a close frame with code), then fails the link.
     void failWith(quint16 code, QAbstractSocket::SocketError socketError, const QString& text);
     void fail(QAbstractSocket::SocketError socketError, const QString& text);
+    // Lets go of the attempt or the connection, and of what was read of it.
+    void release();
+    // release, and the link is unconnected: disconnected unless it was.
     void teardown();
 
     QAbstractSocket::SocketState linkState = QAbstractSocket::UnconnectedState;

@@ -117,6 +117,9 @@ protected:
 
 } // namespace
 
+// The status, text and version each answer gives. One whose framing broke
+// after its head is no answer: an error, then status 0, nothing of it taken
+// (not even its head's version), and the reason in errorText.
 TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
 {
     struct Row
@@ -126,15 +129,20 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         const char* order;
         QString text;
         int apiVersion;
+        const char* why = nullptr; // errorText, where it matters
     };
     const Row rows[] = {
-        { "/plain", 200, "c", QStringLiteral("hello "), 0 },
+        { "/plain", 200, "c", QStringLiteral("hello "), 0, "" },
         { "/empty", 204, "c", QString(), 0 },
         { "/missing", 404, "ec", QString(), 0 },
         { "/v3", 200, "c", QStringLiteral("three"), 3 },
         { "/beta", 200, "c", QStringLiteral("beta"), 0 },
         { "/moved", 200, "c", QStringLiteral("three"), 3 },
         { "/bare", 302, "c", QString(), 0 },
+        { "/cut", 0, "ec", QString(), 0, "Incomplete response: received 33 bytes of 100 (HTTP 200)" },
+        { "/cut-chunks", 0, "ec", QString(), 0,
+            "Incomplete response: the connection closed inside the body (HTTP 200)" },
+        { "/bad-chunks", 0, "ec", QString(), 0, "The answer's chunked body is not valid" },
     };
     Core_NetworkRequest request;
     for (const Row& row : rows) {
@@ -146,34 +154,9 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         EXPECT_EQ(run.order, QByteArray(row.order));
         EXPECT_EQ(request.responseText(), row.text);
         EXPECT_EQ(request.apiVersion(), row.apiVersion);
-        request.disconnect();
-    }
-}
-
-// An answer whose framing broke after its head is no answer: an error, then
-// status 0, nothing of it taken, and the reason in errorText.
-TEST_F(NetworkRequestTest, AnAnswerThatBrokeAfterItsHeadFailsWithItsReason)
-{
-    const struct
-    {
-        const char* path;
-        const char* why;
-    } rows[] = {
-        { "/cut", "Incomplete response: received 33 bytes of 100 (HTTP 200)" },
-        { "/cut-chunks", "Incomplete response: the connection closed inside the body (HTTP 200)" },
-        { "/bad-chunks", "The answer's chunked body is not valid" },
-    };
-    Core_NetworkRequest request;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path);
-        RequestRun run(request);
-        request.Get(url(row.path));
-        ASSERT_TRUE(run.wait(request));
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.order, "ec");
-        EXPECT_EQ(request.errorText(), row.why);
-        EXPECT_TRUE(request.responseText().isEmpty());
-        EXPECT_EQ(request.apiVersion(), 0);
+        if (row.why) {
+            EXPECT_EQ(request.errorText(), row.why);
+        }
         request.disconnect();
     }
 }

@@ -1,3 +1,4 @@
+#include "FakeFirmwareBoxes.h"
 #include "FakeRrfBoard.h"
 #include "StreamTestSupport.h"
 
@@ -231,49 +232,17 @@ TEST(RrfObjectModel, MotionLimitsNeedAnXAndAYAxis)
 
 namespace {
 
-// Stands in for the firmware box the window would show.
-class FakeBox : public QObject
-{
-    Q_OBJECT
-public:
-    bool hidden = false;
-public slots:
-    void hide() { hidden = true; }
-};
-
-struct Shown
-{
-    QString title, text;
-    int mode = -1;
-    std::function<void(int)> finished;
-    QPointer<FakeBox> box;
-};
-
 struct RrfMessageBoxes : ::testing::Test
 {
-    RrfMessageBoxes()
-    {
-        FirmwareDialogHooks::messageBoxMaker()
-            = [this](const QString& title, const QString& text, int mode, std::function<void(int)> finished) {
-                  auto* box = new FakeBox;
-                  shown.append({ title, text, mode, std::move(finished), box });
-                  return box;
-              };
-        protocol.firmwareStatus = QStringLiteral("idle");
-    }
-    ~RrfMessageBoxes() override
-    {
-        FirmwareDialogHooks::messageBoxMaker() = nullptr;
-        for (const Shown& s : std::as_const(shown))
-            delete s.box.data();
-    }
+    RrfMessageBoxes() { protocol.firmwareStatus = QStringLiteral("idle"); }
     void Read(const QJsonValue& box)
     {
         protocol.ReadState(QJsonObject { { "status", "idle" }, { "messageBox", box } });
         QCoreApplication::processEvents(); // the box is built by a queued call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QList<Shown> shown;
+    FakeFirmwareBoxes boxes;
+    QList<FakeFirmwareBoxes::Shown>& shown = boxes.shown;
     Protocol_Flavor_RRF_HTTP protocol;
 };
 
@@ -309,5 +278,3 @@ TEST_F(RrfMessageBoxes, ABoxIsShownOncePerSequenceNumberAndClosedByNull)
     Read(QJsonObject { { "seq", 7 }, { "message", "c" }, { "mode", 9 } });
     EXPECT_EQ(shown.size(), 3);
 }
-
-#include "RrfObjectModelTest.moc"

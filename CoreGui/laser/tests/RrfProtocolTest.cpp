@@ -1,3 +1,4 @@
+#include "FakeFirmwareBoxes.h"
 #include "FakeRrfBoard.h"
 #include "StreamTestSupport.h"
 
@@ -59,52 +60,6 @@ private:
         if (Active()) Active()->lines.append(text);
     }
     QtMessageHandler previous = nullptr;
-};
-
-// Stands in for the firmware boxes the window shows: each box made, and
-// how the user answers it.
-class FakeBox : public QObject
-{
-    Q_OBJECT
-public:
-    bool hidden = false;
-public slots:
-    void hide() { hidden = true; }
-};
-
-struct FirmwareBoxes
-{
-    struct Shown
-    {
-        QString title, text;
-        int mode = -1;
-        std::function<void(int)> finished;
-        QPointer<FakeBox> box;
-    };
-    FirmwareBoxes()
-    {
-        FirmwareDialogHooks::messageBoxMaker()
-            = [this](const QString& title, const QString& text, int mode, std::function<void(int)> finished) {
-                  auto* box = new FakeBox;
-                  shown.append({ title, text, mode, std::move(finished), box });
-                  return box;
-              };
-    }
-    ~FirmwareBoxes()
-    {
-        FirmwareDialogHooks::messageBoxMaker() = nullptr;
-        for (const Shown& s : std::as_const(shown))
-            delete s.box.data();
-    }
-    // The user presses a button of the last box shown (the box closes).
-    void Answer(int answer)
-    {
-        Shown& last = shown.last();
-        last.box->hidden = true;
-        last.finished(answer);
-    }
-    bool Open() const { return !shown.isEmpty() && shown.last().box && !shown.last().box->hidden; }
-    QList<Shown> shown;
 };
 
 // A protocol bound to a fake board as a TCP-attached "Duet / RepRap HTTP"
@@ -192,6 +147,23 @@ struct RrfBoard : ::testing::Test
     {
         return board.With([&line](FakeRrfBoard::Board& b) { return int(b.batches.count(line)); });
     }
+    // A file job runs on the board and the user pauses it; its pause macro
+    // raises a box of mode, asking for the probe plate.
+    void PauseAJobWhoseMacroAsks(int mode, const FakeFirmwareBoxes& boxes)
+    {
+        board.With([mode](FakeRrfBoard::Board& b) {
+            b.pauseBox = QJsonObject { { "mode", mode }, { "title", "Bench" },
+                { "message", "Insert the probe plate" } };
+        });
+        SetStatus("processing");
+        ASSERT_TRUE(StatusRead("processing"));
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+        const qsizetype shown = boxes.shown.size();
+        ASSERT_TRUE(protocol.Pause());
+        ASSERT_TRUE(Until([&] { return boxes.shown.size() == shown + 1 && boxes.Open(); }))
+            << messages.Dump().toStdString();
+    }
+
     // The state machine makes a few more round trips.
     void SomePolls()
     {
@@ -1006,7 +978,7 @@ TEST_F(RrfBoard, NoLineTypedWhileTheQueueIsHeldRunsLaterAndALostResumeIsJudgedBy
 // so the macro waiting on it ends and the board stops.
 TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsHeld)
 {
-    FirmwareBoxes boxes;
+    FakeFirmwareBoxes boxes;
     Connect();
     const QList<QByteArray> held { "G1 X10 F600", "G1 X20 F600" };
     const struct
@@ -1031,19 +1003,10 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        // A file job runs on the board; its pause macro asks for the probe plate.
-        board.With([&row](FakeRrfBoard::Board& b) {
-            b.pauseBox = QJsonObject { { "mode", row.mode }, { "title", "Bench" },
-                { "message", "Insert the probe plate" } };
-        });
-        SetStatus("processing");
-        ASSERT_TRUE(StatusRead("processing"));
-        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
-        ASSERT_TRUE(protocol.Pause());
+        PauseAJobWhoseMacroAsks(row.mode, boxes);
+        if (HasFatalFailure()) return;
         // What waited behind the Pause (the rest of a job sent line by line).
         protocol.QueueGCode(held.join('\n'));
-        const int shown = int(boxes.shown.size());
-        ASSERT_TRUE(Until([&] { return boxes.shown.size() == shown + 1; })) << messages.Dump().toStdString();
         EXPECT_EQ(boxes.shown.last().title, "RepRap Firmware : Bench");
         EXPECT_EQ(boxes.shown.last().text, "Insert the probe plate");
         EXPECT_EQ(boxes.shown.last().mode, row.mode);
@@ -1093,7 +1056,7 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
 // answered.
 TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLater)
 {
-    FirmwareBoxes boxes;
+    FakeFirmwareBoxes boxes;
     Connect();
     const struct
     {
@@ -1120,13 +1083,8 @@ TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLa
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        board.With([](FakeRrfBoard::Board& b) {
-            b.pauseBox = QJsonObject { { "mode", 2 }, { "message", "Insert the probe plate" } };
-        });
-        SetStatus("processing");
-        ASSERT_TRUE(StatusRead("processing"));
-        ASSERT_TRUE(protocol.Pause());
-        ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+        PauseAJobWhoseMacroAsks(2, boxes);
+        if (HasFatalFailure()) return;
         board.With([](FakeRrfBoard::Board& b) {
             b.batches.clear();
             b.boxAnswers.clear();
@@ -1169,7 +1127,7 @@ TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLa
 // without a job goes the same way.
 TEST_F(RrfBoard, TheAnswerFollowsTheButtonOrElseTheMode)
 {
-    FirmwareBoxes boxes;
+    FakeFirmwareBoxes boxes;
     Connect();
     const struct
     {
@@ -1453,5 +1411,3 @@ TEST(RrfPassword, KeptProtectedAndTheDefaultIsASetting)
     theApp.preferences = kept;
     SecretBox::SetDefaultKeyPath(QString());
 }
-
-#include "RrfProtocolTest.moc"
