@@ -57,6 +57,14 @@ bool hasHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const char* 
     return false;
 }
 
+// A close frame's payload: the code, then the reason.
+QByteArray closing(quint16 code, const QByteArray& reason = QByteArray())
+{
+    char bytes[2];
+    qToBigEndian<quint16>(code, bytes);
+    return QByteArray(bytes, 2) + reason.left(MaxCloseReason);
+}
+
 bool hasToken(const QByteArray& list, const char* token)
 {
     for (const QByteArray& item : list.split(','))
@@ -137,11 +145,7 @@ void WebSocketLink::open(const QUrl& url, const QHash<QString, QString>& headers
 
 void WebSocketLink::onHandshakeFailed(const QString& text)
 {
-    const QAbstractSocket::SocketError socketError
-        = handshake && handshake->socketError() != QAbstractSocket::UnknownSocketError
-        ? handshake->socketError()
-        : QAbstractSocket::UnknownSocketError;
-    fail(socketError, text);
+    fail(handshake ? handshake->socketError() : QAbstractSocket::UnknownSocketError, text);
 }
 
 void WebSocketLink::onSwitched(const QList<QPair<QByteArray, QByteArray>>& headers)
@@ -365,9 +369,7 @@ void WebSocketLink::ping(const QByteArray& payload)
 void WebSocketLink::close(quint16 code, const QString& reason)
 {
     if (linkState == QAbstractSocket::ConnectedState && socket) {
-        char bytes[2];
-        qToBigEndian<quint16>(code, bytes);
-        writeFrame(Close, QByteArray(bytes, 2) + reason.toUtf8().left(MaxCloseReason));
+        writeFrame(Close, closing(code, reason.toUtf8()));
         closeSent = true;
         linkState = QAbstractSocket::ClosingState;
         closeWait.start(CloseWaitMs);
@@ -389,9 +391,7 @@ void WebSocketLink::onSocketClosed()
 void WebSocketLink::failWith(quint16 code, QAbstractSocket::SocketError socketError, const QString& text)
 {
     if (socket && !closeSent) {
-        char bytes[2];
-        qToBigEndian<quint16>(code, bytes);
-        writeFrame(Close, QByteArray(bytes, 2));
+        writeFrame(Close, closing(code));
         closeSent = true;
         socket->flush();
     }

@@ -347,8 +347,8 @@ private:
     QList<BoxAnswer> TakeAnswers(bool waitForOut);
     // A control went out carrying answers: taken, lost, or not delivered.
     void AnswersOutcome(const QList<BoxAnswer>& answers, bool taken, bool uncertain, const QString& why);
-    // Shows again each box whose answer did not reach the board and that
-    // the board still shows.
+    // Answers that did not reach the board: the box answered last shows
+    // again, saying why, where the board still shows it.
     void AnswersNotTaken(const QList<BoxAnswer>& answers, const QString& why);
     void JudgeUnsureAnswers();
     // At once, beside the queue, with the answers waiting ahead of it.

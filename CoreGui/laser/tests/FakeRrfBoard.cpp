@@ -42,6 +42,11 @@ QString StatusOf(const FakeRrfBoard::Board& b)
     return b.live.value("state").toObject().value("status").toString();
 }
 
+bool BoxOpen(const FakeRrfBoard::Board& b)
+{
+    return b.live.value("state").toObject().value("messageBox").isObject();
+}
+
 void SetState(FakeRrfBoard::Board& b, const char* key, const QJsonValue& value)
 {
     QJsonObject state = b.live.value("state").toObject();
@@ -53,10 +58,9 @@ void SetState(FakeRrfBoard::Board& b, const char* key, const QJsonValue& value)
 // its message boxes and stopping go.
 void RunJobLine(FakeRrfBoard::Board& b, const QByteArray& line)
 {
-    const bool boxOpen = b.live.value("state").toObject().value("messageBox").isObject();
     if (line.startsWith("M292")) {
         b.boxAnswers.append(line);
-        if (!boxOpen) return;
+        if (!BoxOpen(b)) return;
         SetState(b, "messageBox", QJsonValue::Null);
         if (StatusOf(b) == "pausing") SetState(b, "status", "paused");
         return;
@@ -68,7 +72,7 @@ void RunJobLine(FakeRrfBoard::Board& b, const QByteArray& line)
             FakeRrfBoard::RaiseBox(b, b.pauseBox);
         } else if (word == "M24" && StatusOf(b) == "paused") {
             SetState(b, "status", "processing");
-        } else if (word == "M0" && !b.live.value("state").toObject().value("messageBox").isObject()) {
+        } else if (word == "M0" && !BoxOpen(b)) {
             SetState(b, "status", "idle");
         }
     }
