@@ -9,7 +9,8 @@
 
 #include <functional>
 
-// Stands in for a firmware box the window would show.
+// Stands in for a firmware box the window would show, which the protocol
+// reaches only through the widget's slots.
 class FakeBox : public QObject
 {
     Q_OBJECT
