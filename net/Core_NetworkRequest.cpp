@@ -149,11 +149,6 @@ void Core_NetworkRequest::finished()
     QNetworkReply* r = reply;
     response.clear();
     version = 0;
-    if (r->hasRawHeader("X-API-Version")) {
-        bool ok = false;
-        const int v = r->rawHeader("X-API-Version").trimmed().toInt(&ok, 10);
-        if (ok) version = v;
-    }
     r->deleteLater();
     if (ReplyLimit::Exceeded(r)) {
         reply = nullptr;
@@ -163,6 +158,19 @@ void Core_NetworkRequest::finished()
     }
     if (r->error() != QNetworkReply::NoError) failure = r->errorString();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An error status is the answer's own; below it, an error means the
+    // answer broke after its head (cut short, its framing not valid): no
+    // answer, nothing of it read, whatever its head said.
+    if (status < 400 && r->error() != QNetworkReply::NoError) {
+        reply = nullptr;
+        emit requestComplete(0);
+        return;
+    }
+    if (r->hasRawHeader("X-API-Version")) {
+        bool ok = false;
+        const int v = r->rawHeader("X-API-Version").trimmed().toInt(&ok, 10);
+        if (ok) version = v;
+    }
     if (status >= 200 && status <= 299) {
         response = QString::fromUtf8(r->readAll());
         emit requestComplete(status);

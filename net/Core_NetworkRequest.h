@@ -26,9 +26,10 @@ struct FormPart
 // the status by signal. Redirects that reach the completion slot are followed
 // (never from https down to http) up to a bound, so two addresses pointing at
 // each other still end. An empty address sends nothing and completes with
-// status 0. An answer larger than MaxAnswerBytes is refused as it arrives
-// (requestError, then requestComplete with status 0; errorText says why),
-// and a transfer that moves no data for transferTimeoutMs ends.
+// status 0. An answer larger than MaxAnswerBytes is refused as it arrives,
+// and one that broke after its head (cut short, its framing not valid) is
+// no answer: requestError, then requestComplete with status 0, errorText
+// says why. A transfer that moves no data for transferTimeoutMs ends.
 class Core_NetworkRequest : public QObject
 {
     Q_OBJECT

@@ -432,9 +432,10 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
         emit responseReceived(id, RawResponse { body, status });
     } else if (error == QNetworkReply::OperationCanceledError) {
         emit requestFailed(id, QStringLiteral("Network stall timeout (no data transfer)"));
-    } else if (status <= 0 || error == QNetworkReply::ProtocolFailure) {
-        // An answer whose framing broke, or passed the client's bounds, is
-        // no answer, whatever its head said.
+    } else if (status < 400 || error == QNetworkReply::ProtocolFailure) {
+        // An answer whose framing broke (cut short, not valid, past the
+        // client's bounds) is no answer, whatever its head said; an error
+        // status is an answer of its own.
         emit requestFailed(id, reply->errorString());
     } else {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

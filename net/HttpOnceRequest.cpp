@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace WebAPI {
 
@@ -32,8 +33,9 @@ QString notValidChunks()
     return QStringLiteral("The answer's chunked body is not valid");
 }
 
-// A chunk size: hex digits only, and at most room (already past it once it
-// is larger, so no sum of digits can overflow). -1 when it is not a size.
+// A chunk size: hex digits only, and at most room (0 or more). A digit
+// that would take the size past room is never added: over is set, and no
+// sum can overflow, whatever room is. -1 when it is not a size.
 qint64 chunkSize(const QByteArray& text, qint64 room, bool& over)
 {
     over = false;
@@ -45,10 +47,12 @@ qint64 chunkSize(const QByteArray& text, qint64 room, bool& over)
             : c >= 'A' && c <= 'F'             ? c - 'A' + 10
                                                : -1;
         if (digit < 0) return -1;
-        if (!over) {
+        if (over) continue;
+        // size * 16 + digit > room, asked without computing it.
+        if (size > room / 16 || size * 16 > room - digit)
+            over = true;
+        else
             size = size * 16 + digit;
-            over = size > room;
-        }
     }
     return size;
 }
@@ -115,7 +119,7 @@ QByteArray HttpOnceRequest::requestHead(const RequestContext& ctx)
             head += "Content-Type: application/json\r\n";
         head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
     }
-    head += "Connection: close\r\n\r\n";
+    head += ctx.upgrade ? "Connection: Upgrade\r\n\r\n" : "Connection: close\r\n\r\n";
     return head;
 }
 
@@ -163,6 +167,16 @@ void HttpOnceRequest::start()
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
     else
         socket->connectToHost(url.host(), port);
+}
+
+QTcpSocket* HttpOnceRequest::takeConnection(QByteArray& rest)
+{
+    if (!socket || !ctx.upgrade || status != 101 || phase != Phase::Done) return nullptr;
+    QTcpSocket* taken = std::exchange(socket, nullptr);
+    taken->disconnect(this);
+    taken->setParent(nullptr);
+    rest = std::exchange(in, QByteArray());
+    return taken;
 }
 
 void HttpOnceRequest::abort()
@@ -392,6 +406,21 @@ bool HttpOnceRequest::parseHead()
             chunked = true;
         }
     }
+    if (ctx.upgrade && status == 101) {
+        // The connection now speaks the protocol switched to: nothing more
+        // of it is read here.
+        ended = true;
+        stallTimer.stop();
+        phase = Phase::Done;
+        emit switched(headers);
+        return false;
+    }
+    if (ctx.upgrade) {
+        // A refusal: its body is not wanted.
+        emit headReceived(status, reason, headers);
+        fail(QStringLiteral("The device did not switch protocols (HTTP %1)").arg(status));
+        return false;
+    }
     if (wireMethod(ctx) == "HEAD" || status == 204 || status == 304) {
         phase = Phase::Done;
         contentLength = 0;
@@ -427,8 +456,8 @@ bool HttpOnceRequest::parseChunks()
             if (ext >= 0) sizeText.truncate(ext);
             bool over = false;
             // Streamed, a chunk is bounded by its taker, piece by piece.
-            const qint64 room
-                = streaming ? std::numeric_limits<qint64>::max() / 16 : ctx.answerLimit() - body.size();
+            const qint64 room = streaming ? std::numeric_limits<qint64>::max() / 16
+                                          : qMax<qint64>(0, ctx.answerLimit() - body.size());
             const qint64 size = chunkSize(sizeText.trimmed(), room, over);
             if (size < 0) {
                 fail(notValidChunks());

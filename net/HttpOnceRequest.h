@@ -29,8 +29,10 @@ namespace WebAPI {
 // counted. A peer can make it keep little more than the limit.
 //
 // The connection is closed after the answer ("Connection: close"); nothing
-// is kept alive or pipelined. Lives in the engine's thread; ends with
-// exactly one of answered and failed, unless aborted first.
+// is kept alive or pipelined, except where the request asks to switch
+// protocols (RequestContext::upgrade): its 101 answer hands the connection
+// over. Lives in the thread that made it; ends with exactly one of
+// answered, failed and switched, unless aborted first.
 class HttpOnceRequest : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     void abort();
     // The final answer's reason phrase, once its head came.
     QByteArray reasonPhrase() const { return reason; }
+    // After switched: the connection, with the bytes that came behind the
+    // head, for the caller to own and read; null before, or once taken.
+    QTcpSocket* takeConnection(QByteArray& rest);
 
     // The request as it goes on the wire: head and body.
     static QByteArray requestBytes(const RequestContext& ctx);
@@ -73,6 +78,11 @@ signals:
     // No whole answer. mayHaveReachedPeer tells whether the peer may have
     // got the request all the same: whether a byte of it was written.
     void failed(const QString& error, bool mayHaveReachedPeer);
+    // An upgrade request's 101 answer (its head read within the head's
+    // bound): the request ends here, the connection stays open for
+    // takeConnection. Any other final answer is a refusal: headReceived,
+    // then failed, its body not read.
+    void switched(const WebAPI::HttpOnceRequest::Headers& headers);
 
 private:
     void onConnected();

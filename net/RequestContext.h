@@ -42,6 +42,10 @@ struct RequestContext
     bool defaultContentType = true;
     // Written exactly once (see HttpOnceRequest).
     bool sendOnce = false;
+    // Asks the peer to switch protocols (a WebSocket's opening handshake):
+    // "Connection: Upgrade", and a 101 answer hands the connection over
+    // (HttpOnceRequest::switched).
+    bool upgrade = false;
     // Set by the transport once the request may have reached the peer.
     std::atomic<bool>* reachedPeer = nullptr;
 };

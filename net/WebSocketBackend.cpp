@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QJsonDocument>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace WebAPI {
@@ -23,25 +22,23 @@ bool isWebSocketUrl(const QUrl& url)
 
 WebSocketBackend::WebSocketBackend(QObject* parent)
     : ITransportBackend(parent)
-    , socket(QString(), QWebSocketProtocol::Version13, this)
+    , socket(this)
     , keepAliveTimer(this)
     , reconnectTimer(this)
     , connectTimeoutTimer(this)
 {
     keepAliveTimer.setInterval(15000);
     // A message is kept whole before it is handed on: a device's message
-    // is held to what the engine keeps of any answer, not Qt's 2 GiB.
-    socket.setMaxAllowedIncomingMessageSize(quint64(RequestContext::AnswerCeiling));
-    socket.setMaxAllowedIncomingFrameSize(quint64(RequestContext::AnswerCeiling));
+    // is held to what the engine keeps of any answer.
+    socket.setMaxMessageSize(RequestContext::AnswerCeiling);
     reconnectTimer.setSingleShot(true);
     connectTimeoutTimer.setSingleShot(true);
-    connect(&socket, &QWebSocket::connected, this, &WebSocketBackend::onConnected);
-    connect(&socket, &QWebSocket::disconnected, this, &WebSocketBackend::onDisconnected);
-    connect(&socket, &QWebSocket::textMessageReceived, this, &WebSocketBackend::onTextMessageReceived);
-    connect(&socket, &QWebSocket::binaryMessageReceived, this, &WebSocketBackend::onBinaryMessageReceived);
-    connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        &WebSocketBackend::onError);
-    connect(&socket, &QWebSocket::sslErrors, this, &WebSocketBackend::onSslErrors);
+    connect(&socket, &WebSocketLink::connected, this, &WebSocketBackend::onConnected);
+    connect(&socket, &WebSocketLink::disconnected, this, &WebSocketBackend::onDisconnected);
+    connect(&socket, &WebSocketLink::textMessageReceived, this, &WebSocketBackend::onTextMessageReceived);
+    connect(&socket, &WebSocketLink::binaryMessageReceived, this, &WebSocketBackend::onBinaryMessageReceived);
+    connect(&socket, &WebSocketLink::errorOccurred, this, &WebSocketBackend::onError);
+    connect(&socket, &WebSocketLink::sslErrors, this, &WebSocketBackend::onSslErrors);
     connect(&reconnectTimer, &QTimer::timeout, this, &WebSocketBackend::tryReconnect);
     connect(&connectTimeoutTimer, &QTimer::timeout, this, &WebSocketBackend::onConnectTimeout);
     connect(&keepAliveTimer, &QTimer::timeout, this, &WebSocketBackend::onKeepAlive);
@@ -64,13 +61,18 @@ void WebSocketBackend::configureCorrelation(
         expectsReply.insert(e.name, e.response.kind != ResponseKind::None || !e.response.extract.isEmpty());
 }
 
+int WebSocketBackend::attemptLimitMs() const
+{
+    // A peer that takes the connection and never finishes its answer would
+    // otherwise hold the attempt, and every reconnect after it, for ever.
+    return settings.connectTimeoutMs > 0 ? settings.connectTimeoutMs : settings.stallTimeoutMs;
+}
+
 void WebSocketBackend::openSocket(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    for (auto it = settings.defaultHeaders.constBegin(); it != settings.defaultHeaders.constEnd(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    socket.open(request);
-    if (settings.connectTimeoutMs > 0) connectTimeoutTimer.start(settings.connectTimeoutMs);
+    // The attempt's time-out is this one's, whole, not one of the link's.
+    socket.open(url, settings.defaultHeaders, 0);
+    if (attemptLimitMs() > 0) connectTimeoutTimer.start(attemptLimitMs());
 }
 
 void WebSocketBackend::connectToServer(const ConnectionSettings& given)
@@ -98,8 +100,7 @@ void WebSocketBackend::disconnectFromServer()
     keepAliveTimer.stop();
     reconnectAttempts = 0;
     correlator.clear();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.close(1000);
     if (connectedFlag) {
         connectedFlag = false;
         emit disconnected();
@@ -154,7 +155,7 @@ void WebSocketBackend::tryReconnect()
 void WebSocketBackend::onConnectTimeout()
 {
     if (connectedFlag) return;
-    emit connectionError(QStringLiteral("No connection within %1 ms").arg(settings.connectTimeoutMs));
+    emit connectionError(QStringLiteral("No connection within %1 ms").arg(attemptLimitMs()));
     socket.abort();
 }
 

@@ -2,19 +2,22 @@
 
 #include "net/ITransportBackend.h"
 #include "net/ReplyCorrelator.h"
+#include "net/WebSocketLink.h"
 
 #include <QAbstractSocket>
 #include <QHash>
 #include <QSslError>
 #include <QTimer>
-#include <QWebSocket>
 
 namespace WebAPI {
 
 // Keeps one WebSocket to the device open and sends each request as a text
 // message, with its payload as a binary message after it. Greets the device
 // on every connection, pings it, and reconnects by itself with a growing
-// delay when the link drops.
+// delay when the link drops. The link (WebSocketLink) bounds the opening
+// handshake's answer and each message as they arrive; an attempt ends after
+// the connection's connect time-out, or where it sets none, after its stall
+// time-out.
 class WebSocketBackend : public ITransportBackend
 {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
     // Devices drop idle links; tests shorten the interval.
     void setKeepAliveInterval(int ms) { keepAliveTimer.setInterval(ms); }
     int reconnectAttemptCount() const { return reconnectAttempts; }
-    const QWebSocket& webSocket() const { return socket; }
+    const WebSocketLink& webSocket() const { return socket; }
 
 public slots:
     void onConnected();
@@ -52,8 +55,10 @@ private:
     void onConnectTimeout();
     void onKeepAlive();
     void handleIncoming(const QByteArray& bytes);
+    // What an attempt may take: the connect time-out, else the stall time-out.
+    int attemptLimitMs() const;
 
-    QWebSocket socket;
+    WebSocketLink socket;
     bool connectedFlag = false;
     bool ignoreSslErrors = false;
     bool reconnectEnabled = false;

@@ -182,11 +182,17 @@ void Protocol_Flavor_RRF_HTTP::CloseMessageBox()
         messageBox->deleteLater();
     }
     messageBox = nullptr;
+    shownBox = QJsonObject();
 }
 
 void Protocol_Flavor_RRF_HTTP::StopWebApi()
 {
     CloseMessageBox();
+    answersWaiting.clear();
+    answersOut.clear();
+    answerOut.reset();
+    answersUnsure.clear();
+    answerAttempts = 0;
     pollTimer.stop();
     answerWatch.stop();
     unconfirmed = Control::None;
@@ -525,17 +531,37 @@ bool Protocol_Flavor_RRF_HTTP::WaitNow(WebAPI::RequestHandle& request)
     return request.succeeded();
 }
 
+namespace {
+
+// The board answered without taking the line: busy (503), its input full
+// (err 1), or the session key refused (401).
+bool NotTaken(const WebAPI::RequestHandle& h)
+{
+    const int status = h.response().httpStatus;
+    return status == 503 || status == 401 || h.value(QStringLiteral("err"), -1).toInt() == 1;
+}
+
+QString NotTakenText(const WebAPI::RequestHandle& h)
+{
+    const int status = h.response().httpStatus;
+    if (h.failed() || status == 503 || status == 401) return FailureText(h);
+    return Protocol_Flavor_RRF_HTTP::tr("the board's input is full");
+}
+
+} // namespace
+
 bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(
     const QString& endpoint, const QByteArray& gcode, int attempts, bool* uncertain)
 {
     if (uncertain) *uncertain = false;
+    nowFailure = tr("no connection to the board");
     if (!apiClient) return false;
     for (int i = 0; i < attempts; ++i) {
         WebAPI::RequestHandle h
             = apiClient->call(endpoint, { { QStringLiteral("gcode"), QString::fromUtf8(gcode) } });
         const bool answered = WaitNow(h) && !RequestFailed(h);
-        if (answered && !IsUnavailableReply(h) && h.value(QStringLiteral("err"), -1).toInt() != 1)
-            return true;
+        if (answered && !NotTaken(h)) return true;
+        nowFailure = answered ? NotTakenText(h) : FailureText(h);
         // Another attempt only where the board cannot have taken the line: no
         // byte of the request went out, or it answered busy before taking it.
         // After a late or lost answer, or an error status, it may have run
@@ -548,7 +574,8 @@ bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(
             Report(MsgCode_Error,
                 tr("The board did not answer %1 (%2); it may or may not have run. It is not sent again: "
                    "the board's next status tells what it did.")
-                    .arg(QString::fromUtf8(gcode), FailureText(h)));
+                    .arg(QString::fromUtf8(gcode).split(QLatin1Char('\n')).join(QStringLiteral(" | ")),
+                        FailureText(h)));
             return false;
         }
     }
@@ -561,7 +588,7 @@ bool Protocol_Flavor_RRF_HTTP::Pause()
     // set the machine moving again.
     queueHeld = true;
     bool uncertain = false;
-    const bool ok = SendGCodeNow(QStringLiteral("estop"), PauseCommand().trimmed(), NowAttempts, &uncertain);
+    const bool ok = SendControl(PauseCommand().trimmed(), false, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Paused.") : QStringLiteral("Pause Failed."));
     AwaitStatus(uncertain ? Control::Pause : Control::None);
     return ok;
@@ -570,7 +597,9 @@ bool Protocol_Flavor_RRF_HTTP::Pause()
 bool Protocol_Flavor_RRF_HTTP::Resume()
 {
     bool uncertain = false;
-    const bool ok = SendGCodeNow(QStringLiteral("estop"), ResumeCommand().trimmed(), NowAttempts, &uncertain);
+    // An answer to the firmware's box given before goes first: the board
+    // must have it before it resumes.
+    const bool ok = SendControl(ResumeCommand().trimmed(), true, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Resumed.") : QStringLiteral("Resume Failed."));
     // Unconfirmed, the queue stays held (and takes no line) until the
     // board's status says whether it resumed.
@@ -598,6 +627,15 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
         uploadRequest->cancel();
         return true;
     }
+    // A macro waiting on the firmware's box would hold the Stop back: the
+    // box is answered first, as closing it would (a mode 3 box cancels).
+    if (messageBox) {
+        const QByteArray answer = ClosingAnswer(shownBox.value(QLatin1String("mode")).toInt(-1));
+        if (!answer.isEmpty()) {
+            answersWaiting.append({ answer, shownBox });
+            CloseMessageBox();
+        }
+    }
     stopArg = arg;
     stopsSent = 0;
     return SendStop();
@@ -607,8 +645,7 @@ bool Protocol_Flavor_RRF_HTTP::SendStop()
 {
     bool uncertain = false;
     ++stopsSent;
-    const bool ok
-        = SendGCodeNow(QStringLiteral("estop"), AbortCommand(stopArg).trimmed(), NowAttempts, &uncertain);
+    const bool ok = SendControl(AbortCommand(stopArg).trimmed(), false, &uncertain);
     Report(MsgCode_Error, ok ? QStringLiteral("Stopped.") : QStringLiteral("Stop Failed."));
     AwaitStatus(uncertain ? Control::Stop : Control::None);
     return ok;
@@ -626,6 +663,7 @@ void Protocol_Flavor_RRF_HTTP::AwaitStatus(Control control)
 
 void Protocol_Flavor_RRF_HTTP::StatusRead(quint64 serial)
 {
+    if (!answersUnsure.isEmpty() && serial > answersUnsureFrom) JudgeUnsureAnswers();
     if (unconfirmed == Control::None || serial <= confirmFrom || statusAfterControl) return;
     statusAfterControl = true;
     // From the event loop: a Stop sent again waits for its answer there,
@@ -739,6 +777,13 @@ bool Protocol_Flavor_RRF_HTTP::ListFiles(QList<QPair<QByteArray, QByteArray>>& f
 
 // --- Firmware message boxes -----------------------------------------------
 
+QByteArray Protocol_Flavor_RRF_HTTP::ClosingAnswer(int mode)
+{
+    if (mode == 1 || mode == 2) return QByteArrayLiteral("M292 P0");
+    if (mode == 3) return QByteArrayLiteral("M292 P1");
+    return QByteArray();
+}
+
 void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
 {
     if (message.isNull()) {
@@ -747,9 +792,14 @@ void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
     }
     if (!message.isObject()) return;
     CloseMessageBox();
-    const QJsonObject box = message.toObject();
+    ShowMessageBox(message.toObject(), QString());
+}
+
+void Protocol_Flavor_RRF_HTTP::ShowMessageBox(const QJsonObject& box, const QString& note)
+{
     const QString title = box.value(QLatin1String("title")).toString();
-    const QString body = box.value(QLatin1String("message")).toString();
+    QString body = box.value(QLatin1String("message")).toString();
+    if (!note.isEmpty()) body += QStringLiteral("\n\n") + note;
     const int mode = box.value(QLatin1String("mode")).toInt(-1);
     if (mode < 0 || mode > 3) return;
     QString windowTitle = tr("RepRap Firmware");
@@ -758,22 +808,157 @@ void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
     if (!make) return;
     const QPointer<Protocol_Flavor_RRF_HTTP> self(this);
     auto shown = std::make_shared<QPointer<QObject>>();
-    QObject* made = make(windowTitle, body, mode, [self, mode, shown](int answer) {
-        if (!self) return;
-        QByteArray reply;
-        if (answer == FirmwareDialogHooks::Ok)
-            reply = "M292 P0";
-        else if (answer == FirmwareDialogHooks::Cancel)
-            reply = "M292 P1";
-        else if (mode == 1 || mode == 2)
-            reply = "M292 P0";
-        else if (mode == 3)
-            reply = "M292 P1";
-        if (!reply.isEmpty()) self->QueueGCode(reply);
-        if (self->messageBox == shown->data()) self->messageBox = nullptr;
+    QObject* made = make(windowTitle, body, mode, [self, mode, box, shown](int answer) {
+        // A box the protocol let go of (the board closed it, or a Stop
+        // answered it) has nothing to say any more.
+        if (!self || self->messageBox != shown->data()) return;
+        self->messageBox = nullptr;
+        self->shownBox = QJsonObject();
+        const QByteArray reply = answer == FirmwareDialogHooks::Ok ? QByteArrayLiteral("M292 P0")
+            : answer == FirmwareDialogHooks::Cancel                ? QByteArrayLiteral("M292 P1")
+                                                                   : ClosingAnswer(mode);
+        if (reply.isEmpty()) return;
+        self->answersWaiting.append({ reply, box });
+        self->SendAnswers();
     });
     *shown = made;
     messageBox = made;
+    shownBox = made ? box : QJsonObject();
+}
+
+void Protocol_Flavor_RRF_HTTP::SendAnswers()
+{
+    if (answerOut || answersWaiting.isEmpty()) return;
+    if (!apiClient || !loggedIn || !BoardAnswers()) {
+        const QList<BoxAnswer> lost = std::move(answersWaiting);
+        answersWaiting.clear();
+        answerAttempts = 0;
+        AnswersNotTaken(
+            lost, loggedIn ? tr("the board does not answer") : tr("there is no session with the board"));
+        return;
+    }
+    answersOut = std::move(answersWaiting);
+    answersWaiting.clear();
+    QByteArrayList lines;
+    for (const BoxAnswer& a : std::as_const(answersOut))
+        lines.append(a.line);
+    // Beside the queue, as Pause and Resume: the firmware takes it at any
+    // time, and its macro waits for it.
+    answerOut = apiClient->call(
+        QStringLiteral("estop"), { { QStringLiteral("gcode"), QString::fromUtf8(lines.join('\n')) } });
+}
+
+void Protocol_Flavor_RRF_HTTP::OnAnswerFinished(bool sendAgain)
+{
+    if (!answerOut || !answerOut->isFinished()) return;
+    const WebAPI::RequestHandle h = *answerOut;
+    answerOut.reset();
+    const QList<BoxAnswer> sent = std::move(answersOut);
+    answersOut.clear();
+    const bool answered = !RequestFailed(h);
+    if (answered && !NotTaken(h)) {
+        answerAttempts = 0;
+        return;
+    }
+    // Lost, late or an error status: the board may have taken it, and a
+    // second one would answer whatever box it shows next.
+    if (!answered && !(h.failed() && !h.mayHaveReachedPeer())) {
+        answerAttempts = 0;
+        AnswersOutcome(sent, false, true, FailureText(h));
+        return;
+    }
+    if (++answerAttempts < NowAttempts) {
+        answersWaiting = sent + answersWaiting;
+        if (sendAgain) SendAnswers();
+        return;
+    }
+    answerAttempts = 0;
+    AnswersNotTaken(sent, answered ? NotTakenText(h) : FailureText(h));
+}
+
+QList<Protocol_Flavor_RRF_HTTP::BoxAnswer> Protocol_Flavor_RRF_HTTP::TakeAnswers(bool waitForOut)
+{
+    while (waitForOut && answerOut) {
+        WebAPI::RequestHandle out = *answerOut;
+        WaitNow(out);
+        // Its end may have been taken while waiting, and another attempt be out.
+        if (answerOut && *answerOut == out) OnAnswerFinished(false);
+    }
+    QList<BoxAnswer> taken = std::move(answersWaiting);
+    answersWaiting.clear();
+    answerAttempts = 0;
+    return taken;
+}
+
+bool Protocol_Flavor_RRF_HTTP::SendControl(const QByteArray& control, bool waitForAnswer, bool* uncertain)
+{
+    const QList<BoxAnswer> answers = TakeAnswers(waitForAnswer);
+    // One request: the board takes its lines in order.
+    QByteArray batch;
+    for (const BoxAnswer& a : answers)
+        batch += a.line + '\n';
+    batch += control;
+    bool unsure = false;
+    const bool ok = SendGCodeNow(QStringLiteral("estop"), batch, NowAttempts, &unsure);
+    if (uncertain) *uncertain = unsure;
+    AnswersOutcome(answers, ok, unsure, nowFailure);
+    return ok;
+}
+
+void Protocol_Flavor_RRF_HTTP::AnswersOutcome(
+    const QList<BoxAnswer>& answers, bool taken, bool uncertain, const QString& why)
+{
+    if (answers.isEmpty() || taken) return;
+    if (!uncertain) {
+        AnswersNotTaken(answers, why);
+        return;
+    }
+    // Only a status asked for after the answer was given up on tells.
+    answersUnsure += answers;
+    answersUnsureWhy = why;
+    answersUnsureFrom = callsMade;
+}
+
+void Protocol_Flavor_RRF_HTTP::JudgeUnsureAnswers()
+{
+    const QList<BoxAnswer> unsure = std::move(answersUnsure);
+    answersUnsure.clear();
+    QList<BoxAnswer> still;
+    for (const BoxAnswer& a : unsure)
+        if (a.box.value(QLatin1String("seq")).toInt(-1) == boardMessageBoxSeq) still.append(a);
+    if (still.size() < unsure.size()) Report(MsgCode_Ack, tr("The board took the answer to its message."));
+    if (!still.isEmpty())
+        AnswersNotTaken(still, tr("%1; the board still shows its message").arg(answersUnsureWhy));
+}
+
+void Protocol_Flavor_RRF_HTTP::AnswersNotTaken(const QList<BoxAnswer>& answers, const QString& why)
+{
+    if (answers.isEmpty()) return;
+    // The board shows one box at a time: the last answered is the one that
+    // may still wait.
+    const QJsonObject box = answers.last().box;
+    const int seq = box.value(QLatin1String("seq")).toInt(-1);
+    if (seq != boardMessageBoxSeq) {
+        Report(MsgCode_Error,
+            tr("Your answer to the board's message did not reach it (%1); the board no longer shows the "
+               "message.")
+                .arg(why));
+        return;
+    }
+    const QString note
+        = tr("Your answer did not reach the board (%1). The board still waits for it: answer again.")
+              .arg(why);
+    Report(MsgCode_Error, note);
+    // Built from the event loop, as a box the board raised.
+    QMetaObject::invokeMethod(
+        this,
+        [this, box, seq, note] {
+            if (seq != boardMessageBoxSeq) return;
+            if (messageBox && shownBox.value(QLatin1String("seq")).toInt(-1) == seq) return;
+            CloseMessageBox();
+            ShowMessageBox(box, note);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- The state machine ----------------------------------------------------
@@ -974,6 +1159,7 @@ void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
     // finished is the one announced now or one announced a moment later,
     // and its handler runs once either way.
     if (uploadRequest && uploadRequest->isFinished()) UpdateUploadProgress();
+    if (answerOut && answerOut->isFinished()) OnAnswerFinished(true);
     if (!currentRequest || !currentRequest->isFinished()) return;
     timedState = 0;
     answerWatch.stop();

@@ -128,6 +128,10 @@ public:
     // When the board's answer is lost or late, its next status says what
     // it did: a Resume it took frees the queue, and a board still running
     // after a Stop is sent Stop again (five Stops at most).
+    // Answers to the firmware's message boxes not yet out go in the same
+    // request, ahead of the control; a Resume first waits for the one in
+    // flight. A Stop answers a box still open as closing it would (mode 3
+    // cancels), so that the macro waiting on it ends before the Stop.
     bool Pause() override;
     bool Resume() override;
     bool Stop(int arg) override;
@@ -213,10 +217,32 @@ public:
     int lastSeq[4] = { -1, -1, -1, -1 };
     int pendingSeq[4] = { 0, 0, 0, 0 };
     int lastMessageBoxSeq = -1;
+    // The "seq" of the box the board shows by its last status; -1 for none.
+    int boardMessageBoxSeq = -1;
     // The firmware's message box on screen; a widget made by the installed
     // maker, reached through its slots so that this class stays free of
-    // widgets.
+    // widgets. shownBox is what the board said of it.
     QPointer<QObject> messageBox;
+    QJsonObject shownBox;
+    // An answer to one of the firmware's message boxes ("M292 P0" or "P1"),
+    // and the box it answers. The firmware's macro waits on it, so it goes
+    // at once, beside the queue (held or not) and ahead of any control;
+    // it is never kept for later: one that cannot go shows its box again,
+    // saying why.
+    struct BoxAnswer
+    {
+        QByteArray line;
+        QJsonObject box;
+    };
+    QList<BoxAnswer> answersWaiting;
+    std::optional<WebAPI::RequestHandle> answerOut;
+    QList<BoxAnswer> answersOut;
+    int answerAttempts = 0;
+    // Answers whose request got no answer: the board's next status says
+    // whether it took them (its box is gone) or not.
+    QList<BoxAnswer> answersUnsure;
+    QString answersUnsureWhy;
+    quint64 answersUnsureFrom = 0;
     QString jobFolder = QStringLiteral("0:/gcodes");
     QString gcodeFolder = QStringLiteral("0:/gcodes/");
     QString defaultExtension = QStringLiteral("gc");
@@ -252,6 +278,8 @@ public:
     int stopsSent = 0;
     int stopArg = 0;
     int busyReadsAfterStop = 0;
+    // Why the last SendGCodeNow did not get its line taken.
+    QString nowFailure;
     // A board busy this many status reads after a Stop whose answer was
     // lost runs something other than its stop macro.
     static constexpr int BusyReadsBeforeStopAgain = 6;
@@ -309,6 +337,22 @@ public slots:
 
 private:
     bool MayCommand() const;
+    void ShowMessageBox(const QJsonObject& box, const QString& note);
+    // The answer a box of mode gives when it is closed without a button.
+    static QByteArray ClosingAnswer(int mode);
+    void SendAnswers();
+    void OnAnswerFinished(bool sendAgain);
+    // Waits for the answer in flight, if any, and takes what waits (or goes
+    // again): the lines to send ahead of a control.
+    QList<BoxAnswer> TakeAnswers(bool waitForOut);
+    // A control went out carrying answers: taken, lost, or not delivered.
+    void AnswersOutcome(const QList<BoxAnswer>& answers, bool taken, bool uncertain, const QString& why);
+    // Answers that did not reach the board: the box answered last shows
+    // again, saying why, where the board still shows it.
+    void AnswersNotTaken(const QList<BoxAnswer>& answers, const QString& why);
+    void JudgeUnsureAnswers();
+    // At once, beside the queue, with the answers waiting ahead of it.
+    bool SendControl(const QByteArray& control, bool waitForAnswer, bool* uncertain);
     void Report(int code, const QString& text);
     void Call(const QString& endpoint, const QVariantMap& params,
         std::function<void(const WebAPI::RequestHandle&)> then, const QByteArray& payload = QByteArray());

@@ -81,11 +81,13 @@ void Protocol_Flavor_RRF_HTTP::ReadState(const QJsonObject& s)
     const QJsonValue box = s.value(QLatin1String("messageBox"));
     if (box.isObject()) {
         const int seq = box.toObject().value(QLatin1String("seq")).toInt(-1);
+        boardMessageBoxSeq = seq;
         if (seq > lastMessageBoxSeq) {
             lastMessageBoxSeq = seq;
             emit updateMessageBox(box);
         }
     } else if (box.isNull()) {
+        boardMessageBoxSeq = -1;
         emit updateMessageBox(QJsonValue(QJsonValue::Null));
     }
 }

@@ -1,7 +1,8 @@
 // Every reader of a device's or server's HTTP answer that the program has,
-// against answers made to exhaust it: each ends (by its limit, or by its
-// time-out where the answer sends nothing that counts), says why, and keeps
-// little meanwhile.
+// the WebSocket transport's handshake among them, against answers made to
+// exhaust it or cut short after their head: each ends (by its limit, or by
+// its time-out where the answer sends nothing that counts) in a failure,
+// says why, and keeps little meanwhile.
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 #include "net/ApiClient.h"
 #include "net/Core_Downloader.h"
@@ -9,6 +10,7 @@
 #include "net/FaviconFetcher.h"
 #include "net/HttpBackend.h"
 #include "net/RequestHandle.h"
+#include "net/WebSocketBackend.h"
 #include "net/rest/AppApiManager.h"
 #include "net/rest/RestBridge.h"
 #include "vision/http/HTTPVisionWorker.h"
@@ -83,7 +85,8 @@ private:
 };
 
 // A hostile answer: its head, then a piece sent again and again for as long
-// as the reader reads.
+// as the reader reads; without a piece, the connection closes after the
+// head (an answer cut short).
 struct Hostile
 {
     const char* name;
@@ -110,15 +113,35 @@ QList<Hostile> HostileAnswers()
         { "interim answers without end", QByteArray(), interim },
         { "head lines without end", "HTTP/1.1 200 OK\r\n",
             QByteArray("X-Header: 0123456789abcdef\r\n").repeated(2048) },
+        { "a status line without end", "HTTP/1.1 101 ", QByteArray(64 * 1024, 'x') },
+        { "a 101 answer's head line without end",
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nX-Header: ",
+            QByteArray(64 * 1024, 'x') },
+        { "a 101 answer's head lines without end",
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n",
+            QByteArray("X-Header: 0123456789abcdef\r\n").repeated(2048) },
+        { "a length of 100 cut after 33 bytes",
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+            "{\"files\": [{\"Name\": \"cutjob.nc\"}]",
+            QByteArray() },
+        { "one chunk, then the connection closes", Chunked + "5\r\nhello\r\n", QByteArray() },
+        { "a chunk-size line that is not a size", Chunked + "zz\r\nhello\r\n0\r\n\r\n", QByteArray() },
     };
 }
 
-// One reader at work: its end, once it came, in its own words.
+// How a reader ended: in a failure or with an answer, in its own words.
+struct Ending
+{
+    bool failed = true;
+    QString said;
+};
+
+// One reader at work: its end, once it came.
 class Reading
 {
 public:
     virtual ~Reading() = default;
-    virtual std::optional<QString> End() = 0;
+    virtual std::optional<Ending> End() = 0;
 };
 using Start = std::function<std::unique_ptr<Reading>(const QString& base, QTemporaryDir& dir)>;
 
@@ -140,12 +163,13 @@ public:
         ctx.sendOnce = once;
         backend.send(ctx);
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
-        if (!failed.isEmpty()) return failed.at(0).at(1).toString();
+        if (!failed.isEmpty()) return Ending { true, failed.at(0).at(1).toString() };
         if (!answered.isEmpty())
-            return QStringLiteral("answered with %1 bytes")
-                .arg(answered.at(0).at(1).value<RawResponse>().body.size());
+            return Ending { false,
+                QStringLiteral("answered with %1 bytes")
+                    .arg(answered.at(0).at(1).value<RawResponse>().body.size()) };
         return std::nullopt;
     }
 
@@ -182,12 +206,12 @@ public:
         EXPECT_TRUE(QTest::qWaitFor([&] { return client.isConnected(); }, 10000));
         handle = client.call(QStringLiteral("model"));
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         if (!handle.isFinished()) return std::nullopt;
         // The client goes down with the answer's last pieces still coming.
         client.shutdown();
-        return handle.failed() ? handle.errorText() : QStringLiteral("answered");
+        return Ending { handle.failed(), handle.failed() ? handle.errorText() : QStringLiteral("answered") };
     }
 
 private:
@@ -203,10 +227,13 @@ public:
         request.transferTimeoutMs = TimeoutMs;
         request.Get(base + QStringLiteral("/service"));
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         if (complete.isEmpty()) return std::nullopt;
-        return QStringLiteral("status %1: %2").arg(complete.at(0).at(0).toInt()).arg(request.errorText());
+        const int status = complete.at(0).at(0).toInt();
+        // Its callers read the response as data on a 2xx status.
+        return Ending { status < 200 || status > 299,
+            QStringLiteral("status %1: %2").arg(status).arg(request.errorText()) };
     }
 
 private:
@@ -222,10 +249,11 @@ public:
         downloader.transferTimeoutMs = TimeoutMs;
         downloader.Download(base + QStringLiteral("/notes.html"));
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         if (complete.isEmpty()) return std::nullopt;
-        return downloader.success() ? QStringLiteral("downloaded") : downloader.errorText();
+        return Ending { !downloader.success(),
+            downloader.success() ? QStringLiteral("downloaded") : downloader.errorText() };
     }
 
 private:
@@ -241,12 +269,13 @@ public:
         fetcher.timeoutMs = TimeoutMs;
         fetcher.fetch(QUrl(base + QStringLiteral("/tool")), QString());
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         if (finished.isEmpty()) return std::nullopt;
-        if (!finished.at(0).at(0).value<QImage>().isNull()) return QStringLiteral("an icon");
+        if (!finished.at(0).at(0).value<QImage>().isNull())
+            return Ending { false, QStringLiteral("an icon") };
         const QString why = LogLines::Last(QStringLiteral("Favicon:"));
-        return why.isEmpty() ? QStringLiteral("no icon in what came") : why;
+        return Ending { true, why.isEmpty() ? QStringLiteral("no icon in what came") : why };
     }
 
 private:
@@ -266,12 +295,13 @@ public:
         manager.retryIntervalMs = 50;
         manager.acquirePort();
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         const QString line = LogLines::Last(QStringLiteral("App API: standby request failed"));
-        if (!line.isEmpty()) return line;
+        if (!line.isEmpty()) return Ending { true, line };
         // Answered: the port is tried again.
-        if (startsFailed.size() >= 2) return QStringLiteral("answered; the port is tried again");
+        if (startsFailed.size() >= 2)
+            return Ending { false, QStringLiteral("answered; the port is tried again") };
         return std::nullopt;
     }
 
@@ -295,10 +325,11 @@ public:
         http.SetUploadTimeout(TimeoutMs);
         emit http.internalPostFileAsync(QUrl(base + QStringLiteral("/upload")), path);
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
         if (done.isEmpty()) return std::nullopt;
-        return done.at(0).at(0).toBool() ? QStringLiteral("uploaded") : done.at(0).at(1).toString();
+        const bool uploaded = done.at(0).at(0).toBool();
+        return Ending { !uploaded, uploaded ? QStringLiteral("uploaded") : done.at(0).at(1).toString() };
     }
 
 private:
@@ -324,16 +355,46 @@ public:
         QObject::connect(worker.get(), &VisionWorker::started, [this] { started = true; });
         QMetaObject::invokeMethod(worker.get(), "start");
     }
-    std::optional<QString> End() override
+    std::optional<Ending> End() override
     {
-        if (worker->failureCount() > 0) return LogLines::Last(QStringLiteral("VISION_HTTP:"));
-        if (started) return QStringLiteral("a picture");
+        if (worker->failureCount() > 0)
+            return Ending { true, LogLines::Last(QStringLiteral("VISION_HTTP:")) };
+        if (started) return Ending { false, QStringLiteral("a picture") };
         return std::nullopt;
     }
 
 private:
     std::unique_ptr<HTTPVisionWorker> worker;
     bool started = false;
+};
+
+// The WebSocket transport's opening handshake: the peer's answer to it is
+// an HTTP head like any other.
+class WebSocketReading : public Reading
+{
+public:
+    explicit WebSocketReading(const QString& base)
+    {
+        ConnectionSettings settings;
+        settings.transport = QStringLiteral("websocket");
+        QUrl url(base + QStringLiteral("/socket"));
+        url.setScheme(QStringLiteral("ws"));
+        settings.resolvedBaseUrl = url.toString();
+        settings.connectTimeoutMs = TimeoutMs;
+        backend.connectToServer(settings);
+    }
+    ~WebSocketReading() override { backend.disconnectFromServer(); }
+    std::optional<Ending> End() override
+    {
+        if (!opened.isEmpty()) return Ending { false, QStringLiteral("open") };
+        if (!errors.isEmpty()) return Ending { true, errors.at(0).at(0).toString() };
+        return std::nullopt;
+    }
+
+private:
+    WebSocketBackend backend;
+    QSignalSpy opened { &backend, &ITransportBackend::connected };
+    QSignalSpy errors { &backend, &ITransportBackend::connectionError };
 };
 
 } // namespace
@@ -367,6 +428,8 @@ TEST(DeviceAnswers, EveryReaderEndsAHostileAnswerHavingKeptLittleAndSaysWhy)
             [](const QString& b, QTemporaryDir& d) { return std::make_unique<HttpSyncReading>(b, d); } },
         { "the HTTP camera",
             [](const QString& b, QTemporaryDir&) { return std::make_unique<CameraReading>(b); } },
+        { "the WebSocket transport's handshake",
+            [](const QString& b, QTemporaryDir&) { return std::make_unique<WebSocketReading>(b); } },
     };
     for (const Hostile& hostile : HostileAnswers()) {
         SCOPED_TRACE(hostile.name);
@@ -387,16 +450,17 @@ TEST(DeviceAnswers, EveryReaderEndsAHostileAnswerHavingKeptLittleAndSaysWhy)
             const qint64 before = StatusKb("VmRSS:");
             const qint64 sentBefore = server.bytesWritten();
             std::unique_ptr<Reading> reading = reader.start(base, dir);
-            std::optional<QString> end;
+            std::optional<Ending> end;
             // Well past the time-out: the wait is for the end, not a clock.
             EXPECT_TRUE(QTest::qWaitFor([&] { return (end = reading->End()).has_value(); }, 60000));
             reading.reset();
             QTest::qWait(0);
             const qint64 grown = StatusKb("VmHWM:") - before;
-            const QString said = end.value_or(QString());
+            const QString said = end ? end->said : QString();
             std::cout << "  " << hostile.name << " / " << reader.name << ": " << said.toStdString() << " ("
                       << (server.bytesWritten() - sentBefore) / 1024 << " KiB offered, peak +" << grown
                       << " KiB)" << std::endl;
+            EXPECT_TRUE(end && end->failed) << "taken as an answer: " << said.toStdString();
             EXPECT_FALSE(said.isEmpty()) << "it ended without saying why";
             EXPECT_LT(grown, MemoryBoundKb) << said.toStdString();
         }

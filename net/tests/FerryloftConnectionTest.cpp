@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Reply = LoopbackHttpServer::Reply;
@@ -27,6 +29,9 @@ public:
     }
 
     void redirectCheck(bool on) { checkRedirects.storeRelaxed(on ? 1 : 0); }
+    // On: every answer claims 100 bytes more than it sends, and the
+    // connection closes after what it sent.
+    void cutAnswers(bool on) { cut.storeRelaxed(on ? 1 : 0); }
     void setStatus(const QByteArray& target, int status)
     {
         if (target == "/link")
@@ -66,6 +71,7 @@ private:
             reply.status = 404;
         }
         if (reply.status != 200) reply.reason = "Other";
+        if (cut.loadRelaxed()) reply.announcedLength = reply.body.size() + 100;
         return reply;
     }
 
@@ -74,6 +80,7 @@ private:
     QAtomicInt uploadStatus { 200 };
     QAtomicInt checkStatus { 200 };
     QAtomicInt checkRedirects { 0 };
+    QAtomicInt cut { 0 };
     LoopbackHttpServer server;
 };
 
@@ -299,6 +306,44 @@ TEST_F(FerryloftConnectionTest, RepliesAreReadByRequestKind)
     EXPECT_EQ(connection.requestKind(), FerryloftConnection::Upload);
     EXPECT_EQ(receiver.requests().last().body, QByteArray())
         << "a file that does not open posts an empty body";
+}
+
+// An answer cut short after its head is no answer, whatever its status: each
+// request fails, and nothing of the cut text is read (the list, the version,
+// the link).
+TEST_F(FerryloftConnectionTest, AnAnswerCutShortFailsAndIsNotRead)
+{
+    choose(QStringLiteral("Shop PC"), 0x2A0F31);
+    ASSERT_TRUE(run([&] { connection.requestList(); }));
+    const QStringList lines = connection.fileList();
+    ASSERT_EQ(lines.size(), 3);
+    receiver.setStatus("/list", 200);
+    receiver.cutAnswers(true);
+    const struct
+    {
+        const char* name;
+        std::function<void()> send;
+    } requests[] = {
+        { "list", [&] { connection.requestList(); } },
+        { "info", [&] { connection.requestInfo(); } },
+        { "check", [&] { connection.requestCheck(); } },
+        { "link", [&] { connection.requestLink(); } },
+        { "upload",
+            [&] {
+                connection.upload({ QStringLiteral("/nonexistent/file.gc"), QString(), QStringLiteral("x"),
+                    QStringLiteral("gc"), QString() });
+            } },
+    };
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(run(r.send));
+        EXPECT_TRUE(connection.errorText().startsWith("Incomplete response: received"))
+            << connection.errorText().toStdString();
+        EXPECT_TRUE(connection.responseText().isEmpty());
+    }
+    EXPECT_EQ(connection.fileList(), lines) << "the list is not read from a cut answer";
+    EXPECT_EQ(connection.receiverApiVersion(), 1) << "neither its head's version nor its body's";
+    EXPECT_FALSE(connection.isLinked());
 }
 
 TEST_F(FerryloftConnectionTest, NoReceiverAtTheAddressFails)

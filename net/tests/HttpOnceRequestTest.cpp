@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <poll.h>
 
 using namespace WebAPI;
@@ -46,6 +48,10 @@ LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
     } else if (path == "/partial") {
         reply.body = "abc";
         reply.announcedLength = 10;
+    } else if (path.startsWith("/chunk/")) {
+        // One chunk of the size named, then "hello" and the last chunk.
+        reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + path.mid(7)
+            + "\r\nhello\r\n0\r\n\r\n";
     } else if (path == "/big") {
         reply.body = QByteArray(150, 'b');
     } else if (r.method == "HEAD") {
@@ -206,6 +212,36 @@ TEST_F(OnceBackend, AnswersArriveWholeInEveryFraming)
     QString error;
     EXPECT_FALSE(Outcome(big, nullptr, &error));
     EXPECT_EQ(error, "Download aborted: transfer size limit exceeded");
+}
+
+// A chunk's size is read against the room the request's limit leaves,
+// whatever that limit: a descriptor may allow up to 2^63 - 1 bytes, and a
+// size past it is refused, never taken as another (a sum that wrapped).
+TEST_F(OnceBackend, AChunkSizeIsReadAgainstTheLargestLimit)
+{
+    const struct
+    {
+        const char* size;
+        bool answered;
+        QByteArray body; // or the failure
+    } rows[] = {
+        { "5", true, "hello" },
+        { "7fffffffffffffff", false,
+            "Incomplete response: the connection closed inside the body (HTTP 200)" },
+        { "8000000000000000", false, "Download aborted: transfer size limit exceeded" },
+        { "ffffffffffffffff", false, "Download aborted: transfer size limit exceeded" },
+        { "10000000000000000", false, "Download aborted: transfer size limit exceeded" },
+        { "000000000000000000000005", true, "hello" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        RequestContext ctx = context(row.size, "GET", QStringLiteral("/chunk/") + QLatin1String(row.size));
+        ctx.maxTransferSize = std::numeric_limits<qint64>::max();
+        RawResponse response;
+        QString error;
+        EXPECT_EQ(Outcome(ctx, &response, &error), row.answered) << error.toStdString();
+        EXPECT_EQ(row.answered ? response.body : error.toUtf8(), row.body);
+    }
 }
 
 // The device sees the same request whichever way it goes: method, target

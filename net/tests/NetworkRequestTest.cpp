@@ -45,6 +45,14 @@ Reply canned(const Request& r)
         reply.reason = "Found";
         reply.headers.append(
             qMakePair(QByteArray("Location"), QByteArray(path == "/ping" ? "/pong" : "/ping")));
+    } else if (path == "/cut") {
+        reply.headers.append(qMakePair(QByteArray("X-API-Version"), QByteArray("3")));
+        reply.body = QByteArray(33, 'c');
+        reply.announcedLength = 100;
+    } else if (path == "/cut-chunks") {
+        reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
+    } else if (path == "/bad-chunks") {
+        reply.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n";
     } else if (path == "/bare") {
         reply.status = 302;
         reply.reason = "Found";
@@ -109,6 +117,9 @@ protected:
 
 } // namespace
 
+// The status, text and version each answer gives. One whose framing broke
+// after its head is no answer: an error, then status 0, nothing of it taken
+// (not even its head's version), and the reason in errorText.
 TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
 {
     struct Row
@@ -118,15 +129,20 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         const char* order;
         QString text;
         int apiVersion;
+        const char* why = nullptr; // errorText, where it matters
     };
     const Row rows[] = {
-        { "/plain", 200, "c", QStringLiteral("hello "), 0 },
+        { "/plain", 200, "c", QStringLiteral("hello "), 0, "" },
         { "/empty", 204, "c", QString(), 0 },
         { "/missing", 404, "ec", QString(), 0 },
         { "/v3", 200, "c", QStringLiteral("three"), 3 },
         { "/beta", 200, "c", QStringLiteral("beta"), 0 },
         { "/moved", 200, "c", QStringLiteral("three"), 3 },
         { "/bare", 302, "c", QString(), 0 },
+        { "/cut", 0, "ec", QString(), 0, "Incomplete response: received 33 bytes of 100 (HTTP 200)" },
+        { "/cut-chunks", 0, "ec", QString(), 0,
+            "Incomplete response: the connection closed inside the body (HTTP 200)" },
+        { "/bad-chunks", 0, "ec", QString(), 0, "The answer's chunked body is not valid" },
     };
     Core_NetworkRequest request;
     for (const Row& row : rows) {
@@ -138,6 +154,9 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         EXPECT_EQ(run.order, QByteArray(row.order));
         EXPECT_EQ(request.responseText(), row.text);
         EXPECT_EQ(request.apiVersion(), row.apiVersion);
+        if (row.why) {
+            EXPECT_EQ(request.errorText(), row.why);
+        }
         request.disconnect();
     }
 }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
@@ -243,12 +244,17 @@ TEST(WebSocketBackend, ConnectTimeOutAndBadUrl)
         ws.disconnectFromServer();
     }
     {
+        // Without a connect time-out the connection's stall time-out ends
+        // the attempt: a peer that never finishes its answer holds no
+        // attempt, and no reconnect after it, for ever.
         WebSocketBackend ws;
         QSignalSpy errorSpy(&ws, &ITransportBackend::connectionError);
-        ws.connectToServer(settingsFor(url));
-        // Checks that without a time-out set nothing ends the wait.
-        QTest::qWait(1000);
-        EXPECT_TRUE(errorSpy.isEmpty()) << errors(errorSpy).join('|').toStdString();
+        ConnectionSettings s = settingsFor(url);
+        s.stallTimeoutMs = 300;
+        ws.connectToServer(s);
+        ASSERT_TRUE(waitFor([&] { return errors(errorSpy).contains("No connection within 300 ms"); }));
+        ASSERT_TRUE(waitFor([&] { return !errors(errorSpy).filter("Connection lost").isEmpty(); }))
+            << "and the next attempt is on its way";
         ws.disconnectFromServer();
     }
     for (const char* bad : { "not a url", "http://127.0.0.1:1", "ws://" }) {
@@ -338,7 +344,7 @@ TEST(WebSocketBackend, PingsWhileConnected)
     LoopbackDevice device;
     WebSocketBackend ws;
     ws.setKeepAliveInterval(100);
-    QSignalSpy pongs(&ws.webSocket(), &QWebSocket::pong);
+    QSignalSpy pongs(&ws.webSocket(), &WebSocketLink::pong);
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     ws.connectToServer(settingsFor(device.url()));
     ASSERT_TRUE(connectedSpy.wait(10000));

@@ -37,7 +37,65 @@ QHash<QByteArray, QByteArray> DecodeQuery(const QByteArray& query)
     return out;
 }
 
+QString StatusOf(const FakeRrfBoard::Board& b)
+{
+    return b.live.value("state").toObject().value("status").toString();
+}
+
+bool BoxOpen(const FakeRrfBoard::Board& b)
+{
+    return b.live.value("state").toObject().value("messageBox").isObject();
+}
+
+void SetState(FakeRrfBoard::Board& b, const char* key, const QJsonValue& value)
+{
+    QJsonObject state = b.live.value("state").toObject();
+    state.insert(key, value);
+    b.live.insert("state", state);
+}
+
+// What the firmware does with a line of a job it runs, as far as pausing,
+// its message boxes and stopping go.
+void RunJobLine(FakeRrfBoard::Board& b, const QByteArray& line)
+{
+    if (line.startsWith("M292")) {
+        b.boxAnswers.append(line);
+        if (!BoxOpen(b)) return;
+        SetState(b, "messageBox", QJsonValue::Null);
+        if (StatusOf(b) == "pausing") SetState(b, "status", "paused");
+        return;
+    }
+    if (b.pauseBox.isEmpty()) return;
+    for (const QByteArray& word : line.split(' ')) {
+        if (word == "M25" && StatusOf(b) == "processing") {
+            SetState(b, "status", "pausing");
+            FakeRrfBoard::RaiseBox(b, b.pauseBox);
+        } else if (word == "M24" && StatusOf(b) == "paused") {
+            SetState(b, "status", "processing");
+        } else if (word == "M0" && !BoxOpen(b)) {
+            SetState(b, "status", "idle");
+        }
+    }
+}
+
 } // namespace
+
+void FakeRrfBoard::RaiseBox(Board& b, QJsonObject box)
+{
+    box.insert("seq", ++b.boxSeq);
+    SetState(b, "messageBox", box);
+}
+
+void FakeRrfBoard::CloseBox(Board& b)
+{
+    SetState(b, "messageBox", QJsonValue::Null);
+}
+
+QJsonObject FakeRrfBoard::ShownBox()
+{
+    QMutexLocker lock(&mutex);
+    return board.live.value("state").toObject().value("messageBox").toObject();
+}
 
 FakeRrfBoard::FakeRrfBoard(bool keepBodies)
     : server([this](const Request& r) { return Answer(r); }, keepBodies)
@@ -98,7 +156,14 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
             --b.err1Next;
             return done(Json({ { "err", 1 } }));
         }
+        if (gcode.startsWith("M292") && b.loseBoxAnswersUntaken > 0) {
+            --b.loseBoxAnswersUntaken;
+            Reply lost;
+            lost.drop = true;
+            return done(lost);
+        }
         for (const QByteArray& line : gcode.split('\n')) {
+            RunJobLine(b, line);
             if (b.answers.contains(line)) {
                 b.replies.append(b.answers.value(line));
                 b.seqs.insert("reply", b.seqs.value("reply").toInt() + 1);

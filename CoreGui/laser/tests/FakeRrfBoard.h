@@ -13,7 +13,9 @@
 
 // A RepRapFirmware board on 127.0.0.1 as far as the HTTP flavour needs one:
 // sessions with a password and a key, G-code with a free-buffer count,
-// replies, the object model by key and flags, uploads and the file list. It
+// replies, the object model by key and flags, uploads and the file list,
+// message boxes (M291, answered by M292) and a job its pause macro holds
+// on one. It
 // answers on the server's thread; everything it holds is behind its mutex.
 // A line it executes at once, so its buffer is always empty again.
 class FakeRrfBoard
@@ -75,6 +77,16 @@ public:
         // A line taken in a batch leaves the board busy (the live status)
         // until the test says otherwise.
         QByteArray busyOn;
+        // Set, the board runs a job as the firmware does: M25 runs its pause
+        // macro, which raises this message box ("mode", "title", "message")
+        // and waits for its answer ("pausing" until an M292 comes, then
+        // "paused"); M24 resumes it ("processing"); M0 cancels it ("idle"),
+        // but not while the macro waits on its box.
+        QJsonObject pauseBox;
+        int boxSeq = 0; // the "seq" of the last box raised
+        QList<QByteArray> boxAnswers; // the M292 lines it ran
+        // The next answers to a box are lost before the board takes them.
+        int loseBoxAnswersUntaken = 0;
         // Everything received, in order.
         QList<Call> calls;
         QList<QByteArray> batches; // "gcode" of every rr_gcode, estop lines included
@@ -91,6 +103,13 @@ public:
     QList<QByteArray> StaticKeysRead();
     // How many times the live model was read.
     int LivePolls();
+
+    // Raises a message box (its "mode", "title", "message"), as M291 does:
+    // the next status shows it under a new "seq".
+    static void RaiseBox(Board& b, QJsonObject box);
+    static void CloseBox(Board& b);
+    // The box the board shows, empty for none.
+    QJsonObject ShownBox();
 
     // A static model of a three-axis board.
     static QJsonObject TypicalModel();

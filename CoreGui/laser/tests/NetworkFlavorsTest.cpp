@@ -1,3 +1,4 @@
+#include "FakeFirmwareBoxes.h"
 #include "FakeStreamLink.h"
 #include "StreamTestSupport.h"
 
@@ -40,17 +41,6 @@ void Finish(RequestState& state, bool ok)
     else
         state.promise.set_exception(std::make_exception_ptr(std::runtime_error("failed")));
 }
-
-// Stands in for the firmware's message box, which the protocol reaches only
-// through the widget's slots.
-class FakeMessageBox : public QObject
-{
-    Q_OBJECT
-public:
-    bool hidden = false;
-public slots:
-    void hide() { hidden = true; }
-};
 
 struct FalconFixture : ::testing::Test
 {
@@ -372,7 +362,7 @@ TEST(NetworkFlavors, RrfShutdownClosesTheMessageBoxLogsOutAndDropsTheClientsConn
     protocol.loggedIn = true;
     int pushes = 0;
     QObject::connect(client, &WebAPI::ApiClient::serverPush, &protocol, [&pushes] { ++pushes; });
-    QPointer<FakeMessageBox> box = new FakeMessageBox;
+    QPointer<FakeBox> box = new FakeBox;
     protocol.messageBox = box.data();
     protocol.pollTimer.start(10000);
     const auto state = PendingRequest();
@@ -447,5 +437,3 @@ TEST_F(FalconFixture, ANewSourceIsAnnouncedOnlyWhenAsked)
     EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), "no-such-source");
     EXPECT_EQ(sink.types, QList<int> { 1042 });
 }
-
-#include "NetworkFlavorsTest.moc"

@@ -1,3 +1,4 @@
+#include "FakeFirmwareBoxes.h"
 #include "FakeRrfBoard.h"
 #include "StreamTestSupport.h"
 
@@ -231,49 +232,17 @@ TEST(RrfObjectModel, MotionLimitsNeedAnXAndAYAxis)
 
 namespace {
 
-// Stands in for the firmware box the window would show.
-class FakeBox : public QObject
-{
-    Q_OBJECT
-public:
-    bool hidden = false;
-public slots:
-    void hide() { hidden = true; }
-};
-
-struct Shown
-{
-    QString title, text;
-    int mode = -1;
-    std::function<void(int)> finished;
-    QPointer<FakeBox> box;
-};
-
 struct RrfMessageBoxes : ::testing::Test
 {
-    RrfMessageBoxes()
-    {
-        FirmwareDialogHooks::messageBoxMaker()
-            = [this](const QString& title, const QString& text, int mode, std::function<void(int)> finished) {
-                  auto* box = new FakeBox;
-                  shown.append({ title, text, mode, std::move(finished), box });
-                  return box;
-              };
-        protocol.firmwareStatus = QStringLiteral("idle");
-    }
-    ~RrfMessageBoxes() override
-    {
-        FirmwareDialogHooks::messageBoxMaker() = nullptr;
-        for (const Shown& s : std::as_const(shown))
-            delete s.box.data();
-    }
+    RrfMessageBoxes() { protocol.firmwareStatus = QStringLiteral("idle"); }
     void Read(const QJsonValue& box)
     {
         protocol.ReadState(QJsonObject { { "status", "idle" }, { "messageBox", box } });
         QCoreApplication::processEvents(); // the box is built by a queued call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QList<Shown> shown;
+    FakeFirmwareBoxes boxes;
+    QList<FakeFirmwareBoxes::Shown>& shown = boxes.shown;
     Protocol_Flavor_RRF_HTTP protocol;
 };
 
@@ -309,33 +278,3 @@ TEST_F(RrfMessageBoxes, ABoxIsShownOncePerSequenceNumberAndClosedByNull)
     Read(QJsonObject { { "seq", 7 }, { "message", "c" }, { "mode", 9 } });
     EXPECT_EQ(shown.size(), 3);
 }
-
-TEST_F(RrfMessageBoxes, TheAnswerFollowsTheButtonOrElseTheMode)
-{
-    struct Case
-    {
-        int mode;
-        int answer;
-        QList<QByteArray> queued;
-    } cases[] = {
-        { 3, FirmwareDialogHooks::Cancel, { "M292 P1" } }, // Escape
-        { 3, FirmwareDialogHooks::Ok, { "M292 P0" } },
-        { 3, FirmwareDialogHooks::ClosedOtherwise, { "M292 P1" } },
-        { 2, FirmwareDialogHooks::Ok, { "M292 P0" } },
-        { 2, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } },
-        { 1, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } }, // its Close button
-        { 0, FirmwareDialogHooks::ClosedOtherwise, {} },
-    };
-    int seq = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.answer));
-        protocol.gcodeQueue.clear();
-        Read(QJsonObject { { "seq", ++seq }, { "message", "?" }, { "mode", c.mode } });
-        ASSERT_EQ(shown.size(), seq);
-        shown.last().finished(c.answer);
-        EXPECT_EQ(protocol.gcodeQueue, c.queued);
-        EXPECT_TRUE(protocol.messageBox.isNull()) << "the protocol forgets a finished box";
-    }
-}
-
-#include "RrfObjectModelTest.moc"

@@ -1,3 +1,4 @@
+#include "FakeFirmwareBoxes.h"
 #include "FakeRrfBoard.h"
 #include "StreamTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -145,6 +147,23 @@ struct RrfBoard : ::testing::Test
     {
         return board.With([&line](FakeRrfBoard::Board& b) { return int(b.batches.count(line)); });
     }
+    // A file job runs on the board and the user pauses it; its pause macro
+    // raises a box of mode, asking for the probe plate.
+    void PauseAJobWhoseMacroAsks(int mode, const FakeFirmwareBoxes& boxes)
+    {
+        board.With([mode](FakeRrfBoard::Board& b) {
+            b.pauseBox = QJsonObject { { "mode", mode }, { "title", "Bench" },
+                { "message", "Insert the probe plate" } };
+        });
+        SetStatus("processing");
+        ASSERT_TRUE(StatusRead("processing"));
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+        const qsizetype shown = boxes.shown.size();
+        ASSERT_TRUE(protocol.Pause());
+        ASSERT_TRUE(Until([&] { return boxes.shown.size() == shown + 1 && boxes.Open(); }))
+            << messages.Dump().toStdString();
+    }
+
     // The state machine makes a few more round trips.
     void SomePolls()
     {
@@ -950,6 +969,199 @@ TEST_F(RrfBoard, NoLineTypedWhileTheQueueIsHeldRunsLaterAndALostResumeIsJudgedBy
     // Free again, a typed line goes at once.
     ASSERT_TRUE(protocol.SendRawCommand("G1 X1\n", false));
     ASSERT_TRUE(LinesArrive({ "G1 X1" }));
+}
+
+// The firmware's pause macro raises a box while the job is paused (the
+// queue held): the user's answer goes to the board at once, before any
+// later Resume, and nothing else leaves the held queue. A Stop with the box
+// open answers it as closing it would, ahead of the Stop in one request,
+// so the macro waiting on it ends and the board stops.
+TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsHeld)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    const QList<QByteArray> held { "G1 X10 F600", "G1 X20 F600" };
+    const struct
+    {
+        const char* name;
+        int mode;
+        std::optional<int> answer; // the button pressed, if any
+        QByteArray answerLine;
+        bool stop; // then Stop, else Resume
+        QList<QByteArray> lines; // what the board got after the Pause, in order
+    } rows[] = {
+        { "mode 2, OK, Resume", 2, FirmwareDialogHooks::Ok, "M292 P0", false,
+            { "M292 P0", "M24", "G1 X10 F600", "G1 X20 F600" } },
+        { "mode 3, OK, Resume", 3, FirmwareDialogHooks::Ok, "M292 P0", false,
+            { "M292 P0", "M24", "G1 X10 F600", "G1 X20 F600" } },
+        { "mode 3, Cancel, Resume", 3, FirmwareDialogHooks::Cancel, "M292 P1", false,
+            { "M292 P1", "M24", "G1 X10 F600", "G1 X20 F600" } },
+        { "mode 3, Cancel, Stop", 3, FirmwareDialogHooks::Cancel, "M292 P1", true, { "M292 P1", "M25 M0" } },
+        { "mode 2, OK, Stop", 2, FirmwareDialogHooks::Ok, "M292 P0", true, { "M292 P0", "M25 M0" } },
+        { "mode 3, Stop with the box open", 3, std::nullopt, QByteArray(), true, { "M292 P1", "M25 M0" } },
+        { "mode 2, Stop with the box open", 2, std::nullopt, QByteArray(), true, { "M292 P0", "M25 M0" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PauseAJobWhoseMacroAsks(row.mode, boxes);
+        if (HasFatalFailure()) return;
+        // What waited behind the Pause (the rest of a job sent line by line).
+        protocol.QueueGCode(held.join('\n'));
+        EXPECT_EQ(boxes.shown.last().title, "RepRap Firmware : Bench");
+        EXPECT_EQ(boxes.shown.last().text, "Insert the probe plate");
+        EXPECT_EQ(boxes.shown.last().mode, row.mode);
+        EXPECT_EQ(protocol.firmwareStatus, "pausing");
+        EXPECT_EQ(board.Lines(), QList<QByteArray> { "M25" });
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+
+        if (row.answer) {
+            boxes.Answer(*row.answer);
+            ASSERT_TRUE(Until([&] { return board.Lines() == QList<QByteArray> { row.answerLine }; }))
+                << "at once, not at the next Resume: " << messages.Dump().toStdString();
+            ASSERT_TRUE(StatusRead("paused")) << "the macro ended";
+            EXPECT_TRUE(board.ShownBox().isEmpty());
+            // Everything else stays held.
+            SomePolls();
+            EXPECT_EQ(board.Lines(), QList<QByteArray> { row.answerLine });
+            EXPECT_TRUE(protocol.queueHeld);
+            EXPECT_EQ(protocol.gcodeQueue, held);
+            EXPECT_FALSE(protocol.SendRawCommand("G1 X99\n", false));
+        }
+        if (row.stop) {
+            ASSERT_TRUE(protocol.Stop(0)) << messages.Dump().toStdString();
+            EXPECT_TRUE(boxes.shown.last().box->hidden) << "the box the Stop answered is closed";
+            ASSERT_TRUE(StatusRead("idle")) << "the board stopped";
+            EXPECT_TRUE(board.ShownBox().isEmpty());
+            EXPECT_TRUE(protocol.gcodeQueue.isEmpty());
+            SomePolls();
+        } else {
+            ASSERT_TRUE(protocol.Resume());
+            ASSERT_TRUE(Until([&] { return board.Lines().size() == 4; }));
+        }
+        EXPECT_EQ(board.Lines(), row.lines);
+        if (!row.answer) {
+            EXPECT_TRUE(
+                board.With([](FakeRrfBoard::Board& b) { return b.batches; }).contains(row.lines.join('\n')))
+                << "the answer and the Stop go in one request";
+        }
+        protocol.gcodeQueue.clear();
+        SetStatus("idle");
+        ASSERT_TRUE(StatusRead("idle"));
+    }
+}
+
+// An answer that cannot reach the board is never kept for a later
+// Resume: its box shows again and says why. One whose request got no
+// answer is judged by the board's next status: a box still shown was not
+// answered.
+TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLater)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    const struct
+    {
+        const char* name;
+        std::function<void(RrfBoard&)> arm, disarm;
+        bool shownAgain;
+        const char* said;
+    } rows[] = {
+        { "the board is gone", [](RrfBoard& t) { t.board.SetReachable(false); },
+            [](RrfBoard& t) {
+                t.board.SetReachable(true);
+                ASSERT_TRUE(Until([&] { return t.protocol.ControllerAnswered(); }, 30000));
+            },
+            true, "The board still waits for it: answer again." },
+        { "the board busy",
+            [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.unavailableGCode = 5; }); },
+            [](RrfBoard&) {}, true, "Your answer did not reach the board (HTTP 503" },
+        { "its request lost before the board took it",
+            [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.loseBoxAnswersUntaken = 1; }); },
+            [](RrfBoard&) {}, true, "the board still shows its message" },
+        { "its answer lost after the board took it",
+            [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.loseAnswerTo = "M292 P0"; }); },
+            [](RrfBoard&) {}, false, "The board took the answer to its message." },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PauseAJobWhoseMacroAsks(2, boxes);
+        if (HasFatalFailure()) return;
+        board.With([](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            b.boxAnswers.clear();
+        });
+        messages.Clear();
+        const int shown = int(boxes.shown.size());
+        const auto taken = [this] { return board.With([](FakeRrfBoard::Board& b) { return b.boxAnswers; }); };
+
+        row.arm(*this);
+        boxes.Answer(FirmwareDialogHooks::Ok);
+        if (row.shownAgain) {
+            ASSERT_TRUE(Until([&] { return boxes.shown.size() == shown + 1; }, 30000))
+                << messages.Dump().toStdString();
+            EXPECT_TRUE(boxes.shown.last().text.startsWith("Insert the probe plate\n\n"));
+            EXPECT_TRUE(boxes.shown.last().text.contains(row.said)) << boxes.shown.last().text.toStdString();
+            EXPECT_TRUE(messages.Mentions(1, row.said)) << messages.Dump().toStdString();
+            row.disarm(*this);
+            // Nothing of it waits: it goes when the user answers again.
+            SomePolls();
+            EXPECT_TRUE(taken().isEmpty());
+            boxes.Answer(FirmwareDialogHooks::Ok);
+        } else {
+            ASSERT_TRUE(Until([&] { return messages.Has(-10, row.said); })) << messages.Dump().toStdString();
+            SomePolls();
+            EXPECT_EQ(boxes.shown.size(), shown) << "a box the board closed is not shown again";
+        }
+        ASSERT_TRUE(Until([&] { return board.ShownBox().isEmpty(); })) << messages.Dump().toStdString();
+        ASSERT_TRUE(StatusRead("paused"));
+        ASSERT_TRUE(protocol.Resume());
+        SomePolls();
+        EXPECT_EQ(taken(), QList<QByteArray> { "M292 P0" }) << "the board took one answer";
+        EXPECT_EQ(board.Lines().last(), "M24") << "no answer follows the Resume";
+        SetStatus("idle");
+        ASSERT_TRUE(StatusRead("idle"));
+    }
+}
+
+// The answer follows the button, or else the box's mode, as it would when
+// closed any other way (Escape, the title bar); a box the board shows
+// without a job goes the same way.
+TEST_F(RrfBoard, TheAnswerFollowsTheButtonOrElseTheMode)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    const struct
+    {
+        int mode;
+        int answer;
+        QByteArray sent; // empty: nothing
+    } cases[] = {
+        { 3, FirmwareDialogHooks::Cancel, "M292 P1" }, // Escape
+        { 3, FirmwareDialogHooks::Ok, "M292 P0" },
+        { 3, FirmwareDialogHooks::ClosedOtherwise, "M292 P1" },
+        { 2, FirmwareDialogHooks::Ok, "M292 P0" },
+        { 2, FirmwareDialogHooks::ClosedOtherwise, "M292 P0" },
+        { 1, FirmwareDialogHooks::ClosedOtherwise, "M292 P0" }, // its Close button
+        { 0, FirmwareDialogHooks::ClosedOtherwise, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.answer));
+        board.With([&c](FakeRrfBoard::Board& b) {
+            b.batches.clear();
+            FakeRrfBoard::RaiseBox(b, QJsonObject { { "mode", c.mode }, { "message", "?" } });
+        });
+        ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+        boxes.Answer(c.answer);
+        EXPECT_TRUE(protocol.messageBox.isNull()) << "the protocol forgets a finished box";
+        if (c.sent.isEmpty()) {
+            SomePolls();
+            EXPECT_TRUE(board.Lines().isEmpty());
+            board.With(&FakeRrfBoard::CloseBox);
+        } else {
+            ASSERT_TRUE(LinesArrive({ c.sent }));
+        }
+        ASSERT_TRUE(Until([&] { return board.ShownBox().isEmpty(); }));
+        SomePolls();
+    }
 }
 
 // A Stop whose answer was lost is judged by the board's next status: a
