@@ -1,11 +1,16 @@
 #include "machine/UdpSender.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,8 +58,74 @@ bool SendsFrom(const QHostAddress& bound, const QHostAddress& sender)
     return bound.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
 }
 
+// The kernel's socket diagnostics, asked for the sockets on one port: all of
+// them sit in one slot of the kernel's table and are listed under its lock,
+// where /proc/net/udp, read page by page, may skip a socket while others
+// come and go. None when the kernel does not answer (no UDP diagnostics).
+std::optional<QList<UdpSocketEntry>> DiagnosedSockets(const QHostAddress& address, quint16 port)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) return std::nullopt;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    QList<UdpSocketEntry> sockets;
+    for (const int family : { AF_INET, AF_INET6 }) {
+        struct
+        {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } ask {};
+        ask.header.nlmsg_len = sizeof ask;
+        ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        ask.header.nlmsg_seq = quint32(family);
+        ask.request.sdiag_family = quint8(family);
+        ask.request.sdiag_protocol = IPPROTO_UDP;
+        ask.request.idiag_states = ~0U;
+        ask.request.id.idiag_sport = qToBigEndian(port);
+        ask.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        sockaddr_nl kernel {};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel)
+            != ssize_t(sizeof ask))
+            return std::nullopt;
+        alignas(nlmsghdr) char buffer[16384];
+        for (bool done = false; !done;) {
+            const ssize_t size = ::recv(fd, buffer, sizeof buffer, 0);
+            if (size <= 0) return std::nullopt;
+            int left = int(size);
+            for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, left);
+                 message = NLMSG_NEXT(message, left)) {
+                if (message->nlmsg_seq != quint32(family)) continue;
+                if (message->nlmsg_type == NLMSG_DONE) {
+                    done = true;
+                    break;
+                }
+                if (message->nlmsg_type == NLMSG_ERROR) return std::nullopt;
+                if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY
+                    || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    continue;
+                const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+                if (qFromBigEndian(found->id.idiag_sport) != port) continue;
+                QHostAddress bound;
+                if (found->idiag_family == AF_INET) {
+                    bound = QHostAddress(qFromBigEndian(found->id.idiag_src[0]));
+                } else {
+                    Q_IPV6ADDR bytes;
+                    std::memcpy(bytes.c, found->id.idiag_src, sizeof bytes.c);
+                    bound = QHostAddress(bytes);
+                }
+                if (SendsFrom(bound, address))
+                    sockets << UdpSocketEntry { found->idiag_uid, found->idiag_inode };
+            }
+        }
+    }
+    return sockets;
+}
+
 std::optional<QList<UdpSocketEntry>> SystemSockets(const QHostAddress& address, quint16 port)
 {
+    if (std::optional<QList<UdpSocketEntry>> diagnosed = DiagnosedSockets(address, port)) return diagnosed;
     QList<UdpSocketEntry> sockets;
     for (const auto& [path, v6] :
         { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {

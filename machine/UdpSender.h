@@ -60,15 +60,16 @@ QList<UdpSocketEntry> UdpSocketsSendingFrom(
 // The kernel's side of the check; tests put their own tables and probe here.
 struct UdpSenderProbe
 {
-    // Both tables' sockets on the address and port; none when they cannot
-    // be read.
+    // The IPv4 and IPv6 sockets on the address and port; none when they
+    // cannot be listed.
     std::function<std::optional<QList<UdpSocketEntry>>(const QHostAddress& address, quint16 port)> sockets;
     // The errno of a bind with SO_REUSEADDR on the loopback device to the
     // address and port; 0 when it was bound (and closed again at once).
     std::function<int(const QHostAddress& address, quint16 port)> bindBeside;
 };
 
-// The system's tables and a real bind.
+// The kernel's socket diagnostics (the tables in /proc where the kernel has
+// none for UDP) and a real bind.
 UdpSenderProbe SystemUdpSenderProbe();
 
 // Whether the datagram from the address and port came from the user's own
