@@ -50,6 +50,14 @@ public:
     QStringList calls;
 };
 
+// The port says why it dropped a datagram only into the debug log.
+struct DebugLogOn
+{
+    DebugLogOn() { DebugLogEnabled = true; }
+    ~DebugLogOn() { DebugLogEnabled = was; }
+    bool was = DebugLogEnabled;
+};
+
 // Sends the word to the command port from a socket bound to the loopback
 // address and port (0: any), with the socket option given (0: none), in
 // system calls alone (a child process runs it); the socket is closed at
@@ -293,9 +301,7 @@ TEST_F(LocalCommandPortTest, WordsThatOpenDropEndOrStartNeedASenderProvenTheUser
             "closed before it could be checked" },
         { "probe refused otherwise", { { { me, 7 } }, EACCES }, true, false, "could not be checked" },
     };
-    const bool wasLogging = DebugLogEnabled;
-    DebugLogEnabled = true;
-    const auto restoreLog = qScopeGuard([wasLogging] { DebugLogEnabled = wasLogging; });
+    const DebugLogOn logging;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         port->senderProbe = Feed(c.kernel);
@@ -340,9 +346,7 @@ TEST_F(LocalCommandPortTest, AnotherUsersWordsFromASharedPortChangeNothing)
     const quint16 sharedPort = shared.localPort();
     const quint16 commandPort = port->LocalPort();
     UseMachine(Machine::Free);
-    const bool wasLogging = DebugLogEnabled;
-    DebugLogEnabled = true;
-    const auto restoreLog = qScopeGuard([wasLogging] { DebugLogEnabled = wasLogging; });
+    const DebugLogOn logging;
     CapturedMessages log;
     const QList<QByteArray> words
         = { "FORCELOAD:/tmp/theirs.qnpj", "FORCECLOSE", "CLOSE", "START", "LOADFILE:/tmp/theirs.qnpj" };
@@ -380,9 +384,7 @@ TEST_F(LocalCommandPortTest, AnotherUsersWordsFromASharedPortChangeNothing)
 // whether they let others beside them and whether they still exist.
 TEST_F(LocalCommandPortTest, ThisUsersOwnSendersAsTheKernelShowsThem)
 {
-    const bool wasLogging = DebugLogEnabled;
-    DebugLogEnabled = true;
-    const auto restoreLog = qScopeGuard([wasLogging] { DebugLogEnabled = wasLogging; });
+    const DebugLogOn logging;
     CapturedMessages log;
     const QHostAddress loopback(QHostAddress::LocalHost);
     const uint me = uint(::getuid());

@@ -238,6 +238,32 @@ protected:
         }
     };
 
+    // A window of another session of this user (another login, another
+    // test run) with the command port, when it was free.
+    struct OtherSession
+    {
+        QTemporaryDir folder;
+        std::unique_ptr<QProcess> program;
+        std::unique_ptr<Said> said;
+        // Ends it, and whether it ever wrote the text.
+        bool StopAndFind(const QByteArray& text)
+        {
+            EXPECT_EQ(stop(*program), 0);
+            said->text += program->readAllStandardError();
+            return said->text.contains(text);
+        }
+    };
+    std::unique_ptr<OtherSession> startOtherSession()
+    {
+        auto other = std::make_unique<OtherSession>();
+        MakeSession(other->folder.path());
+        QDir().mkpath(other->folder.filePath("Documents"));
+        other->program = start({ "-d" }, QProcess::SeparateChannels, other->folder.path());
+        other->said = std::make_unique<Said>(*other->program);
+        EXPECT_TRUE(other->said->waitFor("Main window shown"));
+        return other;
+    }
+
     // Waits until the program wrote the text to its error output.
     static bool waitForError(QProcess& process, const QByteArray& text, int ms)
     {
@@ -407,12 +433,7 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
         ASSERT_TRUE(project.Save(path, 1, QString()));
         ASSERT_TRUE(project.Save(opened, 1, QString()));
     }
-    QTemporaryDir otherSession;
-    MakeSession(otherSession.path());
-    QDir().mkpath(otherSession.filePath("Documents"));
-    auto other = start({ "-d" }, QProcess::SeparateChannels, otherSession.path());
-    Said otherSaid(*other);
-    ASSERT_TRUE(otherSaid.waitFor("Main window shown"));
+    auto other = startOtherSession();
     // Its window made its command port before it was shown.
     EXPECT_TRUE(PortTaken(CommandPort));
 
@@ -436,93 +457,100 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
     EXPECT_EQ(stop(*first), 0);
     EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()))
         << "opened and remembered by the first";
-    EXPECT_EQ(stop(*other), 0);
-    otherSaid.text += other->readAllStandardError();
-    EXPECT_FALSE(otherSaid.text.contains(path.toUtf8())) << "the other session's window never saw it";
+    EXPECT_FALSE(other->StopAndFind(path.toUtf8())) << "the other session's window never saw it";
 }
 
-// The instance lock is held but no window of this session takes the file:
-// the start opens its own window with it, whoever holds the command port,
-// and the holder learns nothing of the path.
-TEST_F(ProgramTest, AStartWhoseFileNoWindowOfItsOwnTookOpensItsOwn)
+namespace {
+
+// A start of this user while the instance lock is held but no window of its
+// session takes the file: a window that runs without taking hand-overs (the
+// test holds the lock), or another machine's lock left in the folder.
+class OwnWindowTest : public ProgramTest
 {
-    const QString path = home.filePath("mine.qnpj");
+protected:
+    void SetUp() override
     {
+        ProgramTest::SetUp();
         Project project;
         ASSERT_TRUE(project.Save(path, 1, QString()));
+        SettleUser(home.path());
     }
-    SettleUser(home.path());
-    const QString lockPath
-        = home.filePath(QStringLiteral("run/%1.lock").arg(QLatin1String(InstanceLock::LockName)));
-    // Opens its own window with the file and keeps it until stopped.
-    const auto opensItsOwn = [&] {
+
+    // The start opens its own window with the file and keeps it until stopped.
+    void ExpectItsOwnWindow()
+    {
         auto program = start({ path }, QProcess::SeparateChannels);
         Said said(*program);
         EXPECT_TRUE(said.waitFor("Project loaded")) << said.text.constData();
         EXPECT_EQ(program->state(), QProcess::Running);
         EXPECT_EQ(stop(*program), 0);
         EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()));
-    };
+    }
 
-    {
-        SCOPED_TRACE("a window of this session runs, but takes no hand-over");
-        InstanceLock running(lockPath);
-        ASSERT_TRUE(running.acquire());
-        if (OtherUserChild::Possible() && !PortTaken(CommandPort)) {
-            SCOPED_TRACE("another user's program holds the command port");
-            int ready[2];
-            int done[2];
-            ASSERT_EQ(::pipe(ready), 0);
-            ASSERT_EQ(::pipe(done), 0);
-            // What reached the port while it held it.
-            OtherUserChild squatter([&] {
-                const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-                sockaddr_in address {};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(CommandPort);
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 100;
-                (void)!::write(ready[1], "r", 1);
-                int received = 0;
-                for (;;) {
-                    pollfd wait[2] = { { fd, POLLIN, 0 }, { done[0], POLLIN, 0 } };
-                    if (::poll(wait, 2, -1) < 0) continue;
-                    if (wait[1].revents) return received;
-                    char datagram[512];
-                    if (::recv(fd, datagram, sizeof datagram, 0) >= 0) ++received;
-                }
-            });
-            char byte = 0;
-            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-            opensItsOwn();
-            (void)!::write(done[1], "d", 1);
-            EXPECT_EQ(squatter.Result(), 0) << "nothing was sent to the other user's port";
-            for (const int fd : { ready[0], ready[1], done[0], done[1] })
-                ::close(fd);
+    const QString path = home.filePath("mine.qnpj");
+    const QString lockPath
+        = home.filePath(QStringLiteral("run/%1.lock").arg(QLatin1String(InstanceLock::LockName)));
+};
+
+} // namespace
+
+// Whoever holds the command port learns nothing of the path.
+TEST_F(OwnWindowTest, WithAnotherSessionsWindowOnTheCommandPort)
+{
+    InstanceLock running(lockPath);
+    ASSERT_TRUE(running.acquire());
+    auto other = startOtherSession();
+    ExpectItsOwnWindow();
+    EXPECT_FALSE(other->StopAndFind(path.toUtf8())) << "the other session's window never saw it";
+}
+
+TEST_F(OwnWindowTest, WithAnotherUsersProgramOnTheCommandPort)
+{
+    if (!OtherUserChild::Possible()) GTEST_SKIP() << "needs root to act as a second user";
+    if (PortTaken(CommandPort)) GTEST_SKIP() << "the command port is in use";
+    InstanceLock running(lockPath);
+    ASSERT_TRUE(running.acquire());
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    // What reached the port while it held it.
+    OtherUserChild squatter([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(CommandPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        (void)!::write(ready[1], bound ? "r" : "x", 1);
+        if (!bound) return 100;
+        int received = 0;
+        for (;;) {
+            pollfd wait[2] = { { fd, POLLIN, 0 }, { done[0], POLLIN, 0 } };
+            if (::poll(wait, 2, -1) < 0) continue;
+            if (wait[1].revents) return received;
+            char datagram[512];
+            if (::recv(fd, datagram, sizeof datagram, 0) >= 0) ++received;
         }
-        {
-            SCOPED_TRACE("another session's window holds the command port");
-            QTemporaryDir otherSession;
-            MakeSession(otherSession.path());
-            QDir().mkpath(otherSession.filePath("Documents"));
-            auto other = start({ "-d" }, QProcess::SeparateChannels, otherSession.path());
-            Said otherSaid(*other);
-            ASSERT_TRUE(otherSaid.waitFor("Main window shown"));
-            opensItsOwn();
-            EXPECT_EQ(stop(*other), 0);
-            otherSaid.text += other->readAllStandardError();
-            EXPECT_FALSE(otherSaid.text.contains(path.toUtf8())) << "the other session's window never saw it";
-        }
-    }
-    {
-        SCOPED_TRACE("another machine's lock was left in the runtime folder");
-        QFile lock(lockPath);
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write("4242\nQuenmark\ncutter.example\nanother-machine-id\nanother-boot\n");
-        lock.close();
-        opensItsOwn();
-        EXPECT_TRUE(QFile::exists(lockPath)) << "another machine's lock is never taken over";
-    }
+    });
+    char byte = 0;
+    const bool bound = ::read(ready[0], &byte, 1) == 1 && byte == 'r';
+    if (bound) ExpectItsOwnWindow();
+    (void)!::write(done[1], "d", 1);
+    for (const int fd : { ready[0], ready[1], done[0], done[1] })
+        ::close(fd);
+    if (!bound) GTEST_SKIP() << "the command port was taken meanwhile";
+    EXPECT_EQ(squatter.Result(), 0) << "nothing was sent to the other user's port";
+}
+
+TEST_F(OwnWindowTest, WithAnotherMachinesLockLeftInTheRuntimeFolder)
+{
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\nQuenmark\ncutter.example\nanother-machine-id\nanother-boot\n");
+    lock.close();
+    ExpectItsOwnWindow();
+    EXPECT_TRUE(QFile::exists(lockPath)) << "another machine's lock is never taken over";
 }
 
 // A sandbox that mounts the runtime folder read-only: no lock can be made
