@@ -1,24 +1,54 @@
 #include "app/SingleInstance.h"
 
+#include "app/DebugLog.h"
 #include "app/LockFiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QNetworkDatagram>
+#include <QFile>
 #include <QStandardPaths>
-#include <QUdpSocket>
+
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
 bool firstInstance = true;
+
+void logHandOver(const QString& text)
+{
+    if (DebugLogEnabled) qDebug().noquote() << "Hand-over:" << text;
+}
+
+// Closes the descriptor however the hand-over ends.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+QString RuntimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    return folder;
 }
 
 QString InstanceLock::DefaultPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
+    return RuntimeFolder() + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
 }
 
 InstanceLock::InstanceLock(const QString& path)
@@ -39,6 +69,16 @@ bool InstanceLock::held() const
     return m_lock->isLocked();
 }
 
+bool InstanceLock::heldElsewhere() const
+{
+    return !held() && m_lock->error() == LockFiles::Lock::Error::Held;
+}
+
+QString InstanceLock::failureText() const
+{
+    return LockFiles::FailureText(*m_lock);
+}
+
 void InstanceLock::release()
 {
     m_lock->unlock();
@@ -54,36 +94,94 @@ void SetFirstInstance(bool first)
     firstInstance = first;
 }
 
-QByteArray HandOverDatagram(const QString& path)
+QString HandOverSocketPath()
+{
+    return RuntimeFolder() + QLatin1Char('/') + QLatin1String(HandOverSocketName);
+}
+
+QByteArray HandOverMessage(const QString& path)
 {
     return QByteArrayLiteral("LOADFILE:") + path.toUtf8();
 }
 
 bool ForwardToRunningInstance(
-    const QStringList& arguments, bool otherInstanceRuns, quint16 port, quint16 replyPort)
+    const QStringList& arguments, bool lockNotTaken, const QString& socketPath, int waitMs)
 {
     if (arguments.size() < 2) return false;
     const QString& first = arguments.at(1);
     if (first == QLatin1String("-l") || first == QLatin1String("-p") || first == QLatin1String("-d"))
         return false;
-    if (!otherInstanceRuns) return false;
+    if (!lockNotTaken) return false;
 
-    QUdpSocket socket;
-    if (!socket.bind(QHostAddress::LocalHost, replyPort, QAbstractSocket::DontShareAddress))
-        socket.bind(QHostAddress::LocalHost, 0);
-    const QByteArray datagram = HandOverDatagram(arguments.last());
-    const qint64 sent = socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
-    if (sent != datagram.size()) {
-        qDebug() << "sendto failed with error:" << socket.errorString();
+    const QByteArray message = HandOverMessage(arguments.last());
+    if (message.size() > MaxHandOverBytes) {
+        logHandOver(QStringLiteral("the path is too long to hand over"));
         return false;
     }
+    const QByteArray name = QFile::encodeName(socketPath);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path)) {
+        logHandOver(QStringLiteral("the socket's path is too long: %1").arg(socketPath));
+        return false;
+    }
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+
+    // Not followed when it is a link, nor used when someone else made it;
+    // the listener's own credentials below are what proves it.
+    struct stat info
+    {
+    };
+    if (::lstat(name.constData(), &info) != 0) {
+        logHandOver(QStringLiteral("no window listens at %1").arg(socketPath));
+        return false;
+    }
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+        logHandOver(QStringLiteral("%1 is not a socket of this user").arg(socketPath));
+        return false;
+    }
+
+    Descriptor socket { ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) };
+    if (socket.fd < 0) {
+        logHandOver(QStringLiteral("socket failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    // A local connection is made or refused at once; a full backlog (a
+    // window that does not read) refuses too.
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        logHandOver(QStringLiteral("nobody answers at %1: %2")
+                        .arg(socketPath, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    ucred peer {};
+    socklen_t peerSize = sizeof peer;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::geteuid()) {
+        logHandOver(QStringLiteral("the listener at %1 is not this user's").arg(socketPath));
+        return false;
+    }
+    if (::send(socket.fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) != message.size()) {
+        logHandOver(QStringLiteral("send failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+
     QElapsedTimer waited;
     waited.start();
-    for (qint64 left = HandOverReplyWaitMs; left > 0; left = HandOverReplyWaitMs - waited.elapsed()) {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(left))) break;
-        while (socket.hasPendingDatagrams()) {
-            if (socket.receiveDatagram().data() == "OK") return true;
-        }
+    for (;;) {
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0) break;
+        pollfd readable { socket.fd, POLLIN, 0 };
+        const int ready = ::poll(&readable, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char answer[16];
+        const ssize_t size = ::recv(socket.fd, answer, sizeof answer, 0);
+        if (size < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        const QByteArray reply(answer, size > 0 ? qsizetype(size) : 0);
+        if (reply == "OK") return true;
+        logHandOver(size > 0 ? QStringLiteral("the window answered \"%1\"").arg(QString::fromLatin1(reply))
+                             : QStringLiteral("the window closed the connection unanswered"));
+        return false;
     }
-    return true;
+    logHandOver(QStringLiteral("no answer within %1 ms").arg(waitMs));
+    return false;
 }

@@ -5,10 +5,8 @@
 #include "core/AppContext.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QScopedValueRollback>
 #include <QUdpSocket>
-#include <QtEndian>
 
 #include <unistd.h>
 
@@ -22,47 +20,6 @@ bool MachineIsFree()
 {
     Protocol* protocol = theApp.protocol;
     return protocol && !protocol->IsBusy();
-}
-
-// The kernel writes each 32-bit word of an address in its own byte order;
-// read back through big endian, the words give the address bytes in order.
-quint32 AddressWord(const QByteArray& hex, bool& ok)
-{
-    return qFromBigEndian(hex.toUInt(&ok, 16));
-}
-
-// "0100007F:4D45" or its 32-digit IPv6 form.
-bool ParseLocalAddress(const QByteArray& field, bool v6, QHostAddress& address, quint16& port)
-{
-    const qsizetype colon = field.indexOf(':');
-    const qsizetype digits = v6 ? 32 : 8;
-    if (colon != digits) return false;
-    bool ok = false;
-    const uint p = field.mid(colon + 1).toUInt(&ok, 16);
-    if (!ok || p > 0xffff) return false;
-    port = quint16(p);
-    if (!v6) {
-        const quint32 ip = AddressWord(field.first(8), ok);
-        if (!ok) return false;
-        address = QHostAddress(ip);
-        return true;
-    }
-    Q_IPV6ADDR bytes;
-    for (int w = 0; w < 4; ++w) {
-        const quint32 word = AddressWord(field.mid(w * 8, 8), ok);
-        if (!ok) return false;
-        for (int b = 0; b < 4; ++b)
-            bytes[w * 4 + b] = quint8(word >> (24 - 8 * b));
-    }
-    address = QHostAddress(bytes);
-    return true;
-}
-
-bool SendsFrom(const QHostAddress& bound, const QHostAddress& sender)
-{
-    if (bound == QHostAddress(QHostAddress::AnyIPv4) || bound == QHostAddress(QHostAddress::AnyIPv6))
-        return true;
-    return bound.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
 }
 
 } // namespace
@@ -102,9 +59,12 @@ void LocalCommandPort::ReadPending()
         if (size < 0) return;
         datagram.truncate(size);
         if (datagram.isEmpty()) continue;
-        if (!FromThisUser(sender, senderPort)) {
+        const UdpSender from = CheckUdpSender(
+            sender, senderPort, uint(::geteuid()), CommandNeedsProvenSender(datagram), senderProbe);
+        if (from != UdpSender::Own) {
             if (DebugLogEnabled)
-                qDebug() << "Command port: dropped a datagram of another user from port" << senderPort;
+                qDebug().noquote() << "Command port: dropped" << EscapedDatagram(datagram, 40) << "from port"
+                                   << senderPort << "unanswered:" << UdpSenderText(from);
             continue;
         }
         qInfo().noquote() << "DGRec:" << EscapedDatagram(datagram, LoggedBytes);
@@ -123,7 +83,7 @@ LocalCommandPort::Next LocalCommandPort::Handle(const QByteArray& datagram, cons
     static const QByteArray forceLoad = QByteArrayLiteral("FORCELOAD:");
     if (datagram.startsWith(loadFile)) {
         const QString path = QString::fromUtf8(datagram.mid(loadFile.size()));
-        host->OpenFile(path, path.toLower().endsWith(QLatin1String("qnpj")));
+        host->OpenFile(path, OpensAsProject(path));
         Reply(Ok, sender);
         return Next::Continue;
     }
@@ -173,10 +133,15 @@ void LocalCommandPort::Reply(const QByteArray& answer, const QHostAddress& to)
     if (socket) socket->writeDatagram(answer, to, replyPort);
 }
 
-bool LocalCommandPort::FromThisUser(const QHostAddress& sender, quint16 senderPort) const
+bool CommandNeedsProvenSender(const QByteArray& datagram)
 {
-    if (senderIsOwn) return senderIsOwn(sender, senderPort);
-    return UdpSenderBelongsToUser(sender, senderPort, uint(::getuid()));
+    return datagram.startsWith("LOADFILE:") || datagram.startsWith("FORCELOAD:") || datagram == "CLOSE"
+        || datagram == "FORCECLOSE" || datagram == "START";
+}
+
+bool OpensAsProject(const QString& path)
+{
+    return path.toLower().endsWith(QLatin1String("qnpj"));
 }
 
 QString EscapedDatagram(const QByteArray& datagram, int maxBytes)
@@ -193,41 +158,4 @@ QString EscapedDatagram(const QByteArray& datagram, int maxBytes)
     }
     if (shown < datagram.size()) text += QStringLiteral("...");
     return text;
-}
-
-QList<uint> UdpSocketOwners(const QByteArray& table, bool v6, const QHostAddress& address, quint16 port)
-{
-    // "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid ..."
-    QList<uint> owners;
-    for (const QByteArray& line : table.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8 || !fields.at(0).endsWith(':')) continue;
-        QHostAddress bound;
-        quint16 boundPort = 0;
-        if (!ParseLocalAddress(fields.at(1), v6, bound, boundPort) || boundPort != port) continue;
-        if (!SendsFrom(bound, address)) continue;
-        bool ok = false;
-        const uint uid = fields.at(7).toUInt(&ok);
-        if (ok) owners << uid;
-    }
-    return owners;
-}
-
-bool UdpSenderBelongsToUser(const QHostAddress& address, quint16 port, uint uid)
-{
-    QList<uint> owners;
-    for (const auto& [path, v6] :
-        { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {
-        QFile file { QString::fromLatin1(path) };
-        // Without IPv6 the second table does not exist; the first must.
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!v6) return false;
-            continue;
-        }
-        owners << UdpSocketOwners(file.readAll(), v6, address, port);
-    }
-    if (owners.isEmpty()) return false;
-    for (uint owner : std::as_const(owners))
-        if (owner != uid) return false;
-    return true;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/SingleInstance.h"
+#include "machine/UdpSender.h"
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -38,17 +37,19 @@ public:
     virtual bool StartCurrentJob() = 0;
 };
 
-// The local command port: a second start of the program, and other programs
-// of the same user on this computer, send one command per datagram to UDP
-// port 19845 on the loopback address. Every command is answered "OK", "!"
-// (refused or busy) or "?" (not recognised) on port 19841 of the sender's
-// address, from this socket.
+// The local command port: other programs of the same user on this computer
+// send one command per datagram to UDP port 19845 on the loopback address.
+// Every command is answered "OK", "!" (refused or busy) or "?" (not
+// recognised) on port 19841 of the sender's address, from this socket.
 //
 // The socket is polled: the main window's timer calls ReadPending, so the
 // commands act only between timer events and never inside another handler.
-// Commands open any path, drop unsaved work and start the machine, so a
-// datagram whose sending socket belongs to another user of this computer is
-// dropped unanswered.
+// Every computer user can send to the port, and the commands open any path,
+// drop unsaved work, end the program and start the machine: a datagram is
+// taken only from a socket the kernel shows to be this user's (see
+// UdpSender), and one that opens, drops, ends or starts something only when
+// no other user can have sent it from that port. Any other is dropped
+// unanswered.
 class LocalCommandPort : public QObject
 {
     Q_OBJECT
@@ -77,9 +78,11 @@ public:
     // "PING" with "OK" and every other command with "!".
     void ReadPending();
 
-    // Whether the datagram comes from a socket of this user; null asks the
-    // kernel's socket tables.
-    std::function<bool(const QHostAddress& sender, quint16 senderPort)> senderIsOwn;
+    // A command is being carried out (a box it opened runs the event loop).
+    bool Handling() const { return handling; }
+
+    // The kernel's tables and bind that tell the sender; tests put their own.
+    UdpSenderProbe senderProbe = SystemUdpSenderProbe();
 
 private:
     enum class Next
@@ -89,7 +92,6 @@ private:
     };
     Next Handle(const QByteArray& datagram, const QHostAddress& sender);
     void Reply(const QByteArray& answer, const QHostAddress& to);
-    bool FromThisUser(const QHostAddress& sender, quint16 senderPort) const;
 
     std::unique_ptr<CommandPortHost> host;
     std::unique_ptr<QUdpSocket> socket;
@@ -101,12 +103,10 @@ private:
 // "\xNN", at most maxBytes of it followed by "..." when it was longer.
 QString EscapedDatagram(const QByteArray& datagram, int maxBytes);
 
-// The owners (user ids) of the UDP sockets that send from the address and
-// port, read from the text of /proc/net/udp (v6 false) or /proc/net/udp6 (v6
-// true). A socket bound to the wildcard address sends from every address; an
-// IPv6 socket sends IPv4 datagrams from a mapped address.
-QList<uint> UdpSocketOwners(const QByteArray& table, bool v6, const QHostAddress& address, quint16 port);
+// The commands that open a file, drop unsaved work, end the program or start
+// the machine: taken only from a sender proven to be this user's.
+bool CommandNeedsProvenSender(const QByteArray& datagram);
 
-// True when a socket sends from the address and port and every such socket
-// belongs to the user; false when the tables cannot be read.
-bool UdpSenderBelongsToUser(const QHostAddress& address, quint16 port, uint uid);
+// "LOADFILE:" opens a project, and remembers it, when the lower-cased path
+// ends with "qnpj"; any other file is imported.
+bool OpensAsProject(const QString& path);

@@ -1,15 +1,25 @@
 #include "app/SingleInstance.h"
 
+#include "HandOverTestSupport.h"
+#include "testsupport/OtherUserChild.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 TEST(InstanceLockTest, OnlyOneHolderAtATime)
 {
@@ -21,8 +31,10 @@ TEST(InstanceLockTest, OnlyOneHolderAtATime)
     EXPECT_TRUE(first.held());
     EXPECT_FALSE(second.acquire());
     EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.heldElsewhere());
     first.release();
     EXPECT_TRUE(second.acquire());
+    EXPECT_FALSE(second.heldElsewhere());
     EXPECT_FALSE(first.acquire());
 }
 
@@ -39,10 +51,50 @@ TEST(InstanceLockTest, LockOfADeadProcessIsTakenOver)
     EXPECT_TRUE(lock.acquire());
 }
 
-TEST(InstanceLockTest, DefaultPathIsInTheRuntimeFolder)
+// Only a holder says another instance may run; a lock that cannot be made
+// says nothing of one, and the start goes on as a new instance.
+TEST(InstanceLockTest, OnlyAHolderElsewhereCountsAsAnotherInstance)
 {
-    const QString path = InstanceLock::DefaultPath();
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/QuenmarkMutex.lock")));
+    QTemporaryDir dir;
+    // A file where the folder should be: nothing can be made under it.
+    QFile notAFolder(dir.filePath(QStringLiteral("run")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    InstanceLock unmade(dir.filePath(QStringLiteral("run/QuenmarkMutex.lock")));
+    EXPECT_FALSE(unmade.acquire());
+    EXPECT_FALSE(unmade.heldElsewhere());
+    EXPECT_FALSE(unmade.failureText().isEmpty());
+
+    if (::geteuid() != 0) {
+        // Root writes into a folder without write permission all the same.
+        const QString readOnly = dir.filePath(QStringLiteral("ro"));
+        ASSERT_TRUE(QDir().mkdir(readOnly));
+        ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0500), 0);
+        InstanceLock denied(readOnly + QStringLiteral("/QuenmarkMutex.lock"));
+        EXPECT_FALSE(denied.acquire());
+        EXPECT_FALSE(denied.heldElsewhere()) << denied.failureText().toStdString();
+        ::chmod(QFile::encodeName(readOnly).constData(), 0700);
+    }
+
+    // Another machine's lock left in the folder: its holder may run there.
+    const QString otherMachine = dir.filePath(QStringLiteral("QuenmarkMutex.lock"));
+    QFile file(otherMachine);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("4242\nQuenmark\ncutter.example\nanother-machine-id\nanother-boot\n");
+    file.close();
+    InstanceLock elsewhere(otherMachine);
+    EXPECT_FALSE(elsewhere.acquire());
+    EXPECT_TRUE(elsewhere.heldElsewhere());
+}
+
+TEST(InstanceLockTest, LockAndHandOverSocketAreInTheRuntimeFolder)
+{
+    const QString lock = InstanceLock::DefaultPath();
+    const QString socket = HandOverSocketPath();
+    EXPECT_TRUE(lock.endsWith(QStringLiteral("/QuenmarkMutex.lock")));
+    EXPECT_TRUE(socket.endsWith(QStringLiteral("/QuenmarkHandOver.socket")));
+    EXPECT_EQ(QFileInfo(lock).path(), QFileInfo(socket).path());
+    EXPECT_EQ(QFileInfo(socket).path(), RuntimeFolder());
 }
 
 namespace {
@@ -51,80 +103,164 @@ struct ForwardCase
 {
     const char* name;
     QStringList arguments;
-    bool otherRuns;
-    bool sent;
-    QByteArray datagram;
+    bool lockNotTaken;
+    // The path the window takes; none when nothing is handed over.
+    QString handed;
 };
 
-class ForwardTest : public ::testing::TestWithParam<ForwardCase>
+class ForwardTest : public HandOverFixture, public ::testing::WithParamInterface<ForwardCase>
 {
 };
 
 } // namespace
 
-TEST_P(ForwardTest, SendsOnlyTheLastArgumentWhenAnotherInstanceRuns)
+TEST_P(ForwardTest, HandsOnlyTheLastArgumentToTheWindowWhenTheLockIsTaken)
 {
     const ForwardCase& c = GetParam();
-    QUdpSocket receiver;
-    ASSERT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = receiver.localPort();
-
-    EXPECT_EQ(ForwardToRunningInstance(c.arguments, c.otherRuns, port), c.sent);
-    const bool arrived = receiver.waitForReadyRead(c.sent ? 2000 : 200);
-    ASSERT_EQ(arrived, c.sent);
-    if (c.sent) {
-        const QNetworkDatagram datagram = receiver.receiveDatagram();
-        EXPECT_EQ(datagram.data(), c.datagram);
-        EXPECT_FALSE(receiver.hasPendingDatagrams());
-    }
+    ASSERT_TRUE(server.Listen(socketPath));
+    EXPECT_EQ(Forward(c.arguments, HandOverReplyWaitMs, c.lockNotTaken), !c.handed.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Took(c.handed.isEmpty() ? QStringList() : QStringList { c.handed }))
+        << taken.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ForwardTest,
-    ::testing::Values(ForwardCase { "ProgramOnly", { "Quenmark" }, true, false, {} },
-        ForwardCase { "OneFile", { "Quenmark", "/home/u/a.qnpj" }, true, true, "LOADFILE:/home/u/a.qnpj" },
-        ForwardCase { "LastOfSeveral", { "Quenmark", "a.svg", "b.dxf" }, true, true, "LOADFILE:b.dxf" },
-        ForwardCase { "Utf8Path", { "Quenmark", QString::fromUtf8("/t/M\xc3\xbcller.qnpj") }, true, true,
-            "LOADFILE:/t/M\xc3\xbcller.qnpj" },
-        ForwardCase { "DebugFirst", { "Quenmark", "-d", "a.qnpj" }, true, false, {} },
-        ForwardCase { "DashLFirst", { "Quenmark", "-l", "a.qnpj" }, true, false, {} },
-        ForwardCase { "DashPFirst", { "Quenmark", "-p", "a.qnpj" }, true, false, {} },
-        ForwardCase { "DebugLater", { "Quenmark", "a.qnpj", "-d" }, true, true, "LOADFILE:-d" },
-        ForwardCase { "NobodyRunning", { "Quenmark", "a.qnpj" }, false, false, {} }),
+    ::testing::Values(ForwardCase { "ProgramOnly", { "Quenmark" }, true, {} },
+        ForwardCase { "OneFile", { "Quenmark", "/home/u/a.qnpj" }, true, "/home/u/a.qnpj" },
+        ForwardCase { "LastOfSeveral", { "Quenmark", "a.svg", "b.dxf" }, true, "b.dxf" },
+        ForwardCase { "Utf8Path", { "Quenmark", QString::fromUtf8("/t/M\xc3\xbcller.qnpj") }, true,
+            QString::fromUtf8("/t/M\xc3\xbcller.qnpj") },
+        ForwardCase { "DebugFirst", { "Quenmark", "-d", "a.qnpj" }, true, {} },
+        ForwardCase { "DashLFirst", { "Quenmark", "-l", "a.qnpj" }, true, {} },
+        ForwardCase { "DashPFirst", { "Quenmark", "-p", "a.qnpj" }, true, {} },
+        ForwardCase { "DebugLater", { "Quenmark", "a.qnpj", "-d" }, true, "-d" },
+        ForwardCase { "ThisStartTookTheLock", { "Quenmark", "a.qnpj" }, false, {} }),
     [](const ::testing::TestParamInfo<ForwardCase>& info) { return std::string(info.param.name); });
 
-TEST(HandOverTest, DatagramHasNoTerminator)
+TEST(HandOverTest, MessageIsTheCommandPortsLoadWithoutTerminator)
 {
-    const QByteArray datagram = HandOverDatagram(QStringLiteral("x"));
-    EXPECT_EQ(datagram, QByteArrayLiteral("LOADFILE:x"));
-    EXPECT_EQ(datagram.size(), 10);
+    const QByteArray message = HandOverMessage(QStringLiteral("x"));
+    EXPECT_EQ(message, QByteArrayLiteral("LOADFILE:x"));
+    EXPECT_EQ(message.size(), 10);
 }
 
-TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
+using HandOverAnswerTest = HandOverFixture;
+
+// Only the window's "OK" ends the second start; every other outcome leaves
+// the start to open its own window with the file.
+TEST_F(HandOverAnswerTest, OnlyTheWindowsOkCountsAsHandedOver)
 {
-    // The hand-over's own socket takes a port of the system's choice; the
-    // running instance answers the port the datagram came from.
-    std::atomic<quint16> commandPort { 0 };
-    quint16 senderPort = 0;
-    // The running instance answers from its own thread while the hand-over blocks.
-    std::unique_ptr<QThread> answering(QThread::create([&] {
-        QUdpSocket socket;
-        if (!socket.bind(QHostAddress::LocalHost, 0)) return;
-        commandPort = socket.localPort();
-        if (!socket.waitForReadyRead(3000)) return;
-        const QNetworkDatagram datagram = socket.receiveDatagram();
-        senderPort = quint16(datagram.senderPort());
-        socket.writeDatagram("OK", QHostAddress(QHostAddress::LocalHost), senderPort);
-    }));
-    answering->start();
-    while (commandPort == 0 && !answering->isFinished())
-        QThread::msleep(5);
-    ASSERT_NE(commandPort, 0);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(ForwardToRunningInstance({ "Quenmark", "a.qnpj" }, true, commandPort, 0));
-    // Without the answer the wait lasts its whole time-out: the datagram
-    // left from the socket that waits for the answer.
-    EXPECT_LT(timer.elapsed(), HandOverReplyWaitMs) << "the answer ends the wait";
-    answering->wait();
-    EXPECT_NE(senderPort, 0);
+    const QStringList arguments { "Quenmark", "/t/a.qnpj" };
+    // Nobody listens: no socket at all.
+    EXPECT_FALSE(Forward(arguments));
+
+    ASSERT_TRUE(server.Listen(socketPath));
+    EXPECT_TRUE(Forward(arguments));
+    EXPECT_TRUE(Took({ "/t/a.qnpj" }));
+
+    // A window busy with a dialog answers "!" and opens nothing.
+    busy = true;
+    EXPECT_FALSE(Forward(arguments));
+    busy = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taken.size(), 1);
+
+    // A path longer than a hand-over carries stays with the start.
+    EXPECT_FALSE(Forward({ "Quenmark", QString(MaxHandOverBytes, u'x') }));
+
+    // A window that does not answer in time: the start gives up, and the
+    // window, once it reads, finds nobody waiting and opens nothing.
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(ForwardToRunningInstance(arguments, true, socketPath, 200))
+        << "the window reads only from the event loop, which this thread holds";
+    EXPECT_GE(waited.elapsed(), 200);
+    // The start that gave up opens the file itself, and the window, reading
+    // it with the next starts', does not.
+    EXPECT_TRUE(Forward({ "Quenmark", "/t/b.qnpj" }));
+    EXPECT_TRUE(Forward({ "Quenmark", "/t/c.qnpj" }));
+    EXPECT_TRUE(Took({ "/t/a.qnpj", "/t/b.qnpj", "/t/c.qnpj" })) << taken.join(' ').toStdString();
+
+    // A window that ended without closing left its socket: nobody answers.
+    server.Close();
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(
+            address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+        const int left = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(left);
+    }
+    ASSERT_TRUE(QFileInfo::exists(socketPath));
+    EXPECT_FALSE(Forward(arguments));
+}
+
+// The start follows no link at the socket's name and takes no file another
+// user made there.
+TEST_F(HandOverAnswerTest, ALinkOrAnotherUsersFileAtTheNameIsNotFollowed)
+{
+    const QString real = dir.filePath(QStringLiteral("real.socket"));
+    ASSERT_TRUE(server.Listen(real));
+    ASSERT_TRUE(QFile::link(real, socketPath));
+    EXPECT_FALSE(Forward({ "Quenmark", "/t/a.qnpj" }));
+    ASSERT_TRUE(QFile::remove(socketPath));
+
+    QFile plain(socketPath);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_FALSE(Forward({ "Quenmark", "/t/a.qnpj" }));
+    ASSERT_TRUE(QFile::remove(socketPath));
+
+    if (OtherUserChild::Possible()) {
+        ASSERT_TRUE(server.Listen(socketPath));
+        ASSERT_EQ(
+            ::lchown(QFile::encodeName(socketPath).constData(), OtherUserChild::Uid, OtherUserChild::Uid), 0);
+        EXPECT_FALSE(Forward({ "Quenmark", "/t/a.qnpj" }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(taken.isEmpty());
+}
+
+// A socket of this user at the name whose listener is another user's (a
+// name given away, or chowned to this user): the kernel's credentials of
+// the listener decide, and the path never reaches it.
+TEST_F(HandOverAnswerTest, AListenerOfAnotherUserIsNeverHandedThePath)
+{
+    if (!OtherUserChild::Possible()) GTEST_SKIP() << "needs root to act as a second user";
+    // The other user makes its socket in a folder it may write.
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), OtherUserChild::Uid, OtherUserChild::Uid), 0);
+    socketPath = folder + QLatin1Char('/') + QLatin1String(HandOverSocketName);
+    const QByteArray name = QFile::encodeName(socketPath);
+    int listening[2];
+    ASSERT_EQ(::pipe(listening), 0);
+    // 0: a connection came and said nothing; 1: it brought the path; 2: none came.
+    OtherUserChild other([&] {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd, 4) != 0)
+            return 3;
+        (void)!::write(listening[1], "r", 1);
+        pollfd incoming { fd, POLLIN, 0 };
+        if (::poll(&incoming, 1, 30000) <= 0) return 2;
+        const int connection = ::accept(fd, nullptr, nullptr);
+        pollfd readable { connection, POLLIN, 0 };
+        char message[64];
+        if (::poll(&readable, 1, 30000) <= 0) return 2;
+        return ::recv(connection, message, sizeof message, 0) > 0 ? 1 : 0;
+    });
+    char ready = 0;
+    ASSERT_EQ(::read(listening[0], &ready, 1), 1);
+    ::close(listening[0]);
+    ::close(listening[1]);
+    // The file now passes for this user's: only the listener's credentials tell.
+    ASSERT_EQ(::lchown(name.constData(), ::getuid(), ::getgid()), 0);
+    EXPECT_FALSE(Forward({ "Quenmark", "/t/secret.qnpj" }));
+    EXPECT_EQ(other.Result(), 0) << "the listener was asked nothing";
 }

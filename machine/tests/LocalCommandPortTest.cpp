@@ -1,15 +1,25 @@
 #include "machine/LocalCommandPort.h"
 
 #include "MachineTestSupport.h"
+#include "app/DebugLog.h"
+#include "testsupport/CapturedMessages.h"
+#include "testsupport/OtherUserChild.h"
 
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
+#include <cstring>
+
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +49,40 @@ public:
     std::function<void()> whileOpening;
     QStringList calls;
 };
+
+// The port says why it dropped a datagram only into the debug log.
+struct DebugLogOn
+{
+    DebugLogOn() { DebugLogEnabled = true; }
+    ~DebugLogOn() { DebugLogEnabled = was; }
+    bool was = DebugLogEnabled;
+};
+
+// Sends the word to the command port from a socket bound to the loopback
+// address and port (0: any), with the socket option given (0: none), in
+// system calls alone (a child process runs it); the socket is closed at
+// once unless keepOpen.
+bool SendFromPort(
+    quint16 from, quint16 to, const QByteArray& word, int option, bool keepOpen, const char* device = nullptr)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    if (fd < 0 || (option && ::setsockopt(fd, SOL_SOCKET, option, &on, sizeof on) != 0)) return false;
+    if (device && ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, socklen_t(std::strlen(device))) != 0)
+        return false;
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(from);
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
+    sockaddr_in target = local;
+    target.sin_port = htons(to);
+    const bool sent = ::sendto(fd, word.constData(), size_t(word.size()), 0,
+                          reinterpret_cast<const sockaddr*>(&target), sizeof target)
+        == word.size();
+    if (!keepOpen) ::close(fd);
+    return sent;
+}
 
 enum class Machine
 {
@@ -79,6 +123,12 @@ protected:
                 datagram.size());
         for (int i = 0; i < 200 && !port->Socket()->hasPendingDatagrams(); ++i)
             QThread::msleep(5);
+    }
+
+    // A datagram sent from elsewhere has reached the port.
+    bool WaitForDatagram()
+    {
+        return port->Socket()->hasPendingDatagrams() || port->Socket()->waitForReadyRead(30000);
     }
 
     QList<QByteArray> Replies(int waitMs = 300)
@@ -213,50 +263,167 @@ TEST_F(LocalCommandPortTest, AReadDuringACommandAnswersPingAndRefusesTheRest)
     EXPECT_EQ(host->calls.last(), "start");
 }
 
-TEST_F(LocalCommandPortTest, DatagramsOfOtherUsersAreDroppedUnanswered)
+// The kernel's side as a table: the sockets on the sending port and what a
+// bind beside them met.
+struct FedKernel
 {
-    QList<quint16> senders;
-    bool ownSender = false;
-    port->senderIsOwn = [&](const QHostAddress& address, quint16 senderPort) {
-        EXPECT_TRUE(address.isLoopback());
-        senders << senderPort;
-        return ownSender;
-    };
-    UseMachine(Machine::Free);
-    Send({ "START", "FORCELOAD:/t/x.qnpj", "LOADFILE:/etc/passwd", "FORCECLOSE" });
-    port->ReadPending();
-    EXPECT_TRUE(Replies(100).isEmpty());
-    EXPECT_TRUE(host->calls.isEmpty());
-    EXPECT_EQ(senders, QList<quint16>(4, client.localPort()));
+    QList<UdpSocketEntry> sockets;
+    int bindBeside = EADDRINUSE;
+};
 
-    // Nothing was left behind for the next read either.
-    ownSender = true;
-    Send({ "PING" });
-    port->ReadPending();
-    EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
+UdpSenderProbe Feed(const FedKernel& kernel)
+{
+    return { [=](const QHostAddress&, quint16) { return std::optional(kernel.sockets); },
+        [=](const QHostAddress&, quint16) { return kernel.bindBeside; } };
 }
 
-TEST_F(LocalCommandPortTest, ThisUsersSocketsAreRecognisedAndAnswersGoToTheReplyPort)
+// What came from which sender, with the same tables a shared port shows:
+// another user's program bound beside the user's SO_REUSEADDR socket, sent
+// and closed at once, so only the user's socket is listed.
+TEST_F(LocalCommandPortTest, WordsThatOpenDropEndOrStartNeedASenderProvenTheUsers)
 {
-    // The kernel's own tables, not a stand-in: a socket of this process is ours.
+    const uint me = uint(::getuid());
+    const struct
+    {
+        const char* name;
+        FedKernel kernel;
+        // Taken: harmless words, then the others.
+        bool harmless;
+        bool others;
+        const char* logged;
+    } cases[] = {
+        { "own socket that lets nobody beside it", { { { me, 7 } }, EADDRINUSE }, true, true, nullptr },
+        { "shared port: another user may have sent it", { { { me, 7 } }, 0 }, true, false,
+            "lets other users bind beside it" },
+        { "another user's socket", { { { me, 7 }, { me + 1, 8 } }, EADDRINUSE }, false, false,
+            "another user's socket" },
+        { "socket closed before it could be checked", { {}, EADDRINUSE }, false, false,
+            "closed before it could be checked" },
+        { "probe refused otherwise", { { { me, 7 } }, EACCES }, true, false, "could not be checked" },
+    };
+    const DebugLogOn logging;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        port->senderProbe = Feed(c.kernel);
+        UseMachine(Machine::Free);
+        CapturedMessages log;
+        for (const QByteArray& word : { QByteArray("PING"), QByteArray("STATUS") }) {
+            Send({ word });
+            port->ReadPending();
+            EXPECT_EQ(
+                Replies(c.harmless ? 300 : 0), c.harmless ? QList<QByteArray> { "OK" } : QList<QByteArray> {})
+                << word.constData();
+        }
+        host->calls.clear();
+        for (const QByteArray& word : { QByteArray("FORCELOAD:/t/x.qnpj"), QByteArray("LOADFILE:/t/y.qnpj"),
+                 QByteArray("START"), QByteArray("CLOSE"), QByteArray("FORCECLOSE") }) {
+            Send({ word });
+            port->ReadPending();
+            const QList<QByteArray> replies = Replies(c.others ? 300 : 0);
+            EXPECT_EQ(replies, c.others ? QList<QByteArray> { "OK" } : QList<QByteArray> {})
+                << word.constData();
+        }
+        const QStringList obeyed { "force /t/x.qnpj", "open /t/y.qnpj project", "start", "close", "quit" };
+        EXPECT_EQ(host->calls, c.others ? obeyed : QStringList {});
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(QString::fromLatin1(c.logged))) << log.Text().toStdString();
+            if (QByteArray(c.logged) != "another user's socket") {
+                EXPECT_FALSE(log.Contains(QStringLiteral("another user"))) << "not known to be another's";
+            }
+        }
+        EXPECT_FALSE(port->Socket()->hasPendingDatagrams());
+    }
+}
+
+// Two users on one computer: the other binds beside a socket of this user
+// that allows it (as device finders and mDNS responders bind), sends and
+// closes at once. At the read only this user's socket is on that port.
+TEST_F(LocalCommandPortTest, AnotherUsersWordsFromASharedPortChangeNothing)
+{
+    if (!OtherUserChild::Possible()) GTEST_SKIP() << "needs root to act as a second user";
+    QUdpSocket shared;
+    ASSERT_TRUE(shared.bind(QHostAddress::LocalHost, 0, QAbstractSocket::ShareAddress));
+    const quint16 sharedPort = shared.localPort();
+    const quint16 commandPort = port->LocalPort();
+    UseMachine(Machine::Free);
+    const DebugLogOn logging;
+    CapturedMessages log;
+    const QList<QByteArray> words
+        = { "FORCELOAD:/tmp/theirs.qnpj", "FORCECLOSE", "CLOSE", "START", "LOADFILE:/tmp/theirs.qnpj" };
+    for (const QByteArray& word : words) {
+        SCOPED_TRACE(word.constData());
+        OtherUserChild other(
+            [&] { return SendFromPort(sharedPort, commandPort, word, SO_REUSEADDR, false) ? 0 : 1; });
+        ASSERT_EQ(other.Result(), 0) << "the other user could not bind beside the shared socket";
+        ASSERT_TRUE(WaitForDatagram());
+        port->ReadPending();
+        EXPECT_TRUE(host->calls.isEmpty());
+        EXPECT_TRUE(Replies(0).isEmpty()) << "not answered \"OK\", nor at all";
+    }
+    EXPECT_EQ(log.Text().count(QStringLiteral("lets other users bind beside it")), words.size())
+        << log.Text().toStdString();
+    EXPECT_FALSE(log.Contains(QStringLiteral("another user's socket")));
+
+    // Its socket still open at the read: known to be another user's.
+    const QByteArray forceClose("FORCECLOSE");
+    OtherUserChild other([&] { return SendFromPort(0, commandPort, forceClose, 0, true) ? 0 : 1; });
+    ASSERT_EQ(other.Result(), 0);
+    ASSERT_TRUE(WaitForDatagram());
+    port->ReadPending();
+    EXPECT_TRUE(host->calls.isEmpty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("another user's socket sent it")));
+
+    // This user's own word from a socket that shares nothing is obeyed.
+    Send({ "FORCELOAD:/t/mine.qnpj" });
+    port->ReadPending();
+    EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
+    EXPECT_EQ(host->calls, QStringList { "force /t/mine.qnpj" });
+}
+
+// The kernel's own tables and bind: this user's sockets are told apart by
+// whether they let others beside them and whether they still exist.
+TEST_F(LocalCommandPortTest, ThisUsersOwnSendersAsTheKernelShowsThem)
+{
+    const DebugLogOn logging;
+    CapturedMessages log;
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const uint me = uint(::getuid());
+
+    // A socket of this process that shares nothing: every word goes.
     QUdpSocket other;
     ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+    EXPECT_EQ(CheckUdpSender(loopback, other.localPort(), me, true), UdpSender::Own);
+    EXPECT_EQ(CheckUdpSender(loopback, other.localPort(), me + 1, false), UdpSender::OtherUser);
     Send({ "PING" }, &other);
     port->ReadPending();
     EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
     EXPECT_FALSE(other.waitForReadyRead(50)) << "the sender's own port is not the reply port";
 
-    EXPECT_TRUE(
-        UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid())));
-    EXPECT_FALSE(UdpSenderBelongsToUser(
-        QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid()) + 1));
+    // One that lets others bind beside it: harmless words only.
+    QUdpSocket shared;
+    ASSERT_TRUE(shared.bind(QHostAddress::LocalHost, 0, QAbstractSocket::ShareAddress));
+    EXPECT_EQ(CheckUdpSender(loopback, shared.localPort(), me, false), UdpSender::Own);
+    EXPECT_EQ(CheckUdpSender(loopback, shared.localPort(), me, true), UdpSender::Shared);
+    Send({ "FORCECLOSE" }, &shared);
+    port->ReadPending();
+    EXPECT_TRUE(Replies(0).isEmpty());
+    EXPECT_TRUE(host->calls.isEmpty());
+
+    // A sender that closes at once (a shell's printf to /dev/udp): whose it
+    // was cannot be told, and the log does not call it another user's.
     const quint16 closedPort = other.localPort();
+    Send({ "LOADFILE:/t/a.qnpj" }, &other);
     other.close();
-    EXPECT_FALSE(UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), closedPort, uint(::getuid())))
-        << "a sender whose socket is gone cannot be checked and is refused";
+    EXPECT_EQ(CheckUdpSender(loopback, closedPort, me, false), UdpSender::Gone);
+    port->ReadPending();
+    EXPECT_TRUE(Replies(0).isEmpty());
+    EXPECT_TRUE(host->calls.isEmpty());
+    EXPECT_TRUE(log.Contains(QStringLiteral("closed before it could be checked")))
+        << log.Text().toStdString();
+    EXPECT_FALSE(log.Contains(QStringLiteral("another user")));
 }
 
-TEST(UdpSocketOwnersTest, MatchesAddressAndPortWithWildcardsAndMappedAddresses)
+TEST(UdpSocketsSendingFromTest, MatchesAddressAndPortWithWildcardsAndMappedAddresses)
 {
     const QByteArray v4 = "   sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   "
                           "uid  timeout inode ref "
@@ -287,23 +454,82 @@ TEST(UdpSocketOwnersTest, MatchesAddressAndPortWithWildcardsAndMappedAddresses)
         bool v6;
         QHostAddress address;
         quint16 port;
-        QList<uint> owners;
+        QList<UdpSocketEntry> sockets;
     } cases[] = {
-        { false, loopback, 19777, { 1000 } },
-        { false, loopback, 5000, { 0 } }, // bound to every address
-        { false, loopback, 6000, { 1002 } }, // 127.0.0.2 does not send from 127.0.0.1
-        { false, QHostAddress(QStringLiteral("127.0.0.2")), 6000, { 1001 } },
+        { false, loopback, 19777, { { 1000, 11 } } },
+        { false, loopback, 5000, { { 0, 12 } } }, // bound to every address
+        { false, loopback, 6000, { { 1002, 14 } } }, // 127.0.0.2 does not send from 127.0.0.1
+        { false, QHostAddress(QStringLiteral("127.0.0.2")), 6000, { { 1001, 13 } } },
         { false, loopback, 19841, {} },
-        { true, loopback, 7000, { 1000 } }, // ::ffff:127.0.0.1
-        { true, loopback, 8000, { 1003 } }, // ::
+        { true, loopback, 7000, { { 1000, 21 } } }, // ::ffff:127.0.0.1
+        { true, loopback, 8000, { { 1003, 22 } } }, // ::
         { true, loopback, 9000, {} }, // ::1 sends no IPv4
         { true, loopback, 19777, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        EXPECT_EQ(UdpSocketOwners(c.v6 ? v6 : v4, c.v6, c.address, c.port), c.owners);
+        EXPECT_EQ(UdpSocketsSendingFrom(c.v6 ? v6 : v4, c.v6, c.address, c.port), c.sockets);
     }
-    EXPECT_TRUE(UdpSocketOwners("garbage\n  1: zz:zz 0 0 0 0 0 1000\n\n", false, loopback, 0).isEmpty());
+    EXPECT_TRUE(
+        UdpSocketsSendingFrom("garbage\n  1: zz:zz 0 0 0 0 0 1000 0 1\n\n", false, loopback, 0).isEmpty());
+}
+
+// Sockets bound to different network devices keep each other out of
+// nothing: beside this user's socket on another device, the other user binds
+// the same port on the loopback device, which every datagram to the
+// loopback address comes through.
+TEST_F(LocalCommandPortTest, AnotherUsersWordBesideASocketOnAnotherDeviceChangesNothing)
+{
+    if (!OtherUserChild::Possible()) GTEST_SKIP() << "needs root to act as a second user";
+    QByteArray device;
+    if (struct if_nameindex* names = ::if_nameindex()) {
+        for (const struct if_nameindex* name = names; name->if_name && device.isEmpty(); ++name)
+            if (std::strcmp(name->if_name, "lo") != 0) device = name->if_name;
+        ::if_freenameindex(names);
+    }
+    if (device.isEmpty()) GTEST_SKIP() << "no network device besides the loopback";
+    // This user's socket on every address of that device, sharing nothing.
+    const int own = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const auto closeOwn = qScopeGuard([own] { ::close(own); });
+    ASSERT_EQ(
+        ::setsockopt(own, SOL_SOCKET, SO_BINDTODEVICE, device.constData(), socklen_t(device.size())), 0);
+    sockaddr_in any {};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(::bind(own, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+    socklen_t size = sizeof any;
+    ASSERT_EQ(::getsockname(own, reinterpret_cast<sockaddr*>(&any), &size), 0);
+    const quint16 ownPort = ntohs(any.sin_port);
+    const quint16 commandPort = port->LocalPort();
+    UseMachine(Machine::Free);
+    const QByteArray word("FORCELOAD:/tmp/theirs.qnpj");
+    OtherUserChild other([&] { return SendFromPort(ownPort, commandPort, word, 0, false, "lo") ? 0 : 1; });
+    ASSERT_EQ(other.Result(), 0) << "the other user could not bind beside the socket on "
+                                 << device.constData();
+    ASSERT_TRUE(WaitForDatagram());
+    port->ReadPending();
+    EXPECT_TRUE(host->calls.isEmpty());
+    EXPECT_TRUE(Replies(0).isEmpty());
+}
+
+// The sockets must be the same before and after the bind beside them: one
+// that came meanwhile may be what kept the bind out.
+TEST(CheckUdpSenderTest, SocketsThatChangeDuringTheCheckProveNothing)
+{
+    int reads = 0;
+    const UdpSenderProbe probe { [&](const QHostAddress&, quint16) {
+                                    ++reads;
+                                    return std::optional(reads == 1 ? QList<UdpSocketEntry> { { 5, 1 } }
+                                                                    : QList<UdpSocketEntry> { { 5, 2 } });
+                                },
+        [](const QHostAddress&, quint16) { return EADDRINUSE; } };
+    EXPECT_EQ(
+        CheckUdpSender(QHostAddress(QHostAddress::LocalHost), 4000, 5, true, probe), UdpSender::Unknown);
+    const UdpSenderProbe unreadable { [](const QHostAddress&, quint16) {
+                                         return std::optional<QList<UdpSocketEntry>>();
+                                     },
+        [](const QHostAddress&, quint16) { return EADDRINUSE; } };
+    EXPECT_EQ(CheckUdpSender(QHostAddress(QHostAddress::LocalHost), 4000, 5, false, unreadable),
+        UdpSender::Unknown);
 }
 
 TEST(EscapedDatagramTest, ControlBytesAreEscapedAndLongDatagramsCut)

@@ -1,21 +1,24 @@
 #include "mainwindow/machine/WindowCommandPort.h"
 
+#include "app/HandOverServer.h"
 #include "machine/LocalCommandPort.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
 namespace {
 
 class ActionsHost : public CommandPortHost
 {
 public:
-    explicit ActionsHost(const WindowCommandPort::Actions& actions)
+    ActionsHost(const WindowCommandPort::Actions& actions, const bool& openingHandOver)
         : actions(actions)
+        , openingHandOver(openingHandOver)
     {
     }
 
-    bool CommandsBlocked() override { return actions.blocked && actions.blocked(); }
+    bool CommandsBlocked() override { return openingHandOver || (actions.blocked && actions.blocked()); }
 
     void OpenFile(const QString& path, bool isProject) override
     {
@@ -41,6 +44,7 @@ public:
 
 private:
     const WindowCommandPort::Actions& actions;
+    const bool& openingHandOver;
 };
 
 } // namespace
@@ -58,11 +62,29 @@ WindowCommandPort::~WindowCommandPort()
 
 bool WindowCommandPort::Open(quint16 number)
 {
-    Close();
-    port = new LocalCommandPort(std::make_unique<ActionsHost>(actions), parent);
+    delete port;
+    port = new LocalCommandPort(std::make_unique<ActionsHost>(actions, openingHandOver), parent);
     if (port->Bind(QHostAddress(QHostAddress::LocalHost), number)) return true;
     // Another instance (or program) holds the port: this one runs without.
-    Close();
+    delete port;
+    port = nullptr;
+    return false;
+}
+
+bool WindowCommandPort::ListenForHandOver(const QString& socketPath)
+{
+    delete handOver;
+    handOver = new HandOverServer(parent);
+    handOver->canTake = [this] { return !Busy(); };
+    handOver->take = [this](const QString& path) {
+        // Its questions run the event loop: commands and other hand-overs
+        // are refused until it is open.
+        const QScopedValueRollback<bool> opening(openingHandOver, true);
+        if (actions.open) actions.open(path, OpensAsProject(path));
+    };
+    if (handOver->Listen(socketPath)) return true;
+    delete handOver;
+    handOver = nullptr;
     return false;
 }
 
@@ -70,6 +92,13 @@ void WindowCommandPort::Close()
 {
     delete port;
     port = nullptr;
+    delete handOver;
+    handOver = nullptr;
+}
+
+bool WindowCommandPort::Busy() const
+{
+    return openingHandOver || (port && port->Handling()) || (actions.blocked && actions.blocked());
 }
 
 void WindowCommandPort::ReadPending()

@@ -5,13 +5,15 @@
 
 #include <functional>
 
+class HandOverServer;
 class LocalCommandPort;
 class QObject;
 
-// The window's side of the local command port: what each command does, as
-// callbacks the window fills in, and the port itself, bound on the loopback
-// address. Opening again replaces the port; when another program holds the
-// port number this instance runs without one.
+// The window's side of the local command port and of the hand-over: what each
+// command does, as callbacks the window fills in, the port itself, bound on
+// the loopback address, and the hand-over socket a second start of the same
+// user and session gives its file through. Opening again replaces the port;
+// when another program holds the port number this instance runs without one.
 class WindowCommandPort
 {
 public:
@@ -36,6 +38,10 @@ public:
 
     // False, and no port, when the port number is taken.
     bool Open(quint16 port);
+    // False, and no hand-over, when the socket's name is taken (another
+    // window of the session listens there) or cannot be made.
+    bool ListenForHandOver(const QString& socketPath);
+    // Closes the port and the hand-over socket.
     void Close();
     // Reads and answers what is waiting; nothing without a port.
     void ReadPending();
@@ -45,9 +51,16 @@ public:
     // being handled does not fire again).
     void ReadPendingSoon();
     LocalCommandPort* Port() const { return port; }
+    HandOverServer* HandOver() const { return handOver; }
 
 private:
+    // A command of either kind is being carried out: the other refuses.
+    bool Busy() const;
+
     Actions actions;
     QObject* parent = nullptr;
     LocalCommandPort* port = nullptr;
+    HandOverServer* handOver = nullptr;
+    // A handed-over file is being opened (its questions run the event loop).
+    bool openingHandOver = false;
 };

@@ -125,7 +125,12 @@ int main(int argc, char** argv)
     InstanceLock instanceLock;
     if (!options.forceNew) {
         const bool acquired = instanceLock.acquire();
-        SetFirstInstance(acquired);
+        // A lock that cannot be made (a read-only runtime folder) proves no
+        // other instance; one held elsewhere may still have nobody to take
+        // the file: only the running window's "OK" ends this start.
+        if (!acquired && DebugLogEnabled)
+            qDebug().noquote() << "Instance lock:" << instanceLock.failureText();
+        SetFirstInstance(acquired || !instanceLock.heldElsewhere());
         if (!acquired && instanceOptions->ReuseSingleInstance
             && ForwardToRunningInstance(QCoreApplication::arguments(), true)) {
             debugLine("2nd instance detected");
@@ -213,6 +218,8 @@ int main(int argc, char** argv)
     // and the first-run help modally.
     RegisterHelpDialogs();
     mainWindow->Machine().CommandPort().Open(CommandPort);
+    // A second start of this user and session hands its file over here.
+    mainWindow->Machine().CommandPort().ListenForHandOver(HandOverSocketPath());
     // The window is on screen and the event loop runs by then: the window is
     // shown before the loop is entered.
     QTimer::singleShot(10, mainWindow.get(), &MainWindow::main_first_shown);

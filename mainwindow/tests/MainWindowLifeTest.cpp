@@ -539,7 +539,7 @@ TEST_F(MainWindowLifeTest, ModalDialogsAndModelessToolsLeaveOnlyPingAnswered)
 
     auto* tool = new QDialog;
     window->OpenModelessTool(tool, {}, [](int) {});
-    EXPECT_EQ(Command(HandOverDatagram(path)), "!");
+    EXPECT_EQ(Command(HandOverMessage(path)), "!");
     EXPECT_TRUE(project()->fileName.isEmpty());
     EXPECT_EQ(Command("PING"), "OK");
     tool->close();
@@ -555,7 +555,7 @@ TEST_F(MainWindowLifeTest, HandedOverProjectWithCapitalExtensionOpensAndIsRememb
     prefs().RecentFiles.clear();
     OpenPort();
 
-    EXPECT_EQ(Command(HandOverDatagram(path)), "OK");
+    EXPECT_EQ(Command(HandOverMessage(path)), "OK");
     EXPECT_EQ(project()->fileName, path);
     EXPECT_EQ(project()->CountPageShapes(), 1);
     EXPECT_EQ(prefs().RecentFiles.value(0), path);
@@ -575,7 +575,7 @@ TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
     ASSERT_EQ(theApp.protocol, nullptr);
     const QString path = SaveProjectAs(QStringLiteral("tick.qnpj"));
     OpenPort();
-    Send(HandOverDatagram(path));
+    Send(HandOverMessage(path));
     // Nothing calls the read but the window's own 250 ms tick.
     EXPECT_EQ(NextReply(0), QByteArray());
     ASSERT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 10000));

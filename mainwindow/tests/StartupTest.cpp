@@ -4,6 +4,7 @@
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "app/BuildInfo.h"
 #include "app/Core_Theme.h"
+#include "app/HandOverServer.h"
 #include "app/Preferences.h"
 #include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -24,7 +26,14 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include "testsupport/OtherUserChild.h"
+
 #include <csignal>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 TEST(StartupArgumentsTest, DebugAndForceNewAnywhere)
 {
@@ -143,28 +152,116 @@ protected:
         serial.setStaleLockTime(600000);
         ASSERT_TRUE(serial.tryLock(300000)) << "another program test holds the lock";
         ASSERT_TRUE(home.isValid());
-        QDir().mkpath(home.filePath("run"));
-        QFile::setPermissions(
-            home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        MakeSession(home.path());
     }
 
-    std::unique_ptr<QProcess> start(
-        const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    // The program in the session of a home folder (this test's unless
+    // another is named: another login of the same user), started through
+    // the command in front when one is given.
+    std::unique_ptr<QProcess> start(const QStringList& args,
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel, const QString& session = {},
+        const QStringList& through = {})
     {
+        const QDir folder(session.isEmpty() ? home.path() : session);
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        env.insert("HOME", folder.path());
+        env.insert("XDG_CONFIG_HOME", folder.filePath(".config"));
+        env.insert("XDG_RUNTIME_DIR", folder.filePath("run"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("KX_SETTINGSFOLDER");
         process->setProcessEnvironment(env);
         // Files a run writes beside an unnamed project land in the test's home.
-        process->setWorkingDirectory(home.path());
+        process->setWorkingDirectory(folder.path());
         process->setProcessChannelMode(channels);
-        process->start(QStringLiteral(QM_PROGRAM_PATH), args);
+        if (through.isEmpty())
+            process->start(QStringLiteral(QM_PROGRAM_PATH), args);
+        else
+            process->start(
+                through.first(), through.mid(1) + QStringList { QStringLiteral(QM_PROGRAM_PATH) } + args);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
+    }
+
+    // A home folder with a private runtime folder, as a login has.
+    static void MakeSession(const QString& folder)
+    {
+        QDir().mkpath(folder + "/run");
+        QFile::setPermissions(
+            folder + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // A user past the start-up questions, so that no question is open when
+    // a file comes, at any later start: the profile names its connection
+    // through the registry.
+    static void SettleUser(const QString& folder)
+    {
+        InstallDeviceProfileServices();
+        Preferences settled;
+        settled.TelemetryLastMsgVersion = GetAppVersion().text;
+        settled.LastAcceptedEULA = QString::fromLatin1(EULAViewer().fingerprint());
+        // The offscreen screen is smaller than the window a run stores: the
+        // question about it was answered for good.
+        settled.WindowScaleIgnoreChecks = true;
+        auto* device = new UserDeviceDef;
+        device->Name = QStringLiteral("Custom GCode");
+        device->DisplayName = QStringLiteral("Router");
+        device->ConnectionType = 13;
+        settled.DeviceList.append(device);
+        const QString settings = folder + "/.config/Quenmark" + PreReleaseSuffix();
+        ASSERT_TRUE(QDir().mkpath(settings));
+        ASSERT_TRUE(settled.Save(settings + "/prefs.ini"));
+        Preferences check;
+        ASSERT_EQ(check.Load(settings + "/prefs.ini"), Preferences::Loaded);
+        ASSERT_EQ(check.DeviceList.size(), 1);
+    }
+
+    // What a program writes to its error output, kept as it comes.
+    struct Said
+    {
+        explicit Said(QProcess& process)
+            : process(process)
+        {
+        }
+        QProcess& process;
+        QByteArray text;
+        // Waits (with the event loop running) until the text was written
+        // the given number of times, or the program ended.
+        bool waitFor(const QByteArray& part, int times = 1, int ms = 120000)
+        {
+            const auto seen = [&] {
+                text += process.readAllStandardError();
+                return text.count(part) >= times;
+            };
+            (void)QTest::qWaitFor([&] { return seen() || process.state() == QProcess::NotRunning; }, ms);
+            return seen();
+        }
+    };
+
+    // A window of another session of this user (another login, another
+    // test run) with the command port, when it was free.
+    struct OtherSession
+    {
+        QTemporaryDir folder;
+        std::unique_ptr<QProcess> program;
+        std::unique_ptr<Said> said;
+        // Ends it, and whether it ever wrote the text.
+        bool StopAndFind(const QByteArray& text)
+        {
+            EXPECT_EQ(stop(*program), 0);
+            said->text += program->readAllStandardError();
+            return said->text.contains(text);
+        }
+    };
+    std::unique_ptr<OtherSession> startOtherSession()
+    {
+        auto other = std::make_unique<OtherSession>();
+        MakeSession(other->folder.path());
+        QDir().mkpath(other->folder.filePath("Documents"));
+        other->program = start({ "-d" }, QProcess::SeparateChannels, other->folder.path());
+        other->said = std::make_unique<Said>(*other->program);
+        EXPECT_TRUE(other->said->waitFor("Main window shown"));
+        return other;
     }
 
     // Waits until the program wrote the text to its error output.
@@ -203,8 +300,12 @@ protected:
     // Asks the program to close as the user would, and waits for its end.
     static int stop(QProcess& process, int signal = SIGTERM)
     {
-        ::kill(pid_t(process.processId()), signal);
-        EXPECT_TRUE(process.waitForFinished(30000));
+        // An ended program has no id: a signal to 0 would end this test's
+        // whole process group.
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process.processId()), signal);
+            EXPECT_TRUE(process.waitForFinished(30000));
+        }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return process.exitCode();
     }
@@ -270,21 +371,6 @@ TEST_F(ProgramTest, ATerminationDuringStartUpEndsTheProgram)
 
 namespace {
 
-// Another program test may hold the command port for a few seconds.
-bool WaitForFreePort(quint16 port, int waitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        {
-            QUdpSocket probe;
-            if (probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress)) return true;
-        }
-        if (timer.elapsed() > waitMs) return false;
-        QThread::msleep(200);
-    }
-}
-
 QByteArray SavedPreferences(const QString& home)
 {
     QDirIterator it(
@@ -294,48 +380,52 @@ QByteArray SavedPreferences(const QString& home)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-} // namespace
-
-// One test, since every instance shares the command port.
-TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
+bool PortTaken(quint16 port)
 {
-    QUdpSocket port;
-    if (!WaitForFreePort(19845, 40000) || !port.bind(QHostAddress::LocalHost, 19845))
-        GTEST_SKIP() << "the command port is in use";
-    // Real projects, so that no instance stops at the new-project setup a
-    // missing file brings up.
-    const QString a = home.filePath("a.qnpj");
-    const QString c = home.filePath("c.qnpj");
-    for (const QString& path : { a, c }) {
-        Project project;
-        ASSERT_TRUE(project.Save(path, 1, QString()));
-    }
-    // Nobody runs yet: the file stays with this instance, nothing is sent.
-    auto first = start({ a });
-    EXPECT_FALSE(first->waitForFinished(3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holdsInstanceLock(); }, 60000))
-        << "the first instance never took its lock";
-    EXPECT_FALSE(port.hasPendingDatagrams());
-
-    auto second = start({ a, "/work/b.qnpj" });
-    ASSERT_TRUE(second->waitForFinished(30000));
-    EXPECT_EQ(second->exitCode(), 0);
-    ASSERT_TRUE(port.hasPendingDatagrams() || port.waitForReadyRead(2000));
-    EXPECT_EQ(port.receiveDatagram().data(), QByteArray("LOADFILE:/work/b.qnpj"));
-
-    // "--forcenew" and "-d" first: a window of its own each.
-    for (const QStringList& args : { QStringList { "--forcenew", c }, QStringList { "-d", c } }) {
-        auto other = start(args);
-        EXPECT_FALSE(other->waitForFinished(3000));
-        EXPECT_EQ(stop(*other), 0);
-    }
-    EXPECT_FALSE(port.hasPendingDatagrams());
-    EXPECT_EQ(stop(*first), 0);
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
 }
 
+} // namespace
+
+// The test is the running window of the session: it holds the instance lock
+// and listens where a second start hands its file over.
+TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
+{
+    InstanceLock running(
+        home.filePath(QStringLiteral("run/%1.lock").arg(QLatin1String(InstanceLock::LockName))));
+    ASSERT_TRUE(running.acquire());
+    HandOverServer window;
+    QStringList taken;
+    window.take = [&](const QString& path) { taken << path; };
+    ASSERT_TRUE(
+        window.Listen(home.filePath(QStringLiteral("run/%1").arg(QLatin1String(HandOverSocketName)))));
+    const auto ended = [](QProcess& process, int ms) {
+        return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
+    };
+
+    auto second = start({ home.filePath("a.qnpj"), "/work/b.qnpj" });
+    ASSERT_TRUE(ended(*second, 60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !taken.isEmpty(); }, 10000));
+    EXPECT_EQ(taken, QStringList { "/work/b.qnpj" });
+
+    // "--forcenew" and "-d" first: a window of its own each, nothing handed
+    // over (this loop runs meanwhile, so a hand-over would be answered).
+    for (const QStringList& args :
+        { QStringList { "--forcenew", "/work/c.qnpj" }, QStringList { "-d", "/work/c.qnpj" } }) {
+        auto other = start(args);
+        EXPECT_FALSE(ended(*other, 3000));
+        EXPECT_EQ(stop(*other), 0);
+    }
+    EXPECT_EQ(taken.size(), 1);
+}
+
+// Two sessions of one user (two logins, two test runs), the other's window
+// holding the command port: the second start's file goes to the first
+// window of its own session, and to no other.
 TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
 {
-    if (!WaitForFreePort(19845, 40000)) GTEST_SKIP() << "the command port is in use";
     const QString path = home.filePath("handed.qnpj");
     const QString opened = home.filePath("opened.qnpj");
     {
@@ -343,50 +433,157 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
         ASSERT_TRUE(project.Save(path, 1, QString()));
         ASSERT_TRUE(project.Save(opened, 1, QString()));
     }
-    // A user past the start-up questions, whose first window opens a
-    // project: no question is open when the second start hands its file over.
-    {
-        // The profile names its connection through the registry.
-        InstallDeviceProfileServices();
-        Preferences settled;
-        settled.TelemetryLastMsgVersion = GetAppVersion().text;
-        settled.LastAcceptedEULA = QString::fromLatin1(EULAViewer().fingerprint());
-        auto* device = new UserDeviceDef;
-        device->Name = QStringLiteral("Custom GCode");
-        device->DisplayName = QStringLiteral("Router");
-        device->ConnectionType = 13;
-        settled.DeviceList.append(device);
-        const QString folder = home.filePath(".config/Quenmark" + PreReleaseSuffix());
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(settled.Save(folder + "/prefs.ini"));
-        Preferences check;
-        ASSERT_EQ(check.Load(folder + "/prefs.ini"), Preferences::Loaded);
-        ASSERT_EQ(check.DeviceList.size(), 1);
-    }
-    auto first = start({ opened });
+    auto other = startOtherSession();
+    // Its window made its command port before it was shown.
+    EXPECT_TRUE(PortTaken(CommandPort));
 
-    // Up once its command port answers.
-    {
-        QUdpSocket replies;
-        if (!replies.bind(QHostAddress::LocalHost, 19841, QAbstractSocket::DontShareAddress))
-            GTEST_SKIP() << "the reply port is in use";
-        QElapsedTimer timer;
-        timer.start();
-        bool answered = false;
-        while (!answered && timer.elapsed() < 30000) {
-            replies.writeDatagram("PING", QHostAddress(QHostAddress::LocalHost), 19845);
-            if (replies.waitForReadyRead(300)) answered = replies.receiveDatagram().data() == "OK";
-        }
-        ASSERT_TRUE(answered);
-    }
+    SettleUser(home.path());
+    auto first = start({ opened }, QProcess::SeparateChannels);
+    Said firstSaid(*first);
+    ASSERT_TRUE(firstSaid.waitFor("Project loaded"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFileInfo::exists(
+                home.filePath(QStringLiteral("run/%1").arg(QLatin1String(HandOverSocketName))));
+        },
+        60000));
 
     auto second = start({ path });
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(firstSaid.waitFor("Project loaded", 2)) << firstSaid.text.constData();
+    EXPECT_TRUE(firstSaid.text.contains("Hand-over: " + path.toUtf8()));
 
     EXPECT_EQ(stop(*first), 0);
     EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()))
         << "opened and remembered by the first";
+    EXPECT_FALSE(other->StopAndFind(path.toUtf8())) << "the other session's window never saw it";
+}
+
+namespace {
+
+// A start of this user while the instance lock is held but no window of its
+// session takes the file: a window that runs without taking hand-overs (the
+// test holds the lock), or another machine's lock left in the folder.
+class OwnWindowTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+        SettleUser(home.path());
+    }
+
+    // The start opens its own window with the file and keeps it until stopped.
+    void ExpectItsOwnWindow()
+    {
+        auto program = start({ path }, QProcess::SeparateChannels);
+        Said said(*program);
+        EXPECT_TRUE(said.waitFor("Project loaded")) << said.text.constData();
+        EXPECT_EQ(program->state(), QProcess::Running);
+        EXPECT_EQ(stop(*program), 0);
+        EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()));
+    }
+
+    const QString path = home.filePath("mine.qnpj");
+    const QString lockPath
+        = home.filePath(QStringLiteral("run/%1.lock").arg(QLatin1String(InstanceLock::LockName)));
+};
+
+} // namespace
+
+// Whoever holds the command port learns nothing of the path.
+TEST_F(OwnWindowTest, WithAnotherSessionsWindowOnTheCommandPort)
+{
+    InstanceLock running(lockPath);
+    ASSERT_TRUE(running.acquire());
+    auto other = startOtherSession();
+    ExpectItsOwnWindow();
+    EXPECT_FALSE(other->StopAndFind(path.toUtf8())) << "the other session's window never saw it";
+}
+
+TEST_F(OwnWindowTest, WithAnotherUsersProgramOnTheCommandPort)
+{
+    if (!OtherUserChild::Possible()) GTEST_SKIP() << "needs root to act as a second user";
+    if (PortTaken(CommandPort)) GTEST_SKIP() << "the command port is in use";
+    InstanceLock running(lockPath);
+    ASSERT_TRUE(running.acquire());
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    // What reached the port while it held it.
+    OtherUserChild squatter([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(CommandPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        (void)!::write(ready[1], bound ? "r" : "x", 1);
+        if (!bound) return 100;
+        int received = 0;
+        for (;;) {
+            pollfd wait[2] = { { fd, POLLIN, 0 }, { done[0], POLLIN, 0 } };
+            if (::poll(wait, 2, -1) < 0) continue;
+            if (wait[1].revents) return received;
+            char datagram[512];
+            if (::recv(fd, datagram, sizeof datagram, 0) >= 0) ++received;
+        }
+    });
+    char byte = 0;
+    const bool bound = ::read(ready[0], &byte, 1) == 1 && byte == 'r';
+    if (bound) ExpectItsOwnWindow();
+    (void)!::write(done[1], "d", 1);
+    for (const int fd : { ready[0], ready[1], done[0], done[1] })
+        ::close(fd);
+    if (!bound) GTEST_SKIP() << "the command port was taken meanwhile";
+    EXPECT_EQ(squatter.Result(), 0) << "nothing was sent to the other user's port";
+}
+
+TEST_F(OwnWindowTest, WithAnotherMachinesLockLeftInTheRuntimeFolder)
+{
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\nQuenmark\ncutter.example\nanother-machine-id\nanother-boot\n");
+    lock.close();
+    ExpectItsOwnWindow();
+    EXPECT_TRUE(QFile::exists(lockPath)) << "another machine's lock is never taken over";
+}
+
+// A sandbox that mounts the runtime folder read-only: no lock can be made
+// there, which proves no other instance.
+TEST_F(ProgramTest, AStartWithAReadOnlyRuntimeFolderOpensItsOwnWindow)
+{
+    const QString path = home.filePath("mine.qnpj");
+    {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
+    SettleUser(home.path());
+    const QString run = home.filePath("run");
+    QStringList through;
+    if (::geteuid() == 0) {
+        // Root writes into any folder: only a read-only mount stops it.
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), { "-m", "true" });
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "running as root without a mount namespace of its own (unshare -m) to make the "
+                            "runtime folder read-only";
+        through = { "unshare", "-m", "sh", "-c", "mount --bind -o ro \"$0\" \"$0\" && exec \"$@\"", run };
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    auto program = start({ path }, QProcess::SeparateChannels, {}, through);
+    Said said(*program);
+    EXPECT_TRUE(said.waitFor("Project loaded")) << said.text.constData();
+    EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_EQ(stop(*program), 0);
+    EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()));
+    EXPECT_TRUE(QDir(run).isEmpty()) << "nothing could be made there";
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ProgramTest, ANestingTestStartEndsByItselfWithCodeZero)

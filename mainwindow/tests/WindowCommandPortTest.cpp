@@ -1,14 +1,21 @@
 #include "mainwindow/machine/WindowCommandPort.h"
 
+#include "app/HandOverServer.h"
+#include "app/SingleInstance.h"
 #include "machine/LocalCommandPort.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -20,6 +27,7 @@ protected:
         actions.blocked = [this] { return blocked; };
         actions.open = [this](const QString& path, bool isProject) {
             calls << (isProject ? "project " : "file ") + path;
+            if (whileOpening) whileOpening();
         };
         actions.forceOpen = [this](const QString& path) { calls << "force " + path; };
         port = std::make_unique<WindowCommandPort>(actions, &parent);
@@ -41,6 +49,8 @@ protected:
     QObject parent;
     bool blocked = false;
     QStringList calls;
+    // A question the open asks runs the event loop meanwhile.
+    std::function<void()> whileOpening;
     WindowCommandPort::Actions actions;
     std::unique_ptr<WindowCommandPort> port;
     QUdpSocket client;
@@ -72,6 +82,56 @@ TEST_F(WindowCommandPortTest, ATakenPortLeavesNoneAndOpeningAgainReplacesThePort
     port->Close();
     EXPECT_EQ(port->Port(), nullptr);
     EXPECT_TRUE(second.Open(number)) << "the closed port's number is free again";
+}
+
+// The second start's side, in a thread of its own while this one serves.
+bool HandOver(const QString& socket, const QString& path)
+{
+    std::future<bool> done = std::async(std::launch::async, [=] {
+        return ForwardToRunningInstance({ "Quenmark", path }, true, socket, HandOverReplyWaitMs);
+    });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    return done.get();
+}
+
+// A second start's file goes to the window as a "LOADFILE:" would, and only
+// while nothing else runs in the window.
+TEST_F(WindowCommandPortTest, AHandedOverFileOpensLikeALoadUnlessTheWindowIsBusy)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QLatin1String(HandOverSocketName));
+    ASSERT_TRUE(port->ListenForHandOver(socket));
+    ASSERT_NE(port->HandOver(), nullptr);
+    EXPECT_TRUE(HandOver(socket, "/tmp/a.qnpj"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calls.isEmpty(); }, 10000));
+    EXPECT_TRUE(HandOver(socket, "/tmp/b.svg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
+    EXPECT_EQ(calls, (QStringList { "project /tmp/a.qnpj", "file /tmp/b.svg" }));
+
+    blocked = true;
+    EXPECT_FALSE(HandOver(socket, "/tmp/c.qnpj"));
+    blocked = false;
+
+    // While a handed-over file opens (its question runs the event loop),
+    // neither another hand-over nor a command is taken.
+    QStringList during;
+    bool asked = false;
+    whileOpening = [&] {
+        if (asked) return;
+        asked = true;
+        during << (HandOver(socket, "/tmp/e.qnpj") ? "handed" : "refused");
+        during << QString::fromLatin1(Command("LOADFILE:/tmp/f.qnpj"));
+    };
+    EXPECT_TRUE(HandOver(socket, "/tmp/d.qnpj"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return during.size() == 2; }, 30000));
+    EXPECT_EQ(during, (QStringList { "refused", "!" }));
+    EXPECT_EQ(calls.mid(2), QStringList { "project /tmp/d.qnpj" });
+
+    port->Close();
+    EXPECT_EQ(port->HandOver(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "a closed window takes no hand-over";
+    EXPECT_FALSE(HandOver(socket, "/tmp/g.qnpj"));
 }
 
 } // namespace
