@@ -15,12 +15,6 @@
 #include <algorithm>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
 
 std::string S(const QString& text)
@@ -189,17 +183,6 @@ TEST(SvgTree, WhatItHoldsIsHeldInTheImportBudget)
     SvgTree deep;
     EXPECT_EQ(deep.Read(QByteArray("<a><b><c/></b></a>"), 2), SvgTree::Result::TooDeep);
     EXPECT_EQ(deep.Read(QByteArray("<a><b/></a>"), 2), SvgTree::Result::Read);
-}
-
-// The bytes the heap holds for the program now.
-qint64 HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
-#endif
 }
 
 // What an import holds is what its budget counts: its tree and its shapes,
