@@ -215,13 +215,13 @@ void PathWalker::Run(QStringView data)
     bool started = false;
     while (!stopped && reader.Next(g)) {
         // Path data begins with a moveto, or draws nothing.
-        if (!started && g.letter.toUpper() != QLatin1Char('M')) return;
+        if (!started && g.command != QLatin1Char('M')) return;
         started = true;
         if (g.first) {
             previous = letter;
             letter = g.letter;
         }
-        const QChar command = g.letter.toUpper();
+        const QChar command = g.command;
         const bool relative = g.letter != command;
         const float* v = g.values;
         const Point2 base = relative ? current : Point2(0.0f, 0.0f);

@@ -39,6 +39,14 @@ int ArgumentsOf(QChar upper)
     }
 }
 
+// A letter in upper case: quickly for the letters of path commands.
+QChar Upper(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') return QChar(char16_t(u - u'a' + u'A'));
+    return u < 0x80 ? c : c.toUpper();
+}
+
 bool IsFlag(QStringView t)
 {
     return t == QLatin1String("0") || t == QLatin1String("1");
@@ -217,7 +225,8 @@ bool SvgPathReader::Next(SvgPathGroup& group)
             return false;
         }
         letter = token.at(0);
-        arguments = ArgumentsOf(letter.toUpper());
+        command = Upper(letter);
+        arguments = ArgumentsOf(command);
         if (arguments < 0) {
             ended = true;
             return false;
@@ -228,17 +237,12 @@ bool SvgPathReader::Next(SvgPathGroup& group)
         group.first = false;
     }
     group.letter = letter;
+    group.command = command;
     group.count = arguments;
     if (arguments == 0) {
-        // A close takes no numbers: a number after it ends the data.
+        // A close takes no numbers: what follows it is the next command, or
+        // the end of the data.
         inCommand = false;
-        QStringView next;
-        if (Take(next)) {
-            float unused = 0.0f;
-            if (IsSvgNumberToken(next, unused)) ended = true;
-            held = next;
-            holding = !ended;
-        }
         return true;
     }
     for (int k = 0; k < arguments; ++k) {
@@ -257,7 +261,7 @@ bool SvgPathReader::Next(SvgPathGroup& group)
         }
         group.texts[k] = token;
     }
-    if (letter.toUpper() == QLatin1Char('A') && (!IsFlag(group.texts[3]) || !IsFlag(group.texts[4]))) {
+    if (command == QLatin1Char('A') && (!IsFlag(group.texts[3]) || !IsFlag(group.texts[4]))) {
         ended = true;
         return false;
     }
@@ -272,12 +276,13 @@ std::vector<qint32> SvgSubPathSizes(QStringView data)
     qint64 numbers = 0;
     // A command's groups of numbers end: what they add to the sub-path.
     const auto end = [&] {
-        const int k = command.isNull() ? -1 : ArgumentsOf(command.toUpper());
+        const QChar upper = Upper(command);
+        const int k = command.isNull() ? -1 : ArgumentsOf(upper);
         const qint64 groups = k > 0 ? numbers / k : 0;
         // A moveto starts a sub-path; a close may begin the next drawing at
         // its start; an arc takes up to four curves a group.
-        qint64 points = command.toUpper() == QLatin1Char('A') ? 4 * groups : groups;
-        if (command.toUpper() == QLatin1Char('M') && groups > 0) sizes.push_back(0);
+        qint64 points = upper == QLatin1Char('A') ? 4 * groups : groups;
+        if (upper == QLatin1Char('M') && groups > 0) sizes.push_back(0);
         if (k == 0) points = 1;
         if (!sizes.empty()) sizes.back() = qint32(std::min<qint64>(sizes.back() + points, INT32_MAX));
         numbers = 0;

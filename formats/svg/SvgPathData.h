@@ -51,6 +51,8 @@ bool IsSvgNumberToken(QStringView token, float& value);
 struct SvgPathGroup
 {
     QChar letter;
+    // The letter in upper case: the command.
+    QChar command;
     bool first = false;
     int count = 0;
     float values[7] {};
@@ -81,6 +83,7 @@ private:
     bool ended = false;
     bool inCommand = false;
     QChar letter;
+    QChar command;
     int arguments = 0;
 };
 

@@ -184,24 +184,6 @@ qint32 SvgTree::Intern(QStringView name)
     return qint32(names.size() - 1);
 }
 
-const SvgTree::Attribute* SvgTree::Find(qint32 element, QLatin1StringView name) const
-{
-    const Node& node = nodes[size_t(element)];
-    if (node.kind != Element) return nullptr;
-    for (qint32 i = node.firstAttribute, end = i + node.attributes; i < end; ++i)
-        if (names[attributes[size_t(i)].name] == name) return &attributes[size_t(i)];
-    return nullptr;
-}
-
-const SvgTree::Attribute* SvgTree::Find(qint32 element, QStringView name) const
-{
-    const Node& node = nodes[size_t(element)];
-    if (node.kind != Element) return nullptr;
-    for (qint32 i = node.firstAttribute, end = i + node.attributes; i < end; ++i)
-        if (names[attributes[size_t(i)].name] == name) return &attributes[size_t(i)];
-    return nullptr;
-}
-
 qint32 SvgTree::Append(qint32 parent, qint32& lastChild, Node node)
 {
     node.parent = parent;

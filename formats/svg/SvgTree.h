@@ -169,8 +169,15 @@ private:
     };
 
     qint32 Intern(QStringView name);
-    const Attribute* Find(qint32 element, QLatin1StringView name) const;
-    const Attribute* Find(qint32 element, QStringView name) const;
+    // The element's attribute of the name; null when it has none.
+    template<class Name> const Attribute* Find(qint32 element, Name name) const
+    {
+        const Node& node = nodes[size_t(element)];
+        if (node.kind != Element) return nullptr;
+        for (qint32 i = node.firstAttribute, end = i + node.attributes; i < end; ++i)
+            if (names[attributes[size_t(i)].name] == name) return &attributes[size_t(i)];
+        return nullptr;
+    }
     qint32 Append(qint32 parent, qint32& lastChild, Node node);
     // Counts bytes held from now on; false once the budget says stop.
     bool Hold(qint64 more);

@@ -22,6 +22,17 @@ std::string S(const QString& text)
     return text.toStdString();
 }
 
+// The document as the parser of QtXml reads a device, as the import read
+// it before.
+bool ParseWithQtXml(const QByteArray& bytes, QDomDocument& dom, QString* message = nullptr,
+    int* line = nullptr, int* column = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return dom.setContent(&buffer, message, line, column);
+}
+
 // The nodes the tree keeps: elements, and texts and CDATA that are not
 // blanks alone (the parser drops those as well).
 bool Kept(const QDomNode& n)
@@ -82,10 +93,7 @@ TEST(SvgTree, ReadsAsTheDocumentParser)
     for (const char* text : documents) {
         const QByteArray bytes(text);
         QDomDocument dom;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        ASSERT_TRUE(dom.setContent(&buffer)) << text;
+        ASSERT_TRUE(ParseWithQtXml(bytes, dom)) << text;
         SvgTree tree;
         ASSERT_EQ(tree.Read(bytes, 256), SvgTree::Result::Read) << text;
         QStringList comments;
@@ -117,13 +125,10 @@ TEST(SvgTree, SaysWhereADocumentIsNotWellFormedAsTheDocumentParser)
     for (const char* text : documents) {
         const QByteArray bytes(text);
         QDomDocument dom;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
         QString message;
         int line = 0;
         int column = 0;
-        ASSERT_FALSE(dom.setContent(&buffer, &message, &line, &column)) << text;
+        ASSERT_FALSE(ParseWithQtXml(bytes, dom, &message, &line, &column)) << text;
         SvgTree tree;
         ASSERT_EQ(tree.Read(bytes, 256), SvgTree::Result::Malformed) << text;
         EXPECT_EQ(S(tree.Error()), S(message)) << text;
