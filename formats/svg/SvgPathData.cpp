@@ -10,9 +10,11 @@
 
 namespace {
 
-bool IsSeparator(QChar c)
+bool IsSpace(char16_t c);
+
+bool IsSeparator(char16_t c)
 {
-    return c.isSpace() || c == QLatin1Char(',');
+    return IsSpace(c) || c == u',';
 }
 
 int ArgumentsOf(QChar upper)
@@ -52,10 +54,26 @@ bool IsFlag(QStringView t)
     return t == QLatin1String("0") || t == QLatin1String("1");
 }
 
-bool IsNumberChar(QChar c)
+// The character classes of path data, told apart at once for ASCII, which
+// path data is written in, and as QChar tells them apart beyond it.
+bool IsLetter(char16_t c)
 {
-    return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-        || c == QLatin1Char('e') || c == QLatin1Char('E');
+    return c < 0x80 ? (c | 0x20) >= u'a' && (c | 0x20) <= u'z' : QChar::isLetter(c);
+}
+
+bool IsDigit(char16_t c)
+{
+    return c < 0x80 ? c >= u'0' && c <= u'9' : QChar::isDigit(c);
+}
+
+bool IsSpace(char16_t c)
+{
+    return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : QChar::isSpace(c);
+}
+
+bool IsNumberChar(char16_t c)
+{
+    return IsDigit(c) || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
 }
 
 Vert PlainVert(const Point2& p)
@@ -73,6 +91,7 @@ bool SvgPathTokens::Next(QStringView& token)
         return true;
     }
     if (ended) return false;
+    const char16_t* const chars = text.utf16();
     const qsizetype n = text.size();
     // Gives the pending token up to at; the next one starts at next.
     const auto give = [&](qsizetype at, qsizetype next) {
@@ -81,13 +100,14 @@ bool SvgPathTokens::Next(QStringView& token)
         return true;
     };
     for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E')) {
+        const char16_t c = chars[i];
+        if (c >= u'0' && c <= u'9') continue;
+        if (IsLetter(c) && c != u'e' && c != u'E') {
             if (text.mid(i, 8) == QLatin1String("nan(ind)")) {
                 // What a C runtime prints for a not-a-number value: it and the
                 // number it interrupts carry no coordinate.
                 i += 8;
-                if (i < n && IsSeparator(text.at(i))) ++i;
+                if (i < n && IsSeparator(chars[i])) ++i;
                 start = i;
                 dot = false;
                 --i;
@@ -104,14 +124,14 @@ bool SvgPathTokens::Next(QStringView& token)
             return true;
         }
         if (IsNumberChar(c)) {
-            if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i > start) {
-                const QChar before = text.at(i - 1);
-                if (before != QLatin1Char('e') && before != QLatin1Char('E')) {
+            if ((c == u'-' || c == u'+') && i > start) {
+                const char16_t before = chars[i - 1];
+                if (before != u'e' && before != u'E') {
                     dot = false;
                     const qsizetype at = i++;
                     return give(at, at);
                 }
-            } else if (c == QLatin1Char('.')) {
+            } else if (c == u'.') {
                 const bool split = dot;
                 dot = true;
                 if (split) {
@@ -145,18 +165,19 @@ bool ReadSvgNumber(QStringView text, float& value)
     // float's range. Everything else goes to the general reader.
     static constexpr double Powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
         1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    const char16_t* const chars = text.utf16();
     const qsizetype n = text.size();
     qsizetype k = 0;
-    const bool negative = n > 0 && text[0] == QLatin1Char('-');
-    if (n > 0 && (negative || text[0] == QLatin1Char('+'))) ++k;
-    const auto isDigit = [&] { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
+    const bool negative = n > 0 && chars[0] == u'-';
+    if (n > 0 && (negative || chars[0] == u'+')) ++k;
+    const auto isDigit = [&] { return k < n && chars[k] >= u'0' && chars[k] <= u'9'; };
     quint64 mantissa = 0;
     int digits = 0;
     int scale = 0;
     bool any = false;
     bool general = false;
     const auto digit = [&](bool fraction) {
-        const int d = text[k++].unicode() - '0';
+        const int d = chars[k++] - u'0';
         any = true;
         if (mantissa == 0 && d == 0) {
             scale -= int(fraction);
@@ -171,19 +192,19 @@ bool ReadSvgNumber(QStringView text, float& value)
     };
     while (!general && isDigit())
         digit(false);
-    if (k < n && text[k] == QLatin1Char('.')) {
+    if (k < n && chars[k] == u'.') {
         ++k;
         while (!general && isDigit())
             digit(true);
     }
-    if (any && !general && k < n && (text[k] == QLatin1Char('e') || text[k] == QLatin1Char('E'))) {
+    if (any && !general && k < n && (chars[k] == u'e' || chars[k] == u'E')) {
         ++k;
-        const bool down = k < n && text[k] == QLatin1Char('-');
-        if (k < n && (down || text[k] == QLatin1Char('+'))) ++k;
+        const bool down = k < n && chars[k] == u'-';
+        if (k < n && (down || chars[k] == u'+')) ++k;
         int exponent = 0;
         int exponentDigits = 0;
         while (isDigit() && exponentDigits < 4) {
-            exponent = exponent * 10 + (text[k++].unicode() - '0');
+            exponent = exponent * 10 + (chars[k++] - u'0');
             ++exponentDigits;
         }
         if (exponentDigits == 0) general = true;
