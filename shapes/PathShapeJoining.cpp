@@ -188,23 +188,28 @@ bool PathShape::CloseGaps(float tolerance, bool average)
 {
     if (Prims.list.size() < 2) return false;
     const Matrix2 w = GetWorldTransform();
+    // Copies of the lists, shared until the first change: what is only read
+    // is read through the const ones, so that a path of millions of points
+    // with no gap is not copied.
     QList<Prim> p = Prims.list;
     QList<Vert> v = Verts.list;
+    const QList<Prim>& cp = p;
+    const QList<Vert>& cv = v;
     int n = int(p.size());
     bool changed = false;
     int runStart = 0;
     for (int j = 0; j < n; ++j) {
         const int prev = (n + j - 1) % n;
-        const int e = p[prev].p1;
-        const int s = p[j].p0;
+        const int e = cp[prev].p1;
+        const int s = cp[j].p0;
         if (e == s) continue;
         // A run that closes on itself is never joined to another: neither
         // the run just ended nor the one beginning here.
-        if (e == p[runStart].p0 || (j == 0 && LastRunCloses(p)) || RunClosesFrom(p, j)) {
+        if (e == cp[runStart].p0 || (j == 0 && LastRunCloses(p)) || RunClosesFrom(p, j)) {
             runStart = j;
             continue;
         }
-        const float d = Distance(w.Map(v[e].pos), w.Map(v[s].pos));
+        const float d = Distance(w.Map(cv[e].pos), w.Map(cv[s].pos));
         if (!(d <= tolerance)) {
             runStart = j;
             continue;

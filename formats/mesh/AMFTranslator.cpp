@@ -5,6 +5,7 @@
 #include "formats/registry/ImportBudget.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QXmlStreamReader>
@@ -102,14 +103,22 @@ Shape* AMFTranslator::ImportFile(const char* data, size_t size)
     unusable = UnusableTriangles();
     const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
     const int total = int(qMin<size_t>(size, INT32_MAX));
-    QXmlStreamReader reader(bytes);
+    // The readers read the file as a device, a piece at a time: given the
+    // bytes whole, each would hold all of their text at once.
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("amf")) return nullptr;
     const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());
 
     // Materials first, so that volumes may name materials defined after them.
     MaterialTable materials;
     {
-        QXmlStreamReader pass(bytes);
+        QBuffer passDevice;
+        passDevice.setData(bytes);
+        passDevice.open(QIODevice::ReadOnly);
+        QXmlStreamReader pass(&passDevice);
         if (pass.readNextStartElement() && pass.name() == QLatin1String("amf")) {
             while (pass.readNextStartElement()) {
                 if (pass.name() != QLatin1String("material")) {

@@ -6,8 +6,10 @@
 #include "net/bundles/ZipReader.h"
 #include "shapes/model/ModelShape.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -194,7 +196,18 @@ Matrix3 ThreeMFTranslator::ParseTransform(const QString& text, float scale)
 
 ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
 {
-    QXmlStreamReader reader(xml);
+    // The part unpacked is held while it is read.
+    ImportBudget* budget = Budget();
+    if (budget && !budget->Hold(xml.size())) return nullptr;
+    const auto giveBack = qScopeGuard([&] {
+        if (budget) budget->Release(xml.size());
+    });
+    // The part is read as a device, a piece at a time: given the bytes
+    // whole, the reader would hold all of their text at once.
+    QBuffer device;
+    device.setData(xml);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     const int total = int(qMin<qsizetype>(xml.size(), INT32_MAX));
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("model")) return nullptr;
     const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());

@@ -3,6 +3,8 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/pcb/GerberTranslator.h"
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "geometry/PolygonOffsetter.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
@@ -11,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -94,17 +98,34 @@ Shape* ExcellonTranslator::Import(const char* data, size_t size)
     qDebug() << "Excellon: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath)
              << "-" << size << "bytes";
     if (!data || size == 0) return nullptr;
+    // Every hole, slot and route holds its shape in the import's budget.
+    ImportBudgetScope scope(*this, qint64(size));
+    budget = &scope.Budget();
+    const auto forget = qScopeGuard([this] { budget = nullptr; });
+    return scope.Run([&] { return ImportFile(data, size); });
+}
+
+Shape* ExcellonTranslator::ImportFile(const char* data, size_t size)
+{
     auto group = std::make_unique<GroupShape>();
     result = group.get();
-    const QList<QByteArray> lines = QByteArray(data, qsizetype(size)).split('\n');
+    // Line by line where the lines stand, and asked for the progress as the
+    // shapes are made.
+    const char* const end = data + size;
     int count = 0;
-    for (const QByteArray& raw : lines) {
+    for (const char* at = data; at < end;) {
+        const char* stop = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!stop) stop = end;
         ++count;
-        if (count % 4096 == 0 && progressCallback && !progressCallback(count, int32_t(lines.size()))) {
+        if (count % 4096 == 0 && progressCallback
+            && !progressCallback(int32_t(std::min<qint64>(at - data, INT32_MAX)),
+                int32_t(std::min<qint64>(qint64(size), INT32_MAX)))) {
             cancelled = true;
             break;
         }
-        QByteArray line = raw;
+        budget->SetPosition(at - data, qint64(size));
+        QByteArray line(at, qsizetype(stop - at));
+        at = stop + 1;
         line.replace('\r', "");
         line = line.trimmed();
         if (line.isEmpty()) continue;
@@ -134,7 +155,8 @@ Shape* ExcellonTranslator::Import(const char* data, size_t size)
             QCoreApplication::translate("ExcellonTranslator",
                 "The file repeats its holes into more than %1 shapes; nothing was imported.")
                 .arg(ShapeBudget));
-    if (cancelled || !group->Children.head) {
+    // The budget's stop keeps what was made, and the import says so.
+    if ((cancelled && !budget->Exhausted()) || !group->Children.head) {
         result = nullptr;
         layerMap = ImportLayerMap();
         return nullptr;
@@ -410,6 +432,12 @@ void ExcellonTranslator::EmitSlot(const DPoint2& a, const DPoint2& b)
 
 void ExcellonTranslator::AddShape(Shape* shape)
 {
+    const ImportShapeCost cost = ImportShapeCost::Of(shape);
+    if (!budget->Hold(cost.Bytes()) || !budget->Spend(cost.Work())) {
+        delete shape;
+        cancelled = true;
+        return;
+    }
     layerMap.AddShape(color, shape);
     result->AddChild(shape, false);
     if (++shapes > ShapeBudget) overBudget = cancelled = true;

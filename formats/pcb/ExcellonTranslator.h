@@ -9,6 +9,7 @@
 #include <QMap>
 
 class GroupShape;
+class ImportBudget;
 
 // Excellon NC drill files: a circle per hole, a round-ended outline per
 // slot and the swept area of every routed path, in millimetres.
@@ -51,6 +52,7 @@ private:
     void MakeShape(const Element& e);
     void FinishRoute();
     void AddShape(Shape* shape);
+    Shape* ImportFile(const char* data, size_t size);
 
     int currentTool = -1;
     bool pendingHit = false;
@@ -67,5 +69,7 @@ private:
     GroupShape* result = nullptr;
     QColor color = QColor(255, 128, 0);
     qint64 shapes = 0;
+    // The budget of the import running.
+    ImportBudget* budget = nullptr;
     int hitCount = 0, slotCount = 0, noToolCount = 0, routedPaths = 0;
 };

@@ -14,6 +14,7 @@
 #include "shapes/parametric/RectShape.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -218,6 +219,19 @@ void GerberTranslator::StrokeTracks()
                     s.overBudget = s.cancelled = true;
                     return;
                 }
+                // What the offset and the sweep that unites the strokes hold
+                // while they run: the points of every track's joins and ends,
+                // each given to the sweep, held before they are made and given
+                // back once the outlines are.
+                const qint64 sweep = (trackPoints * (GerberCircleSegments(w) + 2) + qint64(it->size()) * 4)
+                    * SweepPointBytes;
+                if (budget && !budget->Hold(sweep)) {
+                    s.overBudget = s.cancelled = true;
+                    return;
+                }
+                const auto giveBack = qScopeGuard([&] {
+                    if (budget) budget->Release(sweep);
+                });
                 ClipperLib::PolygonOffsetter off(2.0, arcTolerance);
                 off.AddPaths(*it, ClipperLib::Round, ClipperLib::OpenRound);
                 // The strokes are united as they are made: that sweep spends

@@ -1,15 +1,18 @@
 #include "formats/plot/GCodeTranslator.h"
 
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -65,13 +68,29 @@ void GCodeTranslator::Reset()
     lastMarker[0] = lastMarker[1] = -1e20f;
     outOfRange = 0;
     positionInRange = true;
+    heldPoints = 0;
 }
 
 Shape* GCodeTranslator::Import(const char* data, size_t size)
 {
     if (!data || size == 0) return nullptr;
+    // The moves' points and the plunges' circles hold memory in the budget
+    // as they are made; past it the reading stops and keeps what it drew.
+    ImportBudgetScope scope(*this, qint64(size));
+    budget = &scope.Budget();
+    const auto forget = qScopeGuard([this] {
+        budget = nullptr;
+        group = nullptr;
+        path = nullptr;
+    });
+    return scope.Run([&] { return ImportMoves(data, size); });
+}
+
+Shape* GCodeTranslator::ImportMoves(const char* data, size_t size)
+{
     Reset();
-    group = new GroupShape;
+    auto owned = std::make_unique<GroupShape>();
+    group = owned.get();
     path = new PathShape;
     path->SetLayer(theApp.GetCutSetting(0));
     group->AddChild(path, false);
@@ -79,14 +98,11 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
     const char* pos = data;
     const char* const end = data + size;
     int lines = 0;
-    while (pos < end) {
+    while (pos < end && !budget->Stopped()) {
         if (++lines % ProgressLines == 0
-            && !ReportProgress(int32_t(double(pos - data) / double(size) * ProgressSteps), ProgressSteps)) {
-            delete group;
-            group = nullptr;
-            path = nullptr;
+            && !ReportProgress(int32_t(double(pos - data) / double(size) * ProgressSteps), ProgressSteps))
             return nullptr;
-        }
+        budget->SetPosition(pos - data, qint64(size));
         while (pos < end && (IsBlank(*pos) || *pos == '\r' || *pos == '\n'))
             ++pos;
         const char* lineEnd = pos;
@@ -99,6 +115,8 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
         }
         pos = lineEnd;
     }
+    HoldPoints(true);
+    if (budget->Reason() == ImportBudget::Stop::Cancelled) return nullptr;
 
     if (path->verts().isEmpty() || path->prims().isEmpty()) {
         group->RemoveChild(path, false);
@@ -107,8 +125,6 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
         path->InvalidateAll();
     }
     path = nullptr;
-    GroupShape* result = group;
-    group = nullptr;
     if (outOfRange > 0)
         ReportWarning(QCoreApplication::translate("GCodeTranslator", "G-code import"),
             QCoreApplication::translate("GCodeTranslator",
@@ -117,12 +133,17 @@ Shape* GCodeTranslator::Import(const char* data, size_t size)
                 "out.",
                 nullptr, outOfRange)
                 .arg(QString::number(MaxDesignCoordinate, 'g', 3)));
-    if (result->CountDescendants() == 0) {
-        delete result;
-        return nullptr;
-    }
-    result->InvalidateAll();
-    return result;
+    if (group->CountDescendants() == 0) return nullptr;
+    group->InvalidateAll();
+    return owned.release();
+}
+
+bool GCodeTranslator::HoldPoints(bool all)
+{
+    const qsizetype more = path->Verts.list.size() - heldPoints;
+    if (more <= 0 || (!all && more < 4096)) return true;
+    heldPoints += more;
+    return budget->Hold(more * ImportBudget::PointBytes) && budget->Spend(more);
 }
 
 void GCodeTranslator::ReadWords(const char* pos, const char* end, Line& line)
@@ -272,6 +293,7 @@ void GCodeTranslator::EndOfLine(const Line& line)
 
 void GCodeTranslator::DrawLine(double ax, double ay, double bx, double by)
 {
+    if (!HoldPoints(false)) return;
     const Point2 a { float(ax), float(ay) };
     const Point2 b { float(bx), float(by) };
     const QList<Vert>& verts = path->Verts.list;
@@ -287,7 +309,8 @@ void GCodeTranslator::PlungeTest(double oldZ, double newZ)
     if (zDirection != 0 && zDirection != d) {
         const float x = float(position[0]);
         const float y = float(position[1]);
-        if (x != lastMarker[0] || y != lastMarker[1]) {
+        if ((x != lastMarker[0] || y != lastMarker[1])
+            && budget->Hold(ImportBudget::ShapeOverhead + 4 * ImportBudget::PointBytes) && budget->Spend(5)) {
             auto* marker = new EllipseShape;
             marker->SetLayer(theApp.GetCutSetting(0));
             marker->Rx = MarkerRadius;

@@ -2,9 +2,12 @@
 
 #include "formats/registry/Translator.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 
 class GroupShape;
+class ImportBudget;
 class PathShape;
 
 // Laser G-code back into shapes: every straight feed move made with the laser
@@ -30,6 +33,10 @@ private:
     };
 
     void Reset();
+    Shape* ImportMoves(const char* data, size_t size);
+    // Holds the path's points since the last hold, once they are many or
+    // (all) at the end; false once the budget stopped.
+    bool HoldPoints(bool all);
     // Reads the words of one line (from pos up to end) into line.
     void ReadWords(const char* pos, const char* end, Line& line);
     void Comment(const char* pos, const char* end);
@@ -53,4 +60,6 @@ private:
     // Moves left out for reaching past what a design can hold.
     int outOfRange = 0;
     bool positionInRange = true;
+    ImportBudget* budget = nullptr;
+    qsizetype heldPoints = 0;
 };

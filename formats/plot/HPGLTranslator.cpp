@@ -4,6 +4,8 @@
 #include "core/AppContext.h"
 #include "core/CurveFlattening.h"
 #include "core/Rect2.h"
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportShapeCost.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -179,12 +182,17 @@ bool SameVert(const Vert& a, const Vert& b)
 class PlotReader
 {
 public:
-    PlotReader(float unitsToMm, Layer* layer)
+    // The budget holds every shape as it is made, and a long path as it
+    // grows.
+    PlotReader(float unitsToMm, Layer* layer, ImportBudget& budget)
         : scale(unitsToMm)
         , layer(layer)
-        , group(new GroupShape)
+        , budget(budget)
+        , owned(std::make_unique<GroupShape>())
+        , group(owned.get())
     {
     }
+    ~PlotReader() { delete path; }
 
     void Command(const QString& command);
     GroupShape* Finish();
@@ -218,11 +226,19 @@ private:
     void DrawTo(const Point2& p);
     void FinishPath();
 
+    // Holds the open path's points since the last hold, once they are
+    // many or (all) when it is done; false once the budget stopped.
+    bool HoldPoints(bool all);
+
     float scale;
     PlotCoordinates coordinates;
     Layer* layer;
+    ImportBudget& budget;
+    std::unique_ptr<GroupShape> owned;
     GroupShape* group;
     PathShape* path = nullptr;
+    // The open path's points the budget holds.
+    qsizetype held = 0;
     bool penDown = false;
     Point2 position { 0.0f, 0.0f };
 };
@@ -247,6 +263,7 @@ QList<float> PlotReader::Fields(const QString& command) const
 
 void PlotReader::Command(const QString& command)
 {
+    if (budget.Stopped()) return;
     static const char* const penCommands[] = { "PUPA", "PDPA", "PU", "PD", "PA" };
     for (const char* name : penCommands) {
         if (command.startsWith(QLatin1String(name))) {
@@ -354,8 +371,17 @@ void PlotReader::Arc(const QList<float>& fields)
     position = end;
 }
 
+bool PlotReader::HoldPoints(bool all)
+{
+    const qsizetype more = path->Verts.list.size() - held;
+    if (more <= 0 || (!all && more < 4096)) return true;
+    held += more;
+    return budget.Hold(more * ImportBudget::PointBytes) && budget.Spend(more);
+}
+
 void PlotReader::OpenPath(const Point2& at)
 {
+    held = 0;
     path = new PathShape;
     path->SetLayer(layer);
     path->AddVert(Vert(at));
@@ -369,7 +395,11 @@ void PlotReader::EnsurePath()
 
 void PlotReader::DrawTo(const Point2& p)
 {
+    // Past the budget's stop nothing more is drawn; the path open then goes
+    // when it is finished.
+    if (budget.Stopped()) return;
     EnsurePath();
+    if (!HoldPoints(false)) return;
     const int last = int(path->Verts.list.size()) - 1;
     if (!coordinates.window) {
         const int added = path->AddVert(Vert(p));
@@ -399,13 +429,15 @@ void PlotReader::DrawTo(const Point2& p)
 
 void PlotReader::FinishPath()
 {
-    PathShape* done = path;
+    std::unique_ptr<PathShape> done(path);
     path = nullptr;
     const QList<Vert>& verts = done->Verts.list;
-    if (verts.size() < 2) {
-        delete done;
+    if (verts.size() < 2) return;
+    // The shape and the points the budget did not hold yet.
+    const qint64 points = verts.size() == 2 && SameVert(verts[0], verts[1]) ? 4 : verts.size() - held;
+    if (!budget.Hold(ImportBudget::ShapeOverhead + std::max<qint64>(points, 0) * ImportBudget::PointBytes)
+        || !budget.Spend(1 + points))
         return;
-    }
     if (verts.size() == 2 && SameVert(verts[0], verts[1])) {
         auto* dot = new EllipseShape;
         dot->SetLayer(done->GetLayer());
@@ -418,11 +450,10 @@ void PlotReader::FinishPath()
         // walks every child, which for a plot of many strokes costs the
         // square of their number.
         group->AddChild(dot, false);
-        delete done;
         return;
     }
     done->CloseGaps(0.001f, false);
-    group->AddChild(done, false);
+    group->AddChild(done.release(), false);
 }
 
 GroupShape* PlotReader::Finish()
@@ -432,12 +463,9 @@ GroupShape* PlotReader::Finish()
     Matrix2 m = Matrix2::Identity;
     m.Scale(prefs && prefs->mirrorX ? -1.0f : 1.0f, prefs && prefs->mirrorY ? -1.0f : 1.0f);
     group->SetTransform(m);
-    if (group->CountDescendants() == 0) {
-        delete group;
-        return nullptr;
-    }
+    if (group->CountDescendants() == 0) return nullptr;
     group->InvalidateAll();
-    return group;
+    return owned.release();
 }
 
 } // namespace
@@ -445,14 +473,27 @@ GroupShape* PlotReader::Finish()
 Shape* HPGLTranslator::Import(const char* data, size_t size)
 {
     if (!data || size == 0) return nullptr;
-    QByteArray bytes(data, qsizetype(size));
-    bytes.replace('\n', ';').replace('\r', ';');
-    const Preferences* prefs = theApp.preferences;
-    const float unitsPerInch = prefs && prefs->Hpgl_1000 ? 1000.0f : 1016.0f;
-    PlotReader reader(25.4f / unitsPerInch, theApp.GetCurrentCutSetting());
-    for (const QByteArray& piece : bytes.split(';')) {
-        const QString command = QString::fromLatin1(piece.trimmed());
-        if (!command.isEmpty()) reader.Command(command);
-    }
-    return reader.Finish();
+    ImportBudgetScope scope(*this, qint64(size));
+    return scope.Run([&]() -> Shape* {
+        ImportBudget& budget = scope.Budget();
+        const Preferences* prefs = theApp.preferences;
+        const float unitsPerInch = prefs && prefs->Hpgl_1000 ? 1000.0f : 1016.0f;
+        PlotReader reader(25.4f / unitsPerInch, theApp.GetCurrentCutSetting(), budget);
+        // Commands end at a semicolon or a line's end, read where they stand.
+        const char* const end = data + size;
+        for (const char* at = data; at < end && !budget.Stopped();) {
+            const char* stop = at;
+            while (stop < end && *stop != ';' && *stop != '\n' && *stop != '\r')
+                ++stop;
+            budget.SetPosition(at - data, qint64(size));
+            if (!budget.Spend(1)) break;
+            const QString command
+                = QString::fromLatin1(QByteArray::fromRawData(at, qsizetype(stop - at)).trimmed());
+            if (!command.isEmpty()) reader.Command(command);
+            at = stop + 1;
+        }
+        // A stop the user asked for keeps nothing.
+        if (budget.Reason() == ImportBudget::Stop::Cancelled) return nullptr;
+        return reader.Finish();
+    });
 }

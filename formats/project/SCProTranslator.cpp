@@ -2,13 +2,16 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +42,20 @@ Point2 ReadPair(const QXmlStreamAttributes& attributes, const QString& name)
 
 Shape* SCProTranslator::Import(const char* data, size_t size)
 {
+    // Every path holds its shape and nodes in the import's budget as it is
+    // read; past it the reading stops and keeps what it read.
+    ImportBudgetScope scope(*this, data ? qint64(size) : 0);
+    budget = &scope.Budget();
+    const auto forget = qScopeGuard([this] {
+        budget = nullptr;
+        delete result;
+        result = nullptr;
+    });
+    return scope.Run([&] { return ImportDrawing(data, size); });
+}
+
+Shape* SCProTranslator::ImportDrawing(const char* data, size_t size)
+{
     version = 0.0f;
     scaleX = 1.0f;
     scaleY = 1.0f;
@@ -51,7 +68,7 @@ Shape* SCProTranslator::Import(const char* data, size_t size)
     if (device.open(QIODevice::ReadOnly)) ReadDocument(&device);
     GroupShape* group = result;
     result = nullptr;
-    if (cancelled) {
+    if (cancelled || budget->Reason() == ImportBudget::Stop::Cancelled) {
         delete group;
         return nullptr;
     }
@@ -75,7 +92,7 @@ bool SCProTranslator::ReadDocument(QIODevice* device)
     QXmlStreamReader xml(device);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("SignCut")) return false;
     version = ToFloat(xml.attributes().value(QLatin1String("Version")));
-    while (!cancelled && xml.readNextStartElement()) {
+    while (!cancelled && !budget->Stopped() && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Image"))
             ReadImage(xml);
         else
@@ -86,7 +103,7 @@ bool SCProTranslator::ReadDocument(QIODevice* device)
 
 void SCProTranslator::ReadImage(QXmlStreamReader& xml)
 {
-    while (!cancelled && xml.readNextStartElement()) {
+    while (!cancelled && !budget->Stopped() && xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Scale")) {
             const QXmlStreamAttributes a = xml.attributes();
             const QStringView x = a.value(QLatin1String("x"));
@@ -95,7 +112,8 @@ void SCProTranslator::ReadImage(QXmlStreamReader& xml)
             if (!y.isEmpty()) scaleY = ToFloat(y);
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("Paths")) {
-            while (!cancelled && xml.readNextStartElement()) {
+            while (!cancelled && !budget->Stopped() && xml.readNextStartElement()) {
+                budget->SetPosition(xml.characterOffset(), totalBytes);
                 if (xml.name() == QLatin1String("Path"))
                     ReadPath(xml);
                 else
@@ -114,6 +132,8 @@ void SCProTranslator::ReadImage(QXmlStreamReader& xml)
 
 bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
 {
+    // The nodes of the path the budget holds.
+    qint64 held = 0;
     auto* path = new PathShape;
     result->AddChild(path, true);
     path->SetLayer(theApp.GetCutSetting(0));
@@ -127,11 +147,20 @@ bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
                 ReadNode(xml, path);
             else
                 xml.skipCurrentElement();
+            // A path of many nodes is held as it grows.
+            if (const qint64 more = path->Verts.list.size() - held; more >= 4096) {
+                held += more;
+                if (!budget->Hold(more * ImportBudget::PointBytes) || !budget->Spend(more)) break;
+            }
         }
+        if (budget->Stopped()) break;
     }
     QList<Vert>& verts = path->Verts.list;
     QList<Prim>& prims = path->Prims.list;
-    if (prims.isEmpty()) {
+    const qint64 more = std::max<qint64>(verts.size() - held, 0);
+    if (budget->Stopped() || prims.isEmpty()
+        || !budget->Hold(ImportBudget::ShapeOverhead + more * ImportBudget::PointBytes)
+        || !budget->Spend(1 + more)) {
         result->RemoveChild(path, false); // the group is invalidated once, at the end
         delete path;
         return true;

@@ -3,6 +3,7 @@
 #include "formats/registry/Translator.h"
 
 class GroupShape;
+class ImportBudget;
 class PathShape;
 class QIODevice;
 class QXmlStreamReader;
@@ -24,6 +25,7 @@ public:
 
 private:
     void ReadImage(QXmlStreamReader& xml);
+    Shape* ImportDrawing(const char* data, size_t size);
 
     float version = 0.0f;
     float scaleX = 1.0f;
@@ -32,4 +34,6 @@ private:
     bool cancelled = false;
     int pathsRead = 0;
     qint64 totalBytes = 0;
+    // The budget of the import running.
+    ImportBudget* budget = nullptr;
 };

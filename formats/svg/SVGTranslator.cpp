@@ -3,15 +3,14 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/registry/ImportBudget.h"
+#include "formats/svg/SvgTree.h"
 #include "project/Project.h"
 #include "shapes/GroupShape.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDomDocument>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <memory>
@@ -63,23 +62,6 @@ bool UnitOfSuffix(QStringView suffix, SvgLengthUnit& unit)
             unit = e.unit;
             return true;
         }
-    }
-    return false;
-}
-
-// Whether elements nest deeper than a project file keeps groups. The
-// document parser builds the whole tree before anything can look at it, and
-// takes minutes over a deep one; a stream reader stops at the limit. A
-// malformed document is left to the parser to report.
-bool NestsTooDeep(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > Project::MaxGroupDepth) return true;
-        if (token == QXmlStreamReader::EndElement) --depth;
     }
     return false;
 }
@@ -138,10 +120,13 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
 Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (NestsTooDeep(bytes)) {
+    // The tree holds what the walk reads, counted in the budget; it goes
+    // as the walk is done with its parts, and with the import.
+    SvgTree document;
+    const SvgTree::Result read = document.Read(bytes, Project::MaxGroupDepth, budget);
+    if (read == SvgTree::Result::Stopped) return nullptr;
+    if (read == SvgTree::Result::TooDeep) {
+        // Deeper than a project file keeps groups: nothing is imported.
         const QString text
             = Tr("The drawing nests its elements deeper than %1 levels.\nNothing was imported.")
                   .arg(Project::MaxGroupDepth);
@@ -151,27 +136,28 @@ Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
             ReportCritical(Tr("Error parsing SVG"), text);
         return nullptr;
     }
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&buffer, &message, &line, &column)) {
+    if (read == SvgTree::Result::Malformed) {
         const QString text = Tr("An error occurred while reading:\n%1 - on line %2, column %3")
-                                 .arg(message)
-                                 .arg(line)
-                                 .arg(column);
+                                 .arg(document.Error())
+                                 .arg(document.ErrorLine())
+                                 .arg(document.ErrorColumn());
         if (quiet)
             qDebug().noquote() << Tr("Error parsing SVG") << text;
         else
             ReportCritical(Tr("Error parsing SVG"), text);
         return nullptr;
     }
+    tree = &document;
+    const auto forget = qScopeGuard([this] {
+        tree = nullptr;
+        idIndex.clear();
+    });
 
     const Preferences* prefs = theApp.preferences;
     autoDpi = !prefs || prefs->SvgAutoDpi;
     if (autoDpi) DetectProducer(document);
 
-    const QDomElement root = document.documentElement();
+    const SvgElement root = document.documentElement();
     if (root.isNull()) {
         qDebug() << "SVG: the document has no root element";
         return nullptr;
@@ -246,11 +232,9 @@ void SVGTranslator::ReportLeftOut()
         ReportWarning(Tr("SVG Import"), text.join(QLatin1Char('\n')));
 }
 
-void SVGTranslator::DetectProducer(const QDomDocument& document)
+void SVGTranslator::DetectProducer(const SvgTree& document)
 {
-    for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (!n.isComment()) continue;
-        const QString text = n.nodeValue();
+    for (const QString& text : document.Comments()) {
         if (text.contains(QLatin1String("Silhouette Studio"))) continue;
         if (text.contains(QLatin1String("Adobe Illustrator")))
             pixelSize = PixelSize72;
@@ -259,7 +243,7 @@ void SVGTranslator::DetectProducer(const QDomDocument& document)
     }
 }
 
-void SVGTranslator::CheckProducerAttributes(const QDomElement& element)
+void SVGTranslator::CheckProducerAttributes(const SvgElement& element)
 {
     for (const char* name : { "inkscape:version", "xmlns:inkscape", "xmlns:sodipodi" }) {
         if (!element.attribute(QLatin1String(name)).isEmpty()) {
@@ -269,32 +253,32 @@ void SVGTranslator::CheckProducerAttributes(const QDomElement& element)
     }
 }
 
-void SVGTranslator::IndexIds(const QDomNode& node)
+void SVGTranslator::IndexIds(const SvgElement& node)
 {
     // In document order without recursion: files may nest far deeper than
     // the walk goes.
-    QDomElement e = node.firstChildElement();
+    SvgElement e = node.firstChildElement();
     while (!e.isNull()) {
         const QString id = e.attribute(QStringLiteral("id"));
         if (!id.isEmpty() && !idIndex.contains(id)) idIndex.insert(id, e);
-        const QDomElement child = e.firstChildElement();
+        const SvgElement child = e.firstChildElement();
         if (!child.isNull()) {
             e = child;
             continue;
         }
         while (!e.isNull()) {
-            const QDomElement next = e.nextSiblingElement();
+            const SvgElement next = e.nextSiblingElement();
             if (!next.isNull()) {
                 e = next;
                 break;
             }
-            const QDomNode parent = e.parentNode();
-            e = parent == node ? QDomElement() : parent.toElement();
+            const SvgNode parent = e.parentNode();
+            e = parent == node ? SvgElement() : parent.toElement();
         }
     }
 }
 
-bool SVGTranslator::ReadViewport(const QDomElement& element, Matrix2& matrix, bool root)
+bool SVGTranslator::ReadViewport(const SvgElement& element, Matrix2& matrix, bool root)
 {
     const QString x = element.attribute(QStringLiteral("x")).trimmed();
     const QString y = element.attribute(QStringLiteral("y")).trimmed();

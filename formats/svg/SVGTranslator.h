@@ -6,8 +6,8 @@
 #include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
+#include "formats/svg/SvgTree.h"
 #include <QColor>
-#include <QDomElement>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -20,7 +20,7 @@ class BitmapShape;
 class GroupShape;
 class ImportBudget;
 class PathShape;
-class QDomNode;
+class SvgNode;
 class QXmlStreamWriter;
 class Shape;
 struct SvgExportState;
@@ -80,9 +80,11 @@ struct SvgDefinition
 // Each shape's paint chooses the layer it lands on; stroke widths, fills
 // and opacity are not kept. One object serves one import.
 //
-// The document is read with QDom: elements are walked in order with the
-// matrix from their user space to millimetres, an inherited colour and the
-// group that receives what they make. Definitions (the first defs of a
+// The document is read into an SvgTree, which the import's budget counts:
+// elements are walked in order with the matrix from their user space to
+// millimetres, an inherited colour and the group that receives what they
+// make, and each part of the tree nothing can refer to goes once it is
+// walked. Definitions (the first defs of a
 // viewport, symbols, clip paths and elements that a use refers to) are
 // built once and copied for every use.
 class SVGTranslator : public Translator
@@ -120,18 +122,18 @@ public:
     int nextShapeId = 1;
 
     // Document and lengths.
-    bool ReadViewport(const QDomElement& element, Matrix2& matrix, bool root);
+    bool ReadViewport(const SvgElement& element, Matrix2& matrix, bool root);
     bool SplitLength(const QString& text, float& value, SvgLengthUnit& unit) const;
     // Axis 0 horizontal, 1 vertical, 2 neither (a radius). The value is kept
     // when the result is false, except that empty text gives 0.
     bool ParseLength(const QString& text, float& value, int axis) const;
-    void IndexIds(const QDomNode& node);
+    void IndexIds(const SvgElement& node);
 
     // Paint, class styles and font sizes.
-    bool ParseStyle(const QDomElement& element, QColor& colour, bool& noPaint) const;
-    void ParseStyleSheet(const QDomElement& element);
-    QString GetClassStyle(const QDomElement& element) const;
-    void PushFontSize(const QDomElement& element);
+    bool ParseStyle(const SvgElement& element, QColor& colour, bool& noPaint) const;
+    void ParseStyleSheet(const SvgElement& element);
+    QString GetClassStyle(const SvgElement& element) const;
+    void PushFontSize(const SvgElement& element);
     float CurrentFontSize() const;
 
     // Holds shapes made, with their points, in the budget of the import and
@@ -143,44 +145,44 @@ public:
     // The element walk. The matrix maps the element's parent user space to
     // millimetres (or to the coordinates of the definition being built); the
     // group receives the result and is null only while defining.
-    void ImportChildren(const QDomNode& node, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportChildren(
+        const SvgElement& node, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportElement(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void CollectDefs(const QDomNode& node, const QColor& colour);
-    void StoreDefinition(const QDomElement& element, Shape* shape, const Matrix2& matrix);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void CollectDefs(const SvgElement& node, const QColor& colour);
+    void StoreDefinition(const SvgElement& element, Shape* shape, const Matrix2& matrix);
     // Builds the definition of a referenced element on demand; true when the
     // id is defined afterwards.
-    bool DefineReferencedElement(const QString& id, const QColor& colour, const QDomElement& referencing);
+    bool DefineReferencedElement(const QString& id, const QColor& colour, const SvgElement& referencing);
     void ImportGroup(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportClipPath(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void ImportSymbol(const QDomElement& element, GroupShape* group, const QColor& colour);
-    void ImportUse(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void ImportNestedViewport(const QDomElement& element, const Matrix2& matrix, GroupShape* group);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportSymbol(const SvgElement& element, GroupShape* group, const QColor& colour);
+    void ImportUse(const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportNestedViewport(const SvgElement& element, const Matrix2& matrix, GroupShape* group);
 
     // Shapes.
     void ImportPath(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportCircle(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportEllipse(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportRect(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
     void ImportLine(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void ImportPolyline(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void ImportPolyline(const SvgElement& element, const Matrix2& matrix, GroupShape* group,
         const QColor& colour, bool closed);
 
     // Pictures embedded as data and text; PlaceImage owns the bitmap.
     void ImportImage(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
-        const QColor& colour, BitmapShape* bitmap);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+    void PlaceImage(const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour,
+        BitmapShape* bitmap);
     void ImportText(
-        const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
+        const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
 
     // Millimetres per point, fixed.
     float pointSize = 0.35277778f;
@@ -198,7 +200,7 @@ public:
     float viewportWidth = 100.0f;
     float viewportHeight = 100.0f;
     Matrix2 viewportMatrix;
-    QMap<QString, QDomElement> idIndex;
+    QMap<QString, SvgElement> idIndex;
     QMap<QString, SvgDefinition> definitions;
     QSet<QString> definingIds;
     // The last entry is the current element's font size in user units, the
@@ -219,25 +221,26 @@ private:
     friend class SvgTextImporter;
     // Reads the transform (logging a bad one) and composes it with the parent
     // matrix; false when the result is degenerate.
-    bool ComposeTransform(const QDomElement& element, const Matrix2& parent, Matrix2& out) const;
+    bool ComposeTransform(const SvgElement& element, const Matrix2& parent, Matrix2& out) const;
     // Common start of the shape handlers: transform and paint. False when the
     // element is to be skipped.
     bool BeginShape(
-        const QDomElement& element, const Matrix2& parent, Matrix2& m, QColor& colour, bool& painted) const;
+        const SvgElement& element, const Matrix2& parent, Matrix2& m, QColor& colour, bool& painted) const;
     // Common end: into the layer map, then into the group or the definitions.
     // While defining, only shapes with paint of their own (or of their
     // ancestors) are filed: copies of the others take the paint of the use.
-    void FinishShape(
-        const QDomElement& element, Shape* shape, GroupShape* group, const QColor& colour, bool painted);
+    // pointsHeld: points of the shape the budget holds already.
+    void FinishShape(const SvgElement& element, Shape* shape, GroupShape* group, const QColor& colour,
+        bool painted, qint64 pointsHeld = 0);
     // The "cx" and "cy" of a circle or an ellipse, 0 where absent; false when
     // one is given but unreadable.
-    bool ReadCentre(const QDomElement& element, float (&centre)[2]) const;
+    bool ReadCentre(const SvgElement& element, float (&centre)[2]) const;
     // The children of a group or a clip path under the element's paint, as
     // one shape (a group of one collapses to its member); null when there is
     // nothing or the budget is spent.
-    Shape* ImportContainerChildren(const QDomElement& element, const Matrix2& m, const QColor& colour);
-    void DetectProducer(const QDomDocument& document);
-    void CheckProducerAttributes(const QDomElement& element);
+    Shape* ImportContainerChildren(const SvgElement& element, const Matrix2& m, const QColor& colour);
+    void DetectProducer(const SvgTree& document);
+    void CheckProducerAttributes(const SvgElement& element);
     void DiscardShape(Shape* shape);
     void CollectExportShapes(Shape* shape, SvgExportState& state);
     // Writer copies of the document being written, and what they stand for.
@@ -268,6 +271,8 @@ private:
     };
     QHash<QByteArray, Picture> pictures;
     Shape* ImportDocument(const char* data, size_t size);
+    // The document being walked (null outside an import).
+    SvgTree* tree = nullptr;
     // One warning for what the budget left out.
     void ReportLeftOut();
     bool autoDpi = true;

@@ -2,21 +2,19 @@
 
 #include "formats/registry/ImportBudget.h"
 #include "formats/svg/SvgTransform.h"
+#include "formats/svg/SvgTree.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 #include <functional>
 
 namespace {
 
-QString LocalName(const QDomElement& e)
+const QString& LocalName(const SvgElement& e)
 {
-    const QString name = e.nodeName();
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
+    return e.localName();
 }
 
 bool HasLeaf(const GroupShape* group)
@@ -58,19 +56,29 @@ void CollectLeaves(Shape* shape, QList<Shape*>& out)
 } // namespace
 
 void SVGTranslator::ImportChildren(
-    const QDomNode& node, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& node, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
-    for (QDomElement e = node.firstChildElement(); !e.isNull() && !Stopped(); e = e.nextSiblingElement())
+    for (SvgElement e = node.firstChildElement(); !e.isNull() && !Stopped(); e = e.nextSiblingElement()) {
         ImportElement(e, matrix, group, colour);
+        // What the document's own walk is done with, and nothing refers to,
+        // goes: a drawing of a million elements does not hold its text
+        // beside its shapes.
+        if (tree && !definitionMode && tree->Disposable(e)) tree->Release(e);
+    }
 }
 
 void SVGTranslator::ImportElement(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     // Every element walked is work, a definition built for each use again
     // as much as the document's own: uses of elements that make nothing
     // must not multiply the walk either.
-    if (budget && !budget->Spend(1)) return;
+    if (budget) {
+        // The reading of the tree took the first half of the progress.
+        if (tree)
+            budget->SetPosition(tree->NodeCount() + tree->IndexOf(element), 2 * qint64(tree->NodeCount()));
+        if (!budget->Spend(1)) return;
+    }
     if (depth >= MaxDepth) {
         qWarning().noquote() << "SVG: elements nested deeper than" << MaxDepth
                              << "skipped:" << element.nodeName();
@@ -78,7 +86,7 @@ void SVGTranslator::ImportElement(
     }
     ++depth;
     PushFontSize(element);
-    const QString name = LocalName(element);
+    const QString& name = LocalName(element);
 
     // A path, text or use built as a definition goes into a group of its own first,
     // which is stored when it received something.
@@ -142,7 +150,7 @@ void SVGTranslator::ImportElement(
     --depth;
 }
 
-void SVGTranslator::ImportNestedViewport(const QDomElement& element, const Matrix2& matrix, GroupShape* group)
+void SVGTranslator::ImportNestedViewport(const SvgElement& element, const Matrix2& matrix, GroupShape* group)
 {
     const Matrix2 savedMatrix = viewportMatrix;
     const float savedWidth = viewportWidth;
@@ -158,9 +166,9 @@ void SVGTranslator::ImportNestedViewport(const QDomElement& element, const Matri
     viewportHeight = savedHeight;
 }
 
-void SVGTranslator::CollectDefs(const QDomNode& node, const QColor& colour)
+void SVGTranslator::CollectDefs(const SvgElement& node, const QColor& colour)
 {
-    for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (SvgElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (LocalName(e) != QLatin1String("defs")) continue;
         const bool saved = definitionMode;
         definitionMode = true;
@@ -182,7 +190,7 @@ void SVGTranslator::DiscardShape(Shape* shape)
     delete shape;
 }
 
-void SVGTranslator::StoreDefinition(const QDomElement& element, Shape* shape, const Matrix2& matrix)
+void SVGTranslator::StoreDefinition(const SvgElement& element, Shape* shape, const Matrix2& matrix)
 {
     const QString id = element.attribute(QStringLiteral("id"));
     if (id.isEmpty() || definitions.contains(id)) {
@@ -205,7 +213,7 @@ void SVGTranslator::StoreDefinition(const QDomElement& element, Shape* shape, co
 }
 
 bool SVGTranslator::DefineReferencedElement(
-    const QString& id, const QColor& colour, const QDomElement& referencing)
+    const QString& id, const QColor& colour, const SvgElement& referencing)
 {
     auto indexed = idIndex.constFind(id);
     if (indexed == idIndex.constEnd() || undefinable.contains(id)) return false;
@@ -213,13 +221,13 @@ bool SVGTranslator::DefineReferencedElement(
         ++cycleRefusals;
         return false;
     }
-    for (QDomNode n = referencing.parentNode(); n.isElement(); n = n.parentNode())
+    for (SvgNode n = referencing.parentNode(); n.isElement(); n = n.parentNode())
         if (n.toElement().attribute(QStringLiteral("id")) == id) return false;
 
     static const QSet<QString> accepted { "rect", "circle", "ellipse", "line", "polygon", "polyline", "path",
         "g", "svg", "symbol", "use", "image", "text" };
-    const QDomElement element = indexed.value();
-    const QString name = LocalName(element);
+    const SvgElement element = indexed.value();
+    const QString& name = LocalName(element);
     if (!accepted.contains(name)) return false;
 
     definingIds.insert(id);
@@ -245,7 +253,7 @@ bool SVGTranslator::DefineReferencedElement(
 }
 
 void SVGTranslator::ImportGroup(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     Matrix2 m;
     if (!ComposeTransform(element, matrix, m)) return;
@@ -263,7 +271,7 @@ void SVGTranslator::ImportGroup(
 }
 
 void SVGTranslator::ImportClipPath(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     (void)group;
     // The clip path's own transform only: its uses place it.
@@ -274,7 +282,7 @@ void SVGTranslator::ImportClipPath(
 }
 
 Shape* SVGTranslator::ImportContainerChildren(
-    const QDomElement& element, const Matrix2& m, const QColor& colour)
+    const SvgElement& element, const Matrix2& m, const QColor& colour)
 {
     QColor c = colour;
     bool noPaint = false;
@@ -289,7 +297,7 @@ Shape* SVGTranslator::ImportContainerChildren(
     return CollapseGroup(inner);
 }
 
-void SVGTranslator::ImportSymbol(const QDomElement& element, GroupShape* group, const QColor& colour)
+void SVGTranslator::ImportSymbol(const SvgElement& element, GroupShape* group, const QColor& colour)
 {
     (void)group;
     const Matrix2 savedMatrix = viewportMatrix;
@@ -341,7 +349,7 @@ void SVGTranslator::ImportSymbol(const QDomElement& element, GroupShape* group, 
 }
 
 void SVGTranslator::ImportUse(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     const QString xText = element.attribute(QStringLiteral("x")).trimmed();
     const QString yText = element.attribute(QStringLiteral("y")).trimmed();

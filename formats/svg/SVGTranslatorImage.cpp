@@ -4,12 +4,12 @@
 #include "core/AppContext.h"
 #include "formats/registry/ImportBudget.h"
 #include "formats/svg/SvgTransform.h"
+#include "formats/svg/SvgTree.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "undo/UndoShapeRules.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 #include <functional>
 #include <memory>
@@ -41,7 +41,7 @@ void PutOnLayer(Shape* shape, Layer* layer)
 } // namespace
 
 void SVGTranslator::ImportImage(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour)
 {
     QString reference = element.attribute(QStringLiteral("href"));
     if (reference.isEmpty()) reference = element.attribute(QStringLiteral("xlink:href"));
@@ -93,7 +93,7 @@ void SVGTranslator::ImportImage(
     PlaceImage(element, matrix, group, colour, bitmap.release());
 }
 
-void SVGTranslator::PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
+void SVGTranslator::PlaceImage(const SvgElement& element, const Matrix2& matrix, GroupShape* group,
     const QColor& colour, BitmapShape* bitmap)
 {
     std::unique_ptr<BitmapShape> owned(bitmap);

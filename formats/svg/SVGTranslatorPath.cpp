@@ -1,10 +1,12 @@
 #include "formats/svg/SVGTranslator.h"
 
 #include "formats/svg/SvgPathData.h"
+#include "formats/svg/SvgTree.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
-#include <QDomElement>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,38 +26,9 @@ public:
     {
     }
 
-    void Run(const QStringList& tokens);
+    void Run(QStringView data);
 
 private:
-    bool Number(float& out)
-    {
-        if (i >= tokens->size()) return false;
-        const QString& t = tokens->at(i);
-        if (t.isEmpty() || t.at(0).isLetter()) return false;
-        bool ok = false;
-        out = t.toFloat(&ok);
-        if (!ok) return false;
-        ++i;
-        return true;
-    }
-    bool NumberFollows() const
-    {
-        if (i >= tokens->size()) return false;
-        const QString& t = tokens->at(i);
-        return !t.isEmpty() && !t.at(0).isLetter();
-    }
-    bool Read(float* out, int count)
-    {
-        const qsizetype start = i;
-        for (int k = 0; k < count; ++k) {
-            if (!Number(out[k])) {
-                i = start;
-                return false;
-            }
-        }
-        return true;
-    }
-
     void MoveTo(const Point2& p);
     // Makes sure a drawing command has an open end to start from.
     void BeginDrawing();
@@ -67,6 +40,9 @@ private:
     void EndSubPath();
     void Finish();
     void Withdraw();
+    // Holds the points the current path gained since the last hold, once
+    // they are many or (all) when the path is done; false once stopped.
+    bool HoldPoints(bool all);
 
     SVGTranslator& translator;
     ImportLayerMap& layerMap;
@@ -75,8 +51,6 @@ private:
     QColor colour;
     bool unfiled;
 
-    const QStringList* tokens = nullptr;
-    qsizetype i = 0;
     Point2 current { 0.0f, 0.0f };
     Point2 start { 0.0f, 0.0f };
     Point2 lastCubic { 0.0f, 0.0f };
@@ -87,7 +61,20 @@ private:
     bool closedSinceDraw = false;
     bool needsStart = false;
     bool stopped = false;
+    // The current path's points the budget holds already.
+    qsizetype counted = 0;
+    // The bounds of the sub-paths' points of long data, and the sub-path
+    // begun next.
+    std::vector<qint32> sizes;
+    size_t subPath = 0;
 };
+
+// Data this long is measured before it is read.
+constexpr qsizetype LongPathData = 1 << 16;
+
+// The points a path may grow by before the budget hears of them: a sub-path
+// of millions of points is held as it grows.
+constexpr qsizetype PointsPerHold = 4096;
 
 void PathWalker::Withdraw()
 {
@@ -113,9 +100,17 @@ void PathWalker::EndSubPath()
         prims.last().p1 = first;
     }
     // The path was counted when it began; its points hold memory too.
-    if (!translator.Spend(0, verts.size())) stopped = true;
+    if (!HoldPoints(true)) stopped = true;
     group->AddChild(path, false);
     path = nullptr;
+}
+
+bool PathWalker::HoldPoints(bool all)
+{
+    const qsizetype more = path->Verts.list.size() - counted;
+    if (more <= 0 || (!all && more < PointsPerHold)) return true;
+    counted += more;
+    return translator.Spend(0, more);
 }
 
 void PathWalker::MoveTo(const Point2& p)
@@ -126,6 +121,14 @@ void PathWalker::MoveTo(const Point2& p)
         return;
     }
     path = new PathShape;
+    // Room for what the sub-path may make, as the long data was measured,
+    // or for a quadrilateral at once: the lists grow to that in their first
+    // steps anyway.
+    const qsizetype room = subPath < sizes.size() ? std::max<qsizetype>(sizes[subPath], 4) : 4;
+    ++subPath;
+    path->Verts.list.reserve(room);
+    path->Prims.list.reserve(room);
+    counted = 0;
     if (!unfiled) layerMap.AddShape(colour, path);
     path->AddVert(Vert(m.Map(p)));
     start = p;
@@ -193,110 +196,107 @@ void PathWalker::Finish()
         Withdraw();
         return;
     }
+    if (!HoldPoints(true)) {
+        Withdraw();
+        return;
+    }
     path->CloseGaps(0.001f, false);
     group->AddChild(path, false);
     path = nullptr;
 }
 
-void PathWalker::Run(const QStringList& list)
+void PathWalker::Run(QStringView data)
 {
-    tokens = &list;
-    i = 0;
-    while (i < list.size() && !stopped) {
-        const QString& t = list.at(i);
-        if (t.isEmpty() || !t.at(0).isLetter()) {
-            ++i;
-            continue;
+    if (data.size() > LongPathData) sizes = SvgSubPathSizes(data);
+    SvgPathReader reader(data);
+    SvgPathGroup g;
+    // The letter of the command being read, and of the one before it.
+    QChar letter;
+    bool started = false;
+    while (!stopped && reader.Next(g)) {
+        // Path data begins with a moveto, or draws nothing.
+        if (!started && g.command != QLatin1Char('M')) return;
+        started = true;
+        if (g.first) {
+            previous = letter;
+            letter = g.letter;
         }
-        const QChar letter = t.at(0);
-        const QChar command = letter.toUpper();
-        const bool relative = letter != command;
-        ++i;
-        bool first = true;
-        // Every command repeats while numbers follow; Z takes none.
-        do {
-            const qsizetype at = i;
-            float v[7];
-            const Point2 base = relative ? current : Point2(0.0f, 0.0f);
-            switch (command.unicode()) {
-            case 'M':
-                if (!Read(v, 2)) break;
-                if (first)
-                    MoveTo(base + Point2(v[0], v[1]));
-                else if (path)
-                    Line(base + Point2(v[0], v[1]));
-                break;
-            case 'L':
-                if (!Read(v, 2) || !path) break;
+        const QChar command = g.command;
+        const bool relative = g.letter != command;
+        const float* v = g.values;
+        const Point2 base = relative ? current : Point2(0.0f, 0.0f);
+        switch (command.unicode()) {
+        case 'M':
+            if (g.first)
+                MoveTo(base + Point2(v[0], v[1]));
+            else if (path)
                 Line(base + Point2(v[0], v[1]));
-                break;
-            case 'H':
-                if (!Read(v, 1) || !path) break;
-                Line(Point2((relative ? current.x : 0.0f) + v[0], current.y));
-                break;
-            case 'V':
-                if (!Read(v, 1) || !path) break;
-                Line(Point2(current.x, (relative ? current.y : 0.0f) + v[0]));
-                break;
-            case 'C': {
-                if (!Read(v, 6) || !path) break;
-                const Point2 c1 = base + Point2(v[0], v[1]);
-                const Point2 c2 = base + Point2(v[2], v[3]);
-                const Point2 e = base + Point2(v[4], v[5]);
-                lastCubic = c2;
-                if (current == c1 && current == c2 && current == e) break;
-                Cubic(c1, c2, e);
-                break;
-            }
-            case 'S': {
-                if (!Read(v, 4) || !path) break;
-                const QChar p = first ? previous : QLatin1Char('S');
-                const bool smooth = p == QLatin1Char('C') || p == QLatin1Char('c') || p == QLatin1Char('S')
-                    || p == QLatin1Char('s');
-                const Point2 c1 = smooth ? current * 2.0f - lastCubic : current;
-                const Point2 c2 = base + Point2(v[0], v[1]);
-                const Point2 e = base + Point2(v[2], v[3]);
-                lastCubic = c2;
-                if (current == c1 && current == c2 && current == e) break;
-                Cubic(c1, c2, e);
-                break;
-            }
-            case 'Q': {
-                if (!Read(v, 4) || !path) break;
-                const Point2 q = base + Point2(v[0], v[1]);
-                const Point2 e = base + Point2(v[2], v[3]);
-                lastQuad = q;
-                Cubic(current + (q - current) * (2.0f / 3.0f), e + (q - e) * (2.0f / 3.0f), e);
-                break;
-            }
-            case 'T': {
-                if (!Read(v, 2) || !path) break;
-                const QChar p = first ? previous : QLatin1Char('T');
-                const bool smooth = p == QLatin1Char('Q') || p == QLatin1Char('q') || p == QLatin1Char('T')
-                    || p == QLatin1Char('t');
-                const Point2 q = smooth ? current * 2.0f - lastQuad : current;
-                const Point2 e = base + Point2(v[0], v[1]);
-                lastQuad = q;
-                Cubic(current + (q - current) * (2.0f / 3.0f), e + (q - e) * (2.0f / 3.0f), e);
-                break;
-            }
-            case 'A':
-                if (!Read(v, 7) || !path) break;
-                Arc(v, base + Point2(v[5], v[6]));
-                break;
-            case 'Z':
-                Close();
-                break;
-            default:
-                break;
-            }
-            first = false;
-            if (command == QLatin1Char('Z') || i == at) break;
-        } while (NumberFollows() && !stopped);
-        // Numbers a command could not use are passed over.
-        while (NumberFollows())
-            ++i;
-        previous = letter;
+            break;
+        case 'L':
+            if (!path) break;
+            Line(base + Point2(v[0], v[1]));
+            break;
+        case 'H':
+            if (!path) break;
+            Line(Point2((relative ? current.x : 0.0f) + v[0], current.y));
+            break;
+        case 'V':
+            if (!path) break;
+            Line(Point2(current.x, (relative ? current.y : 0.0f) + v[0]));
+            break;
+        case 'C': {
+            if (!path) break;
+            const Point2 c1 = base + Point2(v[0], v[1]);
+            const Point2 c2 = base + Point2(v[2], v[3]);
+            const Point2 e = base + Point2(v[4], v[5]);
+            lastCubic = c2;
+            if (current == c1 && current == c2 && current == e) break;
+            Cubic(c1, c2, e);
+            break;
+        }
+        case 'S': {
+            if (!path) break;
+            const QChar p = g.first ? previous : QLatin1Char('S');
+            const bool smooth = p == QLatin1Char('C') || p == QLatin1Char('c') || p == QLatin1Char('S')
+                || p == QLatin1Char('s');
+            const Point2 c1 = smooth ? current * 2.0f - lastCubic : current;
+            const Point2 c2 = base + Point2(v[0], v[1]);
+            const Point2 e = base + Point2(v[2], v[3]);
+            lastCubic = c2;
+            if (current == c1 && current == c2 && current == e) break;
+            Cubic(c1, c2, e);
+            break;
+        }
+        case 'Q': {
+            if (!path) break;
+            const Point2 q = base + Point2(v[0], v[1]);
+            const Point2 e = base + Point2(v[2], v[3]);
+            lastQuad = q;
+            Cubic(current + (q - current) * (2.0f / 3.0f), e + (q - e) * (2.0f / 3.0f), e);
+            break;
+        }
+        case 'T': {
+            if (!path) break;
+            const QChar p = g.first ? previous : QLatin1Char('T');
+            const bool smooth = p == QLatin1Char('Q') || p == QLatin1Char('q') || p == QLatin1Char('T')
+                || p == QLatin1Char('t');
+            const Point2 q = smooth ? current * 2.0f - lastQuad : current;
+            const Point2 e = base + Point2(v[0], v[1]);
+            lastQuad = q;
+            Cubic(current + (q - current) * (2.0f / 3.0f), e + (q - e) * (2.0f / 3.0f), e);
+            break;
+        }
+        case 'A':
+            if (!path) break;
+            Arc(v, base + Point2(v[5], v[6]));
+            break;
+        case 'Z':
+            Close();
+            break;
+        default:
+            break;
+        }
+        if (path && !stopped && !HoldPoints(false)) stopped = true;
     }
     if (stopped) {
         if (path) Withdraw();
@@ -308,18 +308,15 @@ void PathWalker::Run(const QStringList& list)
 } // namespace
 
 void SVGTranslator::ImportPath(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     Matrix2 m;
     QColor colour = inherited;
     bool painted = false;
     if (!BeginShape(element, matrix, m, colour, painted)) return;
-    QStringList tokens;
-    SplitSvgPathData(element.attribute(QStringLiteral("d")), tokens);
-    TrimPathTokens(tokens);
-    if (tokens.isEmpty() || tokens.first().toUpper() != QLatin1String("M")) return;
     // While defining, a path is filed only when it has paint of its own, as
     // the other shapes are; copies of the others take the paint of the use.
     PathWalker walker(*this, layerMap, m, group, colour, definitionMode && !painted);
-    walker.Run(tokens);
+    const QString data = element.attribute(QStringLiteral("d"));
+    walker.Run(data);
 }

@@ -2,15 +2,17 @@
 
 #include "formats/svg/SvgPathData.h"
 #include "formats/svg/SvgTransform.h"
+#include "formats/svg/SvgTree.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
 #include "shapes/parametric/RectShape.h"
 
 #include <QDebug>
-#include <QDomElement>
 
-bool SVGTranslator::ComposeTransform(const QDomElement& element, const Matrix2& parent, Matrix2& out) const
+#include <memory>
+
+bool SVGTranslator::ComposeTransform(const SvgElement& element, const Matrix2& parent, Matrix2& out) const
 {
     Matrix2 own;
     if (!ParseSvgTransform(element, own))
@@ -21,7 +23,7 @@ bool SVGTranslator::ComposeTransform(const QDomElement& element, const Matrix2& 
 }
 
 bool SVGTranslator::BeginShape(
-    const QDomElement& element, const Matrix2& parent, Matrix2& m, QColor& colour, bool& painted) const
+    const SvgElement& element, const Matrix2& parent, Matrix2& m, QColor& colour, bool& painted) const
 {
     if (!ComposeTransform(element, parent, m)) return false;
     bool noPaint = false;
@@ -29,10 +31,10 @@ bool SVGTranslator::BeginShape(
     return !noPaint;
 }
 
-void SVGTranslator::FinishShape(
-    const QDomElement& element, Shape* shape, GroupShape* group, const QColor& colour, bool painted)
+void SVGTranslator::FinishShape(const SvgElement& element, Shape* shape, GroupShape* group,
+    const QColor& colour, bool painted, qint64 pointsHeld)
 {
-    if (!Spend(1, ImportShapeCost::Of(shape).points)) {
+    if (!Spend(1, ImportShapeCost::Of(shape).points - pointsHeld)) {
         delete shape;
         return;
     }
@@ -43,7 +45,7 @@ void SVGTranslator::FinishShape(
         StoreDefinition(element, shape, Matrix2());
 }
 
-bool SVGTranslator::ReadCentre(const QDomElement& element, float (&centre)[2]) const
+bool SVGTranslator::ReadCentre(const SvgElement& element, float (&centre)[2]) const
 {
     const char* names[2] = { "cx", "cy" };
     for (int axis = 0; axis < 2; ++axis) {
@@ -54,7 +56,7 @@ bool SVGTranslator::ReadCentre(const QDomElement& element, float (&centre)[2]) c
 }
 
 void SVGTranslator::ImportCircle(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     Matrix2 m;
     QColor colour = inherited;
@@ -72,7 +74,7 @@ void SVGTranslator::ImportCircle(
 }
 
 void SVGTranslator::ImportEllipse(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     Matrix2 m;
     QColor colour = inherited;
@@ -93,7 +95,7 @@ void SVGTranslator::ImportEllipse(
 }
 
 void SVGTranslator::ImportRect(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     Matrix2 m;
     QColor colour = inherited;
@@ -134,7 +136,7 @@ void SVGTranslator::ImportRect(
 }
 
 void SVGTranslator::ImportLine(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     Matrix2 m;
     QColor colour = inherited;
@@ -159,39 +161,49 @@ void SVGTranslator::ImportLine(
     FinishShape(element, shape, group, colour, painted);
 }
 
-void SVGTranslator::ImportPolyline(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
-    const QColor& inherited, bool closed)
+void SVGTranslator::ImportPolyline(
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited, bool closed)
 {
     Matrix2 m;
     QColor colour = inherited;
     bool painted = false;
     if (!BeginShape(element, matrix, m, colour, painted)) return;
-    QStringList tokens;
-    SplitSvgPathData(element.attribute(QStringLiteral("points")), tokens);
-    if (tokens.size() < 2) return;
+    const QString points = element.attribute(QStringLiteral("points"));
+    // Pairs of numbers as far as they go; a number left over is not read.
+    SvgPathTokens tokens(points);
+    QStringView x;
+    QStringView y;
+    if (!tokens.Next(x) || !tokens.Next(y)) return;
 
-    auto* shape = new PathShape;
-    const qsizetype pairs = tokens.size() / 2;
+    auto shape = std::make_unique<PathShape>();
+    qsizetype pairs = 0;
+    // The points the budget holds already: a list of millions is held as
+    // it grows.
+    qint64 held = 0;
     Point2 first;
     Point2 last;
-    for (qsizetype i = 0; i < pairs; ++i) {
-        const Point2 p(tokens[2 * i].toFloat(), tokens[2 * i + 1].toFloat());
-        if (i == 0) {
+    do {
+        float v[2] = { 0.0f, 0.0f };
+        ReadSvgNumber(x, v[0]);
+        ReadSvgNumber(y, v[1]);
+        const Point2 p(v[0], v[1]);
+        if (pairs++ == 0) {
             first = p;
             shape->AddVert(Vert(m.Map(p)));
         } else {
             AppendSvgLine(p, m, *shape);
         }
         last = p;
-    }
+        if (const qint64 more = shape->Verts.list.size() - held; more >= 4096) {
+            held += more;
+            if (!Spend(0, more)) return;
+        }
+    } while (tokens.Next(x) && tokens.Next(y));
     QList<Prim>& prims = shape->Prims.list;
-    if (prims.isEmpty() || shape->Verts.list.size() < 2) {
-        delete shape;
-        return;
-    }
+    if (prims.isEmpty() || shape->Verts.list.size() < 2) return;
     if (pairs > 1 && last.x == first.x && last.y == first.y)
         prims.last().p1 = 0;
     else if (closed)
         prims.append(Prim { Prim::Line, int(shape->Verts.list.size()) - 1, 0 });
-    FinishShape(element, shape, group, colour, painted);
+    FinishShape(element, shape.release(), group, colour, painted, held);
 }

@@ -2,20 +2,22 @@
 
 #include "formats/svg/SvgColor.h"
 #include "formats/svg/SvgCss.h"
+#include "formats/svg/SvgTree.h"
 
-#include <QDomElement>
 #include <QSet>
 
 #include <algorithm>
 
-bool SVGTranslator::ParseStyle(const QDomElement& element, QColor& colour, bool& noPaint) const
+bool SVGTranslator::ParseStyle(const SvgElement& element, QColor& colour, bool& noPaint) const
 {
     // Stroke before fill at every level; an element's own "none" does not
     // stop the climb, so its group's colour still reaches it.
-    for (QDomElement e = element; !e.isNull();) {
+    for (SvgElement e = element; !e.isNull();) {
         // Of the declarations of one name the last readable one counts, as
         // in the class rules.
-        const QString style = CascadeDeclarations(e.attribute(QStringLiteral("style")));
+        // Most elements have no style of their own: nothing to cascade.
+        const QString own = e.attribute(QLatin1String("style"));
+        const QString style = own.isEmpty() ? own : CascadeDeclarations(own);
         if (!style.isEmpty() && ParseStyleDeclarations(style, colour, noPaint)) return true;
         const QString classes = GetClassStyle(e);
         if (!classes.isEmpty() && ParseStyleDeclarations(classes, colour, noPaint)) return true;
@@ -26,14 +28,14 @@ bool SVGTranslator::ParseStyle(const QDomElement& element, QColor& colour, bool&
             if (ParseSvgPaint(value, colour)) return true;
             noPaint = true;
         }
-        const QDomNode parent = e.parentNode();
+        const SvgNode parent = e.parentNode();
         if (!parent.isElement()) break;
         e = parent.toElement();
     }
     return false;
 }
 
-QString SVGTranslator::GetClassStyle(const QDomElement& element) const
+QString SVGTranslator::GetClassStyle(const SvgElement& element) const
 {
     if (classStyles.isEmpty()) return QString();
     const QString attribute = element.attribute(QStringLiteral("class"));
@@ -64,7 +66,7 @@ QString SVGTranslator::GetClassStyle(const QDomElement& element) const
     return CascadeDeclarations(bodies.join(QLatin1Char(';')));
 }
 
-void SVGTranslator::ParseStyleSheet(const QDomElement& element)
+void SVGTranslator::ParseStyleSheet(const SvgElement& element)
 {
     const QString text = element.text();
     const qsizetype n = text.size();
@@ -110,13 +112,18 @@ float SVGTranslator::CurrentFontSize() const
     return fontSizes.isEmpty() ? 16.0f : fontSizes.last();
 }
 
-void SVGTranslator::PushFontSize(const QDomElement& element)
+void SVGTranslator::PushFontSize(const SvgElement& element)
 {
     const QString name = QStringLiteral("font-size");
     QString text = element.attribute(name);
-    if (text.isEmpty()) text = DeclarationValue(GetClassStyle(element), name);
-    if (text.isEmpty())
-        text = DeclarationValue(ExpandFontShorthand(element.attribute(QStringLiteral("style"))), name);
+    if (text.isEmpty()) {
+        const QString classes = GetClassStyle(element);
+        if (!classes.isEmpty()) text = DeclarationValue(classes, name);
+    }
+    if (text.isEmpty()) {
+        const QString style = element.attribute(QLatin1String("style"));
+        if (!style.isEmpty()) text = DeclarationValue(ExpandFontShorthand(style), name);
+    }
 
     const float p = CurrentFontSize();
     float size = p;

@@ -4,13 +4,13 @@
 #include "core/AppContext.h"
 #include "formats/svg/SvgCss.h"
 #include "formats/svg/SvgTransform.h"
+#include "formats/svg/SvgTree.h"
 #include "shapes/GroupShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +100,8 @@ public:
     {
     }
 
-    void Node(const QDomNode& node, SvgTextState state);
-    void Positioned(const QDomNode& node, QList<float>& xs, QList<float>& ys, SvgTextState state);
+    void Node(const SvgNode& node, SvgTextState state);
+    void Positioned(const SvgNode& node, QList<float>& xs, QList<float>& ys, SvgTextState state);
 
     Pen pen;
 
@@ -109,7 +109,7 @@ private:
     // Steps shared by both layouts: paint, positions, fonts. False when the
     // element is skipped with its content.
     bool ReadElement(
-        const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned);
+        const SvgElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned);
     void ReadPositions(const QString& text, QList<float>& out) const;
     TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y, int line);
     float Advance(TextShape* shape, const QString& text, int index)
@@ -152,7 +152,7 @@ void SvgTextImporter::ReadPositions(const QString& text, QList<float>& out) cons
 }
 
 bool SvgTextImporter::ReadElement(
-    const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned)
+    const SvgElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned)
 {
     QColor colour = state.colour;
     bool noPaint = false;
@@ -283,14 +283,17 @@ TextShape* SvgTextImporter::MakeShape(
     return shape;
 }
 
-static QString NodeText(const QDomNode& node)
+static QString NodeText(const SvgNode& node)
 {
-    QString text = node.toCharacterData().data();
+    // The characters of a CDATA section inside a text are not laid out;
+    // those of a style sheet are read.
+    if (node.isCDATASection()) return QString();
+    QString text = node.data();
     if (text.contains(QLatin1Char('\n'))) text = text.trimmed();
     return text;
 }
 
-void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
+void SvgTextImporter::Node(const SvgNode& node, SvgTextState state)
 {
     QList<float> xs;
     QList<float> ys;
@@ -298,7 +301,7 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
     if (!xs.isEmpty()) pen.x = xs.first();
     if (!ys.isEmpty()) pen.y = ys.first();
     if (xs.size() >= 2) {
-        for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+        for (SvgNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
             Positioned(c, xs, ys, state);
         return;
     }
@@ -314,11 +317,11 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
                 pen.x += Advance(shape, measured, i);
         }
     }
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+    for (SvgNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
         Node(c, state);
 }
 
-void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<float>& ys, SvgTextState state)
+void SvgTextImporter::Positioned(const SvgNode& node, QList<float>& xs, QList<float>& ys, SvgTextState state)
 {
     if (node.isElement() && !ReadElement(node.toElement(), state, xs, ys, true)) return;
     const bool text = node.isText() || node.isCDATASection();
@@ -331,7 +334,7 @@ void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<f
     if (!xs.isEmpty()) pen.x = xs.first();
     if (!ys.isEmpty()) pen.y = ys.first();
     if (xs.size() == 1) {
-        for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+        for (SvgNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
             Node(c, state);
         return;
     }
@@ -345,12 +348,12 @@ void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<f
             pen.x = x + Advance(shape, text, i);
         }
     }
-    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
+    for (SvgNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
         Positioned(c, xs, ys, state);
 }
 
 void SVGTranslator::ImportText(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
+    const SvgElement& element, const Matrix2& matrix, GroupShape* group, const QColor& inherited)
 {
     if (!group) return;
     SvgTextState state;

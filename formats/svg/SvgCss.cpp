@@ -1,9 +1,9 @@
 #include "formats/svg/SvgCss.h"
 
 #include "formats/svg/SvgColor.h"
+#include "formats/svg/SvgTree.h"
 
 #include <QColor>
-#include <QDomElement>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -212,10 +212,10 @@ QString ReadCssSelector(const QString& text, qsizetype& pos)
     return out;
 }
 
-QMap<QString, QString> CollectInheritedStyle(const QDomElement& element)
+QMap<QString, QString> CollectInheritedStyle(const SvgElement& element)
 {
     QMap<QString, QString> map;
-    for (QDomNode n = element; n.isElement(); n = n.parentNode()) {
+    for (SvgNode n = element; n.isElement(); n = n.parentNode()) {
         const QStringList declarations = ExpandFontShorthand(n.toElement().attribute(QStringLiteral("style")))
                                              .split(QLatin1Char(';'), Qt::SkipEmptyParts);
         // Within one attribute the last declaration of a name wins, as in

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-class QDomElement;
+class SvgElement;
 
 // The selector text from pos up to the next "{" (not included), with
 // backslash escapes (hexadecimal codes ended by a blank) decoded; pos ends
@@ -24,7 +24,7 @@ QString CascadeDeclarations(const QString& declarations);
 // ancestors, name to value; the nearest element wins, and within one
 // attribute the last readable declaration of a name. Declarations that do
 // not split into one name and one value are ignored.
-QMap<QString, QString> CollectInheritedStyle(const QDomElement& element);
+QMap<QString, QString> CollectInheritedStyle(const SvgElement& element);
 
 // The value of a property in declaration text: the value of the last
 // readable declaration of that name, trimmed; single quotes around it are

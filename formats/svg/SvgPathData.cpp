@@ -10,9 +10,11 @@
 
 namespace {
 
-bool IsSeparator(QChar c)
+bool IsSpace(char16_t c);
+
+bool IsSeparator(char16_t c)
 {
-    return c.isSpace() || c == QLatin1Char(',');
+    return IsSpace(c) || c == u',';
 }
 
 int ArgumentsOf(QChar upper)
@@ -39,17 +41,39 @@ int ArgumentsOf(QChar upper)
     }
 }
 
-bool IsNumberToken(const QString& t)
+// A letter in upper case: quickly for the letters of path commands.
+QChar Upper(QChar c)
 {
-    if (t.isEmpty() || t.at(0).isLetter()) return false;
-    bool ok = false;
-    t.toFloat(&ok);
-    return ok;
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') return QChar(char16_t(u - u'a' + u'A'));
+    return u < 0x80 ? c : c.toUpper();
 }
 
-bool IsFlag(const QString& t)
+bool IsFlag(QStringView t)
 {
     return t == QLatin1String("0") || t == QLatin1String("1");
+}
+
+// The character classes of path data, told apart at once for ASCII, which
+// path data is written in, and as QChar tells them apart beyond it.
+bool IsLetter(char16_t c)
+{
+    return c < 0x80 ? (c | 0x20) >= u'a' && (c | 0x20) <= u'z' : QChar::isLetter(c);
+}
+
+bool IsDigit(char16_t c)
+{
+    return c < 0x80 ? c >= u'0' && c <= u'9' : QChar::isDigit(c);
+}
+
+bool IsSpace(char16_t c)
+{
+    return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : QChar::isSpace(c);
+}
+
+bool IsNumberChar(char16_t c)
+{
+    return IsDigit(c) || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
 }
 
 Vert PlainVert(const Point2& p)
@@ -59,100 +83,241 @@ Vert PlainVert(const Point2& p)
 
 } // namespace
 
-void SplitSvgPathData(const QString& text, QStringList& tokens)
+bool SvgPathTokens::Next(QStringView& token)
 {
+    if (letter >= 0) {
+        token = text.mid(letter, 1);
+        letter = -1;
+        return true;
+    }
+    if (ended) return false;
+    const char16_t* const chars = text.utf16();
     const qsizetype n = text.size();
-    qsizetype a = 0;
-    bool dot = false;
-    auto flushToken = [&](qsizetype i) {
-        if (i > a) tokens.append(text.mid(a, i - a));
+    // Gives the pending token up to at; the next one starts at next.
+    const auto give = [&](qsizetype at, qsizetype next) {
+        token = text.mid(start, at - start);
+        start = next;
+        return true;
     };
-    qsizetype i = 0;
     for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E')) {
-            if (QStringView(text).mid(i, 8) == QLatin1String("nan(ind)")) {
+        const char16_t c = chars[i];
+        if (c >= u'0' && c <= u'9') continue;
+        if (IsLetter(c) && c != u'e' && c != u'E') {
+            if (text.mid(i, 8) == QLatin1String("nan(ind)")) {
                 // What a C runtime prints for a not-a-number value: it and the
                 // number it interrupts carry no coordinate.
                 i += 8;
-                if (i < n && IsSeparator(text.at(i))) ++i;
-                a = i;
+                if (i < n && IsSeparator(chars[i])) ++i;
+                start = i;
                 dot = false;
                 --i;
                 continue;
             }
-            flushToken(i);
-            tokens.append(QString(c));
+            const qsizetype at = i++;
             dot = false;
-            a = i + 1;
-        } else if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-            || c == QLatin1Char('e') || c == QLatin1Char('E')) {
-            if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i > a) {
-                const QChar before = text.at(i - 1);
-                if (before != QLatin1Char('e') && before != QLatin1Char('E')) {
-                    flushToken(i);
-                    dot = false;
-                    a = i;
-                }
-            } else if (c == QLatin1Char('.')) {
-                if (dot) {
-                    flushToken(i);
-                    a = i;
-                }
-                dot = true;
+            if (at > start) {
+                letter = at;
+                return give(at, at + 1);
             }
-        } else if (IsSeparator(c)) {
-            flushToken(i);
-            dot = false;
-            a = i + 1;
-        } else {
-            break;
+            start = at + 1;
+            token = text.mid(at, 1);
+            return true;
         }
-    }
-    flushToken(i);
-}
-
-void TrimPathTokens(QStringList& tokens)
-{
-    const qsizetype size = tokens.size();
-    qsizetype cut = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const QString& t = tokens.at(i);
-        if (t.isEmpty()) {
-            ++i;
+        if (IsNumberChar(c)) {
+            if ((c == u'-' || c == u'+') && i > start) {
+                const char16_t before = chars[i - 1];
+                if (before != u'e' && before != u'E') {
+                    dot = false;
+                    const qsizetype at = i++;
+                    return give(at, at);
+                }
+            } else if (c == u'.') {
+                const bool split = dot;
+                dot = true;
+                if (split) {
+                    const qsizetype at = i++;
+                    return give(at, at);
+                }
+            }
             continue;
         }
-        if (!t.at(0).isLetter()) break;
-        const QChar letter = t.at(0).toUpper();
-        const int k = ArgumentsOf(letter);
-        if (k < 0) break;
-        qsizetype n = 0;
-        while (i + 1 + n < size && IsNumberToken(tokens.at(i + 1 + n)))
-            ++n;
-        qsizetype g = 0;
-        if (k > 0) {
-            if (n < k) break;
-            g = n - n % k;
-        }
-        if (letter == QLatin1Char('A')) {
-            qsizetype bad = -1;
-            for (qsizetype j = 0; j < g / 7; ++j) {
-                if (!IsFlag(tokens.at(i + 4 + 7 * j)) || !IsFlag(tokens.at(i + 5 + 7 * j))) {
-                    bad = j;
-                    break;
-                }
+        if (IsSeparator(c)) {
+            dot = false;
+            if (i > start) {
+                const qsizetype at = i++;
+                return give(at, at + 1);
             }
-            if (bad >= 0) {
-                if (bad > 0) cut = i + 7 * bad + 1;
-                break;
-            }
+            start = i + 1;
+            continue;
         }
-        cut = i + g + 1;
-        if (g < n) break;
-        i += g + 1;
+        break;
     }
-    tokens.resize(cut);
+    ended = true;
+    return i > start && give(i, i);
+}
+
+bool ReadSvgNumber(QStringView text, float& value)
+{
+    // Decimal digits with a point and an exponent of a few digits, whose
+    // significant digits fit a double's mantissa exactly and whose power of
+    // ten a double holds exactly: their product (or quotient) is then the
+    // correctly rounded double the general reader finds, and well inside a
+    // float's range. Everything else goes to the general reader.
+    static constexpr double Powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    const char16_t* const chars = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    const bool negative = n > 0 && chars[0] == u'-';
+    if (n > 0 && (negative || chars[0] == u'+')) ++k;
+    const auto isDigit = [&] { return k < n && chars[k] >= u'0' && chars[k] <= u'9'; };
+    quint64 mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool any = false;
+    bool general = false;
+    const auto digit = [&](bool fraction) {
+        const int d = chars[k++] - u'0';
+        any = true;
+        if (mantissa == 0 && d == 0) {
+            scale -= int(fraction);
+            return;
+        }
+        if (++digits > 17) {
+            general = true;
+            return;
+        }
+        mantissa = mantissa * 10 + quint64(d);
+        scale -= int(fraction);
+    };
+    while (!general && isDigit())
+        digit(false);
+    if (k < n && chars[k] == u'.') {
+        ++k;
+        while (!general && isDigit())
+            digit(true);
+    }
+    if (any && !general && k < n && (chars[k] == u'e' || chars[k] == u'E')) {
+        ++k;
+        const bool down = k < n && chars[k] == u'-';
+        if (k < n && (down || chars[k] == u'+')) ++k;
+        int exponent = 0;
+        int exponentDigits = 0;
+        while (isDigit() && exponentDigits < 4) {
+            exponent = exponent * 10 + (chars[k++] - u'0');
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) general = true;
+        scale += down ? -exponent : exponent;
+    }
+    if (!general && any && k == n && mantissa <= (quint64(1) << 53) && scale >= -22 && scale <= 22) {
+        double d = double(mantissa);
+        d = scale < 0 ? d / Powers[-scale] : d * Powers[scale];
+        value = float(negative ? -d : d);
+        return true;
+    }
+    bool ok = false;
+    value = text.toFloat(&ok);
+    return ok;
+}
+
+bool IsSvgNumberToken(QStringView token, float& value)
+{
+    return !token.isEmpty() && !token.at(0).isLetter() && ReadSvgNumber(token, value);
+}
+
+bool SvgPathReader::Take(QStringView& token)
+{
+    if (holding) {
+        holding = false;
+        token = held;
+        return true;
+    }
+    return tokens.Next(token);
+}
+
+bool SvgPathReader::Next(SvgPathGroup& group)
+{
+    if (ended) return false;
+    QStringView token;
+    if (!inCommand) {
+        if (!Take(token) || token.isEmpty() || !token.at(0).isLetter()) {
+            ended = true;
+            return false;
+        }
+        letter = token.at(0);
+        command = Upper(letter);
+        arguments = ArgumentsOf(command);
+        if (arguments < 0) {
+            ended = true;
+            return false;
+        }
+        inCommand = true;
+        group.first = true;
+    } else {
+        group.first = false;
+    }
+    group.letter = letter;
+    group.command = command;
+    group.count = arguments;
+    if (arguments == 0) {
+        // A close takes no numbers: what follows it is the next command, or
+        // the end of the data.
+        inCommand = false;
+        return true;
+    }
+    for (int k = 0; k < arguments; ++k) {
+        token = QStringView();
+        if (!Take(token) || !IsSvgNumberToken(token, group.values[k])) {
+            // A command ends where its numbers end on a whole group; the
+            // letter after it starts the next one. Anything else ends the data.
+            if (k == 0 && !group.first && !token.isEmpty() && token.at(0).isLetter()) {
+                inCommand = false;
+                held = token;
+                holding = true;
+                return Next(group);
+            }
+            ended = true;
+            return false;
+        }
+        group.texts[k] = token;
+    }
+    if (command == QLatin1Char('A') && (!IsFlag(group.texts[3]) || !IsFlag(group.texts[4]))) {
+        ended = true;
+        return false;
+    }
+    return true;
+}
+
+std::vector<qint32> SvgSubPathSizes(QStringView data)
+{
+    std::vector<qint32> sizes;
+    SvgPathTokens tokens(data);
+    QChar command;
+    qint64 numbers = 0;
+    // A command's groups of numbers end: what they add to the sub-path.
+    const auto end = [&] {
+        const QChar upper = Upper(command);
+        const int k = command.isNull() ? -1 : ArgumentsOf(upper);
+        const qint64 groups = k > 0 ? numbers / k : 0;
+        // A moveto starts a sub-path; a close may begin the next drawing at
+        // its start; an arc takes up to four curves a group.
+        qint64 points = upper == QLatin1Char('A') ? 4 * groups : groups;
+        if (upper == QLatin1Char('M') && groups > 0) sizes.push_back(0);
+        if (k == 0) points = 1;
+        if (!sizes.empty()) sizes.back() = qint32(std::min<qint64>(sizes.back() + points, INT32_MAX));
+        numbers = 0;
+    };
+    for (QStringView t; tokens.Next(t);) {
+        if (t.at(0).isLetter()) {
+            end();
+            command = t.at(0);
+        } else {
+            ++numbers;
+        }
+    }
+    end();
+    return sizes;
 }
 
 void AppendSvgLine(const Point2& p, const Matrix2& m, PathShape& path)

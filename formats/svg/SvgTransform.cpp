@@ -1,5 +1,7 @@
 #include "formats/svg/SvgTransform.h"
 
+#include "formats/svg/SvgTree.h"
+
 #include <QDomElement>
 #include <QRegularExpression>
 #include <QString>
@@ -14,6 +16,11 @@ constexpr float DegreesToRadians = 0.017453292f;
 } // namespace
 
 bool ParseSvgTransform(const QDomElement& element, Matrix2& out)
+{
+    return ParseSvgTransformText(element.attribute(QStringLiteral("transform")), out);
+}
+
+bool ParseSvgTransform(const SvgElement& element, Matrix2& out)
 {
     return ParseSvgTransformText(element.attribute(QStringLiteral("transform")), out);
 }

@@ -1,10 +1,19 @@
 #include "FormatsTestSupport.h"
 
 #include "formats/registry/TranslatorRegistry.h"
+#include "net/bundles/ZipWriter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cmath>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -186,4 +195,26 @@ QList<Point2> PrimitivePoints(PathShape* path)
         out.append(w.Map(verts[prims[i].p1].pos));
     }
     return out;
+}
+
+qint64 HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+QByteArray ThreeMfPackage(const QByteArray& model)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.3mf"));
+    {
+        ZipWriter zip(path);
+        if (!zip.AddData(QStringLiteral("3D/3dmodel.model"), model) || !zip.close()) return QByteArray();
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

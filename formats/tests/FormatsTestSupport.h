@@ -116,6 +116,10 @@ struct ImportResult
 
 // Imports text with translator, collecting the messages it reports.
 ImportResult ImportWith(Translator& translator, const QByteArray& text);
+// The bytes the program's heap holds now, as its allocator counts them.
+qint64 HeapInUse();
+// A 3MF package holding the model part, as a file would.
+QByteArray ThreeMfPackage(const QByteArray& model);
 // Imports text through the registry's translator for the extension, as
 // File > Import does; nothing when the registry has none.
 ImportResult ImportAs(const QString& extension, const QByteArray& text);

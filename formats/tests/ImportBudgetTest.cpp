@@ -6,6 +6,7 @@
 #include "formats/pdf/PdfImages.h"
 #include "formats/postscript/AITranslator.h"
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/TranslatorRegistry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
@@ -17,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -480,4 +482,166 @@ TEST(ImportBudget, CompressedTextPastTheBudgetIsRefused)
     EXPECT_FALSE(run.result.messages[0].warning);
     EXPECT_EQ(run.result.messages[0].text, run.budget->Message(0));
     EXPECT_LT(run.budget->Work(), art.size() / 2 / 1024 + 1000) << "unpacked no further than the budget";
+}
+
+namespace {
+
+QByteArray Strokes(int count)
+{
+    QByteArray plot = "IN;SP1;";
+    for (int i = 0; i < count; ++i)
+        plot += "PU" + QByteArray::number(i % 1000 * 40) + "," + QByteArray::number(i / 1000 * 40) + ";PD"
+            + QByteArray::number(i % 1000 * 40 + 30) + "," + QByteArray::number(i / 1000 * 40 + 30) + ";";
+    return plot;
+}
+
+QByteArray Hits(int count)
+{
+    QByteArray drill = "M48\nMETRIC\nT1C0.5\n%\nT1\n";
+    for (int i = 0; i < count; ++i)
+        drill += "X" + QByteArray::number(i % 1000) + ".0Y" + QByteArray::number(i / 1000) + ".0\n";
+    return drill + "M30\n";
+}
+
+QByteArray Moves(int count)
+{
+    QByteArray gcode = "G21 G90\nM3 S1000\n";
+    for (int i = 0; i < count; ++i)
+        gcode += "G1 X" + QByteArray::number(i % 2) + " Y" + QByteArray::number(i % 1000) + "\n";
+    return gcode;
+}
+
+QByteArray SignCutPaths(int count)
+{
+    QByteArray paths;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray x = QByteArray::number(i % 1000);
+        const QByteArray y = QByteArray::number(i / 1000);
+        paths += "<Path><Nodes><Node status=\"0\" point=\"" + x + ";" + y + "\" bez1=\"" + x + ";" + y
+            + "\" bez2=\"" + x + ";" + y + "\"/><Node status=\"0\" point=\"" + x + ";" + y + "5\" bez1=\"" + x
+            + ";" + y + "\" bez2=\"" + x + ";" + y + "5\"/></Nodes></Path>";
+    }
+    return "<?xml version=\"1.0\"?><SignCut Version=\"2.1\"><Image><Scale x=\"1\" y=\"1\"/><Paths>" + paths
+        + "</Paths></Image></SignCut>";
+}
+
+QByteArray Tracks(int count)
+{
+    QByteArray gerber = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n";
+    for (int i = 0; i < count; ++i)
+        gerber += "X" + QByteArray::number(i % 1000 * 1'000'000) + "Y"
+            + QByteArray::number(i / 1000 * 1'000'000) + "D02*X"
+            + QByteArray::number(i % 1000 * 1'000'000 + 500'000) + "Y"
+            + QByteArray::number(i / 1000 * 1'000'000 + 500'000) + "D01*\n";
+    return gerber + "M02*\n";
+}
+
+} // namespace
+
+// Plotter, drill, G-code, SignCut Pro and PCB drawings hold every shape and
+// point they make in the import's budget, and the working memory of the
+// strokes a PCB layer unites before it unites them: past a low bound each
+// stops there, keeps what it made (a board whose strokes do not fit keeps
+// nothing) and says so, having held little more than the bound whenever it
+// was asked. Before, the first four held whatever their files drew, and the
+// board united its strokes first.
+TEST(ImportBudget, EveryReaderHoldsWhatItMakesAndStopsAtTheBound)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    struct Case
+    {
+        const char* extension;
+        QByteArray file;
+        qint64 atLeast;
+    };
+    const qint64 bound = qint64(2) << 20;
+    const Case cases[] = {
+        { "plt", Strokes(20'000), 100 },
+        { "drl", Hits(20'000), 100 },
+        { "nc", Moves(200'000), 1 },
+        { "scpro2", SignCutPaths(20'000), 100 },
+        { "gbr", Tracks(20'000), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        std::unique_ptr<Translator> translator(CreateTranslator(QLatin1String(c.extension), 1));
+        ASSERT_TRUE(translator);
+        BudgetRun run;
+        run.memory = bound;
+        const qint64 before = HeapInUse();
+        qint64 most = 0;
+        run.onAsk = [&] { most = std::max(most, HeapInUse() - before); };
+        run.Run(*translator, c.file);
+        const ImportBudget& budget = *run.budget;
+        EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Memory);
+        EXPECT_LE(most, 2 * bound + (qint64(4) << 20)) << "held while it read";
+        const qint64 kept = Shapes(run.result);
+        EXPECT_GE(kept, c.atLeast);
+        if (run.result.messages.size() != 1) {
+            ADD_FAILURE() << run.result.messages.size() << " messages";
+            continue;
+        }
+        EXPECT_EQ(run.result.messages[0].warning, kept > 0);
+        EXPECT_EQ(run.result.messages[0].text, budget.Message(kept));
+        if (c.atLeast > 0) {
+            EXPECT_LE(budget.Peak(), bound + (qint64(256) << 10));
+        }
+    }
+}
+
+// The XML mesh readers hold what they read, not their file's text: the
+// readers read it a piece at a time, and the unpacked 3MF part is held in
+// the budget while it is read. Before, each held the whole text decoded,
+// the AMF reader twice (its materials are read first), some ten times what
+// the budget counted.
+TEST(ImportBudget, XmlMeshesHoldWhatTheyRead)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const int vertices = 60'000;
+    QByteArray amf = "<?xml version=\"1.0\"?><amf unit=\"millimeter\"><object id=\"0\"><mesh><vertices>";
+    QByteArray model = "<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources><object id=\"1\" "
+                       "type=\"model\"><mesh><vertices>";
+    for (int i = 0; i < vertices; ++i) {
+        const QByteArray x = QByteArray::number(i % 1000);
+        const QByteArray y = QByteArray::number(i / 1000);
+        amf += "<vertex><coordinates><x>" + x + "</x><y>" + y + "</y><z>0</z></coordinates></vertex>";
+        model += "<vertex x=\"" + x + "\" y=\"" + y + "\" z=\"0\"/>";
+    }
+    amf += "</vertices><volume>";
+    model += "</vertices><triangles>";
+    for (int i = 0; i + 1001 < vertices; ++i) {
+        const QByteArray a = QByteArray::number(i), b = QByteArray::number(i + 1),
+                         c = QByteArray::number(i + 1000);
+        amf += "<triangle><v1>" + a + "</v1><v2>" + b + "</v2><v3>" + c + "</v3></triangle>";
+        model += "<triangle v1=\"" + a + "\" v2=\"" + b + "\" v3=\"" + c + "\"/>";
+    }
+    amf += "</volume></mesh></object></amf>";
+    model += "</triangles></mesh></object></resources><build><item objectid=\"1\"/></build></model>";
+    struct Case
+    {
+        const char* extension;
+        QByteArray file;
+    };
+    const Case cases[] = { { "amf", amf }, { "3mf", ThreeMfPackage(model) } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        std::unique_ptr<Translator> translator(CreateTranslator(QLatin1String(c.extension), 1));
+        ASSERT_TRUE(translator);
+        const qint64 before = HeapInUse();
+        qint64 most = 0;
+        const auto sample = [&](int32_t, int32_t) {
+            most = std::max(most, HeapInUse() - before);
+            return true;
+        };
+        ImportBudget budget(sample);
+        translator->setBudget(&budget);
+        translator->setProgressCallback(sample);
+        ImportResult r = ImportWith(*translator, c.file);
+        translator->setBudget(nullptr);
+        ASSERT_TRUE(r.shape);
+        EXPECT_LE(most, 2 * budget.Peak() + (qint64(4) << 20))
+            << "the reading held " << most << " bytes, its budget counted " << budget.Peak();
+    }
 }

@@ -6,13 +6,19 @@
 // The inputs of an entry come from two places. Generic forms are made for
 // every entry from its own fixtures (the files of the test data with one of
 // its extensions): the file repeated past the budget, every number past a
-// float's range, not a number, or too long for an integer, and, for a file
-// of elements, its content nested 100,000 deep. Format generators, keyed by
-// the entry's description, add what only the format knows: the fan-out of
-// what it repeats (forms, inserts, uses, macros, subshapes), the nesting of
-// what it nests, pictures past the bound. A translator added later is walked
-// by its fixtures without a line here; one with neither fixtures nor a
-// generator fails the walk.
+// float's range, not a number, or too long for an integer; for a file of
+// elements, its content nested 100,000 deep and each of its own containers
+// nested 100,000 deep inside the first of them; and for a text format, each
+// pair of tokens it nests with (procedures, arrays, dictionaries,
+// parentheses, saved graphics states, groups) nested 100,000 deep where the
+// fixture first has it. Format generators, keyed by the entry's
+// description, add what only the format knows: the fan-out of what it
+// repeats (forms, inserts, uses, macros, subshapes), the chains of what
+// refers on 100,000 deep (forms, blocks, uses, symbols, procedures,
+// constellations, components), drawings that fill the budget, pictures
+// past the bound. A translator added later is walked by its fixtures
+// without a line here; one with neither fixtures nor a generator fails the
+// walk.
 //
 // The bound: a plain build limits the child's address space to 1 GiB, as a
 // user's limit would, so that an allocation past it fails inside the
@@ -23,15 +29,20 @@
 // sanitizer end a child past 4 GiB resident. Time is the child's CPU time
 // (a busy machine does not stretch it): 2 s of reading, eight times that
 // in a sanitizer build, which runs the code some four to eight times slower.
+// An import that runs out of memory under the bound fails the walk as well:
+// it held more than its budget counted, which should have stopped it.
 
 #include "FormatsTestSupport.h"
 #include "PdfTestSupport.h"
 
 #include "core/MinList.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/registry/TranslatorDescriptor.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
 #include "testsupport/PngBytes.h"
+#include "testsupport/ProcessBounds.h"
+#include "testsupport/SvgSquares.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,6 +52,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -52,14 +64,10 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
+using ProcessBounds::ReadingMs;
+using ProcessBounds::Sanitized;
 
 constexpr qint64 LimitMb = 1024;
-constexpr double ReadingMs = 2000.0 * (Sanitized ? 8 : 1);
 
 struct Hostile
 {
@@ -238,6 +246,23 @@ Rows PdfRows()
               });
         rows.append({ "forms eight deep drawing ten each", file });
     }
+    {
+        // Each form draws the next, 100,000 deep, the last a line.
+        const int depth = 100'000;
+        const QByteArray file = PdfPage(
+            Line + "/F0 Do\n", "<< /XObject << /F0 1 0 R >> >>", "[0 0 200 200]", [&](PdfWriter& w) {
+                for (int k = 0; k < depth; ++k) {
+                    const bool last = k == depth - 1;
+                    const QByteArray resources
+                        = last ? QByteArray("<< >>") : "<< /XObject << /F0 " + Ref(k + 2) + " >> >>";
+                    w.Stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources " + resources,
+                        last ? QByteArray("0 0 m 1 1 l S\n") : QByteArray("/F0 Do\n"), false);
+                }
+            });
+        rows.append({ "forms drawing the next, 100,000 deep", file });
+    }
+    rows.append({ "graphics states saved 100,000 deep",
+        PdfPage(Repeat("q 1 0 0 1 0 0 cm\n", 100'000) + Line + Repeat("Q\n", 100'000)) });
     rows.append({ "4 million lines in a compressed stream", PdfPage(Repeat("0 0 m 1 1 l S\n", 4'000'000)) });
     rows.append({ "coordinates no float holds",
         PdfPage("1e39 0 m 1e300 1e300 l S\n3.4e38 0 0 3.4e38 0 0 cm 0 0 m 10 10 l S\n" + Line) });
@@ -288,6 +313,24 @@ Rows EpsRows()
         { "coordinates no float holds",
             Eps("1e39 1e39 moveto 3.4e38 0 lineto stroke 10 10 moveto 100 10 lineto stroke") },
         { "a path of 3 million segments", Eps("0 0 moveto 1 1 3000000 { pop 1 1 rlineto } for stroke") },
+        { "dictionaries begun 100,000 deep",
+            Eps(Repeat("1 dict begin ", 100'000) + "10 10 moveto 100 10 lineto stroke "
+                + Repeat("end ", 100'000)) },
+        { "graphics states saved 100,000 deep",
+            Eps(Repeat("gsave ", 100'000) + "10 10 moveto 100 10 lineto stroke "
+                + Repeat("grestore ", 100'000)) },
+        { "arrays and dictionaries built 100,000 deep",
+            Eps(Repeat("[ << /a ", 100'000) + "0" + Repeat(" >> ]", 100'000)
+                + " pop 10 10 moveto 100 10 lineto stroke") },
+        { "procedures each running the next, 100,000 deep",
+            Eps("/p100000 { 10 10 moveto 100 10 lineto stroke } def " +
+                [] {
+                    QByteArray defs;
+                    for (int k = 99'999; k >= 0; --k)
+                        defs += "/p" + QByteArray::number(k) + " { p" + QByteArray::number(k + 1) + " } def ";
+                    return defs;
+                }()
+                + "p0") },
     };
 }
 
@@ -329,6 +372,17 @@ Rows DxfRows()
             spline += "10\n" + QByteArray::number(i) + "\n20\n" + QByteArray::number((i % 2) * 1000)
                 + "\n30\n0\n";
         rows.append({ "an open spline over 20,000 zig-zag control points", Dxf(QByteArray(), spline) });
+    }
+    {
+        // Each block inserts the next, 100,000 deep, the last a line.
+        QByteArray blocks;
+        for (int k = 0; k < 100'000; ++k)
+            blocks += "0\nBLOCK\n8\n0\n2\nC" + QByteArray::number(k) + "\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                + DxfInsert("C" + QByteArray::number(k + 1)) + "0\nENDBLK\n";
+        blocks += "0\nBLOCK\n8\n0\n2\nC100000\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1"
+                  "\n21\n1\n"
+                  "0\nENDBLK\n";
+        rows.append({ "blocks inserting the next, 100,000 deep", Dxf(blocks, DxfInsert("C0")) });
     }
     rows.append({ "a block inserting itself",
         Dxf("0\nBLOCK\n8\n0\n2\nSELF\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
@@ -377,6 +431,32 @@ Rows SvgRows()
     }
     rows.append({ "groups nested 100,000 deep",
         Svg(Repeat("<g>", 100'000) + "<path d=\"M10 10 L100 10\"/>" + Repeat("</g>", 100'000)) });
+    {
+        // A million squares, 52 MB: the tree and the shapes past the budget.
+        const QByteArray body = SvgSquares(1'000'000);
+        rows.append({ "a million squares", Svg(body) });
+    }
+    rows.append({ "one path of 10 million commands",
+        Svg("<path d=\"M0 0" + Repeat(" l 1 1 l 1 -1", 5'000'000) + "\"/>") });
+    {
+        // Each use refers to the next, 100,000 deep, the last to a line.
+        QByteArray defs;
+        for (int k = 0; k < 100'000; ++k)
+            defs += "<use id=\"c" + QByteArray::number(k) + "\" xlink:href=\"#c" + QByteArray::number(k + 1)
+                + "\"/>";
+        defs += "<path id=\"c100000\" d=\"M0 0 L10 10\"/>";
+        rows.append({ "uses referring on 100,000 deep",
+            Svg("<use xlink:href=\"#c0\"/><path d=\"M10 10 L100 10\"/>", defs) });
+    }
+    {
+        // Symbols each placing the next, 100,000 deep.
+        QByteArray defs;
+        for (int k = 0; k < 100'000; ++k)
+            defs += "<symbol id=\"s" + QByteArray::number(k) + "\"><use xlink:href=\"#s"
+                + QByteArray::number(k + 1) + "\"/><path d=\"M0 0 L1 1\"/></symbol>";
+        rows.append({ "symbols using the next, 100,000 deep",
+            Svg("<use xlink:href=\"#s0\"/><path d=\"M10 10 L100 10\"/>", defs) });
+    }
     rows.append({ "coordinates no float holds",
         Svg("<circle cx=\"0\" cy=\"0\" r=\"1e39\"/><path d=\"M 1e39 0 L 0 0\"/><g "
             "transform=\"scale(1e300)\"><path "
@@ -401,6 +481,25 @@ Rows GerberRows()
             + "%ADD10BIG*%\n%SRX100Y100I3J3*%\nD10*\nX0Y0D03*\n%SR*%\nM02*\n" });
     rows.append({ "a self-crossing 10,000-point outline flashed once",
         "%FSLAX46Y46*%\n%MOMM*%\n" + outline(10'000, true) + "%ADD10BIG*%\nD10*\nX0Y0D03*\nM02*\n" });
+    {
+        // Block apertures defined inside one another, 100,000 deep.
+        QByteArray blocks;
+        for (int k = 0; k < 100'000; ++k)
+            blocks += "%ABD" + QByteArray::number(100 + k) + "*%\n";
+        rows.append({ "block apertures nested 100,000 deep",
+            "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\n" + blocks + "D10*\nX0Y0D02*\nX1000000Y0D01*\n"
+                + Repeat("%AB*%\n", 100'000) + "D100*\nX0Y0D03*\nD10*\nX0Y0D02*\nX5000000Y0D01*\nM02*\n" });
+        // Block apertures each flashing the next, 100,000 deep.
+        QByteArray chain;
+        for (int k = 99'999; k >= 0; --k)
+            chain += "%ABD" + QByteArray::number(100 + k) + "*%\n"
+                + (k == 99'999 ? QByteArray("D10*\nX0Y0D02*\nX1000000Y0D01*\n")
+                               : "D" + QByteArray::number(101 + k) + "*\nX0Y0D03*\n")
+                + "%AB*%\n";
+        rows.append({ "block apertures flashing the next, 100,000 deep",
+            "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\n" + chain
+                + "D100*\nX0Y0D03*\nD10*\nX0Y0D02*\nX5000000Y0D01*\nM02*\n" });
+    }
     rows.append({ "coordinates past a float",
         QByteArray("%FSLAX66Y66*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX100000000Y0D01*\nX"
             + QByteArray(60, '9') + "Y0D01*\nM02*\n") });
@@ -511,7 +610,31 @@ Rows AmfRows()
         amf += "</constellation>";
     }
     amf += "</amf>\n";
-    return { { "constellations eight deep placing ten each", amf } };
+    Rows rows { { "constellations eight deep placing ten each", amf } };
+    // Each constellation places the next, 100,000 deep.
+    QByteArray chain = amf.left(amf.indexOf("<constellation"));
+    for (int k = 1; k <= 100'000; ++k)
+        chain += "<constellation id=\"" + QByteArray::number(k) + "\"><instance objectid=\""
+            + QByteArray::number(k == 100'000 ? 0 : k + 1)
+            + "\"><deltax>1</deltax></instance></constellation>";
+    rows.append({ "constellations placing the next, 100,000 deep", chain + "</amf>\n" });
+    return rows;
+}
+
+Rows ThreeMfRows()
+{
+    // Each object is made of the next, 100,000 deep, the last a triangle.
+    QByteArray resources
+        = "<object id=\"100001\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/>"
+          "<vertex x=\"1\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles>"
+          "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles></mesh></object>";
+    for (int k = 100'000; k >= 1; --k)
+        resources += "<object id=\"" + QByteArray::number(k)
+            + "\" type=\"model\"><components><component objectid=\"" + QByteArray::number(k + 1)
+            + "\"/></components></object>";
+    return { { "objects made of the next, 100,000 deep",
+        ThreeMfPackage("<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources>" + resources
+            + "</resources><build><item objectid=\"1\"/></build></model>") } };
 }
 
 Rows GenericRows(const QString& name, const QByteArray& file, bool draws);
@@ -564,6 +687,7 @@ const std::map<QString, std::function<Rows()>>& Generators()
         { "PLY File", PlyRows },
         { "STL File", StlRows },
         { "AMF File", AmfRows },
+        { "3MF File", ThreeMfRows },
         { "CNC", CncRows },
     };
     return generators;
@@ -585,6 +709,94 @@ QStringList Fixtures(const TranslatorDescriptor& entry)
 bool IsText(const QByteArray& bytes)
 {
     return !bytes.left(4096).contains('\0');
+}
+
+// The fixture's own containers (elements with elements inside), each
+// nested 100,000 deep inside its first one, as it starts there, attributes
+// and all.
+Rows NestedElementRows(const QString& name, const QByteArray& file)
+{
+    const QString text = QString::fromUtf8(file);
+    QXmlStreamReader reader(text);
+    struct Container
+    {
+        QString start;
+        QString end;
+        qsizetype at = 0;
+    };
+    std::map<QString, Container> containers;
+    QStringList order;
+    // The open elements: each one's name, start tag, where it starts, and
+    // whether an element came inside it.
+    struct Open
+    {
+        QString name;
+        QString start;
+        qsizetype at;
+        bool parent = false;
+    };
+    QList<Open> open;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (!open.isEmpty()) open.last().parent = true;
+            QString start = QLatin1Char('<') + reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                start += QStringLiteral(" %1=\"%2\"")
+                             .arg(a.qualifiedName().toString(), a.value().toString().toHtmlEscaped());
+            open.append(
+                { reader.qualifiedName().toString(), start + QLatin1Char('>'), reader.characterOffset() });
+        } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+            const Open o = open.takeLast();
+            // The root holds the drawing: nesting it makes no second document.
+            if (o.parent && !open.isEmpty() && !containers.count(o.name)) {
+                containers[o.name] = { o.start, QStringLiteral("</%1>").arg(o.name), o.at };
+                order.append(o.name);
+            }
+        }
+    }
+    Rows rows;
+    for (const QString& element : order.mid(0, 4)) {
+        const Container& c = containers[element];
+        const QString nested
+            = text.left(c.at) + c.start.repeated(100'000) + c.end.repeated(100'000) + text.mid(c.at);
+        rows.append({ name + ", its <" + element + "> nested 100,000 deep", nested.toUtf8(), false });
+    }
+    return rows;
+}
+
+// The nesting a text format writes with a pair of tokens, where the
+// fixture has the opening one: the pair nested 100,000 deep right after the
+// first, where the format allows it. Procedures, arrays, dictionaries and
+// strings of PostScript and PDF, saved graphics states, and Illustrator's
+// groups.
+Rows NestedTokenRows(const QString& name, const QByteArray& file)
+{
+    struct Pair
+    {
+        const char* what;
+        QByteArray find;
+        QByteArray open;
+        QByteArray close;
+    };
+    static const Pair pairs[] = {
+        { "procedures", "{", "{ ", "} " },
+        { "arrays", "[", "[ ", "] " },
+        { "dictionaries", "<<", " /a << ", " >>" },
+        { "parentheses", "(", "(", ")" },
+        { "graphics states saved", "gsave", " gsave", " grestore" },
+        { "graphics states saved", "\nq\n", "q\n", "Q\n" },
+        { "groups", "\nu\n", "u\n", "U\n" },
+    };
+    Rows rows;
+    for (const Pair& p : pairs) {
+        const qsizetype at = file.indexOf(p.find);
+        if (at < 0) continue;
+        const qsizetype after = at + p.find.size();
+        rows.append({ name + ", " + p.what + " nested 100,000 deep",
+            file.left(after) + Repeat(p.open, 100'000) + Repeat(p.close, 100'000) + file.mid(after), false });
+    }
+    return rows;
 }
 
 // Hostile forms of one fixture, whatever its format; draws: whether the
@@ -614,7 +826,9 @@ Rows GenericRows(const QString& name, const QByteArray& file, bool draws)
             rows.append({ name + ", its content inside 100,000 nested elements",
                 file.left(close) + Repeat("<g>", 100'000) + Repeat("</g>", 100'000) + file.mid(close),
                 false });
+        rows += NestedElementRows(name, file);
     }
+    rows += NestedTokenRows(name, file);
     return rows;
 }
 
@@ -730,6 +944,9 @@ TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
         << entry->description.toStdString()
         << " has no hostile inputs: give it fixtures in the test data or a generator here";
     const QString extension = entry->extensions.first();
+    ImportBudget failed;
+    failed.OutOfMemory();
+    const QString outOfMemory = failed.Message(0).section(QLatin1Char('\n'), 0, 0);
     for (const Hostile& row : rows) {
         const std::string trace = (entry->description + QStringLiteral(": ") + row.label).toStdString();
         SCOPED_TRACE(trace);
@@ -739,6 +956,11 @@ TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
             << "the import ended with " << (o.normalExit ? "exit code " : "signal ") << o.exitCode << "\n"
             << o.stderrTail.toStdString();
         EXPECT_NE(o.Value("outcome"), QStringLiteral("exception")) << "an exception left the import";
+        // Under the bound an allocation that fails is an import that held
+        // more than it counted: its budget should have stopped it first.
+        EXPECT_NE(o.Value("outcome"), QStringLiteral("out-of-memory")) << "the import ran out of memory";
+        for (const QString& m : o.messages)
+            EXPECT_FALSE(m.contains(outOfMemory)) << "the import ran out of memory: " << m.toStdString();
         EXPECT_LE(double(o.Number("cpu_ms")), ReadingMs) << "the reading took too long";
         EXPECT_LE(o.Number("peak_bytes"), LimitMb << 20) << "the import held too much";
         EXPECT_EQ(o.Number("nonfinite"), 0) << "coordinates that are not finite were kept";

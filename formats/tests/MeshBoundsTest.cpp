@@ -12,12 +12,10 @@
 #include "formats/mesh/XmlMarkupFilter.h"
 #include "formats/registry/ImportBudget.h"
 #include "formats/registry/TranslatorRegistry.h"
-#include "net/bundles/ZipWriter.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,19 +56,11 @@ public:
     }
 };
 
-// A 3MF package holding the model part, as a file would.
 QByteArray Package(const QByteArray& part)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("model.3mf"));
-    {
-        ZipWriter zip(path);
-        EXPECT_TRUE(zip.AddData(QStringLiteral("3D/3dmodel.model"), part));
-        EXPECT_TRUE(zip.close());
-    }
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
+    const QByteArray package = ThreeMfPackage(part);
+    EXPECT_FALSE(package.isEmpty());
+    return package;
 }
 
 // A mesh object of one right triangle of 1 mm at the origin.

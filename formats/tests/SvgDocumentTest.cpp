@@ -2,7 +2,7 @@
 
 #include "shapes/parametric/RectShape.h"
 
-#include <QDomDocument>
+#include "formats/svg/SvgTree.h"
 
 #include <gtest/gtest.h>
 
@@ -223,10 +223,11 @@ TEST_F(SvgDocumentTest, Lengths)
 
 TEST_F(SvgDocumentTest, IdIndexTakesTheFirstOfEqualIds)
 {
-    QDomDocument doc;
-    ASSERT_TRUE(
-        doc.setContent(QByteArray("<svg id='root'><g id='a'><rect id='b'/><g><circle id='a'/><path id='c'/>"
-                                  "</g></g><rect id=''/><rect id='d'/></svg>")));
+    SvgTree doc;
+    ASSERT_EQ(doc.Read(QByteArray("<svg id='root'><g id='a'><rect id='b'/><g><circle id='a'/><path id='c'/>"
+                                  "</g></g><rect id=''/><rect id='d'/></svg>"),
+                  256),
+        SvgTree::Result::Read);
     SVGTranslator t;
     t.IndexIds(doc.documentElement());
     EXPECT_EQ(t.idIndex.keys(), QStringList({ "a", "b", "c", "d" }));

@@ -5,21 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 QStringList Tokens(const char* text)
 {
+    const QString data = QString::fromLatin1(text);
+    SvgPathTokens tokens(data);
     QStringList t;
-    SplitSvgPathData(QString::fromLatin1(text), t);
+    for (QStringView token; tokens.Next(token);)
+        t.append(token.toString());
     return t;
 }
 
-QStringList Trimmed(const char* text)
+// What the reader takes of path data, written back token by token.
+QStringList Read(const char* text)
 {
-    QStringList t = QString::fromLatin1(text).split(QLatin1Char(' '));
-    TrimPathTokens(t);
-    return t;
+    const QString data = QString::fromLatin1(text);
+    SvgPathReader reader(data);
+    QStringList read;
+    for (SvgPathGroup g; reader.Next(g);) {
+        if (g.first) read.append(QString(g.letter));
+        for (int k = 0; k < g.count; ++k)
+            read.append(g.texts[k].toString());
+    }
+    return read;
 }
 
 TEST(SvgPathData, Tokens)
@@ -32,10 +43,13 @@ TEST(SvgPathData, Tokens)
     EXPECT_EQ(Tokens("M1 2 # L 3 4"), QStringList({ "M", "1", "2" }));
     EXPECT_EQ(Tokens("M1 2#"), QStringList({ "M", "1", "2" }));
     EXPECT_EQ(Tokens("0.5.5"), QStringList({ "0.5", ".5" }));
+    EXPECT_EQ(Tokens("M1 2z"), QStringList({ "M", "1", "2", "z" }));
+    EXPECT_EQ(Tokens(" ,M 1, 2 ,,z "), QStringList({ "M", "1", "2", "z" }));
+    EXPECT_EQ(Tokens("1nan(ind)2"), QStringList({ "2" })) << "the number it interrupts goes too";
     EXPECT_TRUE(Tokens("").isEmpty());
 }
 
-TEST(SvgPathData, TrimKeepsCompleteCommands)
+TEST(SvgPathData, TheReaderKeepsCompleteCommands)
 {
     struct Case
     {
@@ -52,14 +66,57 @@ TEST(SvgPathData, TrimKeepsCompleteCommands)
         { "M 0 0 L 1 1 Z 5 L 2 2", "M 0 0 L 1 1 Z" },
         { "M 0 0 X 1 1", "M 0 0" },
         { "M 0 0 Z Z", "M 0 0 Z Z" },
+        { "M 0 0 L L 1 1", "M 0 0" },
+        { "M 0 0 L 1 1e999 2 2", "M 0 0" },
+        { "M 0 0 L 1 1 1e999 2", "M 0 0 L 1 1" },
+        { "M 0 0 Z e L 1 1", "M 0 0 Z" },
+        { "", "" },
     };
     for (const Case& c : cases) {
         const QString expected = QString::fromLatin1(c.out);
-        EXPECT_EQ(Trimmed(c.in).join(QLatin1Char(' ')), expected) << c.in;
+        EXPECT_EQ(Read(c.in).join(QLatin1Char(' ')), expected) << c.in;
     }
-    QStringList empty;
-    TrimPathTokens(empty);
-    EXPECT_TRUE(empty.isEmpty());
+}
+
+// Numbers read as QString::toFloat reads them, bit for bit and with the
+// same verdict, whether the quick reading takes them or not.
+TEST(SvgPathData, NumbersReadAsTheGeneralReaderReadsThem)
+{
+    QStringList texts = { "0", "-0", "+0", "5.", ".5", "-.5", "+.5", "5.e3", ".e3", ".", "-", "+", "e5", "1e",
+        "1e+", "1e-5", "1E5", "1e22", "1e23", "1e-22", "1e-23", "12345678901234567", "123456789012345678",
+        "9007199254740992", "9007199254740993", "0.1", "0.30000000000000004", "3.4028235e38", "3.4028236e38",
+        "1e39", "-1e39", "1e-45", "1e-46", "00000000000000000000001", "0.000000000000000000001", "1.5.5",
+        "1e5.5", "--1", "+-1", "1-", "0x10", "inf", "nan", "1e0000", "1e00005", "0.12345678901234567890",
+        "123.456e-7", "7e-1", "-9.999999e10" };
+    // And many of the forms files write, at random.
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString t;
+        if (next(4) == 0) t += next(2) ? QLatin1Char('-') : QLatin1Char('+');
+        for (quint32 k = next(12); k > 0; --k)
+            t += QChar(u'0' + char16_t(next(10)));
+        if (next(2)) {
+            t += QLatin1Char('.');
+            for (quint32 k = next(12); k > 0; --k)
+                t += QChar(u'0' + char16_t(next(10)));
+        }
+        if (next(4) == 0) t += QStringLiteral("e%1").arg(int(next(60)) - 30);
+        texts.append(t);
+    }
+    for (const QString& t : texts) {
+        bool expectedOk = false;
+        const float expected = t.toFloat(&expectedOk);
+        float value = 42.0f;
+        const bool ok = ReadSvgNumber(t, value);
+        ASSERT_EQ(ok, expectedOk) << t.toStdString();
+        if (!ok) continue;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+            << t.toStdString() << ": " << value << " against " << expected;
+    }
 }
 
 class SvgPathTest : public ::testing::Test

@@ -3,7 +3,7 @@
 #include "formats/svg/SvgColor.h"
 #include "formats/svg/SvgCss.h"
 
-#include <QDomDocument>
+#include "formats/svg/SvgTree.h"
 
 #include <gtest/gtest.h>
 
@@ -174,21 +174,26 @@ TEST_F(SvgPaintTest, ClassRules)
         EXPECT_EQ(ColourOf(QString::fromLatin1(c.content)), QString::fromLatin1(c.colour)) << c.content;
 }
 
-QDomElement Parse(QDomDocument& doc, const char* text)
+SvgElement Parse(SvgTree& doc, const char* text)
 {
-    doc.setContent(QByteArray(text));
+    doc.Read(QByteArray(text), 256);
     return doc.documentElement();
+}
+
+void Read(SvgTree& doc, const QString& text)
+{
+    doc.Read(text.toUtf8(), 256);
 }
 
 TEST(SvgCss, SheetsAndClassText)
 {
     SVGTranslator t;
-    QDomDocument doc;
+    SvgTree doc;
     t.ParseStyleSheet(Parse(doc, "<style>.a{fill:red} .b, .c {stroke:blue} .a{stroke:green}</style>"));
     EXPECT_EQ(t.classStyles.value("a"), QStringLiteral("fill:red;stroke:green"));
     EXPECT_EQ(t.classStyles.value("b"), QStringLiteral("stroke:blue"));
     EXPECT_EQ(t.classStyles.value("c"), QStringLiteral("stroke:blue"));
-    QDomDocument element;
+    SvgTree element;
     // The rules in the sheet's order, each property at its last rule.
     EXPECT_EQ(
         t.GetClassStyle(Parse(element, "<rect class='b a'/>")), QStringLiteral("fill:red;stroke:green"));
@@ -203,10 +208,11 @@ TEST(SvgCss, SheetsAndClassText)
 
 TEST(SvgCss, InheritedStyle)
 {
-    QDomDocument doc;
-    doc.setContent(QByteArray(
-        "<g style='fill:red;stroke:#00f'><g><rect style='fill:blue;fill:green;font:a:b'/></g></g>"));
-    const QDomElement rect = doc.documentElement().firstChildElement().firstChildElement();
+    SvgTree doc;
+    doc.Read(QByteArray(
+                 "<g style='fill:red;stroke:#00f'><g><rect style='fill:blue;fill:green;font:a:b'/></g></g>"),
+        256);
+    const SvgElement rect = doc.documentElement().firstChildElement().firstChildElement();
     const QMap<QString, QString> map = CollectInheritedStyle(rect);
     EXPECT_EQ(map.value("fill"), QStringLiteral("green")) << "the later declaration wins";
     EXPECT_EQ(map.value("stroke"), QStringLiteral("#00f"));
@@ -217,17 +223,18 @@ TEST(SvgCss, FontSizes)
 {
     SVGTranslator t;
     EXPECT_FLOAT_EQ(t.CurrentFontSize(), 16.0f);
-    QDomDocument doc;
-    doc.setContent(QByteArray("<svg font-size='16'><g font-size='150%'><text style=\"font-size:'2em'\"/>"
-                              "<text font-size='-5'/><text font-size='12pt'/><text class='big'/></g></svg>"));
+    SvgTree doc;
+    doc.Read(QByteArray("<svg font-size='16'><g font-size='150%'><text style=\"font-size:'2em'\"/>"
+                        "<text font-size='-5'/><text font-size='12pt'/><text class='big'/></g></svg>"),
+        256);
     t.classStyles.insert("big", "fill:red;font-size:3rem");
-    const QDomElement svg = doc.documentElement();
-    const QDomElement g = svg.firstChildElement();
+    const SvgElement svg = doc.documentElement();
+    const SvgElement g = svg.firstChildElement();
     t.PushFontSize(svg);
     t.PushFontSize(g);
     EXPECT_FLOAT_EQ(t.CurrentFontSize(), 24.0f);
     QList<float> sizes;
-    for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (SvgElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         t.PushFontSize(e);
         sizes.append(t.CurrentFontSize());
         t.fontSizes.removeLast();
@@ -258,9 +265,9 @@ TEST(SvgCss, TheLaterOfTwoDeclarationsWins)
         { "font-size: 10px; font: caption", 10, "10px" },
     };
     for (const Case& c : cases) {
-        QDomDocument doc;
-        doc.setContent(QStringLiteral("<svg><text style='%1'/></svg>").arg(QLatin1String(c.style)));
-        const QDomElement text = doc.documentElement().firstChildElement();
+        SvgTree doc;
+        Read(doc, QStringLiteral("<svg><text style='%1'/></svg>").arg(QLatin1String(c.style)));
+        const SvgElement text = doc.documentElement().firstChildElement();
         SVGTranslator t;
         t.PushFontSize(doc.documentElement());
         t.PushFontSize(text);
@@ -273,8 +280,8 @@ TEST(SvgCss, TheLaterOfTwoDeclarationsWins)
     // A class rule appended later wins over an earlier one.
     SVGTranslator t;
     t.classStyles.insert("a", "font-size:8px;fill:red;font-size:9px");
-    QDomDocument doc;
-    doc.setContent(QByteArray("<svg><text class='a'/></svg>"));
+    SvgTree doc;
+    doc.Read(QByteArray("<svg><text class='a'/></svg>"), 256);
     t.PushFontSize(doc.documentElement());
     t.PushFontSize(doc.documentElement().firstChildElement());
     EXPECT_FLOAT_EQ(t.CurrentFontSize(), 9.0f);
@@ -322,12 +329,12 @@ TEST(SvgCss, UnreadableDeclarationsAndTheOrderOfRules)
     };
     for (const Case& c : cases) {
         SVGTranslator t;
-        QDomDocument sheet;
+        SvgTree sheet;
         t.ParseStyleSheet(
             Parse(sheet, QStringLiteral("<style>%1</style>").arg(c.sheet).toUtf8().constData()));
-        QDomDocument doc;
-        doc.setContent(QStringLiteral("<svg><text %1/></svg>").arg(QLatin1String(c.attributes)));
-        const QDomElement text = doc.documentElement().firstChildElement();
+        SvgTree doc;
+        Read(doc, QStringLiteral("<svg><text %1/></svg>").arg(QLatin1String(c.attributes)));
+        const SvgElement text = doc.documentElement().firstChildElement();
         t.PushFontSize(doc.documentElement());
         t.PushFontSize(text);
         EXPECT_FLOAT_EQ(t.CurrentFontSize(), c.size) << c.name;
@@ -341,9 +348,9 @@ TEST(SvgCss, UnreadableDeclarationsAndTheOrderOfRules)
         }
     }
     // The inherited style keeps the readable declaration too.
-    QDomDocument doc;
-    doc.setContent(QByteArray("<g style='font-size:9px'><text style='font-size:30px;font-size:bogus'/></g>"));
-    const QDomElement text = doc.documentElement().firstChildElement();
+    SvgTree doc;
+    doc.Read(QByteArray("<g style='font-size:9px'><text style='font-size:30px;font-size:bogus'/></g>"), 256);
+    const SvgElement text = doc.documentElement().firstChildElement();
     EXPECT_EQ(CollectInheritedStyle(text).value("font-size"), QStringLiteral("30px"));
     EXPECT_EQ(
         DeclarationValue(QStringLiteral("font-size:30px; font-size: bogus"), QStringLiteral("font-size")),
@@ -391,12 +398,13 @@ TEST(SvgCss, FontShorthand)
     // Style attributes and class rules read it; the size reaches the
     // font-size stack.
     SVGTranslator t;
-    QDomDocument doc;
+    SvgTree doc;
     t.ParseStyleSheet(Parse(doc, "<style>.label{font: 30px 'DejaVu Sans'}</style>"));
-    doc.setContent(QByteArray("<svg><text style=\"font: 36px 'DejaVu Sans'\"/><text class='label'/>"
-                              "<text style='font: bold 2em serif'/></svg>"));
+    doc.Read(QByteArray("<svg><text style=\"font: 36px 'DejaVu Sans'\"/><text class='label'/>"
+                        "<text style='font: bold 2em serif'/></svg>"),
+        256);
     QList<float> sizes;
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (SvgElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         t.PushFontSize(e);
         sizes.append(t.CurrentFontSize());
         t.fontSizes.removeLast();

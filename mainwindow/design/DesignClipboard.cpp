@@ -139,7 +139,8 @@ void Push(UndoNode* step)
 
 bool HoldsSvgMarkup(const QString& text)
 {
-    const QString t = text.trimmed();
+    // A view: the markup of a large drawing is not copied to be looked at.
+    const QStringView t = QStringView(text).trimmed();
     return t.size() > 10 && t.startsWith(u'<') && t.contains(QLatin1String("<svg "))
         && t.contains(QLatin1String("xmlns=\"http://www.w3.org/2000/svg\""));
 }
@@ -330,8 +331,8 @@ void DesignCommands::PasteMimeData(
     QByteArray svg;
     if (data->hasFormat(QStringLiteral("image/svg+xml")))
         svg = data->data(QStringLiteral("image/svg+xml"));
-    else if (data->hasText() && HoldsSvgMarkup(data->text()))
-        svg = data->text().trimmed().toUtf8();
+    else if (const QString text = data->hasText() ? data->text() : QString(); HoldsSvgMarkup(text))
+        svg = QStringView(text).trimmed().toUtf8();
     if (!svg.isEmpty()) {
         importWith(QStringLiteral("svg"), svg, tr("Paste SVG"));
         return;

@@ -11,8 +11,9 @@
 // Prints "key value" lines: result (group, shape or null), shapes (leaves),
 // messages, each message's kind, title and text, asks (progress calls),
 // cpu_ms (the reading and the drop of unusable geometry), peak_bytes,
-// nonfinite (coordinates left that are not finite), outcome (ok,
-// out-of-memory, exception).
+// base_bytes (what the process held before the reading), budget_peak (the
+// most the import's budget held at once), nonfinite (coordinates left that
+// are not finite), outcome (ok, out-of-memory, exception).
 
 #include "FormatsTestSupport.h"
 
@@ -22,54 +23,18 @@
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "testsupport/ProcessBounds.h"
 
 #include <QFile>
 #include <QGuiApplication>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QM_PROBE_ASAN 1
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
-size_t __sanitizer_get_allocated_size(const volatile void* p);
-}
-#endif
-
 namespace {
-
-std::atomic<qint64> heapNow { 0 };
-std::atomic<qint64> heapPeak { 0 };
-
-#ifdef QM_PROBE_ASAN
-void MallocHook(const volatile void*, size_t size)
-{
-    const qint64 now = heapNow.fetch_add(qint64(size), std::memory_order_relaxed) + qint64(size);
-    qint64 peak = heapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) { }
-}
-
-void FreeHook(const volatile void* p)
-{
-    heapNow.fetch_sub(qint64(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
-}
-#endif
-
-double CpuMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 QByteArray OneLine(const QString& text)
 {
@@ -117,16 +82,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS\n");
         return 2;
     }
-    [[maybe_unused]] const qint64 limit = qint64(std::atoll(argv[3])) << 20;
-#ifdef QM_PROBE_ASAN
-    __sanitizer_install_malloc_and_free_hooks(&MallocHook, &FreeHook);
-#else
-    const rlimit space { rlim_t(limit), rlim_t(limit) };
-    setrlimit(RLIMIT_AS, &space);
-#endif
-    // A reading that never ends is ended, and shows as the signal it gets.
-    const rlimit cpu { rlim_t(std::atoi(argv[4])), rlim_t(std::atoi(argv[4])) };
-    setrlimit(RLIMIT_CPU, &cpu);
+    ProcessBounds::Bound(qint64(std::atoll(argv[3])) << 20, std::atoi(argv[4]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ScopedLayerTable layers;
@@ -148,14 +104,20 @@ int main(int argc, char** argv)
     translator->setReporter(&reporter);
     translator->filePath = path;
     int asks = 0;
-    translator->setProgressCallback([&asks](int32_t, int32_t) {
+    const auto progress = [&asks](int32_t, int32_t) {
         ++asks;
         return true;
-    });
+    };
+    translator->setProgressCallback(progress);
+    // The budget the import would make for itself, kept here to be read
+    // after it.
+    ImportBudget budget(progress, qint64(data.size()));
+    translator->setBudget(&budget);
 
     const char* outcome = "ok";
-    heapPeak = heapNow.load();
-    const double start = CpuMs();
+    ProcessBounds::ResetPeak();
+    const qint64 base = ProcessBounds::HeldNow();
+    const double start = ProcessBounds::CpuMs();
     Shape* result = nullptr;
     try {
         result = translator->Import(data.constData(), size_t(data.size()));
@@ -165,6 +127,7 @@ int main(int argc, char** argv)
         outcome = "exception";
     }
     translator->setProgressCallback(nullptr);
+    translator->setBudget(nullptr);
     // The step the import's caller takes before anything measures the
     // shapes.
     DroppedGeometry dropped;
@@ -172,13 +135,8 @@ int main(int argc, char** argv)
         delete result;
         result = nullptr;
     }
-    const double cpuMs = CpuMs() - start;
-    qint64 peak = heapPeak.load();
-#ifndef QM_PROBE_ASAN
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    peak = qint64(usage.ru_maxrss) << 10;
-#endif
+    const double cpuMs = ProcessBounds::CpuMs() - start;
+    const qint64 peak = ProcessBounds::Peak();
 
     std::printf("outcome %s\n", outcome);
     std::printf("result %s\n", !result ? "null" : result->GetType() == ShapeType::Group ? "group" : "shape");
@@ -193,6 +151,8 @@ int main(int argc, char** argv)
     std::printf("asks %d\n", asks);
     std::printf("cpu_ms %.0f\n", cpuMs);
     std::printf("peak_bytes %lld\n", static_cast<long long>(peak));
+    std::printf("base_bytes %lld\n", static_cast<long long>(base));
+    std::printf("budget_peak %lld\n", static_cast<long long>(budget.Peak()));
     for (const RecordingReporter::Message& m : reporter.messages)
         std::printf("message %s\t%s\t%s\n", m.warning ? "warning" : "critical", OneLine(m.title).constData(),
             OneLine(m.text).constData());
