@@ -13,8 +13,12 @@
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
+#include "shapes/parametric/EllipseShape.h"
+#include "shapes/parametric/RectShape.h"
+#include "shapes/text/TextShape.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -200,6 +204,94 @@ TEST_F(PageWritersTest, AVirtualArraysCopiesReachEveryWriterOnTheirSourcesLayer)
     ASSERT_EQ(page.size(), 4);
     ExpectEveryWriterWritesThePage({ rectangle.get(), square.get(), array.get() }, page);
     square->OwnerArray = nullptr;
+}
+
+// A page of every kind of outline a writer treats on its own: ellipses
+// plain, turned and mirrored, a virtual array of an ellipse with mirrored
+// and turned copies, a circle, turned and mirrored rectangles with round
+// corners and a text.
+TEST_F(PageWritersTest, EveryEllipseOfAPageIsWholeInEveryWriter)
+{
+    const int font = QFontDatabase::addApplicationFont(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(font);
+    ASSERT_FALSE(families.isEmpty());
+
+    auto ellipse = std::make_unique<EllipseShape>();
+    ellipse->Rx = 10;
+    ellipse->Ry = 7.5f;
+    ellipse->SetTransform(ScaleRotateMove(1, 1, 0, 15, 10));
+    // A circle stretched and turned, as the handles leave it.
+    auto turned = std::make_unique<EllipseShape>();
+    turned->Rx = turned->Ry = 5;
+    turned->SetTransform(ScaleRotateMove(2, 1.5f, 30, 45, 10));
+    auto mirrored = std::make_unique<EllipseShape>();
+    mirrored->Rx = 10;
+    mirrored->Ry = 6;
+    mirrored->SetTransform(ScaleRotateMove(-1, 1, 20, 75, 10));
+    auto circle = std::make_unique<EllipseShape>();
+    circle->Rx = circle->Ry = 6;
+    circle->SetTransform(ScaleRotateMove(1, 1, 0, 100, 10));
+    auto rectangle = std::make_unique<RectShape>();
+    rectangle->Rx = 8;
+    rectangle->Ry = 5;
+    rectangle->CornerRadius = 2;
+    rectangle->SetTransform(ScaleRotateMove(1, 1, 15, 125, 10));
+    // Its corners' arcs run the other way round.
+    auto flipped = std::make_unique<RectShape>();
+    flipped->Rx = 8;
+    flipped->Ry = 5;
+    flipped->CornerRadius = 3;
+    flipped->SetTransform(ScaleRotateMove(-1, 1, 25, 125, 40));
+    auto text = std::make_unique<TextShape>();
+    text->font.name = families.first();
+    text->font.font = QFont(families.first());
+    text->Height = 10;
+    text->SetText(QStringLiteral("Qm"));
+    text->SetTransform(Matrix2(Point2(150, 5)));
+    // The grid array of the window's dialog: 2 x 2, odd columns mirrored,
+    // every copy turned at random.
+    auto source = std::make_unique<EllipseShape>();
+    source->Rx = 10;
+    source->Ry = 7.5f;
+    source->SetTransform(ScaleRotateMove(1, 1, 0, 15, 45));
+    auto array = std::make_unique<ArrayShape>();
+    array->AddSourceShape(source.get(), true, false);
+    array->Params.Columns = 2;
+    array->Params.Rows = 2;
+    array->Params.ColumnSpacing = 5;
+    array->Params.RowSpacing = 10;
+    array->Params.ColumnXMirror = true;
+    array->Params.RandomRotation = true;
+    array->Params.RandomSeed = 7;
+
+    const struct
+    {
+        Shape* shape;
+        int layer;
+        const char* name;
+    } shapes[] = {
+        { ellipse.get(), 1, "ellipse" },
+        { turned.get(), 2, "turned ellipse" },
+        { mirrored.get(), 3, "mirrored ellipse" },
+        { circle.get(), 6, "circle" },
+        { rectangle.get(), 7, "rectangle" },
+        { flipped.get(), 8, "mirrored rectangle" },
+        { text.get(), 4, "text" },
+        { source.get(), 5, "array's ellipse" },
+    };
+    QList<Shape*> written;
+    QList<PageShape> page;
+    for (const auto& s : shapes) {
+        s.shape->SetLayer(layers[s.layer]);
+        written.append(s.shape);
+        page.append({ s.name, s.shape, s.layer, s.shape != text.get() });
+    }
+    written.append(array.get());
+    page.append(CopiesOf(*array, "array's ellipse", 5));
+    ASSERT_EQ(page.size(), 11);
+    ExpectEveryWriterWritesThePage(written, page);
+    source->OwnerArray = nullptr;
 }
 
 TEST_F(PageWritersTest, AKindAWriterCannotHoldIsNamed)
