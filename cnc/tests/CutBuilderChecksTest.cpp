@@ -129,6 +129,14 @@ TEST_F(CutBuildChecks, CheckTable)
         return QStringLiteral("Has a %1 of %2, below the smallest the operation takes (%3)")
             .arg(QLatin1String(field), QLatin1String(value), QLatin1String(least));
     };
+    const auto scaled = [pocket](bool used) {
+        return pocket([used](Cut_Pocket& p) {
+            p.useInitialFeedScale = used;
+            p.initialFeedScale = 0.5f;
+        });
+    };
+    const QString smallScale
+        = QStringLiteral("Has an Initial Feed Scale of 0.5 %, below the smallest the operation takes (1 %)");
     const Case cases[] = {
         { "feed below the form's", pocket([](Cut_Pocket& p) { p.feedRate = 0.099f; }), Error,
             slow("Feed Rate", "0.099 mm/s", "0.1 mm/s"), true },
@@ -146,22 +154,8 @@ TEST_F(CutBuildChecks, CheckTable)
             slow("Feed Rate", "0 mm/s", "0.1 mm/s"), false },
         { "drill retract below the form's", drill([](Cut_Drill& d) { d.retractRate = 0.01f; }), Error,
             slow("Retract Rate", "0.01 mm/s", "0.1 mm/s"), true },
-        { "initial feed scale below the form's", pocket([](Cut_Pocket& p) {
-             p.useInitialFeedScale = true;
-             p.initialFeedScale = 0.5f;
-         }),
-            Error,
-            QStringLiteral(
-                "Has an Initial Feed Scale of 0.5 %, below the smallest the operation takes (1 %)"),
-            true },
-        { "initial feed scale not used", pocket([](Cut_Pocket& p) {
-             p.useInitialFeedScale = false;
-             p.initialFeedScale = 0.5f;
-         }),
-            Error,
-            QStringLiteral(
-                "Has an Initial Feed Scale of 0.5 %, below the smallest the operation takes (1 %)"),
-            false },
+        { "initial feed scale below the form's", scaled(true), Error, smallScale, true },
+        { "initial feed scale not used", scaled(false), Error, smallScale, false },
         { "pass depth equal to the flute", pocket([](Cut_Pocket& p) { p.passDepth = 12; }), Warning, flute,
             true },
         { "pass depth below the flute", pocket([](Cut_Pocket& p) { p.passDepth = 11.9f; }), Warning, flute,

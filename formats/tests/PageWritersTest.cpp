@@ -217,32 +217,29 @@ TEST_F(PageWritersTest, EveryEllipseOfAPageIsWholeInEveryWriter)
     const QStringList families = QFontDatabase::applicationFontFamilies(font);
     ASSERT_FALSE(families.isEmpty());
 
-    auto ellipse = std::make_unique<EllipseShape>();
-    ellipse->Rx = 10;
-    ellipse->Ry = 7.5f;
-    ellipse->SetTransform(ScaleRotateMove(1, 1, 0, 15, 10));
+    const auto ellipseAt = [](float rx, float ry, const Matrix2& place) {
+        auto e = std::make_unique<EllipseShape>();
+        e->Rx = rx;
+        e->Ry = ry;
+        e->SetTransform(place);
+        return e;
+    };
+    const auto roundedAt = [](float corner, const Matrix2& place) {
+        auto r = std::make_unique<RectShape>();
+        r->Rx = 8;
+        r->Ry = 5;
+        r->CornerRadius = corner;
+        r->SetTransform(place);
+        return r;
+    };
+    auto ellipse = ellipseAt(10, 7.5f, ScaleRotateMove(1, 1, 0, 15, 10));
     // A circle stretched and turned, as the handles leave it.
-    auto turned = std::make_unique<EllipseShape>();
-    turned->Rx = turned->Ry = 5;
-    turned->SetTransform(ScaleRotateMove(2, 1.5f, 30, 45, 10));
-    auto mirrored = std::make_unique<EllipseShape>();
-    mirrored->Rx = 10;
-    mirrored->Ry = 6;
-    mirrored->SetTransform(ScaleRotateMove(-1, 1, 20, 75, 10));
-    auto circle = std::make_unique<EllipseShape>();
-    circle->Rx = circle->Ry = 6;
-    circle->SetTransform(ScaleRotateMove(1, 1, 0, 100, 10));
-    auto rectangle = std::make_unique<RectShape>();
-    rectangle->Rx = 8;
-    rectangle->Ry = 5;
-    rectangle->CornerRadius = 2;
-    rectangle->SetTransform(ScaleRotateMove(1, 1, 15, 125, 10));
+    auto turned = ellipseAt(5, 5, ScaleRotateMove(2, 1.5f, 30, 45, 10));
+    auto mirrored = ellipseAt(10, 6, ScaleRotateMove(-1, 1, 20, 75, 10));
+    auto circle = ellipseAt(6, 6, ScaleRotateMove(1, 1, 0, 100, 10));
+    auto rectangle = roundedAt(2, ScaleRotateMove(1, 1, 15, 125, 10));
     // Its corners' arcs run the other way round.
-    auto flipped = std::make_unique<RectShape>();
-    flipped->Rx = 8;
-    flipped->Ry = 5;
-    flipped->CornerRadius = 3;
-    flipped->SetTransform(ScaleRotateMove(-1, 1, 25, 125, 40));
+    auto flipped = roundedAt(3, ScaleRotateMove(-1, 1, 25, 125, 40));
     auto text = std::make_unique<TextShape>();
     text->font.name = families.first();
     text->font.font = QFont(families.first());
@@ -251,10 +248,7 @@ TEST_F(PageWritersTest, EveryEllipseOfAPageIsWholeInEveryWriter)
     text->SetTransform(Matrix2(Point2(150, 5)));
     // The grid array of the window's dialog: 2 x 2, odd columns mirrored,
     // every copy turned at random.
-    auto source = std::make_unique<EllipseShape>();
-    source->Rx = 10;
-    source->Ry = 7.5f;
-    source->SetTransform(ScaleRotateMove(1, 1, 0, 15, 45));
+    auto source = ellipseAt(10, 7.5f, ScaleRotateMove(1, 1, 0, 15, 45));
     auto array = std::make_unique<ArrayShape>();
     array->AddSourceShape(source.get(), true, false);
     array->Params.Columns = 2;
