@@ -15,6 +15,7 @@ std::optional<OperationFieldLimits> OperationFieldLimitsOf(const QString& field)
         { QStringLiteral("feedRate"), { 0.1, 1000.0 } },
         { QStringLiteral("plungeRate"), { 0.1, 1000.0 } },
         { QStringLiteral("rampRate"), { 0.1, 1000.0 } },
+        { QStringLiteral("retractRate"), { 0.1, 1000.0 } },
         { QStringLiteral("spindleSpeed"), { 0.0, 36000.0 } },
         { QStringLiteral("rampAngle"), { 1.0, 89.0 } },
         { QStringLiteral("stockToLeave"), { -100.0, 100.0 } },

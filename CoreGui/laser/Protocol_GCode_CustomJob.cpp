@@ -445,7 +445,11 @@ void Protocol_GCode_Custom::EmitMove(
     place(GCodeEmitState::Y, yGiven, Y);
     if (useZ) place(GCodeEmitState::Z, zGiven, Z);
 
-    if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force)) s.SetFeed(currentFeed);
+    // Each toolpath starts without a feed: its first cut names one however
+    // slow, or the controller runs it at the feed before (or none at all).
+    if (kind != 0
+        && (force || !s.words[GCodeEmitState::Feed].hasValue || std::fabs(s.GetFeed() - currentFeed) > 0.01f))
+        s.SetFeed(currentFeed);
 
     // The tool already stands on the target (a rapid to the point a retract
     // ended on): the block would name no axis, a bare "G0 " or "G1 F..." line.

@@ -9,7 +9,9 @@
 #include "cnc/Cut_Texturing.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/OperationFieldLimits.h"
+#include "core/AppContext.h"
 #include "core/JsonMembers.h"
+#include "core/UnitInfo.h"
 #include "shapes/SelectionFacts.h"
 #include "shapes/Shape.h"
 
@@ -44,6 +46,39 @@ float DepthCut(const Cut_Cnc& op, const QString& name, float Cut_Cnc::*depth)
 {
     const auto* owner = dynamic_cast<const Cut_Cnc*>(op.LinkOwnerOf(name));
     return (owner ? *owner : op).*depth;
+}
+
+// A feed of the operation and the form field it is set in.
+struct FeedField
+{
+    const char* name;
+    const char* label;
+    float value;
+};
+
+// The feeds the operation's moves are made at: those its form offers.
+QList<FeedField> FeedsOf(const Cut_Cnc& op)
+{
+    const int type = op.GetType();
+    if (const auto* drill = dynamic_cast<const Cut_Drill*>(&op); drill && type == OpType_Drill)
+        return { { "plungeRate", QT_TRANSLATE_NOOP("CutBuilder", "Plunge"), op.plungeRate },
+            { "retractRate", QT_TRANSLATE_NOOP("CutBuilder", "Retract Rate"), drill->retractRate } };
+    QList<FeedField> feeds { { "feedRate", QT_TRANSLATE_NOOP("CutBuilder", "Feed Rate"), op.feedRate },
+        { "plungeRate", QT_TRANSLATE_NOOP("CutBuilder", "Plunge"), op.plungeRate } };
+    if (!IsOneOf(type, { OpType_Flute, OpType_Face }))
+        feeds.append({ "rampRate", QT_TRANSLATE_NOOP("CutBuilder", "Ramp Feed"), op.rampRate });
+    return feeds;
+}
+
+// A speed held in millimetres per second as the control panel shows speeds.
+QString SpeedText(double millimetresPerSecond)
+{
+    const UnitInfo& units = theApp.controlUnits;
+    const double scale = units.speedScale > 0.0f ? double(units.speedScale) : 1.0;
+    const QString unit = !units.shortSpeedUnit.isEmpty() ? units.shortSpeedUnit
+        : !units.speedUnit.isEmpty()                     ? units.speedUnit
+                                                         : QStringLiteral("mm/s");
+    return QStringLiteral("%1 %2").arg(QString::number(millimetresPerSecond * scale, 'g', 4), unit);
 }
 
 QString Padded(const QString& text, int spaces)
@@ -194,6 +229,25 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         if (limits && double(*step) < limits->minimum - 1e-6)
             fail(tr("Has a Trochoidal Step Size of %1 mm, below the smallest the operation takes (%2 mm)")
                      .arg(QString::number(double(*step), 'g', 4))
+                     .arg(limits->minimum));
+    }
+    // A feed below the form's range comes only from a file or a library: a
+    // controller takes one written as F0 for no feed at all (Grbl refuses
+    // the line), and one just above it would crawl for days.
+    for (const FeedField& feed : FeedsOf(*op)) {
+        const std::optional<OperationFieldLimits> limits = OperationFieldLimitsOf(QLatin1String(feed.name));
+        if (limits && double(feed.value) < limits->minimum - 1e-6)
+            fail(tr("Has a %1 of %2, below the smallest the operation takes (%3)")
+                     .arg(tr(feed.label), SpeedText(double(feed.value)), SpeedText(limits->minimum)));
+    }
+    if (const auto* pocket = dynamic_cast<const Cut_Pocket*>(op); pocket && pocket->useInitialFeedScale
+        && IsOneOf(type,
+            { OpType_Pocket, OpType_RestPocket, OpType_FemalePocket, OpType_Roughing, OpType_VCarveClear })) {
+        const std::optional<OperationFieldLimits> limits
+            = OperationFieldLimitsOf(QStringLiteral("initialFeedScale"));
+        if (limits && double(pocket->initialFeedScale) < limits->minimum - 1e-6)
+            fail(tr("Has an Initial Feed Scale of %1 %, below the smallest the operation takes (%2 %)")
+                     .arg(QString::number(double(pocket->initialFeedScale), 'g', 4))
                      .arg(limits->minimum));
     }
     // The float limit, so that a typed 0.001 is refused as well.

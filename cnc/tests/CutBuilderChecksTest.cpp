@@ -124,7 +124,38 @@ TEST_F(CutBuildChecks, CheckTable)
             t.maxLength = maxLength;
         });
     };
+    // A feed below the form's range, as only a file or a library holds it.
+    const auto slow = [](const char* field, const char* value, const char* least) {
+        return QStringLiteral("Has a %1 of %2, below the smallest the operation takes (%3)")
+            .arg(QLatin1String(field), QLatin1String(value), QLatin1String(least));
+    };
+    const auto scaled = [pocket](bool used) {
+        return pocket([used](Cut_Pocket& p) {
+            p.useInitialFeedScale = used;
+            p.initialFeedScale = 0.5f;
+        });
+    };
+    const QString smallScale
+        = QStringLiteral("Has an Initial Feed Scale of 0.5 %, below the smallest the operation takes (1 %)");
     const Case cases[] = {
+        { "feed below the form's", pocket([](Cut_Pocket& p) { p.feedRate = 0.099f; }), Error,
+            slow("Feed Rate", "0.099 mm/s", "0.1 mm/s"), true },
+        { "a feed of almost nothing", pocket([](Cut_Pocket& p) { p.feedRate = 1e-7f / 60; }), Error,
+            slow("Feed Rate", "1.667e-09 mm/s", "0.1 mm/s"), true },
+        { "the form's least feed", pocket([](Cut_Pocket& p) { p.feedRate = 0.1f; }), Error,
+            slow("Feed Rate", "0.1 mm/s", "0.1 mm/s"), false },
+        { "plunge below the form's", pocket([](Cut_Pocket& p) { p.plungeRate = 0; }), Error,
+            slow("Plunge", "0 mm/s", "0.1 mm/s"), true },
+        { "ramp feed below the form's", pocket([](Cut_Pocket& p) { p.rampRate = 0.05f; }), Error,
+            slow("Ramp Feed", "0.05 mm/s", "0.1 mm/s"), true },
+        { "facing has no ramp feed", Make<Cut_Face>([](Cut_Face& f) { f.rampRate = 0; }), Error,
+            slow("Ramp Feed", "0 mm/s", "0.1 mm/s"), false },
+        { "drills have no cutting feed", drill([](Cut_Drill& d) { d.feedRate = 0; }), Error,
+            slow("Feed Rate", "0 mm/s", "0.1 mm/s"), false },
+        { "drill retract below the form's", drill([](Cut_Drill& d) { d.retractRate = 0.01f; }), Error,
+            slow("Retract Rate", "0.01 mm/s", "0.1 mm/s"), true },
+        { "initial feed scale below the form's", scaled(true), Error, smallScale, true },
+        { "initial feed scale not used", scaled(false), Error, smallScale, false },
         { "pass depth equal to the flute", pocket([](Cut_Pocket& p) { p.passDepth = 12; }), Warning, flute,
             true },
         { "pass depth below the flute", pocket([](Cut_Pocket& p) { p.passDepth = 11.9f; }), Warning, flute,

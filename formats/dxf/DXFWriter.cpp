@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QFileDevice>
+#include <QLocale>
 #include <QTextStream>
 
 #include <cmath>
@@ -44,6 +45,15 @@ QList<Point2> RunPoints(const PathShape& path)
             last = v;
         }
     return points;
+}
+
+// A whole turn as every reader takes it: the double nearest 2 pi, in all its
+// digits. The float nearest 2 pi lies 1.75e-7 past one turn, which a reader
+// that reduces the parameters modulo a turn takes for an arc of almost
+// nothing; eight digits of the double fall short of a turn by 7e-9.
+QString WholeTurn()
+{
+    return QString::number(2.0 * M_PI, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -435,7 +445,7 @@ bool DXFWriter::WriteEllipse(Shape* shape, QTextStream& out)
     WriteDxfGroup(out, 31, 0.0f);
     WriteDxfGroup(out, 40, ratio);
     WriteDxfGroup(out, 41, 0.0f);
-    WriteDxfGroup(out, 42, 6.2831855f);
+    WriteDxfGroup(out, 42, WholeTurn());
     return true;
 }
 

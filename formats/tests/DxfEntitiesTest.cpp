@@ -125,6 +125,24 @@ TEST_F(DxfEntities, EllipsesWholeAndPartial)
     EXPECT_NEAR(half.Bottom(), 2.0f, 1e-3) << "the upper half";
 }
 
+// A whole turn as this program wrote it before (the float nearest 2 pi, a
+// hair past it), as it writes it now (the double nearest 2 pi) and as other
+// programs round it.
+TEST_F(DxfEntities, AWholeTurnMakesAWholeEllipseWhateverItsDigits)
+{
+    for (const char* end : { "6.2831855", "6.283185307179586", "6.28318530717959", "6.283185307" }) {
+        const DxfResult r = ImportDxf(DxfFile(
+            QStringLiteral("0~ELLIPSE~10~5~20~5~11~10~21~0~40~0.75~41~0~42~%1").arg(QLatin1String(end))));
+        ASSERT_EQ(r.Leaves().size(), 1) << end;
+        EXPECT_EQ(r.Leaves()[0]->GetType(), ShapeType::Ellipse) << end;
+        const Rect2 box = ExactBounds(r.Leaves()[0]);
+        EXPECT_NEAR(box.x, -5.0f, 1e-4) << end;
+        EXPECT_NEAR(box.y, -2.5f, 1e-4) << end;
+        EXPECT_NEAR(box.width, 20.0f, 1e-4) << end;
+        EXPECT_NEAR(box.height, 15.0f, 1e-4) << end;
+    }
+}
+
 TEST_F(DxfEntities, BulgedLightweightPolylines)
 {
     struct Case

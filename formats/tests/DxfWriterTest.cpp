@@ -239,6 +239,11 @@ TEST_F(DxfWriterTest, CirclesAndEllipses)
     EXPECT_EQ(e.first(), (Group { 0, u"ELLIPSE"_qs }));
     EXPECT_EQ(Values(e, 40), QStringList { u"0.66666669"_qs });
     EXPECT_EQ(Values(e, 21), QStringList { u"30"_qs });
+    // Our reader takes it back whole, as the ellipse it was.
+    DXFTranslator reader;
+    const ImportResult back = ImportWith(reader, Export({ circle.get() }));
+    ASSERT_EQ(back.Leaves().size(), 1);
+    EXPECT_EQ(back.Leaves()[0]->GetType(), ShapeType::Ellipse);
 
     Legacy(false);
     e = Entities({ circle.get() });
@@ -453,6 +458,21 @@ print(len(auditor.errors), doc.dxfversion, min(xs), min(ys), max(xs), max(ys))
         EXPECT_NEAR(f[3].toDouble(), expected.y, 1e-4) << legacy;
         EXPECT_NEAR(f[4].toDouble(), expected.x + expected.width, 1e-4) << legacy;
         EXPECT_NEAR(f[5].toDouble(), expected.y + expected.height, 1e-4) << legacy;
+
+        // Each entity on its own: a shape inside the others' extents drawn
+        // as a dot would leave the extents as they are.
+        QList<ReadEntity> entities;
+        int errors = -1;
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ASSERT_EQ(ReadDxfWithEzdxf(written.readAll(), entities, errors), QString());
+        const QString onTwo = u"Layer_2"_qs;
+        ExpectReadAsDrawn({ { "circle", circle, onTwo }, { "ellipse", ellipse, onTwo },
+                              { "rounded rectangle", rounded, onTwo }, { "rectangle", plain, onTwo },
+                              { "arcs", arcs, onTwo }, { "curve", curve, onTwo },
+                              { "square with a hole", ring, onTwo, false },
+                              { "square on a hidden layer", hidden, u"Layer_9"_qs } },
+            entities, 0.06, false);
 
         // Our own reader takes it back at the same size.
         QFile in(file);

@@ -252,6 +252,21 @@ TEST_F(SvgWriterTest, RendererAcceptsDocument)
     rsvg.start(u"/usr/bin/rsvg-convert"_qs, { u"-o"_qs, dir.filePath(u"page.png"_qs), file.fileName() });
     ASSERT_TRUE(rsvg.waitForFinished(60000));
     EXPECT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
+
+    // Each element drawn on its own, whole, in its place and in its layer's
+    // colour; the pocket as its filled region.
+    QFile written(file.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QList<ReadEntity> elements;
+    ASSERT_EQ(RenderSvgElements(written.readAll(), 10.0, elements), QString());
+    for (ReadEntity& e : elements)
+        for (OutlineRun& run : e.outline)
+            for (DPoint2& p : run)
+                p.y = -p.y;
+    const QString colour = layers[1]->colour.name();
+    ExpectReadAsDrawn({ { "curve", curve.get(), colour }, { "rectangle", r.get(), colour },
+                          { "pocket", outer.get(), colour, true, true } },
+        elements, 0.2, false);
     registry.RemoveShape(outer.get());
 }
 

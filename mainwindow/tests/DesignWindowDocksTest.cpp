@@ -48,6 +48,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -516,6 +519,69 @@ QStringList& capturedLog()
     return lines;
 }
 } // namespace
+
+// The window's Edit keys copy, cut and paste the design's shapes; in the
+// operations list the same keys copy, cut and paste operations, also while
+// shapes are selected and the design's clipboard holds shapes, when the
+// window's actions are enabled beside the list's keys.
+TEST_F(MainWindowOperationsViewTest, TheListsEditKeysActOnOperationsWhileShapesAreSelected)
+{
+    window->resize(1200, 900);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->LoadProject(WriteProjectFile(), true, true));
+    theApp.preferences->UseSystemClipboard = false;
+    QGuiApplication::clipboard()->clear();
+    const CapturedMessages log;
+    const auto press
+        = [this](Qt::Key key) { QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier); };
+    const auto action = [this](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
+
+    // In the design view the keys are the design's.
+    window->findChild<QAction*>(QStringLiteral("actionSelect_All"))->trigger();
+    EditWindow* view = window->editWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    press(Qt::Key_C);
+    EXPECT_EQ(window->Design().InternalClipboard().shapes.size(), 1) << "the square";
+    const auto operationsOnTheClipboard = [] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data ? QJsonDocument::fromJson(data->data(OperationsView::ClipboardMimeType())).array()
+                    : QJsonArray();
+    };
+    EXPECT_TRUE(operationsOnTheClipboard().isEmpty());
+
+    auto* tree = window->operationsView()->findChild<QTreeWidget*>(QStringLiteral("tvOperations"));
+    tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }));
+    tree->setCurrentItem(tree->topLevelItem(1));
+    for (const char* name : { "actionCopy", "actionCut", "actionPaste" })
+        ASSERT_TRUE(action(name)->isEnabled()) << name << ": the window's key is live beside the list's";
+
+    const auto clipboardNames = [&] {
+        QStringList names;
+        for (const QJsonValue& op : operationsOnTheClipboard())
+            names << op[QLatin1String("name")].toString();
+        return names;
+    };
+    press(Qt::Key_C);
+    EXPECT_EQ(clipboardNames(), QStringList { "Cut out" });
+    press(Qt::Key_V);
+    EXPECT_EQ(rows(), (QStringList { "Clear", "Cut out", "Cut out" }));
+    // The pasted row came in selected; the first alone is cut.
+    tree->clearSelection();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    press(Qt::Key_X);
+    EXPECT_EQ(clipboardNames(), QStringList { "Clear" });
+    EXPECT_EQ(rows(), (QStringList { "Cut out", "Cut out" }));
+
+    // The design's shapes and clipboard are as they were.
+    EXPECT_NE(window->project()->FirstShapeOfCurrentPage(), nullptr) << "the square is still there";
+    EXPECT_EQ(window->Design().InternalClipboard().shapes.size(), 1);
+    EXPECT_FALSE(log.Contains(QStringLiteral("Ambiguous shortcut"))) << log.Text().toStdString();
+    QGuiApplication::clipboard()->clear();
+}
 
 TEST_F(MainWindowOperationsViewTest, ReopeningAProjectKeepsEveryUseCount)
 {

@@ -2119,3 +2119,41 @@ TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)
         EXPECT_TRUE(child<QDockWidget>("dwBottom")->isVisible());
     }
 }
+
+// The reset gives every real dock the default layout's state, and the
+// device keeps it: applying the device's layout again (its list's OK, a
+// reconnect, the next start) brings back no panel the reset hid.
+TEST_F(MainWindowLifeTest, TheDefaultLayoutIsEveryDocksAndTheDeviceKeepsIt)
+{
+    ShowWindow();
+    StreamingProtocol protocol;
+    UserDeviceDef device;
+    // What the device held from before: every panel shown.
+    for (auto it = dockPanels.cbegin(); it != dockPanels.cend(); ++it)
+        WriteJsonBool(device.Settings, QLatin1StringView(it.key().toLatin1()), true);
+    const auto forget = qScopeGuard([] {
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+    });
+    theApp.protocol = &protocol;
+    theApp.currentDevice = &device;
+    window->RestorePanelVisibility();
+    ASSERT_TRUE(dockPanels.value(QStringLiteral("DockState_VariableText"))->isVisible());
+
+    const QStringList shown { "DockState_Move", "DockState_JobControl", "DockState_Console",
+        "DockState_Macros", "DockState_LayersPanel", "DockState_OperationsView",
+        "DockState_OperationsLibrary", "DockState_PagesPanel" };
+    const QStringList hidden { "DockState_VariableText", "DockState_ShapeProperties",
+        "DockState_ArtBrowser" };
+    ASSERT_EQ(QStringList(dockPanels.keys()).size(), shown.size() + hidden.size())
+        << "a dock this test does not know";
+    child<QAction>("actionReset_to_Default_Layout")->trigger();
+    for (const char* when : { "after the reset", "after the device's layout is applied again" }) {
+        SCOPED_TRACE(when);
+        for (const QString& key : shown)
+            EXPECT_TRUE(dockPanels.value(key)->isVisible()) << key.toStdString();
+        for (const QString& key : hidden)
+            EXPECT_FALSE(dockPanels.value(key)->isVisible()) << key.toStdString();
+        window->RestorePanelVisibility();
+    }
+}

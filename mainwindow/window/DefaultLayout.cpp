@@ -115,6 +115,10 @@ void DefaultLayout::ResetToDefault()
     SetDockUsable(Dock("DockState_Console"), talks);
     SetDockUsable(Dock("DockState_Macros"), talks);
     SetDockUsable(Dock("DockState_Move"), protocol != nullptr);
+    // The device keeps which panels it shows and puts them back whenever it
+    // is applied again (the device list's OK, a reconnect, the next start):
+    // it keeps the default layout from now on.
+    if (window.isVisible()) StorePanelVisibility();
 }
 
 void DefaultLayout::WindowSizeCheck()

@@ -319,3 +319,41 @@ TEST_F(JobFixture, InchDesignUnits)
     theApp.designUnits.SetType(0);
     EXPECT_TRUE(Run("grbl").contains("G21;Restore metric mode\n"));
 }
+
+// A toolpath's first cut names its feed however slow it is: the smallest
+// feed the operation form takes, scaled by the smallest initial feed scale,
+// is 0.001 mm/s. Left out, the controller would cut at the feed before it,
+// or refuse the line when there is none (Grbl's error 22).
+TEST_F(JobFixture, EveryToolpathsFirstCutNamesItsFeed)
+{
+    struct Case
+    {
+        float feed;
+        int unitType;
+        const char* plunge;
+    } cases[] = {
+        { 0.001f, 0, "G1 Z-1.5F0.06\n" },
+        { 0.005f, 0, "G1 Z-1.5F0.3\n" },
+        { 0.1f, 0, "G1 Z-1.5F6\n" },
+        { 0.005f, 2, "G1 Z-0.0591F0.012\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plunge);
+        SampleJob slow;
+        for (ToolpathVert& v : slow.builder.results[0]->toolpaths[1].verts)
+            if (v.feed != 0) v.feed = c.feed;
+        job.builder.results = slow.builder.results;
+        theApp.designUnits.SetType(c.unitType);
+        const QByteArray out = Run("grbl");
+        theApp.designUnits.SetType(0);
+        EXPECT_TRUE(out.contains(c.plunge)) << out.constData();
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.startsWith("G1")) {
+                EXPECT_FALSE(QRegularExpression(QStringLiteral("F0(?![.0-9])"))
+                                 .match(QString::fromLatin1(line))
+                                 .hasMatch())
+                    << line.constData();
+            }
+        }
+    }
+}

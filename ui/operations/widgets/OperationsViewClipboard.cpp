@@ -24,10 +24,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QShortcut>
 #include <QStatusBar>
 
 namespace {
@@ -55,22 +55,54 @@ bool ClipboardHasOperations()
 
 } // namespace
 
+namespace {
+
+// The list's Copy, Cut and Paste keys while the tree or a child of it has
+// the focus. The window's Edit actions carry the same keys for the design's
+// shapes; a shortcut of the tree beside them would make each key ambiguous
+// whenever shapes are selected, and Qt would run neither. Claimed before
+// the shortcuts are looked at, the key comes to the tree as a key press.
+class ClipboardKeys : public QObject
+{
+public:
+    ClipboardKeys(OperationsView& view, QObject* tree)
+        : QObject(&view)
+        , view(view)
+    {
+        tree->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+        void (OperationsView::*slot)() = SlotOf(static_cast<QKeyEvent*>(event));
+        if (!slot) return false;
+        event->accept();
+        if (type == QEvent::KeyPress) (view.*slot)();
+        return true;
+    }
+
+private:
+    static void (OperationsView::*SlotOf(const QKeyEvent* key))()
+    {
+        if (key->matches(QKeySequence::Copy)) return &OperationsView::CopySelectedOperations;
+        if (key->matches(QKeySequence::Cut)) return &OperationsView::CutSelectedOperations;
+        if (key->matches(QKeySequence::Paste)) return &OperationsView::PasteOperationsFromClipboard;
+        return nullptr;
+    }
+
+    OperationsView& view;
+};
+
+} // namespace
+
 void OperationsView::SetupClipboard()
 {
     runMenu = [](QMenu& menu, const QPoint& at) { return menu.exec(at); };
     pickTool = PickToolFromLibrary;
-    const struct
-    {
-        QKeySequence::StandardKey key;
-        void (OperationsView::*slot)();
-    } keys[] = { { QKeySequence::Copy, &OperationsView::CopySelectedOperations },
-        { QKeySequence::Cut, &OperationsView::CutSelectedOperations },
-        { QKeySequence::Paste, &OperationsView::PasteOperationsFromClipboard } };
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(k.key), ui->tvOperations);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, k.slot);
-    }
+    new ClipboardKeys(*this, ui->tvOperations);
 }
 
 QList<CutSetting*> OperationsView::SelectedOperations() const
