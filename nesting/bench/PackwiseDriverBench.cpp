@@ -96,7 +96,8 @@ void PackwiseDriver(benchmark::State& state, int count)
         const auto t2 = Clock::now();
         StripNestResult inside;
         kept = KeepInsidePage(result, data->parts, *data, Point2(0, 0),
-            PackwisePageRect(Point2(0, 0), along + 10, height, prefs.DockPadding), inside);
+            PackwisePageRect(Point2(0, 0), along + 10, height, prefs.DockPadding), prefs.DockLockInner,
+            inside);
         const auto t3 = Clock::now();
         constructMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
         keepMs = std::chrono::duration<double, std::milli>(t3 - t2).count();
