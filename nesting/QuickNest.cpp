@@ -67,6 +67,7 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
     // A quarter turn about a box's centre keeps it there.
     QHash<Shape*, DPoint2> centres;
     QHash<Shape*, double> reaches;
+    float toleranceX = 0.0f, toleranceY = 0.0f;
     for (Shape* copy : remaining) {
         // Sized as drawn, turned in double.
         double reach = 0;
@@ -86,13 +87,19 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
             item.input.width = WithinSheet(item.input.width, side, tolerance);
             item.input.height = WithinSheet(item.input.height, side, tolerance);
         }
+        // A stack of boxes whose sides add up to the sheet's may stand out of
+        // it by as much at its far end.
+        item.toleranceX = float(StripOpt::HeightToleranceAt(std::max(reach, sheet.widthReach)));
+        item.toleranceY = float(StripOpt::HeightToleranceAt(std::max(reach, sheet.heightReach)));
+        toleranceX = std::max(toleranceX, item.toleranceX);
+        toleranceY = std::max(toleranceY, item.toleranceY);
         item.placed = item.input;
         items.append(item);
     }
     const NestOptimizer::Size used
         = NestOptimizer::Execute(items, sheet.size, !prefs.DockQuickNestLockRotation);
-    if (used.width * used.height == 0.0f || used.width > sheet.size.width
-        || used.height > sheet.size.height) {
+    if (used.width * used.height == 0.0f || double(used.width) > double(sheet.size.width) + toleranceX
+        || double(used.height) > double(sheet.size.height) + toleranceY) {
         result.failed = true;
         return result;
     }

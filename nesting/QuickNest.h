@@ -50,7 +50,8 @@ using QuickNestTurns = QHash<Shape*, DMatrix2>;
 // there (turned copies a quarter turn whose direction follows the view's
 // mirroring). A box at most its part's tolerance (StripOpt::HeightToleranceAt
 // at the larger of the part's and the sheet's reach) larger than a side of
-// the sheet is packed as that side, its part centred on it. Before anything
+// the sheet is packed as that side, its part centred on it, and a stack of
+// boxes may stand out of the sheet's far side by as much. Before anything
 // moves the layout is checked (ApplicablePlacements): a copy it would put
 // off the sheet or over another stays unplaced. Nothing moves when it
 // fails.
