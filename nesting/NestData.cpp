@@ -364,11 +364,25 @@ namespace {
 // any sheet a design holds.
 constexpr double CheckUnits = 1 << 20;
 
+// A placed part's outline, its ring made only once a box meets another's.
 struct Footprint
 {
-    FullNest::Contours ring;
+    Shape* part = nullptr;
+    DMatrix2 move;
     DRect2 box;
     double tolerance = 0;
+    mutable FullNest::Contours ring;
+
+    const FullNest::Contours& Ring(const NestData& data, const DRect2& sheet) const
+    {
+        if (!ring.empty()) return ring;
+        FullNest::Path64 points;
+        for (const DPoint2& q : data.MovedOutline(part, move))
+            points.push_back(
+                { std::llround((q.x - sheet.x) * CheckUnits), std::llround((q.y - sheet.y) * CheckUnits) });
+        ring = { FullNest::Contour { points, {} } };
+        return ring;
+    }
 };
 
 bool BoxesMeet(const DRect2& a, const DRect2& b, double inset)
@@ -379,10 +393,11 @@ bool BoxesMeet(const DRect2& a, const DRect2& b, double inset)
 
 // Whether the two outlines share an area that still holds a disc of the
 // given radius: more than the float rounding of outlines that touch.
-bool ShareDeeperThan(const Footprint& a, const Footprint& b, double depth)
+bool ShareDeeperThan(
+    const Footprint& a, const Footprint& b, double depth, const NestData& data, const DRect2& sheet)
 {
     if (!BoxesMeet(a.box, b.box, depth)) return false;
-    const FullNest::Contours shared = FullNest::ClipContours(a.ring, 1, b.ring);
+    const FullNest::Contours shared = FullNest::ClipContours(a.Ring(data, sheet), 1, b.Ring(data, sheet));
     if (shared.empty()) return false;
     return !FullNest::OffsetContours(
         shared, -depth * CheckUnits, 0.25 * depth * CheckUnits, ClipperLib::Miter)
@@ -395,7 +410,10 @@ std::vector<char> ApplicablePlacements(
     const NestData& data, const std::vector<NestPlacement>& placements, const DRect2& sheet, bool lockInner)
 {
     std::vector<char> kept(placements.size(), 0);
+    // Kept in the order of their left edges, so that a part is tried only
+    // against those whose boxes may reach it.
     std::vector<Footprint> accepted;
+    double widest = 0;
     QSet<Shape*> moved;
     for (std::size_t i = 0; i < placements.size(); ++i) {
         const NestPlacement& p = placements[i];
@@ -406,6 +424,8 @@ std::vector<char> ApplicablePlacements(
         if (std::any_of(shapes.cbegin(), shapes.cend(), [&](Shape* s) { return moved.contains(s); }))
             continue;
         Footprint f;
+        f.part = p.part;
+        f.move = p.move;
         f.box = data.MovedBounds(p.part, p.move);
         // A source may lie outside its copy by the copy's allowance (a curve
         // by its chords): a layout that keeps the copy inside keeps the
@@ -417,17 +437,16 @@ std::vector<char> ApplicablePlacements(
                 && f.box.y + f.box.height <= sheet.y + sheet.height + gy))
             continue;
         f.tolerance = std::max(p.toleranceX, p.toleranceY);
-        FullNest::Path64 ring;
-        for (const DPoint2& q : data.MovedOutline(p.part, p.move))
-            ring.push_back(
-                { std::llround((q.x - sheet.x) * CheckUnits), std::llround((q.y - sheet.y) * CheckUnits) });
-        f.ring = { FullNest::Contour { ring, {} } };
-        if (std::any_of(accepted.cbegin(), accepted.cend(), [&](const Footprint& o) {
-                return ShareDeeperThan(f, o, std::max(f.tolerance, o.tolerance));
+        const auto byLeft = [](const Footprint& o, double x) { return o.box.x < x; };
+        const auto from = std::lower_bound(accepted.cbegin(), accepted.cend(), f.box.x - widest, byLeft);
+        const auto to = std::lower_bound(from, accepted.cend(), f.box.x + f.box.width, byLeft);
+        if (std::any_of(from, to, [&](const Footprint& o) {
+                return ShareDeeperThan(f, o, std::max(f.tolerance, o.tolerance), data, sheet);
             }))
             continue;
         kept[i] = 1;
-        accepted.push_back(std::move(f));
+        widest = std::max(widest, f.box.width);
+        accepted.insert(std::lower_bound(accepted.cbegin(), accepted.cend(), f.box.x, byLeft), std::move(f));
         for (Shape* s : std::as_const(shapes))
             moved.insert(s);
     }

@@ -21,12 +21,13 @@ FreeRectSplit Split(float w, float h, const PackRect& r)
     return SplitFreeRect(w, h, FreeRect { r.width, r.height, r.x, r.y, 0 });
 }
 
-// The box's side as the free rectangle takes it: the rectangle's own where
-// the box is at most the tolerance longer and the rectangle reaches the
-// bin's edge (end) on that side, so that nothing of the bin lies beyond.
+// The side of a box longer than the free rectangle's as the rectangle takes
+// it: the rectangle's own where the box is at most the tolerance longer and
+// the rectangle reaches the bin's edge (end) on that side, so that nothing
+// of the bin lies beyond.
 float Taken(float side, float freeStart, float freeSide, float end, float tolerance)
 {
-    if (side <= freeSide || double(side) > double(freeSide) + tolerance) return side;
+    if (double(side) > double(freeSide) + tolerance) return side;
     return double(freeStart) + freeSide >= double(end) - tolerance ? freeSide : side;
 }
 
@@ -43,8 +44,9 @@ PackPlacement RectPacker::Insert(float width, float height, float toleranceX, fl
     for (qsizetype n = freeRects.size() - 1; n >= 0; --n) {
         const PackRect free = freeRects[n];
         const auto split = [&](float w, float h) {
-            return Split(Taken(w, free.x, free.width, binWidth, toleranceX),
-                Taken(h, free.y, free.height, binHeight, toleranceY), free);
+            if (w > free.width) w = Taken(w, free.x, free.width, binWidth, toleranceX);
+            if (h > free.height) h = Taken(h, free.y, free.height, binHeight, toleranceY);
+            return Split(w, h, free);
         };
         const FreeRectSplit upright = split(width, height);
         bool turn = false;
