@@ -43,41 +43,18 @@ struct Case
     bool quickNest = true;
 };
 
-class FullHeightCommandsTest : public NestCommandFixture
+class FullHeightCommandsTest : public CaseCommandFixture
 {
 protected:
-    FullHeightCommandsTest()
-        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), true)
-    {
-    }
-
     // Runs one command on the case's shapes, drawn afresh, and checks what
     // it did.
     void RunCase(const Case& c, bool packWise)
     {
         SCOPED_TRACE(packWise ? "Pack Wise" : "Quick Nest");
         history.Clear();
-        selection.clear();
-        Messages().clear();
-        ExpectedTitle()
-            = packWise ? QStringLiteral("Pack Wise Unsuccessful") : QStringLiteral("Quick Nest Unsuccessful");
         prefs.DockPadding = c.spacing;
-        prefs.DockQuickNestLockRotation = c.step == 0;
-        Add(Make(c.target));
-        QList<Shape*> parts;
-        double reach = SheetReach(c.target);
-        for (const Piece& p : c.parts) {
-            parts.append(Add(Make(p)));
-            reach = std::max(reach, Reach(p));
-        }
-        if (packWise) {
-            WorkerHandler handler;
-            handler.step = c.step;
-            handler.untilItFits = true;
-            PackwiseSelection(selection, prefs, project, history, handler);
-        } else {
-            QuickNestSelection(selection, prefs, history);
-        }
+        double reach = 0;
+        const QList<Shape*> parts = RunCommand(packWise, c.target, c.parts, c.step, reach);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
         // Out of the sheet as drawn by no more than the tolerance the parts

@@ -69,43 +69,20 @@ bool Over(const Landed& a, const Landed& b, double apart)
         a.holes.begin(), a.holes.end(), [&](const Rect2& hole) { return Inside(b.box, hole, apart); });
 }
 
-class FullLengthCommandsTest : public NestCommandFixture, public ::testing::WithParamInterface<Row>
+class FullLengthCommandsTest : public CaseCommandFixture, public ::testing::WithParamInterface<Row>
 {
 protected:
-    FullLengthCommandsTest()
-        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), true)
-    {
-    }
-
     void RunRow(const Row& row, bool packWise)
     {
         SCOPED_TRACE(packWise ? "Pack Wise" : "Quick Nest");
         // The command before is taken back, its pages with it.
         if (history.CanUndo()) history.Undo();
         history.Clear();
-        selection.clear();
-        Messages().clear();
-        ExpectedTitle()
-            = packWise ? QStringLiteral("Pack Wise Unsuccessful") : QStringLiteral("Quick Nest Unsuccessful");
         prefs.DockPadding = row.spacing;
-        prefs.DockQuickNestLockRotation = row.step == 0;
         prefs.NestMultisheet = row.multisheet;
         prefs.DockLockInner = row.lockInner;
-        Add(Make(row.target));
-        QList<Shape*> parts;
-        double reach = SheetReach(row.target);
-        for (const Piece& p : row.parts) {
-            parts.append(Add(Make(p)));
-            reach = std::max(reach, Reach(p));
-        }
-        if (packWise) {
-            WorkerHandler handler;
-            handler.step = row.step;
-            handler.untilItFits = true;
-            PackwiseSelection(selection, prefs, project, history, handler);
-        } else {
-            QuickNestSelection(selection, prefs, history);
-        }
+        double reach = 0;
+        const QList<Shape*> parts = RunCommand(packWise, row.target, row.parts, row.step, reach);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
         // Out of the sheet as drawn by no more than the tolerance the parts
@@ -368,23 +345,20 @@ std::vector<Row> Rows()
             row.parts.push_back(DrawnAt(3000 + 1100.0 * n, 0, 39.25 * Inch, heights[n] * Inch - lower));
         rows.push_back(row);
     }
-    {
+    // Columns of 40 in pieces, the second set's floats, as Quick Nest's
+    // placer adds them up, running a float step and more past the sheet's
+    // end.
+    const auto columns = [&](const char* name, std::vector<double> widths) {
         Row row;
-        row.name = "cut_list_columns_of_96in";
+        row.name = name;
         row.target = drawnEight;
-        const double widths[] = { 30.25, 17.75, 36.5, 11.5 };
-        for (int n = 0; n < 4; ++n)
-            row.parts.push_back(DrawnAt(3000 + 1100.0 * n, 0, widths[n] * Inch, 40 * Inch));
+        for (std::size_t n = 0; n < widths.size(); ++n)
+            row.parts.push_back(DrawnAt(3000 + 1600.0 * double(n), 0, widths[n] * Inch, 40 * Inch));
         rows.push_back(row);
-        // Columns whose floats, as Quick Nest's placer adds them up, run a
-        // float step and more past the sheet's end.
-        Row over;
-        over.name = "cut_list_columns_of_96in_whose_floats_run_over";
-        over.target = drawnEight;
-        const double across[] = { 59.5, 24.125, 12.375 };
-        for (int n = 0; n < 3; ++n)
-            over.parts.push_back(DrawnAt(3000 + 1600.0 * n, 0, across[n] * Inch, 40 * Inch));
-        rows.push_back(over);
+    };
+    columns("cut_list_columns_of_96in", { 30.25, 17.75, 36.5, 11.5 });
+    columns("cut_list_columns_of_96in_whose_floats_run_over", { 59.5, 24.125, 12.375 });
+    {
         Row strips;
         strips.name = "cut_list_four_96x12in_strips";
         strips.target = drawnEight;

@@ -4,7 +4,12 @@
 // them (kind "file", "drawn" or "group"), and how exactly a sheet and the
 // parts on it are known where their floats lie.
 
+#include "NestCommandFixture.h"
 #include "NestingTestShapes.h"
+#include "WorkerNestHandler.h"
+
+#include "nesting/Packwise.h"
+#include "nesting/QuickNest.h"
 
 #include "core/DRect2.h"
 #include "shapes/GroupShape.h"
@@ -149,5 +154,46 @@ inline double FloatStepAt(double v)
     const float f = float(std::fabs(v));
     return double(std::nextafter(f, 1e30f)) - double(f);
 }
+
+// The commands' fixture run on case shapes.
+class CaseCommandFixture : public NestCommandFixture
+{
+protected:
+    CaseCommandFixture()
+        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), true)
+    {
+    }
+
+    // Draws the target and the parts afresh, selected, and runs one command
+    // on them under the preferences as they are (Pack Wise through a handler
+    // that searches until the page keeps its layout, at the step of turns);
+    // gives the parts' shapes, and in reach the largest coordinate at which
+    // the floats of the parts or of the sheet's edges were rounded.
+    QList<Shape*> RunCommand(
+        bool packWise, const Piece& target, const std::vector<Piece>& pieces, float step, double& reach)
+    {
+        selection.clear();
+        Messages().clear();
+        ExpectedTitle()
+            = packWise ? QStringLiteral("Pack Wise Unsuccessful") : QStringLiteral("Quick Nest Unsuccessful");
+        prefs.DockQuickNestLockRotation = step == 0;
+        Add(Make(target));
+        QList<Shape*> parts;
+        reach = SheetReach(target);
+        for (const Piece& p : pieces) {
+            parts.append(Add(Make(p)));
+            reach = std::max(reach, Reach(p));
+        }
+        if (packWise) {
+            WorkerHandler handler;
+            handler.step = step;
+            handler.untilItFits = true;
+            PackwiseSelection(selection, prefs, project, history, handler);
+        } else {
+            QuickNestSelection(selection, prefs, history);
+        }
+        return parts;
+    }
+};
 
 } // namespace nestcases
