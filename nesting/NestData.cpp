@@ -3,11 +3,13 @@
 #include "app/Preferences.h"
 #include "core/FloatRounding.h"
 #include "geometry/ConvexHull.h"
+#include "nesting/PolygonKernels.h"
 #include "nesting/StripNester.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cfloat>
@@ -36,36 +38,59 @@ DRect2 NestData::OwnBounds(Shape* copy, double* reach) const
     return MovedBounds(copy, DMatrix2 {}, reach);
 }
 
-DRect2 NestData::MovedBounds(Shape* copy, const DMatrix2& move, double* reach) const
+namespace {
+
+// Calls see(point, largest coordinate so far) for each point of the copy's
+// outline in its shape's own frame, moved by move after the copy's
+// transform, in double.
+template<typename See> void WalkMovedOutline(const NestData& data, Shape* copy, const DMatrix2& move, See see)
 {
     // The frame's own transform is the translation it was made without: its
     // points there, moved by it in double, are the copy as made, which the
     // copy's transform then moves (a turn Quick Nest gave it).
-    Shape* frame = frames.value(copy);
+    Shape* frame = data.frames.value(copy);
     Shape* outline = frame ? frame : copy;
     const DMatrix2 made = frame ? DMatrix2::Of(frame->Transform) : DMatrix2 {};
     const DMatrix2 m
         = DMatrix2::Multiply(DMatrix2::Multiply(made, DMatrix2::Of(copy->GetWorldTransform())), move);
+    const PathShape* path = outline->GetPath();
+    if (!path) return;
+    const QList<Vert>& verts = path->verts();
+    for (const Prim& p : path->prims())
+        for (const int v : { p.p0, p.p1 }) {
+            if (v < 0 || v >= verts.size()) continue;
+            const Point2& q = verts[v].pos;
+            see(m.Map(DPoint2(q.x, q.y)), std::max(std::fabs(double(q.x)), std::fabs(double(q.y))),
+                v == p.p0);
+        }
+}
+
+} // namespace
+
+DRect2 NestData::MovedBounds(Shape* copy, const DMatrix2& move, double* reach) const
+{
     DRect2 out;
     bool first = true;
     double largest = 0;
-    if (const PathShape* path = outline->GetPath()) {
-        const QList<Vert>& verts = path->verts();
-        for (const Prim& p : path->prims())
-            for (const int v : { p.p0, p.p1 }) {
-                if (v < 0 || v >= verts.size()) continue;
-                const Point2& q = verts[v].pos;
-                largest = std::max({ largest, std::fabs(double(q.x)), std::fabs(double(q.y)) });
-                const DPoint2 at = m.Map(DPoint2(q.x, q.y));
-                if (first) {
-                    out.x = at.x, out.y = at.y;
-                    first = false;
-                } else {
-                    out.AddPoint(at);
-                }
-            }
-    }
+    WalkMovedOutline(*this, copy, move, [&](const DPoint2& at, double size, bool) {
+        largest = std::max(largest, size);
+        if (first) {
+            out.x = at.x, out.y = at.y;
+            first = false;
+        } else {
+            out.AddPoint(at);
+        }
+    });
     if (reach) *reach = largest;
+    return out;
+}
+
+std::vector<DPoint2> NestData::MovedOutline(Shape* copy, const DMatrix2& move) const
+{
+    std::vector<DPoint2> out;
+    WalkMovedOutline(*this, copy, move, [&](const DPoint2& at, double, bool start) {
+        if (start) out.push_back(at);
+    });
     return out;
 }
 
@@ -130,7 +155,16 @@ Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title)
         ShapeContext::ShowCritical(title, QObject::tr("Select a target rectangle to nest into"));
         return nullptr;
     }
-    if (std::fabs(corners.B.x - corners.A.x) > 0.0001f && std::fabs(corners.B.y - corners.A.y) > 0.0001f) {
+    // A quarter turn in floats leaves the edges a hair off the axes: the
+    // cosine of a right angle rounds to -4.4e-8 (a 4 x 8 ft sheet turned by
+    // 90 degrees stands 1.1e-4 off), and the corners are floats where they
+    // lie.
+    const float dx = std::fabs(corners.B.x - corners.A.x), dy = std::fabs(corners.B.y - corners.A.y);
+    const float far = std::max(
+        { std::fabs(corners.A.x), std::fabs(corners.A.y), std::fabs(corners.B.x), std::fabs(corners.B.y) });
+    const float slack = std::max({ 0.0001f, 1e-6f * std::max(dx, dy),
+        2 * (std::nextafter(far, std::numeric_limits<float>::infinity()) - far) });
+    if (dx > slack && dy > slack) {
         ShapeContext::ShowCritical(title, QObject::tr("Target rectangle must be axis aligned"));
         return nullptr;
     }
@@ -153,6 +187,57 @@ float BoundsArea(Shape* shape)
 
 } // namespace
 
+namespace {
+
+// Whether an outer node of the node's own shape holds it: a hole of the
+// same path, or an island inside that hole.
+bool HeldByItsOwnShape(const PathTree::Node* node, const NestSourceMap& sources)
+{
+    const Shape* source = sources.value(node->shape);
+    for (const PathTree::Node* up = node->parent; up; up = up->parent)
+        if (source && sources.value(up->shape) == source) return true;
+    return false;
+}
+
+// A shape moves as a whole, by one placement: one whose outline is several
+// loops side by side (no one of them holding the others) is nested as its
+// convex hull, as a group is, rather than as parts that would each move it.
+void JoinSeparateLoops(NestData& data, const Preferences& prefs, bool ownFrames)
+{
+    QHash<Shape*, QList<Shape*>> loopsOf;
+    QList<Shape*> order;
+    for (Shape* copy : std::as_const(data.copies)) {
+        Shape* source = data.sources.value(copy);
+        if (!source || OnePartPerSource(source)) continue;
+        QList<Shape*>& loops = loopsOf[source];
+        if (loops.isEmpty()) order.append(source);
+        loops.append(copy);
+    }
+    for (Shape* source : std::as_const(order)) {
+        const QList<Shape*>& loops = loopsOf[source];
+        if (loops.size() < 2) continue;
+        PathTree own;
+        own.Build(loops, false, nullptr, 0, 0);
+        const auto outermost = std::count_if(own.nodes.cbegin(), own.nodes.cend(),
+            [](const PathTree::Node* n) { return n->shape && !n->parent; });
+        own.Reset();
+        if (outermost < 2) continue;
+        Shape* hull = MakeHullOutline(
+            source, prefs, data.sources, &data.allowances, ownFrames ? &data.frames : nullptr);
+        const qsizetype at = data.copies.indexOf(loops.first());
+        for (Shape* loop : loops) {
+            data.copies.removeOne(loop);
+            data.sources.remove(loop);
+            data.allowances.remove(loop);
+            delete data.frames.take(loop);
+            delete loop;
+        }
+        if (hull) data.copies.insert(at, hull);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<NestData> PrepareNestData(
     const QList<Shape*>& selection, const Preferences& prefs, Shape* target, bool ownFrames)
 {
@@ -162,12 +247,15 @@ std::unique_ptr<NestData> PrepareNestData(
         if (shape && shape != target && shape->CountPrimitives() > 0) candidates.append(shape);
     data->copies = MakeNestOutlines(
         candidates, prefs, data->sources, &data->allowances, ownFrames ? &data->frames : nullptr);
+    JoinSeparateLoops(*data, prefs, ownFrames);
     data->tree.Build(data->copies, false, nullptr, 0, 0);
 
     QHash<Shape*, Shape*> keptOfSource;
     for (const PathTree::Node* node : std::as_const(data->tree.nodes)) {
         if (!node->shape) continue;
         if (prefs.DockLockInner && node->depth != 0) continue;
+        // The rings a shape's outer ring holds move with it, the shape once.
+        if (HeldByItsOwnShape(node, data->sources)) continue;
         Shape* source = data->sources.value(node->shape);
         if (source && OnePartPerSource(source)) {
             Shape* kept = keptOfSource.value(source);
@@ -267,4 +355,100 @@ void TransformsForResult(const StripNestResult& result, const QList<Shape*>& par
         if (!node) continue;
         ApplyNestMove(node, entry.Then(origin), data.sources, shapes, transforms, lockInner);
     }
+}
+
+namespace {
+
+// The units the overlap of two placed outlines is decided in, per
+// millimetre from the sheet's corner: far finer than the float steps of
+// any sheet a design holds.
+constexpr double CheckUnits = 1 << 20;
+
+// A placed part's outline, its ring made only once a box meets another's.
+struct Footprint
+{
+    Shape* part = nullptr;
+    DMatrix2 move;
+    DRect2 box;
+    double tolerance = 0;
+    mutable FullNest::Contours ring;
+
+    const FullNest::Contours& Ring(const NestData& data, const DRect2& sheet) const
+    {
+        if (!ring.empty()) return ring;
+        FullNest::Path64 points;
+        for (const DPoint2& q : data.MovedOutline(part, move))
+            points.push_back(
+                { std::llround((q.x - sheet.x) * CheckUnits), std::llround((q.y - sheet.y) * CheckUnits) });
+        ring = { FullNest::Contour { points, {} } };
+        return ring;
+    }
+};
+
+bool BoxesMeet(const DRect2& a, const DRect2& b, double inset)
+{
+    return a.x + inset < b.x + b.width - inset && b.x + inset < a.x + a.width - inset
+        && a.y + inset < b.y + b.height - inset && b.y + inset < a.y + a.height - inset;
+}
+
+// Whether the two outlines share an area that still holds a disc of the
+// given radius: more than the float rounding of outlines that touch.
+bool ShareDeeperThan(
+    const Footprint& a, const Footprint& b, double depth, const NestData& data, const DRect2& sheet)
+{
+    if (!BoxesMeet(a.box, b.box, depth)) return false;
+    const FullNest::Contours shared = FullNest::ClipContours(a.Ring(data, sheet), 1, b.Ring(data, sheet));
+    if (shared.empty()) return false;
+    return !FullNest::OffsetContours(
+        shared, -depth * CheckUnits, 0.25 * depth * CheckUnits, ClipperLib::Miter)
+                .empty();
+}
+
+} // namespace
+
+std::vector<char> ApplicablePlacements(
+    const NestData& data, const std::vector<NestPlacement>& placements, const DRect2& sheet, bool lockInner)
+{
+    std::vector<char> kept(placements.size(), 0);
+    // Kept in the order of their left edges, so that a part is tried only
+    // against those whose boxes may reach it.
+    std::vector<Footprint> accepted;
+    double widest = 0;
+    QSet<Shape*> moved;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const NestPlacement& p = placements[i];
+        const PathTree::Node* node = p.part ? data.NodeOf(p.part) : nullptr;
+        if (!node) continue;
+        QList<Shape*> shapes;
+        CollectSources(node, data, lockInner, shapes);
+        if (std::any_of(shapes.cbegin(), shapes.cend(), [&](Shape* s) { return moved.contains(s); }))
+            continue;
+        Footprint f;
+        f.part = p.part;
+        f.move = p.move;
+        f.box = data.MovedBounds(p.part, p.move);
+        // A source may lie outside its copy by the copy's allowance (a curve
+        // by its chords): a layout that keeps the copy inside keeps the
+        // source that close.
+        const double allowance = double(data.AllowanceOf(p.part));
+        const double gx = p.toleranceX + allowance, gy = p.toleranceY + allowance;
+        if (!(f.box.x >= sheet.x - gx && f.box.y >= sheet.y - gy
+                && f.box.x + f.box.width <= sheet.x + sheet.width + gx
+                && f.box.y + f.box.height <= sheet.y + sheet.height + gy))
+            continue;
+        f.tolerance = std::max(p.toleranceX, p.toleranceY);
+        const auto byLeft = [](const Footprint& o, double x) { return o.box.x < x; };
+        const auto from = std::lower_bound(accepted.cbegin(), accepted.cend(), f.box.x - widest, byLeft);
+        const auto to = std::lower_bound(from, accepted.cend(), f.box.x + f.box.width, byLeft);
+        if (std::any_of(from, to, [&](const Footprint& o) {
+                return ShareDeeperThan(f, o, std::max(f.tolerance, o.tolerance), data, sheet);
+            }))
+            continue;
+        kept[i] = 1;
+        widest = std::max(widest, f.box.width);
+        accepted.insert(std::lower_bound(accepted.cbegin(), accepted.cend(), f.box.x, byLeft), std::move(f));
+        for (Shape* s : std::as_const(shapes))
+            moved.insert(s);
+    }
+    return kept;
 }

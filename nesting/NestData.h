@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Preferences;
 class Shape;
@@ -46,6 +47,8 @@ struct NestData
     // The bounds of the same outline moved by move after the copy's
     // transform, in double.
     DRect2 MovedBounds(Shape* copy, const DMatrix2& move, double* reach = nullptr) const;
+    // The points of that outline so moved, in the order of its segments.
+    std::vector<DPoint2> MovedOutline(Shape* copy, const DMatrix2& move) const;
 
     NestSourceMap sources;
     NestAllowanceMap allowances;
@@ -59,7 +62,31 @@ struct NestData
     // how exactly the height of the sheet is known (StripNester's
     // sheetReach).
     double sheetReach = 0;
+    // The same along the sheet: where the floats of its left and right
+    // edges, and of a layout's far end, lie.
+    double sheetReachAlong = 0;
 };
+
+// A part's place in a layout as a command would apply it: the part copy,
+// its move in the design, and how far it may stand out of the sheet along x
+// and along y (StripOpt::HeightToleranceAt where the floats of its outline
+// and of the sheet's edges lie).
+struct NestPlacement
+{
+    Shape* part = nullptr;
+    DMatrix2 move;
+    double toleranceX = 0;
+    double toleranceY = 0;
+};
+
+// Which of the placements, in order, a command may apply: a part's outline,
+// moved, lies in the sheet grown by its tolerances and its allowance, shares
+// no area deeper than the larger tolerance with the outline of a placement
+// kept before it, and moves no shape a placement kept before it moves
+// (lockInner: the shapes inside it ride along). One flag per placement; a
+// part without a node is never kept.
+std::vector<char> ApplicablePlacements(
+    const NestData& data, const std::vector<NestPlacement>& placements, const DRect2& sheet, bool lockInner);
 
 // A rectangle in a frame turned by phi (radians): the frame's point (u, v)
 // lies at (u cos phi - v sin phi, u sin phi + v cos phi) in the design.

@@ -31,7 +31,8 @@ bool AllFit(
     if (size.width > bin.width || size.height > bin.height) return false;
     packer.Reset(size.width, size.height);
     for (const NestItem* item : order)
-        if (!packer.Insert(item->input.width, item->input.height).placed) return false;
+        if (!packer.Insert(item->input.width, item->input.height, item->toleranceX, item->toleranceY).placed)
+            return false;
     return true;
 }
 
@@ -91,7 +92,8 @@ bool NestOptimizer::FindSmallestBin(RectPacker& packer, const QList<NestItem*>& 
 void NestOptimizer::PlaceAll(RectPacker& packer, const QList<NestItem*>& order)
 {
     for (NestItem* item : order) {
-        const PackPlacement at = packer.Insert(item->input.width, item->input.height);
+        const PackPlacement at
+            = packer.Insert(item->input.width, item->input.height, item->toleranceX, item->toleranceY);
         if (at.placed) {
             item->placed = PackRect { at.width, at.height, at.x, at.y, at.rotated };
             item->isPlaced = true;
@@ -155,7 +157,9 @@ NestOptimizer::Size NestOptimizer::Execute(QList<NestItem>& items, Size bin, boo
         packer.Reset(bin.width, bin.height);
         int count = 0;
         for (const NestItem* item : orders[size_t(k)])
-            if (packer.Insert(item->input.width, item->input.height).placed) ++count;
+            if (packer.Insert(item->input.width, item->input.height, item->toleranceX, item->toleranceY)
+                    .placed)
+                ++count;
         const float used = packer.usedWidth * packer.usedHeight;
         if (count > keptCount || (count == keptCount && used < keptArea)) {
             kept = k;

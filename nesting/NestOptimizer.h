@@ -19,6 +19,10 @@ struct NestItem
 
     Shape* shape = nullptr;
     PackRect input;
+    // How far the box may stand out of the bin along x and y where it meets
+    // the bin's edge (RectPacker::Insert).
+    float toleranceX = 0.0f;
+    float toleranceY = 0.0f;
     // A copy of input until placed; all zero when the box found no place.
     PackRect placed;
     bool isPlaced = false;
@@ -39,8 +43,8 @@ public:
     };
 
     // Places the items in place and gives the extent used, (0, 0) when
-    // nothing was placed; never more than the bin on either side. Items of
-    // no extent are never placed.
+    // nothing was placed; never more than the bin on either side but by the
+    // boxes' tolerances. Items of no extent are never placed.
     static Size Execute(QList<NestItem>& items, Size bin, bool allowRotation);
 
     // The search for the smallest bin holding the whole order, shrinking both

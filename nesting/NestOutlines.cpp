@@ -129,6 +129,27 @@ void AddOwnFrames(Shape* shape, const QList<Shape*>& copies, Make make, NestFram
 
 } // namespace
 
+Shape* MakeHullOutline(Shape* shape, const Preferences& prefs, NestSourceMap& map,
+    NestAllowanceMap* allowances, NestFrameMap* frames)
+{
+    // The world copy the hull is taken of also tells the allowance.
+    std::unique_ptr<Shape> world;
+    PathShape* path = HullOutline(shape, prefs.OutputTolerance, Matrix2 {}, &world);
+    if (!path) return nullptr;
+    map.insert(path, shape);
+    if (allowances) allowances->insert(path, CopyAllowance(shape, world.get(), prefs.OutputTolerance));
+    if (frames)
+        AddOwnFrames(
+            shape, { path },
+            [&](Shape* source, const Matrix2& extra) {
+                QList<PathShape*> own;
+                if (PathShape* p = HullOutline(source, prefs.OutputTolerance, extra, nullptr)) own.append(p);
+                return own;
+            },
+            *frames);
+    return path;
+}
+
 QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map,
     NestAllowanceMap* allowances, NestFrameMap* frames)
 {
@@ -139,24 +160,7 @@ QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& p
             out.append(MakeShapeOutlines(shape, map, allowances, frames));
             continue;
         }
-        // The world copy the hull is taken of also tells the allowance.
-        std::unique_ptr<Shape> world;
-        if (PathShape* path = HullOutline(shape, prefs.OutputTolerance, Matrix2 {}, &world)) {
-            map.insert(path, shape);
-            if (allowances)
-                allowances->insert(path, CopyAllowance(shape, world.get(), prefs.OutputTolerance));
-            out.append(path);
-            if (frames)
-                AddOwnFrames(
-                    shape, { path },
-                    [&](Shape* source, const Matrix2& extra) {
-                        QList<PathShape*> own;
-                        if (PathShape* p = HullOutline(source, prefs.OutputTolerance, extra, nullptr))
-                            own.append(p);
-                        return own;
-                    },
-                    *frames);
-        }
+        if (Shape* hull = MakeHullOutline(shape, prefs, map, allowances, frames)) out.append(hull);
     }
     return out;
 }
@@ -199,11 +203,15 @@ PathShape* PathFromPointLoop(const QList<Point2>& points)
     return path;
 }
 
-void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
-    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner)
+namespace {
+
+// moved: the shape the walk has moved already (the outer node's), whose
+// inner rings add nothing again.
+void AppendNestMoves(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner, const Shape* moved)
 {
-    if (!node) return;
-    if (Shape* source = map.value(node->shape)) {
+    Shape* source = map.value(node->shape);
+    if (source && source != moved) {
         const DMatrix2 parent = source->Parent
             ? DMatrix2::Of(static_cast<const Shape*>(source->Parent)->GetWorldTransform()).Inverted()
             : DMatrix2 {};
@@ -213,5 +221,13 @@ void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestS
     }
     if (!includeInner) return;
     for (const PathTree::Node* child : node->children)
-        ApplyNestMove(child, move, map, shapes, transforms, includeInner);
+        AppendNestMoves(child, move, map, shapes, transforms, includeInner, source ? source : moved);
+}
+
+} // namespace
+
+void ApplyNestMove(const PathTree::Node* node, const DMatrix2& move, const NestSourceMap& map,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner)
+{
+    if (node) AppendNestMoves(node, move, map, shapes, transforms, includeInner, nullptr);
 }

@@ -43,6 +43,12 @@ using NestFrameMap = QHash<Shape*, Shape*>;
 QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map,
     NestAllowanceMap* allowances = nullptr, NestFrameMap* frames = nullptr);
 
+// The shape as one copy, its convex hull at the preferences' curve tolerance,
+// as a text or group is nested, entered in the maps as MakeNestOutlines
+// enters it; null for a hull of fewer than two points.
+Shape* MakeHullOutline(Shape* shape, const Preferences& prefs, NestSourceMap& map,
+    NestAllowanceMap* allowances = nullptr, NestFrameMap* frames = nullptr);
+
 // One copy per sub-path of the shape's world path (flattened at 0.05), gaps
 // up to 0.001 closed, each mapped to the shape.
 QList<Shape*> MakeShapeOutlines(
@@ -56,7 +62,8 @@ PathShape* PathFromPointLoop(const QList<Point2>& points);
 // Appends the source shape of the node's copy with the local transform that
 // moves it in world space by move (the copy's world transform after nesting)
 // while keeping it in its group; with includeInner the node's inner nodes
-// follow with the same move, whether or not the node itself had a source.
+// follow with the same move, whether or not the node itself had a source;
+// a shape appears once, not again for each inner ring of its own.
 // Each transform is formed in double and rounded to float once: a source
 // moved thousands of units keeps its place to the float step where it
 // lands, not to that of the way it went.

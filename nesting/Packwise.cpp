@@ -6,6 +6,8 @@
 #include "core/ShapeSelection.h"
 #include "nesting/LiveNestHandler.h"
 #include "nesting/NestData.h"
+#include "nesting/StripNester.h"
+#include "nesting/StripOptimizer.h"
 #include "project/Project.h"
 #include "project/undo/ShapesToPage.h"
 #include "project/undo/UndoNestToPages.h"
@@ -21,6 +23,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -114,28 +117,31 @@ DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float contai
 }
 
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const DRect2& page, StripNestResult& kept)
+    const Point2& origin, const DRect2& page, bool lockInner, StripNestResult& kept)
 {
     kept = result;
-    int inside = 0;
+    // Along the strip the floats of the layout's far end lie where those of
+    // the page's end do, not where its height's lie: a strip as long as the
+    // sheet stands out of it by their step there.
+    const double along = StripOpt::HeightToleranceAt(data.sheetReachAlong);
+    std::vector<NestPlacement> placements;
+    std::vector<qsizetype> entries;
     for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
         StripNestPartTransform& entry = kept.transforms[i];
         if (!entry.placed) continue;
-        bool fits = false;
-        if (i < parts.size() && data.NodeOf(parts[i]) && data.sources.value(parts[i])) {
-            // The nester saw the part's copy: a source may lie outside its
-            // copy by the copy's allowance (a curve by its chords), and a
-            // layout that keeps the copy inside keeps the source that close.
-            const DRect2 b = data.MovedBounds(parts[i], entry.Then(origin));
-            const double grow = entry.tolerance + double(data.AllowanceOf(parts[i]));
-            fits = b.x >= page.x - grow && b.y >= page.y - grow && b.x + b.width <= page.x + page.width + grow
-                && b.y + b.height <= page.y + page.height + grow;
-        }
-        if (fits)
-            ++inside;
-        else
-            entry.placed = false;
+        entry.placed = false;
+        if (i >= parts.size() || !data.sources.value(parts[i])) continue;
+        placements.push_back(
+            { parts[i], entry.Then(origin), std::max(entry.tolerance, along), entry.tolerance });
+        entries.push_back(i);
     }
+    const std::vector<char> applicable = ApplicablePlacements(data, placements, page, lockInner);
+    int inside = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (applicable[k]) {
+            kept.transforms[entries[k]].placed = true;
+            ++inside;
+        }
     return inside;
 }
 
@@ -168,6 +174,9 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
     if (data->parts.isEmpty()) return;
     data->sheetReach = EdgeReach(container, true);
+    // Along the strip a layout's far end lies as far from its corner as the
+    // page is long.
+    data->sheetReachAlong = std::max(EdgeReach(container, false), double(container.width));
 
     QList<Shape*> sources;
     QHash<Shape*, qsizetype> sourceIndex;
@@ -210,7 +219,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         }
         ApplyTransforms(sources, liveTransforms);
         StripNestResult kept;
-        const int placed = KeepInsidePage(result, remaining, *data, origin, pageRect, kept);
+        const int placed
+            = KeepInsidePage(result, remaining, *data, origin, pageRect, prefs.DockLockInner, kept);
         if (placed == 0) {
             incomplete = true;
             emptyPage = pageNumber >= 2;

@@ -33,12 +33,14 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
 // carry, in double, as floats far from the origin would round its edges.
 DRect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
 
-// How many placed entries of a layout land inside the page, judged on each
-// part's outline as the nester measured it (in its shape's own frame), moved
-// in double by the entry and the origin: it must lie in page grown by the
-// entry's tolerance (the one the nester placed it by) and the part's
-// allowance (NestData::AllowanceOf), so that no part the nester placed on
-// the strip is dropped. kept is the layout with the others no longer
-// placed, as the command applies it.
+// How many placed entries of a layout the page keeps, judged on each part's
+// outline as the nester measured it (in its shape's own frame), moved in
+// double by the entry and the origin (ApplicablePlacements): it must lie in
+// page grown by the entry's tolerance (the one the nester placed it by; along
+// the strip at least the one where the page's end lies) and the part's
+// allowance (NestData::AllowanceOf), so that no part the nester placed on the
+// strip is dropped; and it must neither share area with a part kept before
+// it nor move a shape one of those moves. kept is the layout with the others
+// no longer placed, as the command applies it.
 int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const DRect2& page, StripNestResult& kept);
+    const Point2& origin, const DRect2& page, bool lockInner, StripNestResult& kept);

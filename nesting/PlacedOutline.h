@@ -24,7 +24,8 @@ struct PlacedOutline
     double maxX = -std::numeric_limits<double>::infinity(), maxY = maxX;
     int finest = INT_MAX; // the exponent of the lowest bit any coordinate has set
     // How far the copy may stand out of the strip above and below: its
-    // item's tolerance where its placement is tolerant, else none.
+    // item's tolerance where its placement is tolerant, else its slack
+    // (HeightSlack, at the default scale).
     double slack = 0;
 };
 

@@ -66,11 +66,14 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
     items.reserve(remaining.size());
     // A quarter turn about a box's centre keeps it there.
     QHash<Shape*, DPoint2> centres;
+    QHash<Shape*, double> reaches;
+    float toleranceX = 0.0f, toleranceY = 0.0f;
     for (Shape* copy : remaining) {
         // Sized as drawn, turned in double.
         double reach = 0;
         const DRect2 own = data.MovedBounds(copy, turns.value(copy), &reach);
         centres.insert(copy, Centre(own));
+        reaches.insert(copy, reach);
         Rect2 box;
         box.x = float(own.x);
         box.y = float(own.y);
@@ -84,17 +87,26 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
             item.input.width = WithinSheet(item.input.width, side, tolerance);
             item.input.height = WithinSheet(item.input.height, side, tolerance);
         }
+        // A stack of boxes whose sides add up to the sheet's may stand out of
+        // it by as much at its far end.
+        item.toleranceX = float(StripOpt::HeightToleranceAt(std::max(reach, sheet.widthReach)));
+        item.toleranceY = float(StripOpt::HeightToleranceAt(std::max(reach, sheet.heightReach)));
+        toleranceX = std::max(toleranceX, item.toleranceX);
+        toleranceY = std::max(toleranceY, item.toleranceY);
         item.placed = item.input;
         items.append(item);
     }
     const NestOptimizer::Size used
         = NestOptimizer::Execute(items, sheet.size, !prefs.DockQuickNestLockRotation);
-    if (used.width * used.height == 0.0f || used.width > sheet.size.width
-        || used.height > sheet.size.height) {
+    if (used.width * used.height == 0.0f || double(used.width) > double(sheet.size.width) + toleranceX
+        || double(used.height) > double(sheet.size.height) + toleranceY) {
         result.failed = true;
         return result;
     }
     const double quarter = (prefs.mirrorX == prefs.mirrorY ? 90.0 : -90.0) * std::numbers::pi / 180.0;
+    // Each placed copy's move, checked as a whole before anything moves.
+    std::vector<const NestItem*> placed;
+    std::vector<NestPlacement> placements;
     for (const NestItem& item : std::as_const(items)) {
         if (!item.isPlaced) {
             result.unplaced.append(item.shape);
@@ -107,9 +119,29 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const Qui
         // and floats hold such a move only to their step there.
         move.dx += sheet.origin.x + item.placed.x + double(item.placed.width) / 2 - centre.x;
         move.dy += sheet.origin.y + item.placed.y + double(item.placed.height) / 2 - centre.y;
-        item.shape->SetTransform(
-            DMatrix2::Multiply(DMatrix2::Of(item.shape->GetWorldTransform()), move).ToFloats());
-        if (const PathTree::Node* node = data.NodeOf(item.shape))
+        const double reach = reaches.value(item.shape);
+        placements.push_back(
+            { item.shape, move, StripOpt::HeightToleranceAt(std::max(reach, sheet.widthReach)),
+                StripOpt::HeightToleranceAt(std::max(reach, sheet.heightReach)) });
+        placed.push_back(&item);
+    }
+    // The boxes carry half the spacing: the parts stand that far inside.
+    const double inset = double(prefs.DockPadding) / 2;
+    DRect2 area;
+    area.x = sheet.origin.x + inset;
+    area.y = sheet.origin.y + inset;
+    area.width = double(sheet.size.width) - 2 * inset;
+    area.height = double(sheet.size.height) - 2 * inset;
+    const std::vector<char> applicable = ApplicablePlacements(data, placements, area, prefs.DockLockInner);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        Shape* copy = placed[k]->shape;
+        if (!applicable[k]) {
+            result.unplaced.append(copy);
+            continue;
+        }
+        const DMatrix2& move = placements[k].move;
+        copy->SetTransform(DMatrix2::Multiply(DMatrix2::Of(copy->GetWorldTransform()), move).ToFloats());
+        if (const PathTree::Node* node = data.NodeOf(copy))
             ApplyNestMove(node, move, data.sources, result.shapes, result.transforms, prefs.DockLockInner);
     }
     return result;
@@ -128,9 +160,12 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
     const SheetBounds drawn = MeasureSheet(target);
     Rect2 area = drawn.own;
     area.Inflate(prefs.DockPadding / 2.0f - prefs.DockEdgeBuffer);
+    // The floats of the sheet's edges lie where its own frame has them, and
+    // along its length a layout's far end as far from its corner as the
+    // sheet is long.
     const QuickNestSheet sheet { { area.width, area.height },
-        DPoint2(drawn.place.x + area.x, drawn.place.y + area.y), EdgeReach(area, false),
-        EdgeReach(area, true) };
+        DPoint2(drawn.place.x + area.x, drawn.place.y + area.y),
+        std::max(EdgeReach(area, false), double(area.width)), EdgeReach(area, true) };
 
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target, true);
     QuickNestTurns turns;
@@ -164,6 +199,13 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
                 return;
             }
             pages.pop_back();
+            objectsRemain = true;
+            break;
+        }
+        // A sheet whose layout the check refused whole places nothing, and
+        // the next would place the same.
+        if (run.shapes.isEmpty()) {
+            if (sheetIndex > 0) pages.pop_back();
             objectsRemain = true;
             break;
         }

@@ -32,7 +32,8 @@ struct QuickNestSheetResult
 // The sheet as the placer takes it: its size, its lower left corner in the
 // design in double (far from the origin floats hold it only to their step
 // there), and the largest coordinates at which the floats of its left and
-// right and of its bottom and top edges were rounded where it was measured.
+// right (or of a layout's far end along it) and of its bottom and top edges
+// were rounded where it was measured.
 struct QuickNestSheet
 {
     NestOptimizer::Size size;
@@ -49,8 +50,11 @@ using QuickNestTurns = QHash<Shape*, DMatrix2>;
 // there (turned copies a quarter turn whose direction follows the view's
 // mirroring). A box at most its part's tolerance (StripOpt::HeightToleranceAt
 // at the larger of the part's and the sheet's reach) larger than a side of
-// the sheet is packed as that side, its part centred on it. Nothing moves
-// when it fails.
+// the sheet is packed as that side, its part centred on it, and a stack of
+// boxes may stand out of the sheet's far side by as much. Before anything
+// moves the layout is checked (ApplicablePlacements): a copy it would put
+// off the sheet or over another stays unplaced. Nothing moves when it
+// fails.
 QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, const QuickNestSheet& sheet,
     const Preferences& prefs, const NestData& data, const QuickNestTurns& turns = {});
 

@@ -8,6 +8,8 @@ void RectPacker::Reset(float width, float height)
 {
     usedWidth = 0.0f;
     usedHeight = 0.0f;
+    binWidth = width;
+    binHeight = height;
     freeRects.clear();
     freeRects.append(PackRect { width, height, 0.0f, 0.0f, false });
 }
@@ -19,6 +21,16 @@ FreeRectSplit Split(float w, float h, const PackRect& r)
     return SplitFreeRect(w, h, FreeRect { r.width, r.height, r.x, r.y, 0 });
 }
 
+// The side of a box longer than the free rectangle's as the rectangle takes
+// it: the rectangle's own where the box is at most the tolerance longer and
+// the rectangle reaches the bin's edge (end) on that side, so that nothing
+// of the bin lies beyond.
+float Taken(float side, float freeStart, float freeSide, float end, float tolerance)
+{
+    if (double(side) > double(freeSide) + tolerance) return side;
+    return double(freeStart) + freeSide >= double(end) - tolerance ? freeSide : side;
+}
+
 PackRect Free(const FreeRect& r)
 {
     return PackRect { r.width, r.height, r.x, r.y, false };
@@ -26,16 +38,21 @@ PackRect Free(const FreeRect& r)
 
 } // namespace
 
-PackPlacement RectPacker::Insert(float width, float height)
+PackPlacement RectPacker::Insert(float width, float height, float toleranceX, float toleranceY)
 {
     // The newest rectangles, cut off by the latest placements, come first.
     for (qsizetype n = freeRects.size() - 1; n >= 0; --n) {
         const PackRect free = freeRects[n];
-        const FreeRectSplit upright = Split(width, height, free);
+        const auto split = [&](float w, float h) {
+            if (w > free.width) w = Taken(w, free.x, free.width, binWidth, toleranceX);
+            if (h > free.height) h = Taken(h, free.y, free.height, binHeight, toleranceY);
+            return Split(w, h, free);
+        };
+        const FreeRectSplit upright = split(width, height);
         bool turn = false;
         FreeRectSplit cut = upright;
         if (allowRotation) {
-            const FreeRectSplit turned = Split(height, width, free);
+            const FreeRectSplit turned = split(height, width);
             if (upright.count >= 0) {
                 turn = turned.count >= 0 && turned.count < upright.count;
             } else if (turned.count >= 0) {

@@ -39,10 +39,16 @@ public:
     // Places the box in the newest free rectangle that takes it, unturned
     // unless turning leaves fewer new free rectangles or only the turned box
     // fits (with rotation allowed). Nothing changes when none takes it.
-    PackPlacement Insert(float width, float height);
+    // Along x and y, a box at most the tolerance longer than a free
+    // rectangle that reaches the bin's edge there fills it and stands out of
+    // the bin by that much: a stack of boxes whose floats add up to the
+    // bin's side, a float step over it.
+    PackPlacement Insert(float width, float height, float toleranceX = 0.0f, float toleranceY = 0.0f);
 
     float usedWidth = 0.0f;
     float usedHeight = 0.0f;
+    float binWidth = 0.0f;
+    float binHeight = 0.0f;
     QList<PackRect> freeRects;
     bool allowRotation = false;
 };

@@ -87,8 +87,9 @@ struct Model
 {
     PreparedNest problem;
     std::vector<std::uint64_t> itemIds; // per geometry: the input item it stands for
-    // Per geometry: the outline is the part's grown (LooseGrowth), where the
-    // units do not hold the part exactly.
+    // Per geometry: the units do not hold the part exactly, so that it keeps
+    // no exact fits (and its outline is grown by LooseGrowth unless its
+    // floats are no finer than the units, HeldToItsFloats).
     std::vector<char> loose;
     // Per geometry and orientation: where the grown outline stands higher
     // than the strip, the floats the copy's y takes (its outline is cut to
@@ -154,6 +155,69 @@ std::int64_t HeightUnits(float height, double scale)
     return WholeUnits(double(height), scale) ? std::llround(units) : std::int64_t(std::floor(units));
 }
 
+// Whether the outline turns clockwise or counter-clockwise all round (runs
+// of collinear points aside).
+bool Convex(const std::vector<std::array<float, 2>>& points)
+{
+    const std::size_t n = points.size();
+    int sign = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& a = points[k];
+        const auto& b = points[(k + 1) % n];
+        const auto& c = points[(k + 2) % n];
+        const double cross
+            = (double(b[0]) - a[0]) * (double(c[1]) - b[1]) - (double(b[1]) - a[1]) * (double(c[0]) - b[0]);
+        const int turn = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+        if (turn == 0) continue;
+        if (sign != 0 && turn != sign) return false;
+        sign = turn;
+    }
+    return true;
+}
+
+// Whether rounding the item's points to units keeps it as exactly as its
+// own floats are known: a convex outline at quarter turns whose fit its
+// caller knows only to the float step where its floats lie (drawnReach), at
+// least half a unit there (parts on a sheet half a metre high or more).
+// Its exact outline then lies within half a unit of the search's, which
+// the hand-back's float steps part where copies meet; the growth a part
+// the units hold less well than its floats needs would keep such parts a
+// few units apart and from the strip's edges, and a strip as long as the
+// sheet, or columns and stacks of panels that add up to its length or
+// height, a few units too long.
+bool HeldToItsFloats(const ItemInput& in, double scale)
+{
+    if (in.hasRotations)
+        for (const float r : in.rotations)
+            if (std::fmod(double(r), 90.0) != 0) return false;
+    return FloatStepAt(in.drawnReach) * scale >= 0.5 && Convex(in.points);
+}
+
+// Whether the search sees the item grown (LooseGrowth): the units do not
+// hold it exactly, nor as exactly as its floats are known.
+bool Grows(const ItemInput& in, double scale)
+{
+    return !HeldByUnits(in, scale) && !HeldToItsFloats(in, scale);
+}
+
+// The search's strip: as high as the float height, or where the copies the
+// search holds exactly may stand out of it (HeightSlack), that
+// much higher less the half unit their points may lie beyond their
+// rounding, so that a stack of parts whose floats add up to the strip's
+// height (36.5 and 11.5 in on 48 in, a float step over) is one the search
+// can make; never so much higher that a grown copy's growth would no longer
+// keep it within the strip itself.
+std::int64_t SearchHeight(float height, const std::vector<ItemInput>& items, double scale)
+{
+    double slack = std::numeric_limits<double>::infinity();
+    for (const ItemInput& in : items)
+        if (in.demand > 0 && !Grows(in, scale)) slack = std::min(slack, HeightSlack(in, scale));
+    const std::int64_t strict = HeightUnits(height, scale);
+    if (!(slack > 0) || !std::isfinite(slack)) return strict;
+    const std::int64_t raised = std::int64_t(std::floor((double(height) + slack) * scale - 0.5));
+    return std::clamp(raised, strict, strict + std::int64_t(LooseGrowth) - 1);
+}
+
 // The ring grown by LooseGrowth, holes and slits it closes filled.
 Path64 Grown(const Path64& ring)
 {
@@ -183,7 +247,12 @@ FloatSpan FloatsWithinHeight(const ItemInput& item, float rotation, float height
     };
     const PlacedOutline turned = placed(0, false);
     FloatSpan span { ToFloat(-turned.minY, true), ToFloat(double(height) - turned.maxY, false) };
-    const auto inside = [&](double y) { return WithinHeight(placed(y, false), double(height)); };
+    // Within the strip itself where floats allow, as the search has the copy.
+    const auto inside = [&](double y) {
+        PlacedOutline at = placed(y, false);
+        at.slack = 0;
+        return WithinHeight(at, double(height));
+    };
     for (int k = 0; k < 4 && span.low <= span.high && !inside(span.low); ++k)
         span.low = ToFloat(std::nextafter(float(span.low), std::numeric_limits<float>::infinity()), true);
     for (int k = 0; k < 4 && span.low <= span.high && !inside(span.high); ++k)
@@ -287,16 +356,19 @@ Path64 SearchRing(const Path64& ring)
 // clear on their exact outlines too, and inside the strip: their rounding
 // (up to half a unit, hundreds of float steps where the outlines are small)
 // would otherwise leave copies over one another, or a stack taller than the
-// strip, by more than any small move mends. At a turn where such a part
-// stands the strip's full height, its outline is cut to that height; one
-// that stands it at every turn it takes has no stack to guard and goes in
-// as it is, cut so.
+// strip, by more than any small move mends; but where their floats are no
+// finer than the units (HeldToItsFloats), as they go in, and a stack of
+// them may stand out of the strip by the slack its caller allows
+// (SearchHeight). At a turn where such a part stands the strip's full
+// height, its outline is cut to that height; one that stands it at every
+// turn it takes has no stack to guard and goes in as it is, cut so.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
     Model m;
     m.heightMm = stripHeight;
-    m.height = HeightUnits(stripHeight, scale);
+    m.height = SearchHeight(stripHeight, items, scale);
+    const std::int64_t strictHeight = HeightUnits(stripHeight, scale);
     m.problem.options.density = 1; // push left: the strip's length runs along x
     m.problem.options.spacing = 0;
     m.problem.options.scale = scale;
@@ -336,7 +408,7 @@ Model BuildModel(
         const auto searched
             = [stopped](const Path64& outline) { return stopped ? outline : SearchRing(outline); };
         const bool loose = !HeldByUnits(in, scale);
-        const Path64 grown = searched(loose ? Grown(ring) : ring);
+        const Path64 grown = searched(Grows(in, scale) ? Grown(ring) : ring);
         std::vector<TurnFit> turns;
         std::set<int> keys;
         for (const float r : in.hasRotations ? in.rotations : std::vector<float> { 0.0f }) {
@@ -346,7 +418,9 @@ Model BuildModel(
             if (!keys.insert(key).second) continue;
             const Box box
                 = FullNest::ContoursBox(FullNest::RotateContours({ Contour { grown, {} } }, a, false));
-            TurnFit t { a, key, box.bottom - box.top > m.height, {} };
+            // Standing the strip's own height: the search's may be a little
+            // higher for stacks, but such a part stands centred on the strip.
+            TurnFit t { a, key, box.bottom - box.top > strictHeight, {} };
             if (t.full) {
                 t.span = FloatsWithinHeight(in, float(a), stripHeight);
                 if (t.span.Empty()) continue; // never fits the strip
@@ -1080,6 +1154,11 @@ int WorkerCount(int threads)
     if (threads > 0) return threads;
     const int hardware = int(std::thread::hardware_concurrency());
     return std::clamp(hardware - 1, 1, 8);
+}
+
+double HeightSlack(const ItemInput& item, double unitsPerMm)
+{
+    return item.drawnReach > 0 && !Grows(item, unitsPerMm) ? HeightToleranceAt(item.drawnReach) : 0;
 }
 
 bool FitsStrip(

@@ -176,6 +176,15 @@ constexpr double HeightTolerance = 0.0001;
 // the drivers' page and sheet tests follow.
 double HeightToleranceAt(double drawnReach);
 
+// How far any copy of the item may stand out of the strip above and below
+// at a run of the scale: where the search holds the outline as exactly as
+// drawnReach says its floats are known (on whole units, or convex at
+// quarter turns with floats no finer than the units there), the tolerance
+// there (HeightToleranceAt), which the caller's sheet allows too, so that a
+// stack of parts whose floats add up to the strip's height, a float step
+// over it, is placed; else 0, and its copies lie within the strip.
+double HeightSlack(const ItemInput& item, double unitsPerMm);
+
 // The largest coordinate of the points, in absolute value: where floats
 // hold them.
 double Reach(const std::vector<std::array<float, 2>>& points);

@@ -1,10 +1,11 @@
 // Pack Wise's driver around the strip optimiser, without the search: the
 // strip nester turning part shapes into the interface's items (each padded
 // outline an offset of its shape), and the page test over a layout of them.
-// PackwiseDriver/<parts>: that many parts (ellipses, ten-point stars and
-// drawn rectangles in turn) drawn far from the origin, with a part spacing
-// of 3 on a 48 in strip: the nester's construction and the page test's
-// time, per run.
+// PackwiseDriver/<parts>: 60, 300 or 2000 parts (ellipses, ten-point stars
+// and drawn rectangles in turn) drawn far from the origin, with a part
+// spacing of 3 on a 48 in strip: the nester's construction and the page
+// test's time (the check of each part against the sheet and the parts kept
+// before it), per run.
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
@@ -96,7 +97,8 @@ void PackwiseDriver(benchmark::State& state, int count)
         const auto t2 = Clock::now();
         StripNestResult inside;
         kept = KeepInsidePage(result, data->parts, *data, Point2(0, 0),
-            PackwisePageRect(Point2(0, 0), along + 10, height, prefs.DockPadding), inside);
+            PackwisePageRect(Point2(0, 0), along + 10, height, prefs.DockPadding), prefs.DockLockInner,
+            inside);
         const auto t3 = Clock::now();
         constructMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
         keepMs = std::chrono::duration<double, std::milli>(t3 - t2).count();
@@ -113,3 +115,4 @@ void PackwiseDriver(benchmark::State& state, int count)
 
 BENCHMARK_CAPTURE(PackwiseDriver, 60, 60)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(PackwiseDriver, 300, 300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PackwiseDriver, 2000, 2000)->Unit(benchmark::kMillisecond)->Iterations(1);

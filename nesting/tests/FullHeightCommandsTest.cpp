@@ -9,6 +9,7 @@
 #include "nesting/QuickNest.h"
 #include "nesting/StripOptimizer.h"
 
+#include "NestCommandCases.h"
 #include "NestCommandFixture.h"
 #include "WorkerNestHandler.h"
 
@@ -25,117 +26,11 @@
 #include <vector>
 
 using namespace testshapes;
+using namespace nestcases;
 
 namespace {
 
 constexpr double Inches48 = 48 * 25.4;
-
-// A shape as a case gives it: a file's closed polyline through its corners
-// rounded to floats where they lie, a rectangle as the rectangle tool draws
-// it (its corner at x, y, turned about its centre), or a group of drawn
-// rectangles moved to x, y by the group's transform.
-struct Piece
-{
-    enum Kind
-    {
-        File,
-        Drawn,
-        Group
-    } kind
-        = Drawn;
-    double x = 0, y = 0, w = 0, h = 0;
-    double degrees = 0;
-    std::vector<Piece> children {};
-    bool full = false; // as high as the sheet
-};
-
-Piece FileAt(double x, double y, double w, double h, bool full = false)
-{
-    return { Piece::File, x, y, w, h, 0, {}, full };
-}
-Piece DrawnAt(double x, double y, double w, double h, bool full = false, double degrees = 0)
-{
-    return { Piece::Drawn, x, y, w, h, degrees, {}, full };
-}
-
-std::unique_ptr<Shape> Make(const Piece& p)
-{
-    switch (p.kind) {
-    case Piece::File:
-        return Polyline({ { float(p.x), float(p.y) }, { float(p.x + p.w), float(p.y) },
-                            { float(p.x + p.w), float(p.y + p.h) }, { float(p.x), float(p.y + p.h) } },
-            true);
-    case Piece::Drawn:
-        return Drawn(float(p.x), float(p.y), float(p.w), float(p.h), float(p.degrees));
-    case Piece::Group: {
-        auto group = std::make_unique<GroupShape>();
-        for (const Piece& child : p.children)
-            group->AddChild(Make(child).release(), false);
-        group->Transform = Matrix2(Point2(float(p.x), float(p.y)));
-        group->InvalidateAll();
-        return group;
-    }
-    }
-    return nullptr;
-}
-
-// The largest coordinate at which the piece's floats were rounded: where a
-// file's points lie, a drawn rectangle's half sizes about its centre turned
-// as drawn, a group's children where they lie in the group.
-double Reach(const Piece& p)
-{
-    switch (p.kind) {
-    case Piece::File:
-        return std::max({ std::fabs(p.x), std::fabs(p.y), std::fabs(p.x + p.w), std::fabs(p.y + p.h) });
-    case Piece::Drawn: {
-        const double a = p.degrees * std::numbers::pi / 180, c = std::fabs(std::cos(a)),
-                     s = std::fabs(std::sin(a));
-        return std::max(p.w / 2 * c + p.h / 2 * s, p.w / 2 * s + p.h / 2 * c);
-    }
-    case Piece::Group: {
-        double reach = 0;
-        for (const Piece& child : p.children)
-            reach = std::max({ reach, std::fabs(child.x), std::fabs(child.y), std::fabs(child.x + child.w),
-                std::fabs(child.y + child.h) });
-        return reach;
-    }
-    }
-    return 0;
-}
-
-// The target as drawn, in double: a drawn rectangle by its centre and half
-// sizes, a file's polyline where its floats put it.
-DRect2 SheetAsDrawn(const Piece& target)
-{
-    DRect2 out;
-    if (target.kind == Piece::Drawn) {
-        const double rx = float(target.w / 2), ry = float(target.h / 2);
-        out.x = double(float(target.x + rx)) - rx;
-        out.y = double(float(target.y + ry)) - ry;
-        out.width = 2 * rx;
-        out.height = 2 * ry;
-    } else {
-        out.x = float(target.x);
-        out.y = float(target.y);
-        out.width = double(float(target.x + target.w)) - out.x;
-        out.height = double(float(target.y + target.h)) - out.y;
-    }
-    return out;
-}
-
-// Where the floats of the sheet's bottom and top edges lie: a file's in the
-// design, a drawn rectangle's about its centre.
-double SheetReach(const Piece& target)
-{
-    if (target.kind == Piece::Drawn) return target.h / 2;
-    return std::max(std::fabs(target.y), std::fabs(target.y + target.h));
-}
-
-double FloatStepAt(double v)
-{
-    const float f = float(std::fabs(v));
-    return double(std::nextafter(f, 1e30f)) - double(f);
-}
 
 struct Case
 {
@@ -148,41 +43,18 @@ struct Case
     bool quickNest = true;
 };
 
-class FullHeightCommandsTest : public NestCommandFixture
+class FullHeightCommandsTest : public CaseCommandFixture
 {
 protected:
-    FullHeightCommandsTest()
-        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), true)
-    {
-    }
-
     // Runs one command on the case's shapes, drawn afresh, and checks what
     // it did.
     void RunCase(const Case& c, bool packWise)
     {
         SCOPED_TRACE(packWise ? "Pack Wise" : "Quick Nest");
         history.Clear();
-        selection.clear();
-        Messages().clear();
-        ExpectedTitle()
-            = packWise ? QStringLiteral("Pack Wise Unsuccessful") : QStringLiteral("Quick Nest Unsuccessful");
         prefs.DockPadding = c.spacing;
-        prefs.DockQuickNestLockRotation = c.step == 0;
-        Add(Make(c.target));
-        QList<Shape*> parts;
-        double reach = SheetReach(c.target);
-        for (const Piece& p : c.parts) {
-            parts.append(Add(Make(p)));
-            reach = std::max(reach, Reach(p));
-        }
-        if (packWise) {
-            WorkerHandler handler;
-            handler.step = c.step;
-            handler.untilItFits = true;
-            PackwiseSelection(selection, prefs, project, history, handler);
-        } else {
-            QuickNestSelection(selection, prefs, history);
-        }
+        double reach = 0;
+        const QList<Shape*> parts = RunCommand(packWise, c.target, c.parts, c.step, reach);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
         // Out of the sheet as drawn by no more than the tolerance the parts

@@ -390,3 +390,140 @@ TEST_F(NestPartsTest, EachCopyCarriesHowFarItsShapeMayLieOutsideIt)
     EXPECT_GT(worst, 0.001f) << "the chords do cut inside the curve";
     qDeleteAll(copies);
 }
+
+// A shape moves once, by its outer ring: a path of an outline and a hole
+// (with an island in the hole) is one part, lock inner on or off, and the
+// layout moves it once; a path of loops side by side is one part too, the
+// hull of its loops, however the layout places it.
+TEST_F(NestPartsTest, APathOfSeveralRingsIsOnePart)
+{
+    auto target = Rect(0, 0, 2000, 2000);
+    auto frame = Rect(300, 0, 600, 300);
+    AddRectRun(*frame, 350, 50, 550, 250);
+    AddRectRun(*frame, 400, 100, 500, 200);
+    auto inside = Rect(360, 60, 380, 80); // another shape in the hole
+    auto pair = Rect(1000, 0, 1100, 100);
+    AddRectRun(*pair, 1200, 0, 1300, 200);
+    const QList<Shape*> selection { target.get(), frame.get(), inside.get(), pair.get() };
+    for (const bool lockInner : { true, false }) {
+        SCOPED_TRACE(lockInner ? "lock inner" : "inner shapes loose");
+        prefs.DockLockInner = lockInner;
+        const auto data = PrepareNestData(selection, prefs, target.get(), true);
+        QList<Shape*> sources;
+        for (Shape* part : std::as_const(data->parts))
+            sources << data->sources.value(part);
+        EXPECT_EQ(sources,
+            lockInner ? (QList<Shape*> { frame.get(), pair.get() })
+                      : (QList<Shape*> { frame.get(), inside.get(), pair.get() }));
+        // The frame's part is its outer ring; the pair's spans both loops.
+        const qsizetype framePart = sources.indexOf(frame.get()), pairPart = sources.indexOf(pair.get());
+        const DRect2 f = data->OwnBounds(data->parts[framePart]);
+        EXPECT_EQ(f.width, 300.0);
+        const DRect2 p = data->OwnBounds(data->parts[pairPart]);
+        EXPECT_EQ(p.x, 1000.0);
+        EXPECT_EQ(p.width, 300.0);
+        EXPECT_EQ(p.height, 200.0);
+
+        StripNestResult result;
+        result.transforms.resize(data->parts.size());
+        for (qsizetype i = 0; i < data->parts.size(); ++i)
+            result.transforms[i] = { Matrix2(Point2(-1000, 500 + 500 * float(i))), true };
+        QList<Shape*> shapes;
+        QList<Matrix2> transforms;
+        TransformsForResult(result, data->parts, *data, Point2(0, 0), lockInner, shapes, transforms);
+        EXPECT_EQ(shapes.count(frame.get()), 1) << "moved once, by its outer ring";
+        EXPECT_EQ(shapes.count(pair.get()), 1);
+        EXPECT_EQ(transforms[shapes.indexOf(frame.get())].dy, 500.0f + 500 * float(framePart));
+    }
+}
+
+// The check before a layout is applied: a part's outline must lie on the
+// sheet by its tolerances, share no area with a part kept before it deeper
+// than the larger tolerance, and move no shape another kept part moves.
+TEST_F(NestPartsTest, ALayoutIsAppliedOnlyWherePartsLieOnTheSheetApart)
+{
+    auto target = Rect(0, 0, 1000, 500);
+    auto a = Rect(2000, 0, 2100, 100);
+    auto b = Rect(2200, 0, 2300, 100);
+    auto frame = Rect(2400, 0, 2700, 300);
+    auto inner = Rect(2450, 50, 2500, 100);
+    const QList<Shape*> selection { target.get(), a.get(), b.get(), frame.get(), inner.get() };
+    const QList<Shape*> order { a.get(), b.get(), frame.get(), inner.get() };
+    DRect2 sheet;
+    sheet.width = 1000;
+    sheet.height = 500;
+    const auto at = [](double x, double y) { return DMatrix2(1, 0, 0, 1, x, y); };
+    const double tolerance = 0.0001;
+    struct Case
+    {
+        const char* what;
+        std::vector<DMatrix2> moves; // of a, b, frame and inner, in turn
+        std::vector<char> kept;
+    };
+    const Case cases[] = {
+        { "side by side, touching", { at(-2000, 0), at(-2100, 0), at(-2200, 0), at(-1850, -50) },
+            { 1, 1, 1, 1 } },
+        { "the inner shape back inside the frame's outline",
+            { at(-2000, 0), at(-2100, 0), at(-2200, 0), at(-2150, 0) }, { 1, 1, 1, 0 } },
+        { "b less than its tolerance over a",
+            { at(-2000, 0), at(-2100 - 0.00006, 0), at(-2000, 200), at(-1850, -50) }, { 1, 1, 1, 1 } },
+        { "b 50 over a", { at(-2000, 0), at(-2150, 0), at(-2000, 200), at(-1850, -50) }, { 1, 0, 1, 1 } },
+        { "the frame 50 off the sheet", { at(-2000, 0), at(-2100, 0), at(-2450, 0), at(-1850, -50) },
+            { 1, 1, 0, 1 } },
+        { "a past the sheet's end by half its tolerance",
+            { at(-1100 + 0.00005, 0), at(-2100, 0), at(-2200, 0), at(-1850, -50) }, { 1, 1, 1, 1 } },
+        { "a past the sheet's end by twice that",
+            { at(-1100 + 0.0002, 0), at(-2100, 0), at(-2200, 0), at(-1850, -50) }, { 0, 1, 1, 1 } },
+    };
+    prefs.DockLockInner = false;
+    const auto data = PrepareNestData(selection, prefs, target.get(), true);
+    ASSERT_EQ(data->parts.size(), 4);
+    for (const Case& c : cases) {
+        std::vector<NestPlacement> placements;
+        for (std::size_t i = 0; i < c.moves.size(); ++i)
+            placements.push_back(
+                { data->sources.key(order[qsizetype(i)]), c.moves[i], tolerance, tolerance });
+        EXPECT_EQ(ApplicablePlacements(*data, placements, sheet, false), c.kept) << c.what;
+    }
+    // With lock inner the inner shape rides with the frame: a second
+    // placement of the frame would move both twice.
+    prefs.DockLockInner = true;
+    const auto locked = PrepareNestData(selection, prefs, target.get(), true);
+    ASSERT_EQ(locked->parts.size(), 3);
+    Shape* framePart = locked->sources.key(frame.get());
+    const std::vector<NestPlacement> twice { { framePart, at(-2400, 0), tolerance, tolerance },
+        { framePart, at(-2400, 200), tolerance, tolerance } };
+    EXPECT_EQ(ApplicablePlacements(*locked, twice, sheet, true), (std::vector<char> { 1, 0 }));
+}
+
+// A sheet turned a quarter by the rotate command stands a hair off the axes
+// (a float right angle's cosine is -4.4e-8): a 4 x 8 ft or 4 x 12 ft sheet
+// so turned, at the origin or far out, is still the target; one turned by a
+// hundredth of a degree is not.
+TEST_F(NestPartsTest, ALongSheetTurnedAQuarterIsAxisAligned)
+{
+    struct Case
+    {
+        const char* what;
+        float x, length, degrees;
+        bool aligned;
+    };
+    const Case cases[] = {
+        { "4 x 8 ft turned 90 degrees", 0, 2438.4f, 90, true },
+        { "4 x 12 ft turned -90 degrees", 0, 3657.6f, -90, true },
+        { "4 x 8 ft turned 90 degrees 10 m out", 10000.37f, 2438.4f, 90, true },
+        { "4 x 8 ft turned 270 degrees", 0, 2438.4f, 270, true },
+        { "4 x 8 ft turned 90.01 degrees", 0, 2438.4f, 90.01f, false },
+        { "4 x 8 ft turned 0.01 degrees", 0, 2438.4f, 0.01f, false },
+    };
+    for (const Case& c : cases) {
+        MessageLog::messages().clear();
+        auto sheet = Drawn(c.x, 0, c.length, 1219.2f, c.degrees);
+        auto part = Rect(5000, 0, 5100, 100);
+        Shape* target = FindNestTarget({ sheet.get(), part.get() }, PackWiseFailureTitle());
+        EXPECT_EQ(target, c.aligned ? sheet.get() : nullptr) << c.what;
+        EXPECT_EQ(shown.texts(),
+            c.aligned ? QStringList() : QStringList { "Target rectangle must be axis aligned" })
+            << c.what;
+    }
+}

@@ -229,3 +229,47 @@ TEST(NestOptimizer, CallsOnTwoThreadsDoNotDisturbEachOther)
     for (qsizetype i = 0; i < alone2.size(); ++i)
         EXPECT_EQ(together2[i].placed, alone2[i].placed);
 }
+
+// Boxes whose sides add up to the bin's a float step over it fill it: a box
+// at most its tolerance longer than a free rectangle reaching the bin's
+// edge fills that rectangle and stands out of the bin by as much; one
+// twice as long does not, and neither does one against a rectangle that
+// ends inside the bin.
+TEST(RectPacker, ABoxATolerancePastTheBinsEdgeFillsTheLastRectangle)
+{
+    const float bin = 1219.19995f, low = 927.09998f, tolerance = 2.44e-4f;
+    const float over = bin - low + 3.05e-5f; // a quarter step over at 1219
+    struct Case
+    {
+        const char* what;
+        float second;
+        float tolerance;
+        bool placed;
+    } cases[] = {
+        { "a quarter step over, within the tolerance", over, tolerance, true },
+        { "the same without a tolerance", over, 0, false },
+        { "twice the tolerance over", bin - low + 2 * tolerance, tolerance, false },
+    };
+    for (const Case& c : cases) {
+        RectPacker packer;
+        packer.Reset(1000, bin);
+        ASSERT_TRUE(packer.Insert(1000, low, tolerance, tolerance).placed);
+        const PackPlacement at = packer.Insert(1000, c.second, c.tolerance, c.tolerance);
+        EXPECT_EQ(at.placed, c.placed) << c.what;
+        if (!at.placed) continue;
+        EXPECT_EQ(at.y, low) << c.what;
+        EXPECT_LE(double(packer.usedHeight), double(bin) + c.tolerance) << c.what;
+        EXPECT_TRUE(packer.freeRects.isEmpty()) << c.what << ": the bin is full";
+    }
+    // The free rectangle right of a box ends at the box's top, inside the
+    // bin: a box a hair taller than it goes above instead, where there is
+    // room (60 x 40 in 100 x 100 leaves 40 x 40 right of it, newest, and
+    // 100 x 60 above it).
+    RectPacker packer;
+    packer.Reset(100, 100);
+    ASSERT_TRUE(packer.Insert(60, 40, 0.001f, 0.001f).placed);
+    const PackPlacement next = packer.Insert(40, 40.0001f, 0.001f, 0.001f);
+    ASSERT_TRUE(next.placed);
+    EXPECT_EQ(next.x, 0.0f);
+    EXPECT_EQ(next.y, 40.0f);
+}

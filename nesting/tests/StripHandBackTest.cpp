@@ -159,12 +159,15 @@ TEST(StripHandBack, ARunHandsBackFloatsThatPassTheCheck)
 }
 
 // Empty when no two copies of the layout share any area and every copy lies
-// inside the strip, both decided exactly on the values handed back. The
-// outlines are mapped as the caller maps them (a quarter turn about their
-// origin, then the translation: sums of floats, exact in double), put on the
-// coarsest power-of-two grid that holds every coordinate as an integer, and
-// intersected pairwise by the reference clipper; a piece of its result with
-// three points off one line is shared area. No tolerance anywhere.
+// inside the strip (above and below by no more than the slack the
+// interface allows a copy of its item, HeightSlack, or for one placed
+// tolerant its tolerance), both decided exactly on the values handed back.
+// The outlines are mapped as the caller maps them (a quarter turn about
+// their origin, then the translation: sums of floats, exact in double), put
+// on the coarsest power-of-two grid that holds every coordinate as an
+// integer, and intersected pairwise by the reference clipper; a piece of
+// its result with three points off one line is shared area. No other
+// tolerance anywhere.
 std::string SharedAreaFault(const std::vector<ItemInput>& items, const Solution& s, float height)
 {
     std::vector<std::vector<std::array<double, 2>>> mapped;
@@ -175,11 +178,14 @@ std::string SharedAreaFault(const std::vector<ItemInput>& items, const Solution&
         if (p.rotation != float(90 * quarter) || quarter < 0 || quarter > 3)
             return "a copy turned off a quarter";
         std::vector<std::array<double, 2>> outline;
-        for (const auto& [px, py] : items[p.itemId].points) {
+        const ItemInput& item = items[p.itemId];
+        const double slack = p.tolerant ? StripOpt::HeightToleranceAt(item.drawnReach)
+                                        : StripOpt::HeightSlack(item, StripOpt::Settings {}.unitsPerMm);
+        for (const auto& [px, py] : item.points) {
             const double x = double(px), y = double(py);
             const double tx[4] = { x, -y, -x, y }, ty[4] = { y, x, -y, -x };
             const double ax = tx[quarter] + p.x, ay = ty[quarter] + p.y;
-            if (ax < 0 || ax > s.stripWidth || ay < 0 || ay > double(height))
+            if (ax < 0 || ax > s.stripWidth || ay < -slack || ay > double(height) + slack)
                 return "a copy of item " + std::to_string(p.itemId) + " leaves the strip at " + Exact(ax)
                     + ", " + Exact(ay);
             reach = std::max({ reach, std::fabs(ax), std::fabs(ay) });

@@ -700,3 +700,48 @@ TEST(StripOptimizer, SettlingKeepsTheShorterOfTheMovesAndThePushes)
         }
     }
 }
+
+// Pieces of a cut list whose heights add up to the strip's, as Pack Wise
+// hands them over on a 48 in sheet (drawn, from their own corners, their
+// floats known to where the sheet's lie): their floats add up to a float
+// step or half of one over the strip, and they stack, the top one at most
+// its tolerance out of the strip, rather than each standing alone.
+TEST(StripOptimizer, PiecesWhoseHeightsAddUpToTheStripsStack)
+{
+    const auto drawn = [](double inches) { return 2.0f * (float(inches * 25.4) / 2.0f); };
+    const float height = drawn(48), width = drawn(39.25);
+    struct Case
+    {
+        const char* what;
+        std::vector<double> inches;
+    } cases[] = {
+        { "36.5 and 11.5 in", { 36.5, 11.5 } },
+        { "21.875 and 26.125 in", { 21.875, 26.125 } },
+        { "four of 12 in", { 12, 12, 12, 12 } },
+    };
+    for (const Case& c : cases) {
+        std::vector<ItemInput> items;
+        for (const double h : c.inches) {
+            ItemInput item;
+            item.id = items.size();
+            item.hasRotations = true;
+            item.rotations = { 0 };
+            item.points = { { 0, 0 }, { width, 0 }, { width, drawn(h) }, { 0, drawn(h) } };
+            item.drawnReach = height;
+            items.push_back(std::move(item));
+        }
+        StripOpt::Settings settings = Budget(40, 10, 2, 5);
+        Until until(settings);
+        const Solution final = StripOpt::Optimise(height, items, settings, [&](const Solution& s, Phase) {
+            if (s.stripWidth < width + 1e-3) until.stop = true;
+        });
+        ASSERT_EQ(final.placements.size(), items.size()) << c.what;
+        EXPECT_LT(final.stripWidth, width + 1e-3) << c.what << ": one column";
+        EXPECT_EQ(StripOpt::LayoutFault(height, items, final), "") << c.what;
+        for (const StripOpt::PlacedCopy& p : final.placements) {
+            const double top = p.y + double(items[p.itemId].points[2][1]);
+            EXPECT_GE(p.y, -StripOpt::HeightToleranceAt(height)) << c.what;
+            EXPECT_LE(top, double(height) + StripOpt::HeightToleranceAt(height)) << c.what;
+        }
+    }
+}

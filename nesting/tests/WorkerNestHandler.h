@@ -8,24 +8,42 @@
 #include "nesting/NestData.h"
 #include "nesting/Packwise.h"
 #include "nesting/StripNester.h"
+#include "nesting/StripOptimizer.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
 namespace testshapes {
 
-// Whether a layout the search found places every part it took within a
-// strip no longer than the page.
-inline bool Fits(const StripNestResult& found, int phase, float width)
+// Whether the page keeps every part of a layout the search found: each one
+// it took placed, and the command's page test keeping them all, or with
+// further pages to come, every one that does not reach past the page's end
+// (by more than the tolerance along it), those going to the next page. The
+// strip's own length is no measure: it covers a unit or two past the
+// copies.
+inline bool FitsPage(const StripNestResult& found, int phase, const QList<Shape*>& remaining,
+    const NestData& data, const Point2& origin, const DRect2& page, const Preferences& prefs)
 {
-    if (phase == StripNestExploreInfeasible || phase == StripNestSeparate || found.stripWidth > width)
-        return false;
-    for (qsizetype i = 0; i < found.transforms.size(); ++i)
-        if (!found.transforms[i].placed && !found.skipped.contains(int(i))) return false;
-    return true;
+    if (phase == StripNestExploreInfeasible || phase == StripNestSeparate) return false;
+    int placed = 0, beyond = 0;
+    for (qsizetype i = 0; i < found.transforms.size(); ++i) {
+        const StripNestPartTransform& t = found.transforms[i];
+        if (!t.placed) {
+            if (!found.skipped.contains(int(i))) return false;
+            continue;
+        }
+        ++placed;
+        if (!prefs.NestMultisheet || i >= remaining.size()) continue;
+        const DRect2 b = data.MovedBounds(remaining[i], t.Then(origin));
+        const double along = std::max(t.tolerance, StripOpt::HeightToleranceAt(data.sheetReachAlong));
+        if (b.x + b.width > page.x + page.width + along) ++beyond;
+    }
+    StripNestResult kept;
+    return KeepInsidePage(found, remaining, data, origin, page, prefs.DockLockInner, kept) + beyond == placed;
 }
 
 // Runs each page's nester on a thread of its own and previews the layout on
@@ -36,8 +54,8 @@ class WorkerHandler : public LiveNestHandler
 {
 public:
     // The search runs until it holds a layout that places every part it can
-    // within the page, however long a busy machine makes that, rather than
-    // for a time.
+    // within the page (FitsPage), however long a busy machine makes that,
+    // rather than for a time.
     bool untilItFits = false;
 
     struct Call
@@ -55,11 +73,13 @@ public:
         StripNester nester(prefs, height, data.OwnFrames(remaining), step, data.sheetReach);
         StripNestResult result;
         const bool stop = page == stopOnPage;
+        const DRect2 pageRect = PackwisePageRect(origin, width, height, prefs.DockPadding);
         std::thread worker([&] {
             result = nester.Run(
                 [&](const StripNestResult& found, int phase) {
                     if (stop && phase == StripNestExplore) nester.Stop();
-                    if (untilItFits && Fits(found, phase, width)) nester.Stop();
+                    if (untilItFits && FitsPage(found, phase, remaining, data, origin, pageRect, prefs))
+                        nester.Stop();
                 },
                 untilItFits ? 600 : 2);
         });

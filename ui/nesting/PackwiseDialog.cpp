@@ -225,7 +225,8 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
             const std::lock_guard lock(run.previewLock);
             ApplyTransforms(sources, liveTransforms);
             StripNestResult kept;
-            const int inside = KeepInsidePage(solution, remaining, data, origin, pageRect, kept);
+            const int inside
+                = KeepInsidePage(solution, remaining, data, origin, pageRect, prefs.DockLockInner, kept);
             ShowPackWiseLayout(kept, remaining, data, origin, prefs.DockPadding, prefs.DockLockInner);
             run.progress.updateLabels(kept, kind, inside);
             sendLaserEvent(LE_REDRAW);

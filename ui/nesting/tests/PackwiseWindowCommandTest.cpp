@@ -184,3 +184,46 @@ TEST_F(PackwiseWindowCommandTest, APanelBesideATargetAFileDrewFarOutIsPlacedStan
         << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
     EXPECT_NEAR(b.height, sheet.height, slack) << "standing";
 }
+
+// A rip as long as a 4 x 8 ft sheet drawn with the rectangle tool, beside
+// two small parts, through the window's own nester: the window counts all
+// three placed and the page keeps them, the strip along the sheet's whole
+// length.
+TEST_F(PackwiseWindowCommandTest, AStripAsLongAsTheSheetIsPlacedAndCounted)
+{
+    prefs.DockQuickNestLockRotation = true;
+    const float length = 96 * 25.4f, height = 48 * 25.4f;
+    QList<Shape*> parts;
+    Shape* target = nullptr;
+    for (Shape* s : std::initializer_list<Shape*> { Drawn(0, 0, length, height).release(),
+             Drawn(3000, 2000, length, 300).release(), Drawn(3000, 4000, 200, 150).release(),
+             Drawn(3300, 4000, 200, 150).release() }) {
+        s->SetLayer(&layer);
+        project.AddShape(s, true);
+        selection.append(s);
+        if (target)
+            parts.append(s);
+        else
+            target = s;
+    }
+    QString shownPlaced;
+    QObject::connect(&window, &QDialog::finished, [&] { shownPlaced = Child<QLabel>("lblPlaced")->text(); });
+    QTimer::singleShot(0, &window, [this] {
+        Child<QComboBox>("cmbOptimize")->setCurrentIndex(0); // Express
+        Child<QPushButton>("pbStart")->click();
+    });
+    PackwiseSelection(selection, prefs, project, history, window);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(shownPlaced, QStringLiteral("Placed: 3 / 3"));
+    const Rect2 sheet = BoundsOf(target);
+    // Out of the sheet by no more than the tolerance where the floats of
+    // its length lie.
+    const double slack = 2 * double(std::nextafter(length, 1e30f) - length);
+    for (Shape* part : parts) {
+        const Rect2 b = BoundsOf(part);
+        EXPECT_TRUE(b.x >= sheet.x - slack && b.y >= sheet.y - slack && b.Right() <= sheet.Right() + slack
+            && b.Bottom() <= sheet.Bottom() + slack)
+            << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
+    }
+    EXPECT_NEAR(BoundsOf(parts[0]).width, sheet.width, slack) << "along the whole sheet";
+}
