@@ -290,9 +290,11 @@ TEST(PdfBounds, ObjectsBehindChainsOfAnyDepthAreReadOrNamed)
 {
     ScopedLayerTable layers;
     ScopedPreferences prefs;
-    const auto lengthChain = [](bool loop) {
+    const auto lengthChain = [](bool loop, bool misplaced = false) {
         // The content's /Length is stream 5, whose /Length is stream 6 ...
-        // and the last's an integer, or the content again.
+        // and the last's an integer, or the content again. Misplaced, the
+        // table is wrong about where the streams are, and the toolkit
+        // rebuilds it from the file's text when it reads the first.
         return ChainedPage(
             [&](PdfXrefStreamWriter& w) {
                 w.Add(3, PageDictionary);
@@ -302,6 +304,8 @@ TEST(PdfBounds, ObjectsBehindChainsOfAnyDepthAreReadOrNamed)
                     w.Add(k, "<< /Length " + QByteArray::number(k + 1) + " 0 R >>\nstream\nxx\nendstream");
                 w.Add(
                     last, loop ? QByteArray("<< /Length 4 0 R >>\nstream\nxx\nendstream") : QByteArray("2"));
+                for (int k = 4; misplaced && k <= last; ++k)
+                    w.Misplace(k, 20);
             },
             5 + 100'001);
     };
@@ -330,6 +334,10 @@ TEST(PdfBounds, ObjectsBehindChainsOfAnyDepthAreReadOrNamed)
         { "the page in object streams 100,000 deep", PageInChainedObjectStreams(100'000), 0,
             "100000 object(s) of the document lie in object streams stored inside other object streams" },
         { "the content's length behind 100,000 streams", lengthChain(false), 1,
+            "3030 object(s) of the document cannot be read: reading each needs more than 32 other objects "
+            "read first, one for the next." },
+        { "the content's length behind 100,000 streams, the table wrong about where they are",
+            lengthChain(false, true), 1,
             "3030 object(s) of the document cannot be read: reading each needs more than 32 other objects "
             "read first, one for the next." },
         { "the content's length in a loop of 100,002 streams", lengthChain(true), 1,

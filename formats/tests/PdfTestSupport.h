@@ -108,6 +108,8 @@ public:
     }
     // An object the table places at index of object stream stream.
     void InStream(int n, int stream, int index = 0) { entries[n] = { 2, stream, index }; }
+    // The table says object n is at offset, wherever it was written.
+    void Misplace(int n, qint64 offset) { entries[n] = { 1, offset, 0 }; }
     // The table as object xref (the highest number), then the trailer.
     QByteArray Finish(int root, int xref)
     {
