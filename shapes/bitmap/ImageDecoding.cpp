@@ -1,4 +1,5 @@
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/bitmap/PictureBudget.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -212,12 +213,13 @@ qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded)
 QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
 {
     const qint64 needed = ImageMemoryNeeded(size, decoded);
-    if (needed <= MaxImageBytes) return QString();
+    const qint64 bound = PictureBudget::DefaultBound();
+    if (needed <= bound) return QString();
     constexpr qint64 MiB = 1024 * 1024;
     // The largest square of this kind that a load may take, from a size at
     // which the bands weigh nothing.
     const qint64 perMillion = std::max<qint64>(ImageMemoryNeeded(QSize(100000, 10000), decoded) / 1000, 1);
-    const qint64 millions = MaxImageBytes / perMillion;
+    const qint64 millions = bound / perMillion;
     const int side = int(std::sqrt(double(millions)) * 1000.0) / 100 * 100;
     return QCoreApplication::translate("BitmapShape",
         "The image is %1 x %2 pixels: loading it would take %3 MB of memory, more than the %4 MB an image "
@@ -225,7 +227,7 @@ QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
         .arg(size.width())
         .arg(size.height())
         .arg((needed + MiB - 1) / MiB)
-        .arg(MaxImageBytes / MiB)
+        .arg(bound / MiB)
         .arg(millions)
         .arg(side);
 }

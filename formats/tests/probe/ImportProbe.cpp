@@ -22,9 +22,11 @@
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include <atomic>
 #include <cmath>
@@ -129,6 +131,8 @@ int main(int argc, char** argv)
     setrlimit(RLIMIT_CPU, &cpu);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // As the program lets the platform's picture readers allocate.
+    QImageReader::setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
     ScopedLayerTable layers;
     ScopedPreferences prefs;
 
