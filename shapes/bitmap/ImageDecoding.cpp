@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -101,7 +102,10 @@ QSize HeaderSize(const QByteArray& bytes, QImage::Format& format)
 
 // Runs the decode on a thread of its own while this one asks the progress,
 // so that the window it keeps alive stays drawn. A stop cannot cut the
-// decoder short: its image is thrown away when it ends.
+// decoder short: its image is thrown away when it ends. A failure on either
+// thread (no memory for the picture, or for what the window does while the
+// progress is asked) waits for the decode to end and then goes on to the
+// caller as the failure of the load.
 bool DecodeAsking(const QByteArray& bytes, QImage& image)
 {
     std::mutex lock;
@@ -109,24 +113,43 @@ bool DecodeAsking(const QByteArray& bytes, QImage& image)
     bool done = false;
     bool decoded = false;
     QImage result;
+    std::exception_ptr failed;
     std::thread worker([&] {
         QImage local;
-        const bool ok = local.loadFromData(bytes);
+        bool ok = false;
+        std::exception_ptr thrown;
+        try {
+            ok = local.loadFromData(bytes);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         const std::lock_guard<std::mutex> guard(lock);
         decoded = ok;
         result = std::move(local);
+        failed = thrown;
         done = true;
         finished.notify_one();
     });
+    struct Joined
+    {
+        std::thread& thread;
+        ~Joined()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    } joined { worker };
     bool goOn = true;
-    std::unique_lock<std::mutex> wait(lock);
-    while (!finished.wait_for(wait, DecodeAskInterval, [&] { return done; })) {
-        wait.unlock();
-        goOn = ImageLoadProgress::Ask() && goOn;
-        wait.lock();
+    {
+        // Asked once as soon as the decode runs, then every interval.
+        std::unique_lock<std::mutex> wait(lock);
+        do {
+            wait.unlock();
+            goOn = ImageLoadProgress::Ask() && goOn;
+            wait.lock();
+        } while (!finished.wait_for(wait, DecodeAskInterval, [&] { return done; }));
     }
-    wait.unlock();
     worker.join();
+    if (failed) std::rethrow_exception(failed);
     if (!goOn || !decoded) return false;
     image = std::move(result);
     return true;
