@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -113,7 +114,13 @@ bool OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, c
 
 Shape* OBJTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 10) return nullptr;
+    if (!data) return nullptr;
+    if (size < 10) {
+        ReportCritical(QCoreApplication::translate("OBJTranslator", "OBJ Import"),
+            NoModelText(QCoreApplication::translate(
+                "OBJTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size))));
+        return nullptr;
+    }
     ImportBudgetScope scope(*this, qint64(size));
     return scope.Run([&] { return ReadFile(data, size, scope.Budget()); });
 }
@@ -180,12 +187,17 @@ Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budg
         current.reset();
     else if (!current->Faces.isEmpty())
         meshes.append(current.release());
+    const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
     if (const QString text = unusable.Text(); !text.isEmpty() && !budget.Stopped()) {
-        const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
         if (meshes.isEmpty())
             ReportCritical(title, text);
         else
             ReportWarning(title, text);
+    } else if (meshes.isEmpty() && !budget.Stopped()) {
+        ReportCritical(title,
+            NoModelText(QCoreApplication::translate("OBJTranslator",
+                "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr,
+                int(std::min<qsizetype>(positions.size(), INT32_MAX)))));
     }
     if (meshes.isEmpty()) return nullptr;
     ModelShape* result = nullptr;
@@ -206,7 +218,15 @@ Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budg
 
 Shape* OFFTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 10) return nullptr;
+    if (!data) return nullptr;
+    const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
+    const auto unreadable = [&](const QString& why) {
+        ReportCritical(title, NoModelText(why));
+        return nullptr;
+    };
+    if (size < 10)
+        return unreadable(QCoreApplication::translate(
+            "OBJTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size)));
     // Line by line in place: a list of every line would hold the file again,
     // in a small allocation per line.
     const QByteArrayView text(data, qsizetype(size));
@@ -223,7 +243,8 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         return line;
     };
     const QByteArray first = takeLine().toByteArray();
-    if (!first.startsWith("OFF") && !first.startsWith("COFF")) return nullptr;
+    if (!first.startsWith("OFF") && !first.startsWith("COFF"))
+        return unreadable(QCoreApplication::translate("OBJTranslator", "The file does not begin with OFF."));
     // The next line that is neither empty nor a comment. (When the text ends
     // first, its last line would not give two counts anyway.)
     auto nextContentLine = [&](QByteArray& out) {
@@ -242,13 +263,16 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
     counts.removeFirst();
     if (counts.size() < 2) {
         QByteArray countsLine;
-        if (!nextContentLine(countsLine)) return nullptr;
-        counts = Fields(countsLine);
+        if (nextContentLine(countsLine)) counts = Fields(countsLine);
     }
-    if (counts.size() < 2) return nullptr;
+    if (counts.size() < 2)
+        return unreadable(
+            QCoreApplication::translate("OBJTranslator", "The file gives no counts of vertices and faces."));
     const qint64 vertexCount = HeaderCount(counts[0]);
     const qint64 faceCount = HeaderCount(counts[1]);
-    if (vertexCount == 0) return nullptr;
+    if (vertexCount == 0)
+        return unreadable(
+            QCoreApplication::translate("OBJTranslator", "The file's header counts no vertices."));
     ImportBudgetScope scope(*this, qint64(size));
     ImportBudget* budget = &scope.Budget();
     return scope.Run([&]() -> Shape* {
@@ -292,8 +316,9 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
             }
         }
         if (stopped) return nullptr;
-        const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
+        bool said = false;
         auto report = [&](const QString& text) {
+            said = true;
             if (model->Faces.isEmpty())
                 ReportCritical(title, text);
             else
@@ -307,6 +332,10 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         else if (facesRead < faceCount)
             report(CountPastFileText(MeshElement::Faces, faceCount, facesRead, !model->Faces.isEmpty()));
         if (const QString text = unusable.Text(); !text.isEmpty()) report(text);
+        if (model->Faces.isEmpty() && !said)
+            return unreadable(QCoreApplication::translate("OBJTranslator",
+                "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr,
+                int(std::min<qsizetype>(vertices.size(), INT32_MAX))));
         if (model->Faces.isEmpty()) return nullptr;
         FinishMeshImport(model.get());
         qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size()
