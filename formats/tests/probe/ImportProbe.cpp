@@ -26,7 +26,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <atomic>
 #include <cmath>
@@ -36,6 +38,7 @@
 #include <new>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -120,19 +123,28 @@ int main(int argc, char** argv)
         return 2;
     }
     [[maybe_unused]] const qint64 limit = qint64(std::atoll(argv[3])) << 20;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // As the program lets the platform's picture readers allocate.
+    QImageReader::setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
 #ifdef QM_PROBE_ASAN
     __sanitizer_install_malloc_and_free_hooks(&MallocHook, &FreeHook);
 #else
+    // Qt converts large pictures on its pool of threads. A thread the
+    // bound keeps from starting would leave a conversion waiting for ever
+    // (the pool drops its part): the pool keeps one thread, started before
+    // the address space is bounded, and its allocations come from the one
+    // heap the bound is meant for.
+    mallopt(M_ARENA_MAX, 1);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    QImage(512, 512, QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
     const rlimit space { rlim_t(limit), rlim_t(limit) };
     setrlimit(RLIMIT_AS, &space);
 #endif
     // A reading that never ends is ended, and shows as the signal it gets.
     const rlimit cpu { rlim_t(std::atoi(argv[4])), rlim_t(std::atoi(argv[4])) };
     setrlimit(RLIMIT_CPU, &cpu);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // As the program lets the platform's picture readers allocate.
-    QImageReader::setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
     ScopedLayerTable layers;
     ScopedPreferences prefs;
 
