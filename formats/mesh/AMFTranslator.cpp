@@ -91,9 +91,7 @@ Shape* AMFTranslator::Import(const char* data, size_t size)
 {
     if (!data) return nullptr;
     if (size < 20) {
-        ReportCritical(Title(),
-            NoModelText(QCoreApplication::translate(
-                "AMFTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size))));
+        ReportCritical(Title(), TooShortText(size));
         return nullptr;
     }
     // One budget for the reading and the placing of the copies.

@@ -116,9 +116,7 @@ Shape* OBJTranslator::Import(const char* data, size_t size)
 {
     if (!data) return nullptr;
     if (size < 10) {
-        ReportCritical(QCoreApplication::translate("OBJTranslator", "OBJ Import"),
-            NoModelText(QCoreApplication::translate(
-                "OBJTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size))));
+        ReportCritical(QCoreApplication::translate("OBJTranslator", "OBJ Import"), TooShortText(size));
         return nullptr;
     }
     ImportBudgetScope scope(*this, qint64(size));
@@ -224,9 +222,10 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         ReportCritical(title, NoModelText(why));
         return nullptr;
     };
-    if (size < 10)
-        return unreadable(QCoreApplication::translate(
-            "OBJTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size)));
+    if (size < 10) {
+        ReportCritical(title, TooShortText(size));
+        return nullptr;
+    }
     // Line by line in place: a list of every line would hold the file again,
     // in a small allocation per line.
     const QByteArrayView text(data, qsizetype(size));

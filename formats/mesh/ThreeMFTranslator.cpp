@@ -69,9 +69,7 @@ Shape* ThreeMFTranslator::Import(const char* data, size_t size)
 {
     if (!data) return nullptr;
     if (size < 20) {
-        ReportCritical(Title(),
-            NoModelText(QCoreApplication::translate(
-                "ThreeMFTranslator", "The file holds %n byte(s), too few for a model.", nullptr, int(size))));
+        ReportCritical(Title(), TooShortText(size));
         return nullptr;
     }
     // One budget for the reading and the placing of the copies.
