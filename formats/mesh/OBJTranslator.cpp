@@ -13,6 +13,16 @@
 
 namespace {
 
+// Why a file of vertices gave no model.
+QString NoFaceText(qsizetype vertices)
+{
+    // Worked out before the call: lupdate's parser does not end on a
+    // template argument list among translate()'s arguments.
+    const int shown = int(std::min(vertices, qsizetype(INT32_MAX)));
+    return QCoreApplication::translate("OBJTranslator",
+        "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr, shown);
+}
+
 QList<QByteArray> Fields(const QByteArray& line)
 {
     return line.simplified().split(' ');
@@ -192,10 +202,7 @@ Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budg
         else
             ReportWarning(title, text);
     } else if (meshes.isEmpty() && !budget.Stopped()) {
-        ReportCritical(title,
-            NoModelText(QCoreApplication::translate("OBJTranslator",
-                "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr,
-                int(std::min<qsizetype>(positions.size(), INT32_MAX)))));
+        ReportCritical(title, NoModelText(NoFaceText(positions.size())));
     }
     if (meshes.isEmpty()) return nullptr;
     ModelShape* result = nullptr;
@@ -331,10 +338,7 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         else if (facesRead < faceCount)
             report(CountPastFileText(MeshElement::Faces, faceCount, facesRead, !model->Faces.isEmpty()));
         if (const QString text = unusable.Text(); !text.isEmpty()) report(text);
-        if (model->Faces.isEmpty() && !said)
-            return unreadable(QCoreApplication::translate("OBJTranslator",
-                "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr,
-                int(std::min<qsizetype>(vertices.size(), INT32_MAX))));
+        if (model->Faces.isEmpty() && !said) return unreadable(NoFaceText(vertices.size()));
         if (model->Faces.isEmpty()) return nullptr;
         FinishMeshImport(model.get());
         qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size()

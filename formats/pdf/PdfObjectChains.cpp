@@ -293,17 +293,21 @@ PdfObjectChains::PdfObjectChains(QPDF& pdf, const char* data, size_t size, Impor
 
 QString PdfObjectChains::Text() const
 {
+    // The counts are worked out before the calls: lupdate's parser does not
+    // end on a template argument list among translate()'s arguments.
+    const int nested = int(std::min(inNestedStreams, qint64(INT32_MAX)));
+    const int behind = int(std::min(behindChains, qint64(INT32_MAX)));
     QStringList parts;
-    if (inNestedStreams > 0)
+    if (nested > 0)
         parts << QCoreApplication::translate("ImportExport",
             "%n object(s) of the document lie in object streams stored inside other object streams, where "
             "no object can be read.",
-            nullptr, int(std::min<qint64>(inNestedStreams, INT32_MAX)));
-    if (behindChains > 0)
+            nullptr, nested);
+    if (behind > 0)
         parts << QCoreApplication::translate("ImportExport",
             "%n object(s) of the document cannot be read: reading each needs more than %1 other objects read "
             "first, one for the next.",
-            nullptr, int(std::min<qint64>(behindChains, INT32_MAX)))
+            nullptr, behind)
                      .arg(MaxDepth);
     return parts.join(QLatin1Char(' '));
 }
