@@ -146,10 +146,14 @@ public:
         window.ui->actionPaste->setEnabled(paste);
         window.ui->actionPaste_in_place->setEnabled(paste);
         // The art browser reloads libraries changed on disk while the window
-        // was in the background; the message covers the time that takes.
-        window.statusBar()->showMessage(MainWindow::tr("Checking for modified art libraries..."));
+        // was in the background; the message covers the time that takes,
+        // unless one the user has yet to read stands there (the end of an
+        // import whose window just closed).
+        QStatusBar* bar = window.statusBar();
+        const bool free = bar->currentMessage().isEmpty();
+        if (free) bar->showMessage(MainWindow::tr("Checking for modified art libraries..."));
         ArtLibraries::reloadChanged();
-        window.statusBar()->clearMessage();
+        if (free) bar->clearMessage();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "project/UiPrefs.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/SharedPathTable.h"
+#include "shapes/bitmap/PictureBudget.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QByteArray>
@@ -288,11 +289,11 @@ public:
     QSet<QString> writtenDepthBases;
     QHash<QString, QImage> loadedDepthBases;
     // The pictures the current read decoded, by their encoded bytes, and
-    // the memory they hold together.
+    // the bound they share.
     QHash<QByteArray, std::shared_ptr<const BitmapShape>> picturesRead;
-    qint64 pictureBytesRead = 0;
-    // What the pictures of one document may hold together; 0 is the bound of
-    // one image (MaxImageBytes). Tests lower it.
+    PictureBudget picturesBudget;
+    // What the pictures of one document may hold together; 0 is the bound
+    // every picture has (PictureBudget). Tests lower it.
     qint64 pictureBound = 0;
     bool rotarySettingChanged = false;
     qint32 shapeSerial = 0;

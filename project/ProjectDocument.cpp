@@ -124,7 +124,7 @@ void Project::BeginImageRead()
     imagesForced = !KeepImagesPreference();
     bitmapTable.keepImages = true;
     picturesRead.clear();
-    pictureBytesRead = 0;
+    picturesBudget = PictureBudget();
 }
 
 void Project::ReportDroppedGeometry()
@@ -136,7 +136,7 @@ void Project::EndImageRead()
 {
     // The models give their uses back before the table may be emptied.
     picturesRead.clear();
-    pictureBytesRead = 0;
+    picturesBudget = PictureBudget();
     bitmapTable.keepImages = false;
     if (imagesForced) bitmapTable.Clear();
     imagesForced = false;

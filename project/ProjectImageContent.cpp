@@ -152,21 +152,23 @@ Project::PictureLoad Project::LoadBitmapData(BitmapShape* b, const QByteArray& b
         if (b->ShareImageOf(**found)) return PictureLoad::Loaded;
     }
     // The document's pictures share one bound, each counted by the most its
-    // load holds.
-    const qint64 bound = pictureBound > 0 ? pictureBound : MaxImageBytes;
+    // load holds; one past the bound on its own is refused by its load, with
+    // why.
+    picturesBudget.SetBound(pictureBound);
     ImageLoadMemory need;
-    if (ImageLoadNeeds(bytes, need) && need.peak <= MaxImageBytes && pictureBytesRead + need.peak > bound) {
+    if (ImageLoadNeeds(bytes, need) && need.peak <= PictureBudget::DefaultBound()
+        && !picturesBudget.Fits(need.peak)) {
         constexpr qint64 MiB = 1024 * 1024;
         warnAt(line,
             QCoreApplication::translate("Project",
                 "A bitmap was left out: with it, the project's pictures would take %1 MB of memory, more "
                 "than the %2 MB they may take together.")
-                .arg((pictureBytesRead + need.peak + MiB - 1) / MiB)
-                .arg(bound / MiB));
+                .arg((picturesBudget.Held() + need.peak + MiB - 1) / MiB)
+                .arg(picturesBudget.Bound() / MiB));
         return PictureLoad::OverBound;
     }
     if (!b->LoadImageData(bytes, false, true)) return PictureLoad::Failed;
-    pictureBytesRead += ImageLoadNeeds(b->SourceImage.size(), b->SourceImage.format()).held;
+    picturesBudget.Hold(b->SourceImage);
     picturesRead.insert(
         bytes, std::shared_ptr<const BitmapShape>(static_cast<BitmapShape*>(b->Clone(nullptr))));
     return PictureLoad::Loaded;

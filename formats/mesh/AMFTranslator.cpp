@@ -90,7 +90,11 @@ uint16_t AMFTranslator::ReadColor(QXmlStreamReader& reader)
 
 Shape* AMFTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 20) return nullptr;
+    if (!data) return nullptr;
+    if (size < 20) {
+        ReportCritical(Title(), TooShortText(size));
+        return nullptr;
+    }
     // One budget for the reading and the placing of the copies.
     ImportBudgetScope scope(*this, qint64(size));
     return scope.Run([&] { return ImportFile(data, size); });
@@ -109,7 +113,11 @@ Shape* AMFTranslator::ImportFile(const char* data, size_t size)
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("amf")) return nullptr;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("amf")) {
+        ReportCritical(
+            Title(), NoModelText(Tr("The file is not an AMF file: its first element is not amf.")));
+        return nullptr;
+    }
     const float scale = UnitScale(reader.attributes().value(QLatin1String("unit")).toString().toLower());
 
     // Materials first, so that volumes may name materials defined after them.
@@ -214,6 +222,8 @@ Shape* AMFTranslator::ImportFile(const char* data, size_t size)
             ReportWarning(Title(), leftOut.join(QLatin1Char('\n')));
         else
             ReportCritical(Title(), leftOut.join(QLatin1Char('\n')));
+    } else if (!result && !(Budget() && Budget()->Stopped())) {
+        ReportCritical(Title(), NoModelText(Tr("The file holds no mesh that can be read.")));
     }
     return result;
 }

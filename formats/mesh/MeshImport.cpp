@@ -180,6 +180,17 @@ qint64 HeaderCount(QByteArrayView text)
     return negative ? -value : value;
 }
 
+QString NoModelText(const QString& why)
+{
+    return why + QLatin1Char('\n') + QCoreApplication::translate("MeshImport", "Nothing was imported.");
+}
+
+QString TooShortText(size_t bytes)
+{
+    return NoModelText(QCoreApplication::translate(
+        "MeshImport", "The file holds %n byte(s), too few for a model.", nullptr, int(bytes)));
+}
+
 QString CountPastFileText(MeshElement counted, qint64 said, qint64 found, bool imported)
 {
     // Whole sentences, so that each reads right in translation; by element,

@@ -164,6 +164,12 @@ enum class MeshElement : quint8
     Triangles,
 };
 
+// Why a file gave no model, as its reader found it, and that nothing was
+// imported: the reader's word on a file it cannot read.
+QString NoModelText(const QString& why);
+// The same for a file of too few bytes to hold a model.
+QString TooShortText(size_t bytes);
+
 // The user's word on a header that counts more than its file holds: it says
 // how many the header promised and how many the file ended after, and
 // whether those were imported or nothing was.

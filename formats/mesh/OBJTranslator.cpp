@@ -8,9 +8,20 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// Why a file of vertices gave no model.
+QString NoFaceText(qsizetype vertices)
+{
+    // Worked out before the call: lupdate's parser does not end on a
+    // template argument list among translate()'s arguments.
+    const int shown = int(std::min(vertices, qsizetype(INT32_MAX)));
+    return QCoreApplication::translate("OBJTranslator",
+        "The file holds no face of three corners or more on the %Ln vertices it gives.", nullptr, shown);
+}
 
 QList<QByteArray> Fields(const QByteArray& line)
 {
@@ -113,7 +124,11 @@ bool OBJTranslator::AddFace(ModelShape* model, const QList<Point3>& positions, c
 
 Shape* OBJTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 10) return nullptr;
+    if (!data) return nullptr;
+    if (size < 10) {
+        ReportCritical(QCoreApplication::translate("OBJTranslator", "OBJ Import"), TooShortText(size));
+        return nullptr;
+    }
     ImportBudgetScope scope(*this, qint64(size));
     return scope.Run([&] { return ReadFile(data, size, scope.Budget()); });
 }
@@ -180,12 +195,14 @@ Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budg
         current.reset();
     else if (!current->Faces.isEmpty())
         meshes.append(current.release());
+    const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
     if (const QString text = unusable.Text(); !text.isEmpty() && !budget.Stopped()) {
-        const QString title = QCoreApplication::translate("OBJTranslator", "OBJ Import");
         if (meshes.isEmpty())
             ReportCritical(title, text);
         else
             ReportWarning(title, text);
+    } else if (meshes.isEmpty() && !budget.Stopped()) {
+        ReportCritical(title, NoModelText(NoFaceText(positions.size())));
     }
     if (meshes.isEmpty()) return nullptr;
     ModelShape* result = nullptr;
@@ -206,7 +223,16 @@ Shape* OBJTranslator::ReadFile(const char* data, size_t size, ImportBudget& budg
 
 Shape* OFFTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 10) return nullptr;
+    if (!data) return nullptr;
+    const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
+    const auto unreadable = [&](const QString& why) {
+        ReportCritical(title, NoModelText(why));
+        return nullptr;
+    };
+    if (size < 10) {
+        ReportCritical(title, TooShortText(size));
+        return nullptr;
+    }
     // Line by line in place: a list of every line would hold the file again,
     // in a small allocation per line.
     const QByteArrayView text(data, qsizetype(size));
@@ -223,7 +249,8 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         return line;
     };
     const QByteArray first = takeLine().toByteArray();
-    if (!first.startsWith("OFF") && !first.startsWith("COFF")) return nullptr;
+    if (!first.startsWith("OFF") && !first.startsWith("COFF"))
+        return unreadable(QCoreApplication::translate("OBJTranslator", "The file does not begin with OFF."));
     // The next line that is neither empty nor a comment. (When the text ends
     // first, its last line would not give two counts anyway.)
     auto nextContentLine = [&](QByteArray& out) {
@@ -242,13 +269,16 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
     counts.removeFirst();
     if (counts.size() < 2) {
         QByteArray countsLine;
-        if (!nextContentLine(countsLine)) return nullptr;
-        counts = Fields(countsLine);
+        if (nextContentLine(countsLine)) counts = Fields(countsLine);
     }
-    if (counts.size() < 2) return nullptr;
+    if (counts.size() < 2)
+        return unreadable(
+            QCoreApplication::translate("OBJTranslator", "The file gives no counts of vertices and faces."));
     const qint64 vertexCount = HeaderCount(counts[0]);
     const qint64 faceCount = HeaderCount(counts[1]);
-    if (vertexCount == 0) return nullptr;
+    if (vertexCount == 0)
+        return unreadable(
+            QCoreApplication::translate("OBJTranslator", "The file's header counts no vertices."));
     ImportBudgetScope scope(*this, qint64(size));
     ImportBudget* budget = &scope.Budget();
     return scope.Run([&]() -> Shape* {
@@ -292,8 +322,9 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
             }
         }
         if (stopped) return nullptr;
-        const QString title = QCoreApplication::translate("OBJTranslator", "OFF Import");
+        bool said = false;
         auto report = [&](const QString& text) {
+            said = true;
             if (model->Faces.isEmpty())
                 ReportCritical(title, text);
             else
@@ -307,6 +338,7 @@ Shape* OFFTranslator::Import(const char* data, size_t size)
         else if (facesRead < faceCount)
             report(CountPastFileText(MeshElement::Faces, faceCount, facesRead, !model->Faces.isEmpty()));
         if (const QString text = unusable.Text(); !text.isEmpty()) report(text);
+        if (model->Faces.isEmpty() && !said) return unreadable(NoFaceText(vertices.size()));
         if (model->Faces.isEmpty()) return nullptr;
         FinishMeshImport(model.get());
         qDebug().noquote() << "OFF Import:" << vertices.size() << "vertices," << model->Faces.size()

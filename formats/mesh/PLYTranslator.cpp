@@ -109,7 +109,13 @@ private:
 
 Shape* PLYTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size <= 9 || std::memcmp(data, "ply", 3) != 0) return nullptr;
+    if (!data) return nullptr;
+    const QString title = QCoreApplication::translate("PLYTranslator", "PLY Import");
+    if (size <= 9 || std::memcmp(data, "ply", 3) != 0) {
+        ReportCritical(title,
+            NoModelText(QCoreApplication::translate("PLYTranslator", "The file does not begin with ply.")));
+        return nullptr;
+    }
     bool binary = false;
     bool littleEndian = true;
     qint64 vertexCount = 0;
@@ -141,7 +147,14 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
             break;
         }
     }
-    if (vertexCount <= 0 || bodyOffset == 0) return nullptr;
+    if (vertexCount <= 0 || bodyOffset == 0) {
+        ReportCritical(title,
+            NoModelText(bodyOffset == 0
+                    ? QCoreApplication::translate(
+                        "PLYTranslator", "The file's header does not end (end_header).")
+                    : QCoreApplication::translate("PLYTranslator", "The file's header counts no vertices.")));
+        return nullptr;
+    }
     ImportBudgetScope scope(*this, qint64(size));
     return scope.Run([&]() -> Shape* {
         PlyReading reading;
@@ -151,7 +164,7 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
             ? BinaryPlyReader(data, size, vertexCount, faceCount, bodyOffset, littleEndian, &reading)
             : AsciiPlyReader(data, size, vertexCount, faceCount, bodyOffset, &reading);
         if (reading.stopped || scope.Budget().Stopped()) return model;
-        const QString title = QCoreApplication::translate("PLYTranslator", "PLY Import");
+        bool said = false;
         // A header counting more than the body holds: the faces were cut
         // off, or never there (the face lines were read as vertices).
         if (reading.verticesRead < vertexCount || reading.facesRead < faceCount) {
@@ -159,17 +172,23 @@ Shape* PLYTranslator::Import(const char* data, size_t size)
             const QString text = CountPastFileText(vertices ? MeshElement::Vertices : MeshElement::Faces,
                 vertices ? vertexCount : faceCount, vertices ? reading.verticesRead : reading.facesRead,
                 model);
+            said = true;
             if (model)
                 ReportWarning(title, text);
             else
                 ReportCritical(title, text);
         }
         if (const QString text = reading.unusable.Text(); !text.isEmpty()) {
+            said = true;
             if (model)
                 ReportWarning(title, text);
             else
                 ReportCritical(title, text);
         }
+        if (!model && !said)
+            ReportCritical(title,
+                NoModelText(QCoreApplication::translate("PLYTranslator",
+                    "The file holds no face of three corners or more on the vertices it gives.")));
         return model;
     });
 }

@@ -55,6 +55,7 @@ public:
     // Takes the next line; false when taking it exhausted the data.
     bool Take()
     {
+        ++number;
         const char* start = data + pos;
         const size_t left = size - pos;
         const void* nl = std::memchr(start, '\n', left);
@@ -69,13 +70,22 @@ public:
     // The text just after the keyword, which the line contains.
     const char* After(const char* keyword) const { return std::strstr(line, keyword) + std::strlen(keyword); }
     size_t Position() const { return pos; }
+    // The line taken, from 1, and its text.
+    qint64 Number() const { return number; }
+    const char* Text() const { return line; }
 
 private:
     const char* data;
     size_t size;
     size_t pos = 0;
+    qint64 number = 0;
     char line[256];
 };
+
+QString Title()
+{
+    return QCoreApplication::translate("STLTranslator", "STL Import");
+}
 
 // One number as the C library's %f reads it in the forms exporters write: blanks
 // first, an optional sign, decimal digits with an optional exponent.
@@ -128,6 +138,10 @@ Shape* STLTranslator::Import(const char* data, size_t size)
             return ReadBinary(data, size);
         }
         if (StartsWithSolid(data, size)) return ReadAscii(data, size);
+        ReportCritical(Title(),
+            NoModelText(QCoreApplication::translate("STLTranslator",
+                "The file holds %n byte(s): an STL file begins with a header of 84 bytes, or with \"solid\".",
+                nullptr, int(size))));
         return nullptr;
     });
 }
@@ -136,7 +150,12 @@ ModelShape* STLTranslator::ReadBinary(const char* data, size_t size)
 {
     if (size < HeaderSize) return nullptr;
     const uint32_t count = ReadU32(data + 80);
-    if (count == 0) return nullptr;
+    if (count == 0) {
+        ReportCritical(Title(),
+            NoModelText(
+                QCoreApplication::translate("STLTranslator", "The file's header counts no triangles.")));
+        return nullptr;
+    }
     if (uint64_t(size) < HeaderSize + RecordSize * uint64_t(count)) {
         // A cut-off file, or one that is no STL at all: either way its
         // triangles cannot be trusted.
@@ -200,7 +219,8 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
                 && !progressCallback(int32_t(qMin<size_t>(lines.Position(), INT32_MAX)),
                     int32_t(qMin<size_t>(size, INT32_MAX))))
                 return nullptr;
-            if (!ParseThree(lines.After("facet normal "), normal)) return nullptr;
+            if (!ParseThree(lines.After("facet normal "), normal))
+                return NotThreeNumbers(lines.Number(), lines.Text());
             ++facets;
             stored = 0;
             more = lines.Take();
@@ -213,7 +233,8 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
             more = lines.Take();
             while (more && lines.Contains("vertex ")) {
                 Point3 p;
-                if (!ParseThree(lines.After("vertex "), p)) return nullptr;
+                if (!ParseThree(lines.After("vertex "), p))
+                    return NotThreeNumbers(lines.Number(), lines.Text());
                 if (stored < 3) corners[stored++] = p;
                 more = lines.Take();
             }
@@ -226,10 +247,19 @@ ModelShape* STLTranslator::ReadAscii(const char* data, size_t size)
     return Finish(std::move(model), unusable);
 }
 
+ModelShape* STLTranslator::NotThreeNumbers(qint64 line, const char* text)
+{
+    ReportCritical(Title(),
+        NoModelText(QCoreApplication::translate("STLTranslator", "Line %L1 does not give three numbers: %2")
+                        .arg(line)
+                        .arg(QString::fromLatin1(text).trimmed())));
+    return nullptr;
+}
+
 ModelShape* STLTranslator::Finish(std::unique_ptr<ModelShape> model, const UnusableTriangles& unusable)
 {
     if (const QString text = unusable.Text(); !text.isEmpty()) {
-        const QString title = QCoreApplication::translate("STLTranslator", "STL Import");
+        const QString title = Title();
         // Triangles left out for their corners are no empty file: with none
         // kept there is nothing to import.
         if (model->Faces.isEmpty() && unusable.Count() > 0) {

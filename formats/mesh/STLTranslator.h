@@ -20,4 +20,6 @@ private:
     // The closing steps, with a word on the triangles left out; null when
     // they were all there was.
     ModelShape* Finish(std::unique_ptr<ModelShape> model, const UnusableTriangles& unusable);
+    // Says which line of an ASCII file does not give its three numbers.
+    ModelShape* NotThreeNumbers(qint64 line, const char* text);
 };

@@ -69,7 +69,11 @@ bool LooksLikeUtf16(QByteArrayView start)
 
 Shape* ThreeMFTranslator::Import(const char* data, size_t size)
 {
-    if (!data || size < 20) return nullptr;
+    if (!data) return nullptr;
+    if (size < 20) {
+        ReportCritical(Title(), TooShortText(size));
+        return nullptr;
+    }
     // One budget for the reading and the placing of the copies.
     ImportBudgetScope scope(*this, qint64(size));
     return scope.Run([&] { return ImportPackage(data, size); });
@@ -80,8 +84,14 @@ Shape* ThreeMFTranslator::ImportPackage(const char* data, size_t size)
     cancelled = false;
     partCut = false;
     unusable = UnusableTriangles();
+    said = false;
+    partsTried = 0;
+    partsTooLarge.clear();
     ZipReader zip(QStringLiteral("import.3mf"), QByteArray::fromRawData(data, qsizetype(size)));
-    if (!zip.IsValid()) return nullptr;
+    if (!zip.IsValid()) {
+        Say(false, NoModelText(Tr("The file does not open as a 3MF package (a zip archive).")));
+        return nullptr;
+    }
     ModelShape* result = nullptr;
     const int main = zip.IndexOf(QStringLiteral("3D/3dmodel.model"));
     if (main >= 0) {
@@ -99,22 +109,49 @@ Shape* ThreeMFTranslator::ImportPackage(const char* data, size_t size)
         if (!part.isEmpty()) result = ReadModel(part);
     }
     partSize = 0;
-    if (partCut && !cancelled) {
+    if (cancelled || (Budget() && Budget()->Stopped())) return result;
+    if (partCut) {
         const QString text
             = Tr("The model part holds a tag longer than %L1 bytes; it was read up to that tag.")
                   .arg(MaxTagLength);
-        if (result)
-            ReportWarning(Title(), text);
-        else
-            ReportCritical(Title(), text + QLatin1Char(' ') + Tr("Nothing was imported."));
+        Say(result, result ? text : text + QLatin1Char(' ') + Tr("Nothing was imported."));
     }
+    // Parts past the bound are named, whether another part gave the model
+    // or none did.
+    constexpr qint64 MiB = 1024 * 1024;
+    for (const auto& [name, bytes] : std::as_const(partsTooLarge)) {
+        const QString text = Tr("The model part %1 unpacks to %L2 MB, more than the %L3 MB a model part may "
+                                "take; it was left out.")
+                                 .arg(name)
+                                 .arg((bytes + MiB - 1) / MiB)
+                                 .arg(MaxModelPartSize / MiB);
+        Say(result, result ? text : NoModelText(text));
+    }
+    if (!result && !said)
+        Say(false,
+            NoModelText(partsTried == 0 ? Tr("The package holds no model part (3D/3dmodel.model).")
+                                        : Tr("The model part holds no mesh that can be read.")));
     return result;
+}
+
+void ThreeMFTranslator::Say(bool warning, const QString& text)
+{
+    said = true;
+    if (warning)
+        ReportWarning(Title(), text);
+    else
+        ReportCritical(Title(), text);
 }
 
 QByteArray ThreeMFTranslator::ReadPart(ZipReader& zip, int index)
 {
+    ++partsTried;
     const uint64_t size = zip.FileSize(index);
-    if (size == 0 || size > MaxModelPartSize) return {};
+    if (size > MaxModelPartSize) {
+        partsTooLarge.append({ zip.FileName(index), qint64(size) });
+        return {};
+    }
+    if (size == 0) return {};
     partSize = qint64(size);
     XmlMarkupFilter filter(MaxTagLength);
     QByteArray raw;
@@ -147,7 +184,12 @@ QByteArray ThreeMFTranslator::ReadPart(ZipReader& zip, int index)
         partCut = true;
         return filter.Take();
     }
-    if (!whole) return {};
+    if (!whole) {
+        // Past the bound while it was unpacked, the directory having said
+        // less.
+        if (inflated > qint64(MaxModelPartSize)) partsTooLarge.append({ zip.FileName(index), inflated });
+        return {};
+    }
     return filtering ? filter.Take() : raw;
 }
 
@@ -259,7 +301,7 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     }
     const MeshAssembly::Bound bound = assembly.Measure();
     if (bound != MeshAssembly::Bound::None) {
-        ReportCritical(Title(), MeshAssembly::BoundText(bound, Tr("components and build items")));
+        Say(false, MeshAssembly::BoundText(bound, Tr("components and build items")));
         return nullptr;
     }
     MeshPlacement placed(Budget());
@@ -277,10 +319,7 @@ void ThreeMFTranslator::ReportLeftOut(const ModelShape* result, const MeshPlacem
     if (placed.Cut() && result) leftOut << placed.CutText(Tr("components and build items"));
     unusable = UnusableTriangles();
     if (leftOut.isEmpty()) return;
-    if (result)
-        ReportWarning(Title(), leftOut.join(QLatin1Char('\n')));
-    else
-        ReportCritical(Title(), leftOut.join(QLatin1Char('\n')));
+    Say(result, leftOut.join(QLatin1Char('\n')));
 }
 
 void ThreeMFTranslator::ReadObject(QXmlStreamReader& reader, float scale, int total, ObjectTable& objects)

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 
+#include <utility>
+
 class ModelShape;
 class QXmlStreamReader;
 class ZipReader;
@@ -60,6 +62,9 @@ private:
     // (and cancelled) to stop.
     bool Progress(qint64 offset, qint64 length);
     void ReportLeftOut(const ModelShape* result, const MeshPlacement& placed);
+    // A message of the import: a warning, or critical; the import says
+    // why it gave nothing unless one was given.
+    void Say(bool warning, const QString& text);
 
     // While a package part is read: progress goes from inflating (the first
     // half of the part's size) to reading its markup (the second half).
@@ -67,4 +72,8 @@ private:
     bool inflating = false;
     UnusableTriangles unusable;
     bool partCut = false;
+    bool said = false;
+    // Model parts tried, and those past their size bound (name, bytes).
+    int partsTried = 0;
+    QList<std::pair<QString, qint64>> partsTooLarge;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,9 @@ QList<DPoint2> RectPoints(double x, double y, double w, double h)
         { x - w / 2, y + h / 2 } };
 }
 
-// Recursive-descent reader of macro arithmetic; "x" multiplies.
+// The reader of macro arithmetic; "x" multiplies. Each parenthesis opens a
+// sum on a stack of its own, so that an expression nested however deep is
+// read in one loop; the stack is bounded by MaxMacroNesting.
 class MacroExpressionReader
 {
 public:
@@ -47,83 +50,127 @@ public:
         , vars(variables)
     {
     }
-    double Sum()
+    // The value; 0 with tooDeep set when parentheses nest past the bound.
+    double Read(bool& tooDeep)
     {
-        double v = Product();
+        tooDeep = false;
+        std::vector<Sum> sums(1);
         for (;;) {
-            SkipBlanks();
-            if (Peek() == '+') {
+            // An operand: its signs, then a parenthesis or a value.
+            Sum& open = sums.back();
+            for (;;) {
+                SkipBlanks();
+                if (Peek() == '-')
+                    open.negate = !open.negate;
+                else if (Peek() != '+')
+                    break;
                 ++i;
-                v += Product();
-            } else if (Peek() == '-') {
+            }
+            if (Peek() == '(') {
                 ++i;
-                v -= Product();
-            } else {
-                return v;
+                if (sums.size() > size_t(MaxMacroNesting)) {
+                    tooDeep = true;
+                    return 0;
+                }
+                sums.emplace_back();
+                continue;
+            }
+            double v = Value();
+            // The operand joins its product; an operator that follows wants
+            // the next operand, anything else ends the sum, whose value is
+            // the operand of the sum around it.
+            for (;;) {
+                Sum& sum = sums.back();
+                if (sum.negate) v = -v;
+                sum.negate = false;
+                sum.Join(v);
+                SkipBlanks();
+                const char c = Peek();
+                if (c == 'x' || c == 'X') {
+                    ++i;
+                    SkipBlanks();
+                    if (Peek() == '-') {
+                        sum.product = -sum.product;
+                        ++i;
+                    } else if (Peek() == '+') {
+                        ++i;
+                    }
+                    sum.op = Sum::Multiply;
+                    break;
+                }
+                if (c == '/') {
+                    ++i;
+                    sum.op = Sum::Divide;
+                    break;
+                }
+                sum.EndProduct();
+                if (c == '+' || c == '-') {
+                    ++i;
+                    sum.subtract = c == '-';
+                    break;
+                }
+                v = sum.total;
+                if (sums.size() == 1) return v;
+                sums.pop_back();
+                SkipBlanks();
+                if (Peek() == ')') ++i;
             }
         }
     }
 
 private:
+    // A sum being read: of the whole text, or inside a parenthesis.
+    struct Sum
+    {
+        enum Op : uint8_t
+        {
+            First,
+            Multiply,
+            Divide,
+        };
+        double total = 0;
+        double product = 0;
+        // How the next operand joins the product, and its sign.
+        Op op = First;
+        bool negate = false;
+        // How the product joins the total.
+        bool subtract = false;
+        bool started = false;
+
+        void Join(double v)
+        {
+            if (op == Multiply)
+                product *= v;
+            else if (op == Divide)
+                product = v == 0 ? 0 : product / v;
+            else
+                product = v;
+        }
+        void EndProduct()
+        {
+            if (!started)
+                total = product;
+            else if (subtract)
+                total -= product;
+            else
+                total += product;
+            started = true;
+            op = First;
+        }
+    };
+
     char Peek() const { return i < t.size() ? t[i] : '\0'; }
     void SkipBlanks()
     {
         while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
             ++i;
     }
-    double Product()
+    // A variable or a number; 0 at the end, and for any other character,
+    // which is passed over.
+    double Value()
     {
-        double v = Signed();
-        for (;;) {
-            SkipBlanks();
-            const char c = Peek();
-            if (c == 'x' || c == 'X') {
-                ++i;
-                SkipBlanks();
-                if (Peek() == '-') {
-                    v = -v;
-                    ++i;
-                    v *= Signed();
-                } else if (Peek() == '+') {
-                    ++i;
-                    v *= Signed();
-                } else {
-                    v *= Factor();
-                }
-            } else if (c == '/') {
-                ++i;
-                const double d = Signed();
-                v = d == 0 ? 0 : v / d;
-            } else {
-                return v;
-            }
-        }
-    }
-    double Signed()
-    {
-        SkipBlanks();
-        if (Peek() == '-') {
-            ++i;
-            return -Signed();
-        }
-        if (Peek() == '+') {
-            ++i;
-            return Signed();
-        }
-        return Factor();
-    }
-    double Factor()
-    {
-        SkipBlanks();
         if (i >= t.size()) return 0;
         const char c = t[i];
-        if (c == '(') {
-            ++i;
-            const double v = Sum();
-            SkipBlanks();
-            if (Peek() == ')') ++i;
-            return v;
-        }
         if (c == '$') {
             qsizetype j = ++i;
             while (j < t.size() && t[j] >= '0' && t[j] <= '9')
@@ -174,9 +221,12 @@ void AddMacroRect(QList<MacroPolygon>& out, double cx, double cy, double w, doub
 
 } // namespace
 
-double MacroExpression(const QByteArray& text, const QMap<int, double>& variables)
+double MacroExpression(const QByteArray& text, const QMap<int, double>& variables, bool* tooDeep)
 {
-    return MacroExpressionReader(text, variables).Sum();
+    bool deep = false;
+    const double v = MacroExpressionReader(text, variables).Read(deep);
+    if (tooDeep) *tooDeep = deep;
+    return v;
 }
 
 bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block)
@@ -194,8 +244,8 @@ bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block)
     return true;
 }
 
-int EvaluateMacro(
-    const GerberMacro& macro, const QList<double>& parameters, double unit, QList<MacroPolygon>& out)
+int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, double unit,
+    QList<MacroPolygon>& out, int* nestedTooDeep)
 {
     QMap<int, double> vars;
     for (qsizetype k = 0; k < parameters.size(); ++k)
@@ -212,7 +262,15 @@ int EvaluateMacro(
             for (qsizetype k = 1; k < eq; ++k)
                 if (st[k] >= '0' && st[k] <= '9') digits.append(st[k]);
             const int n = digits.toInt();
-            if (n >= 1) vars[n] = MacroExpression(st.mid(eq + 1), vars);
+            if (n < 1) continue;
+            bool deep = false;
+            const double value = MacroExpression(st.mid(eq + 1), vars, &deep);
+            if (deep) {
+                ++skipped;
+                if (nestedTooDeep) ++*nestedTooDeep;
+                continue;
+            }
+            vars[n] = value;
             continue;
         }
         const QList<QByteArray> fields = st.split(',');
@@ -226,8 +284,14 @@ int EvaluateMacro(
             continue;
         }
         QList<double> v(F, 0.0);
-        for (int k = 1; k < F; ++k)
-            v[k] = MacroExpression(fields[k], vars);
+        bool deep = false;
+        for (int k = 1; k < F && !deep; ++k)
+            v[k] = MacroExpression(fields[k], vars, &deep);
+        if (deep) {
+            ++skipped;
+            if (nestedTooDeep) ++*nestedTooDeep;
+            continue;
+        }
         auto on = [&](int k) { return v[k] != 0; };
         auto rot = [&](int k) { return k < F ? v[k] : 0.0; };
         switch (primitive) {
@@ -486,7 +550,7 @@ void GerberTranslator::InstantiateMacro(GerberAperture& a)
     const auto it = s.macros.constFind(a.macroName);
     if (it == s.macros.constEnd()) return;
     QList<MacroPolygon> prims;
-    s.macroPrimitivesSkipped += EvaluateMacro(*it, a.parameters, s.unitScale, prims);
+    s.macroPrimitivesSkipped += EvaluateMacro(*it, a.parameters, s.unitScale, prims, &s.macroNestedTooDeep);
     // Primitives apply in file order: an exposure-off primitive removes what
     // came before it, never what is exposed after it.
     ClipperLib::Paths image;

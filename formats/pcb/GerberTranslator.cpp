@@ -143,6 +143,19 @@ Shape* GerberTranslator::ImportFile(const char* data, size_t size)
         layerMap = ImportLayerMap();
         return nullptr;
     }
+    if (s.macroNestedTooDeep > 0 && !s.cancelled) {
+        const QString text = QCoreApplication::translate("GerberTranslator",
+            "%n aperture macro statement(s) nest parentheses more than %L1 levels deep; they were left out.",
+            nullptr, s.macroNestedTooDeep)
+                                 .arg(MaxMacroNesting);
+        const QString title = QCoreApplication::translate("GerberTranslator", "Gerber Import");
+        if (group->CountDescendants() > 0)
+            ReportWarning(title, text);
+        else
+            ReportCritical(title,
+                text + QLatin1Char('\n')
+                    + QCoreApplication::translate("GerberTranslator", "Nothing was imported."));
+    }
     // A board the budget stopped is not composed from the part that was
     // read: the budget's end says that nothing was imported.
     if (s.cancelled || s.overBudget || group->CountDescendants() == 0) {

@@ -125,6 +125,8 @@ struct GerberState
     int line = 1; // of the command being read
 
     int flashesSkipped = 0, macroPrimitivesSkipped = 0, arcsFlattened = 0, arcsAsChords = 0;
+    // Macro statements left out for parentheses nested past the bound.
+    int macroNestedTooDeep = 0;
     int srTiled = 0, clearRuns = 0, blocksDefined = 0, blockFlashes = 0, knockoutsComposited = 0,
         knockoutsSkipped = 0;
 };
@@ -237,12 +239,19 @@ private:
 // near 0.005 mm.
 int GerberCircleSegments(double radius);
 
-// Evaluates one macro arithmetic text against the variables.
-double MacroExpression(const QByteArray& text, const QMap<int, double>& variables);
+// Parentheses a macro expression may nest: far past any board's macros (a
+// few levels), and a stack of a few tens of megabytes at most however long
+// the file's text.
+constexpr int MaxMacroNesting = 1'000'000;
+
+// Evaluates one macro arithmetic text against the variables; 0, and
+// tooDeep set, for parentheses nested past MaxMacroNesting.
+double MacroExpression(const QByteArray& text, const QMap<int, double>& variables, bool* tooDeep = nullptr);
 // The primitives of a macro instance in file order; returns the number of
-// statements that could not be used.
-int EvaluateMacro(
-    const GerberMacro& macro, const QList<double>& parameters, double unitScale, QList<MacroPolygon>& out);
+// statements that could not be used, of which nestedTooDeep counts those
+// whose expressions nest past the bound.
+int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, double unitScale,
+    QList<MacroPolygon>& out, int* nestedTooDeep = nullptr);
 bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block);
 
 DPoint2 RotateByCosSin(const DPoint2& p, double c, double s);

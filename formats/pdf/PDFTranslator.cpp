@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/pdf/PdfObjectChains.h"
 #include "formats/pdf/PdfStreams.h"
 #include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
@@ -51,15 +52,6 @@ QString Tr(const char* text)
 // The reader of the document's objects reads dictionaries and arrays nested
 // deeper than this as null.
 constexpr int ObjectNestingLimit = 500;
-
-QString NestedTooDeepText(bool nothing)
-{
-    const QString cause = Tr("The document nests dictionaries or arrays more than %1 levels deep (in its "
-                             "resources, page boxes or other objects); those objects cannot be read.")
-                              .arg(ObjectNestingLimit);
-    return cause + QLatin1Char('\n')
-        + (nothing ? Tr("Nothing was imported.") : Tr("What they held was left out."));
-}
 
 // Points to millimetres.
 constexpr double PointMm = 25.4 / 72.0;
@@ -131,13 +123,31 @@ std::vector<QPDFPageObjectHelper> PageList(QPDF& pdf, ImportBudget* budget)
 }
 
 // Whether the document had objects nested deeper than its reader follows
-// (it reads them as null, and says so only among its warnings).
-bool NestedTooDeep(QPDF& pdf)
+// (it reads them as null, and says so only among its warnings): those it
+// gave so far join the ones kept.
+bool NestedTooDeep(QPDF& pdf, std::vector<QPDFExc>& warnings)
 {
-    bool deep = false;
-    for (const QPDFExc& warning : pdf.getWarnings())
-        deep = deep || std::string(warning.what()).find("excessively deeply nested") != std::string::npos;
-    return deep;
+    for (QPDFExc& warning : pdf.getWarnings())
+        warnings.push_back(std::move(warning));
+    return std::any_of(warnings.begin(), warnings.end(), [](const QPDFExc& warning) {
+        return std::string(warning.what()).find("excessively deeply nested") != std::string::npos;
+    });
+}
+
+// Objects no reader can read (PdfObjectChains) and objects nested deeper
+// than the reader follows, in one text; empty when there are none.
+QString UnreadableText(const PdfObjectChains& chains, bool deep, bool nothing)
+{
+    QString cause = chains.Text();
+    if (deep) {
+        if (!cause.isEmpty()) cause += QLatin1Char(' ');
+        cause += Tr("The document nests dictionaries or arrays more than %1 levels deep (in its resources, "
+                    "page boxes or other objects); those objects cannot be read.")
+                     .arg(ObjectNestingLimit);
+    }
+    if (cause.isEmpty()) return cause;
+    return cause + QLatin1Char('\n')
+        + (nothing ? Tr("Nothing was imported.") : Tr("What they held was left out."));
 }
 
 bool StartsWith(const char* data, size_t size, const char* prefix)
@@ -269,11 +279,16 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(filePath.isEmpty() ? "import" : filePath.toLocal8Bit().constData(), data, size);
+        // Before the toolkit reads any object for the import.
+        const PdfObjectChains chains(pdf, data, size, Budget());
+        if (Budget() && Budget()->Stopped()) return nullptr;
+        std::vector<QPDFExc> warnings = chains.OpeningWarnings();
         std::vector<QPDFPageObjectHelper> pages = PageList(pdf, Budget());
         if (Budget() && Budget()->Stopped()) return nullptr;
         if (pages.empty()) {
+            const QString unreadable = UnreadableText(chains, NestedTooDeep(pdf, warnings), true);
             ReportCritical(Tr("Error reading PDF"),
-                NestedTooDeep(pdf) ? NestedTooDeepText(true) : Tr("The document has no pages."));
+                unreadable.isEmpty() ? Tr("The document has no pages.") : unreadable);
             return nullptr;
         }
         // An Illustrator file saved as PDF is read from its own data on the
@@ -334,15 +349,17 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
                     nullptr, left));
         // Objects the reader could not follow draw nothing: the user is told
         // rather than left with less than the file holds, or nothing.
-        const bool deep = NestedTooDeep(pdf);
+        const bool deep = NestedTooDeep(pdf, warnings);
         auto* group = new GroupShape;
         if (interpreter.Finish(group) == 0) {
             qDebug() << "PDF: nothing to import";
             delete group;
-            if (deep) ReportCritical(Tr("Error reading PDF"), NestedTooDeepText(true));
+            if (const QString unreadable = UnreadableText(chains, deep, true); !unreadable.isEmpty())
+                ReportCritical(Tr("Error reading PDF"), unreadable);
             return nullptr;
         }
-        if (deep) ReportWarning(Tr("PDF Import"), NestedTooDeepText(false));
+        if (const QString unreadable = UnreadableText(chains, deep, false); !unreadable.isEmpty())
+            ReportWarning(Tr("PDF Import"), unreadable);
         ReportProgress(ProgressSteps, ProgressSteps);
         layerMap.AssignLayers();
         group->InvalidateAll();

@@ -12,6 +12,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 
 #include <qpdf/Buffer.hh>
@@ -246,6 +247,7 @@ PdfContentInterpreter::~PdfContentInterpreter()
         Release(PathOverhead + PointBytes * p->Verts.list.size());
     for (const auto& [id, content] : parsedForms)
         if (content) Release(content->bytes);
+    Release(SavedStateBytes * qint64(saved.size()) + LevelBytes * qint64(levels.size() - 1));
     for (PathShape* p : pending)
         delete p;
     for (Level& level : levels)
@@ -299,15 +301,21 @@ void PdfContentInterpreter::Stop()
 bool PdfContentInterpreter::PictureFits(qint64 bytes)
 {
     if (stopped) return false;
-    if (!budget || budget->Fits(bytes)) return true;
+    if (!budget || budget->Pictures().Fits(bytes)) return true;
     ++imagesTooLarge;
-    qDebug() << "Import: a picture needs" << bytes << "bytes to decode, more than the import has left";
+    qDebug() << "Import: a picture needs" << bytes << "bytes to decode, more than the pictures have left";
     return false;
 }
 
-bool PdfContentInterpreter::HoldPicture(qint64 bytes)
+bool PdfContentInterpreter::HoldPicture(const QImage& stored)
 {
-    return Hold(bytes + BitmapOverhead);
+    if (budget) budget->Pictures().Hold(stored);
+    return Hold(PictureBudget::HeaderBytes);
+}
+
+bool PdfContentInterpreter::HoldBitmap()
+{
+    return Hold(BitmapOverhead);
 }
 
 void PdfContentInterpreter::DeletePath(PathShape* path)
@@ -489,10 +497,19 @@ QColor PdfContentInterpreter::Cmyk(size_t first) const
     return ColourOf({ First(first), First(first + 1), First(first + 2), First(first + 3) });
 }
 
+bool PdfContentInterpreter::OpenLevel(bool form)
+{
+    if (!Hold(LevelBytes)) return false;
+    levels.emplace_back();
+    levels.back().form = form;
+    return true;
+}
+
 void PdfContentInterpreter::CloseLevel()
 {
     Level level = std::move(levels.back());
     levels.pop_back();
+    Release(LevelBytes);
     std::vector<Shape*>& parent = levels.back().items;
     // A group of one is the shape alone, unless a form made it.
     if (level.items.empty()) return;
@@ -598,6 +615,41 @@ std::vector<QPDFObjectHandle> ImageEntries(const std::string& text)
     return entries;
 }
 
+// Adds a token of an inline image's dictionary to its entries when it is a
+// name (keys at even places), a number, a boolean or null; false for any
+// other, whose entries are read from the dictionary's text instead.
+bool PlainEntry(const QPDFTokenizer::Token& token, std::vector<QPDFObjectHandle>& entries)
+{
+    const bool key = entries.size() % 2 == 0;
+    const std::string& value = token.getValue();
+    switch (token.getType()) {
+    case QPDFTokenizer::tt_name:
+        entries.push_back(QPDFObjectHandle::newName(value));
+        return true;
+    case QPDFTokenizer::tt_integer: {
+        long long number = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (key || error != std::errc() || end != value.data() + value.size()) return false;
+        entries.push_back(QPDFObjectHandle::newInteger(number));
+        return true;
+    }
+    case QPDFTokenizer::tt_real:
+        if (key) return false;
+        entries.push_back(QPDFObjectHandle::newReal(value));
+        return true;
+    case QPDFTokenizer::tt_bool:
+        if (key) return false;
+        entries.push_back(QPDFObjectHandle::newBool(value == "true"));
+        return true;
+    case QPDFTokenizer::tt_null:
+        if (key) return false;
+        entries.push_back(QPDFObjectHandle::newNull());
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record)
@@ -619,6 +671,11 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
     // image waiting for its EI.
     bool imageDictionary = false;
     std::string imageText;
+    // The entries as read, while every one is a name, a number, a boolean
+    // or null (the dictionaries of inline images nearly always): they need
+    // no parse of the text.
+    std::vector<QPDFObjectHandle> imageEntries;
+    bool plainEntries = true;
     std::shared_ptr<InlineImageData> image;
     auto push = [&](PdfOperand&& operand) {
         if (gathered.size() - first >= MaxOperands) return;
@@ -642,8 +699,18 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
                 imageDictionary = false;
                 dictionaries = 0;
                 image = std::make_shared<InlineImageData>();
-                image->entries = ImageEntries(imageText);
+                if (plainEntries && imageEntries.size() % 2 == 0)
+                    image->entries = std::move(imageEntries);
+                else
+                    image->entries = ImageEntries(imageText);
+                image->text = std::move(imageText);
                 imageText.clear();
+                imageEntries.clear();
+                plainEntries = true;
+                // The one white-space character after ID ends the keyword;
+                // the samples begin after it.
+                char separator = 0;
+                input->read(&separator, 1);
                 tokenizer.expectInlineImage(input);
                 const QPDFTokenizer::Token samples = tokenizer.readToken(input, context, true);
                 if (samples.getType() == QPDFTokenizer::tt_inline_image)
@@ -653,6 +720,7 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
             } else if (imageText.size() < (size_t(1) << 20)) {
                 imageText += token.getRawValue();
                 imageText += ' ';
+                if (plainEntries) plainEntries = PlainEntry(token, imageEntries);
             }
             continue;
         }
@@ -685,6 +753,9 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
                 // The operands before an inline image go with it.
                 drop();
                 imageDictionary = true;
+                imageText.clear();
+                imageEntries.clear();
+                plainEntries = true;
                 image.reset();
             } else if (word == "EI") {
                 drop();
@@ -693,13 +764,17 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
                         ParsedOperator& parsed = record->operators.emplace_back();
                         parsed.name = op;
                         parsed.first = uint32_t(first);
+                        // A form's inline images keep their data, and their
+                        // entries' objects, for every time it is drawn.
                         const qint64 bytes = qint64(sizeof(ParsedOperator) + sizeof(InlineImageData)
-                            + image->data.size() + image->entries.size() * sizeof(QPDFObjectHandle));
+                            + image->data.size() + image->text.size()
+                            + image->entries.size() * (sizeof(QPDFObjectHandle) + 64));
                         record->bytes += bytes;
                         Hold(bytes);
                         parsed.image = std::move(image);
                     } else {
                         inlineEntries = std::move(image->entries);
+                        inlineText = std::move(image->text);
                         inlineData = std::move(image->data);
                         InlineImage();
                         inlineEntries.clear();
@@ -808,15 +883,14 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
     DropPath();
     ParsedContent* const content = FormContent(form);
     if (!content) return;
+    const size_t levelDepth = levels.size();
+    if (!OpenLevel(true)) return;
     const GraphicsState outer = state;
     QPDFObjectHandle outerResources = resources;
     ParsedContent* const outerRunning = running;
     if (content->hasMatrix) state.ctm = content->matrix * state.ctm;
     if (content->resources.isDictionary()) resources = content->resources;
     const size_t savedDepth = saved.size();
-    const size_t levelDepth = levels.size();
-    levels.emplace_back();
-    levels.back().form = true;
     ++formDepth;
     running = content;
     std::vector<PdfOperand> outerOperands;
@@ -829,44 +903,50 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
     while (levels.size() > levelDepth + 1)
         CloseLevel();
     CloseLevel();
-    saved.resize(std::min(saved.size(), savedDepth));
+    if (saved.size() > savedDepth) {
+        Release(SavedStateBytes * qint64(saved.size() - savedDepth));
+        saved.resize(savedDepth);
+    }
     state = outer;
     resources = outerResources;
 }
 
-void PdfContentInterpreter::DrawImage(
-    QPDFObjectHandle stream, QPDFObjectHandle imageResources, const void* inlineKey)
+void PdfContentInterpreter::DrawImage(QPDFObjectHandle stream, QPDFObjectHandle imageResources)
 {
     if (!decoder || stopped) return;
     // An image drawn again is decoded once, and every bitmap that draws it
     // is a copy of the first, sharing its picture and the display copies
     // made of it.
     std::unique_ptr<BitmapShape>* cached = nullptr;
-    bool first = true;
-    const QPDFObjGen id = stream.getObjGen();
-    if (inlineKey) {
-        const auto [found, added] = inlineImages.try_emplace(inlineKey);
-        cached = &found->second;
-        first = added;
-    } else if (id.isIndirect()) {
+    if (const QPDFObjGen id = stream.getObjGen(); id.isIndirect()) {
         const auto [found, added] = decodedImages.try_emplace(id);
+        if (!added) {
+            if (found->second) PlaceImage(*found->second);
+            return;
+        }
         cached = &found->second;
-        first = added;
-    }
-    if (!first) {
-        if (*cached) PlaceImage(**cached);
-        return;
     }
     QPDFObjectHandle dict = stream.getDict();
-    // What decoding would take is asked of the budget before anything is
-    // decoded: a picture that does not fit is left out.
-    const qint64 need = PdfImageDecodeBytes(dict);
-    if (need < 0 || !PictureFits(need)) return;
+    if (!DecodeFits(dict)) return;
     const PdfStreamBytes bytes = decoder->Decode(stream);
     if (budget && budget->Stopped()) {
         Stop();
         return;
     }
+    DrawPicture(dict, bytes, imageResources, cached);
+}
+
+bool PdfContentInterpreter::DecodeFits(QPDFObjectHandle dict)
+{
+    // What decoding would take is asked of the pictures' bound before
+    // anything is decoded: a picture that does not fit is left out.
+    const qint64 need = PdfImageDecodeBytes(dict);
+    return need >= 0 && PictureFits(need);
+}
+
+void PdfContentInterpreter::DrawPicture(QPDFObjectHandle dict, const PdfStreamBytes& bytes,
+    QPDFObjectHandle imageResources, std::unique_ptr<BitmapShape>* cached, BitmapShape** drawn)
+{
     PdfImageParams params;
     if (!ReadPdfImageParams(dict, bytes, imageResources, params)) return;
     QImage image = DecodePdfImage(params, bytes.data);
@@ -880,37 +960,104 @@ void PdfContentInterpreter::DrawImage(
     }
     QImage ready = PreparePdfImage(image);
     image = QImage();
-    if (ready.isNull() || !Hold(PdfImageHeldBytes(ready))) return;
+    if (ready.isNull() || !HoldPicture(ready)) return;
+    if (!cached) {
+        // The bitmap made is the one placed; later ones copy it.
+        if (!Spend(1) || !HoldBitmap()) return;
+        BitmapShape* bitmap = MakePdfImageShape(ready, ImageMatrix());
+        AddShape(bitmap);
+        if (drawn) *drawn = bitmap;
+        return;
+    }
     std::unique_ptr<BitmapShape> model(MakePdfImageShape(ready, Matrix2()));
     if (!model) return;
     PlaceImage(*model);
-    if (cached) *cached = std::move(model);
+    *cached = std::move(model);
 }
 
 void PdfContentInterpreter::PlaceImage(const BitmapShape& model)
 {
-    if (!Spend(1) || !HoldPicture(0)) return;
+    if (!Spend(1) || !HoldBitmap()) return;
     AddShape(PlacePdfImage(model, ImageMatrix()));
 }
 
 void PdfContentInterpreter::InlineImage(const void* imageKey)
 {
-    if (!decoder || !owner || stopped) return;
-    // A form's inline image drawn again takes the picture it gave, without
-    // another stream for it in the document.
-    if (const auto found = inlineImages.find(imageKey); imageKey && found != inlineImages.end()) {
-        if (found->second) PlaceImage(*found->second);
-        return;
+    if (!decoder || stopped) return;
+    // A form's inline image keeps its picture for every time the form is
+    // drawn.
+    std::unique_ptr<BitmapShape>* cached = nullptr;
+    if (imageKey) {
+        const auto [found, added] = inlineImages.try_emplace(imageKey);
+        if (!added) {
+            if (found->second) PlaceImage(*found->second);
+            return;
+        }
+        cached = &found->second;
     }
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(owner, inlineData);
-    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     for (size_t i = 0; i + 1 < inlineEntries.size(); i += 2) {
         if (!inlineEntries[i].isName()) continue;
         const std::string key = InlineKey(inlineEntries[i].getName());
         if (key == "/Length") continue;
         dict.replaceKey(key, InlineValue(key, inlineEntries[i + 1]));
     }
-    DrawImage(stream, resources, imageKey);
+    // The page's inline images of one content (its dictionary and samples)
+    // show one picture, decoded once, as an image object drawn again does:
+    // the first bitmap it made is copied.
+    BitmapShape** drawn = nullptr;
+    if (!imageKey) {
+        // Small images are told apart by their content itself, larger ones
+        // by its digest.
+        QByteArray content(inlineText.data(), qsizetype(inlineText.size()));
+        content += '\0';
+        content += QByteArrayView(inlineData.data(), qsizetype(inlineData.size()));
+        if (content.size() > InlineDigestBytes)
+            content = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+        const auto [found, added] = drawnInlineImages.try_emplace(content);
+        if (!added) {
+            if (found->second) PlaceImage(*found->second);
+            return;
+        }
+        if (!Hold(InlineDigestBytes + 64)) return;
+        drawn = &found->second;
+    }
+    if (!DecodeFits(dict)) return;
+    PdfStreamBytes bytes;
+    if (!dict.hasKey("/Filter")) {
+        // The samples run up to the white space before EI: samples stored
+        // as they are end where their rows do.
+        QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
+        QPDFObjectHandle bits = dict.getKey("/BitsPerComponent"), space = dict.getKey("/ColorSpace");
+        QPDFObjectHandle mask = dict.getKey("/ImageMask");
+        const bool stencil = mask.isBool() && mask.getBoolValue();
+        const int components = stencil ? 1 : space.isName() ? ComponentsOf(space.getName(), resources) : 0;
+        const qint64 depth = stencil ? 1 : bits.isInteger() ? bits.getIntValue() : 0;
+        if (width.isInteger() && height.isInteger() && components > 0 && depth > 0 && depth <= 16
+            && width.getIntValue() > 0 && height.getIntValue() > 0 && width.getIntValue() <= PdfMaxImagePixels
+            && height.getIntValue() <= PdfMaxImagePixels) {
+            const qint64 rows = (width.getIntValue() * components * depth + 7) / 8;
+            if (qint64(inlineData.size()) / rows >= height.getIntValue())
+                inlineData.resize(size_t(rows * height.getIntValue()));
+        }
+        bytes.data = std::move(inlineData);
+        bytes.decoded = true;
+    } else {
+        // Filters are undone through one stream of the document, which
+        // takes each inline image's dictionary and data in turn: a page of
+        // a million inline images adds one object to the document, not a
+        // million.
+        if (!owner) return;
+        if (!inlineStream.isInitialized()) inlineStream = QPDFObjectHandle::newStream(owner);
+        inlineStream.replaceDict(dict);
+        inlineStream.replaceStreamData(inlineData, QPDFObjectHandle(), QPDFObjectHandle());
+        bytes = decoder->Decode(inlineStream);
+        if (budget && budget->Stopped()) {
+            Stop();
+            return;
+        }
+    }
+    DrawPicture(dict, bytes, resources, cached, drawn);
 }
 
 void PdfContentInterpreter::RunOperator(const std::string& op, qint64 cost)
@@ -1053,11 +1200,12 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
     } else if (k == "n"_op || k == "*"_op || (lineForm && (c == 'n' || c == 'N'))) {
         DropPath();
     } else if (k == "q"_op || (lineForm && c == 'q')) {
-        saved.push_back(state);
+        if (Hold(SavedStateBytes)) saved.push_back(state);
     } else if (k == "Q"_op || (lineForm && c == 'Q')) {
         if (!saved.empty()) {
             state = saved.back();
             saved.pop_back();
+            Release(SavedStateBytes);
         } else {
             state.ctm = Matrix2();
         }
@@ -1101,7 +1249,7 @@ bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
         if (Has(1) && operands.back().kind == PdfOperand::Name) DrawXObject(operands.back().text);
     } else if (k == "u"_op) {
         DropPath();
-        levels.emplace_back();
+        OpenLevel(false);
         keepOperands = true;
     } else if (k == "U"_op) {
         DropPath();

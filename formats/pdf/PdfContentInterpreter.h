@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHashFunctions>
 #include <QImage>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class BitmapShape;
@@ -22,6 +24,7 @@ class ImportLayerMap;
 class PathShape;
 class PdfFont;
 class PdfStreamDecoder;
+struct PdfStreamBytes;
 class Shape;
 
 // One operand waiting for its operator.
@@ -105,12 +108,17 @@ public:
     bool Cancelled() const;
     // Pictures left out because they would not fit in the budget.
     int ImagesTooLarge() const { return imagesTooLarge; }
-    // Whether a picture whose decoding takes bytes fits in the budget; one
-    // that does not is counted among those left out.
+    // Whether a picture whose decoding takes bytes at its peak fits in what
+    // the import's pictures have left; one that does not is counted among
+    // those left out.
     bool PictureFits(qint64 bytes);
-    // A picture a bitmap keeps holds its bytes, and the bitmap its own;
-    // false, and the import stopped, past the budget.
-    bool HoldPicture(qint64 bytes);
+    // A picture decoded holds what a bitmap keeps of it: its pixels among
+    // the import's pictures, its headers in the budget; false, and the
+    // import stopped, past the budget.
+    bool HoldPicture(const QImage& stored);
+    // Every bitmap placed holds its own share of the budget, whichever
+    // picture it shows; false, and the import stopped, past it.
+    bool HoldBitmap();
     // Strings shown in fonts whose glyphs could not be drawn (not embedded,
     // or a program that does not read): left out.
     int UnreadableTexts() const { return unreadableTexts; }
@@ -169,6 +177,8 @@ private:
     struct InlineImageData
     {
         std::vector<QPDFObjectHandle> entries;
+        // The dictionary's text as written, for telling images apart.
+        std::string text;
         std::string data;
     };
     // A form's content as parsed on its first use: each operator with the
@@ -226,15 +236,26 @@ private:
     void SetColour(bool fill, int components);
     void SetColour(bool fill, const QColor& colour);
     QColor Cmyk(size_t first) const;
+    // A group opened (u, or a form) and closed; false, and nothing opened,
+    // past the budget.
+    bool OpenLevel(bool form);
     void CloseLevel();
     XObject LookUpXObject(const std::string& name);
     void DrawXObject(const std::string& name);
     void DrawForm(QPDFObjectHandle form);
-    // key: the parsed inline image an image of a form came from, which
-    // keeps its picture like an image object's.
-    void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources, const void* key = nullptr);
+    void DrawImage(QPDFObjectHandle stream, QPDFObjectHandle resources);
+    // Whether the picture of an image's dictionary fits in what the
+    // pictures have left (counted among those left out when not).
+    bool DecodeFits(QPDFObjectHandle dict);
+    // The picture of decoded samples placed where the matrix puts it;
+    // cached: where it is kept for the bitmaps that draw it again; without
+    // one, drawn: where the bitmap placed is told.
+    void DrawPicture(QPDFObjectHandle dict, const PdfStreamBytes& bytes, QPDFObjectHandle resources,
+        std::unique_ptr<BitmapShape>* cached, BitmapShape** drawn = nullptr);
     // A copy of the bitmap an image made first, where the matrix puts it.
     void PlaceImage(const BitmapShape& model);
+    // key: the parsed inline image of a form it came from, which keeps its
+    // picture like an image object's; without one it is drawn once.
     void InlineImage(const void* key = nullptr);
     // The decoded bytes of a content stream, or of an array of them, joined
     // between tokens; the text read raises the work bound.
@@ -267,6 +288,10 @@ private:
     // The page's mapping of user space to millimetres, after the matrix.
     Matrix2 PageMatrix() const;
 
+    // What a saved state (q) and an open group hold of the budget.
+    static constexpr qint64 SavedStateBytes = qint64(sizeof(GraphicsState)) + 16;
+    static constexpr qint64 LevelBytes = qint64(sizeof(Level)) + 16;
+
     ImportLayerMap& layerMap;
     PdfStreamDecoder* decoder;
     QPDFObjectHandle resources;
@@ -281,8 +306,11 @@ private:
     int formDepth = 0;
     // The inline image being drawn: its dictionary's entries and its data.
     std::vector<QPDFObjectHandle> inlineEntries;
+    std::string inlineText;
     std::string inlineData;
     QPDF* owner = nullptr;
+    // The one stream every inline image is decoded through.
+    QPDFObjectHandle inlineStream;
     // Forms' content already parsed, and the first bitmap of each image
     // already decoded (null: it could not be).
     std::map<QPDFObjGen, std::unique_ptr<ParsedContent>> parsedForms;
@@ -290,6 +318,16 @@ private:
     ParsedContent* running = nullptr;
     std::map<QPDFObjGen, std::unique_ptr<BitmapShape>> decodedImages;
     std::map<const void*, std::unique_ptr<BitmapShape>> inlineImages;
+    // The page's inline images by their content (or its digest): the
+    // first bitmap each drew, which is the design's (null: it drew none).
+    struct ContentHash
+    {
+        size_t operator()(const QByteArray& content) const { return qHash(content); }
+    };
+    std::unordered_map<QByteArray, BitmapShape*, ContentHash> drawnInlineImages;
+    // The longest content kept as it is; the entry itself holds about as
+    // much again.
+    static constexpr qint64 InlineDigestBytes = 64;
     // Fonts read once each: by object number, or, written into the
     // resources directly, by the dictionary object, which the entry keeps.
     struct DirectFont

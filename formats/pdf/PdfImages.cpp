@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -418,7 +419,8 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
         return std::min(qint64(w.getIntValue()), cap) * std::min(qint64(h.getIntValue()), cap);
     };
     const qint64 pixels = pixelsOf(dict);
-    if (pixels == 0 || pixels > PdfMaxImagePixels) return -1;
+    if (pixels == 0) return -1;
+    if (pixels > PdfMaxImagePixels) return std::numeric_limits<qint64>::max();
     // Samples of four components at most, of up to 16 bits; compressed
     // pictures come out of the toolkit's reader at four bytes a pixel.
     QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
@@ -445,13 +447,13 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
     // A soft mask's samples and picture, and the image with its alpha
     // twice over (made, then prepared).
     if (mask.isStream()) bytes += pixelsOf(mask.getDict()) * 3 + pixels * 8;
-    // The display copies of the bitmap that shows it.
-    return bytes + pixels * DisplayBytesPerPixel;
-}
-
-qint64 PdfImageHeldBytes(const QImage& ready)
-{
-    return qint64(ready.sizeInBytes()) + qint64(ready.width()) * ready.height() * DisplayBytesPerPixel;
+    // The display copies of the bitmap that shows it, as every picture is
+    // counted once shown.
+    // Both sides are integers, neither past the pixels.
+    const QSize shown(int(dict.getKey("/Width").getIntValue()), int(dict.getKey("/Height").getIntValue()));
+    const qint64 showing
+        = ImageLoadNeeds(shown, mask.isStream() ? QImage::Format_ARGB32 : QImage::Format_Grayscale8).peak;
+    return std::max(bytes + pixels * DisplayBytesPerPixel, showing);
 }
 
 QImage PreparePdfImage(const QImage& image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Matrix2.h"
+#include "shapes/bitmap/PictureBudget.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,8 +14,9 @@
 class BitmapShape;
 struct PdfStreamBytes;
 
-// Images larger than this many pixels are not imported.
-constexpr int64_t PdfMaxImagePixels = int64_t(1) << 28;
+// Images larger than this many pixels are past the pictures' bound
+// whatever they hold: they are refused before any arithmetic on them.
+constexpr int64_t PdfMaxImagePixels = MaxPicturePixels;
 
 // What an image's dictionary says about its samples.
 struct PdfImageParams
@@ -63,19 +65,15 @@ QImage ApplyPdfSoftMask(const QImage& image, const QImage& mask);
 
 // The most memory that decoding the image of a stream's dictionary takes at
 // once: its samples, the picture, the copy a bitmap keeps, and a soft
-// mask's likewise. Asked before anything is decoded; -1 for an image
-// without a size or past PdfMaxImagePixels, which is never decoded.
+// mask's likewise, or the picture with its display copies once shown.
+// Asked before anything is decoded; -1 for an image without a size, more
+// than any bound for one past PdfMaxImagePixels.
 qint64 PdfImageDecodeBytes(QPDFObjectHandle dict);
 
 // A decoded picture (top row first) as a bitmap keeps it: grey with its
 // alpha, in the design's orientation, one pixel a millimetre. Made once per
 // image, so that every bitmap drawing it shares the one copy.
 QImage PreparePdfImage(const QImage& image);
-
-// What a prepared picture holds once a bitmap shows it: itself, and the
-// display copies the bitmap makes of it (four bytes a pixel, and smaller
-// ones).
-qint64 PdfImageHeldBytes(const QImage& ready);
 
 // A bitmap filling the unit square mapped by matrix (its top row at y = 1),
 // on the first layer, sharing the prepared picture; null when the bitmap

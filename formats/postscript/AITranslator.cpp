@@ -11,6 +11,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/bitmap/PictureBudget.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -433,14 +435,21 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
     // before allocating anything for it (run-length data grows at most 64
     // times, ASCII85 shrinks).
     const qint64 pixels = qint64(width) * qint64(height);
+    if (pixels > MaxPicturePixels) {
+        art.PictureFits(std::numeric_limits<qint64>::max());
+        return;
+    }
     const qint64 needed = pixels * channels;
-    if (pixels > (qint64(1) << 28) || needed > qint64(buffer.size()) * 64 + 128) {
+    if (needed > qint64(buffer.size()) * 64 + 128) {
         qDebug() << "AGM image larger than its data:" << width << "x" << height << "x" << channels;
         return;
     }
     // The decoded data (no more than the picture reads), the picture and its
-    // turned copy, asked of the budget before any of them is made.
-    if (!art.PictureFits(qint64(buffer.size()) + needed + 2 * pixels)) return;
+    // turned copy, or the picture shown, asked of the pictures' bound before
+    // any of them is made.
+    const qint64 peak = std::max(qint64(buffer.size()) + needed + 2 * pixels,
+        ImageLoadNeeds(QSize(width, height), QImage::Format_Grayscale8).peak);
+    if (!art.PictureFits(peak)) return;
     DecodeAscii85(buffer);
     DecodeRunLength(buffer, needed);
     if (buffer.size() < needed) {
@@ -467,7 +476,7 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
     }
     image = image.mirrored(false, true);
     buffer = QByteArray();
-    if (!art.HoldPicture(qint64(image.sizeInBytes()))) return;
+    if (!art.HoldPicture(image) || !art.HoldBitmap()) return;
     auto bitmap = std::make_unique<BitmapShape>();
     bitmap->SetLayer(theApp.GetCutSetting(0));
     if (!bitmap->SetImage(image, false, true)) return;
@@ -523,9 +532,13 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
 
     const bool alpha = (type == 3 || type == 4) && alphas == 1;
     const int colours = type == 3 ? 3 : type == 4 ? 4 : 1;
-    if (!(w >= 1.0) || !(h >= 1.0) || w * h > double(1 << 28) || (type != 1 && type != 3 && type != 4)
-        || alphas < 0 || alphas > 1 || (bits != 8 && !(bits == 1 && type == 1))) {
+    if (!(w >= 1.0) || !(h >= 1.0) || (type != 1 && type != 3 && type != 4) || alphas < 0 || alphas > 1
+        || (bits != 8 && !(bits == 1 && type == 1))) {
         qDebug() << "Illustrator raster: not read: type" << type << "bits" << bits << "alpha" << alphas;
+        return;
+    }
+    if (w * h > double(MaxPicturePixels)) {
+        art.PictureFits(std::numeric_limits<qint64>::max());
         return;
     }
     const int width = int(w), height = int(h);
@@ -538,10 +551,11 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
     qDebug() << "valid format: ct" << type << "w" << width << "h" << height << "ch"
              << colours + (alpha ? 1 : 0) << "bpp" << bits * (colours + (alpha ? 1 : 0)) << "al" << alphas;
     if (art.inLayer && !art.layerImported) return;
-    const qint64 pictureBytes = qint64(width) * height * (alpha ? 4 : 1);
-    if (!art.PictureFits(pictureBytes) || !art.HoldPicture(pictureBytes)) return;
-    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_Grayscale8;
+    if (!art.PictureFits(ImageLoadNeeds(QSize(width, height), format).peak)) return;
+    QImage image(width, height, format);
     if (image.isNull()) return;
+    if (!art.HoldPicture(image) || !art.HoldBitmap()) return;
     image.setDotsPerMeterX(1000);
     image.setDotsPerMeterY(1000);
     const auto* u = reinterpret_cast<const uchar*>(bytes.constData());

@@ -100,10 +100,10 @@ QString ImportBudget::Message(qint64 keptShapes) const
 
 QString ImportBudget::PicturesLeftOut(int count) const
 {
-    return Tr("%n picture(s) were left out: decoded, they would hold more memory than an import may keep "
-              "(%1 MiB in all).",
+    return Tr("%n picture(s) were left out: decoded, they would hold more memory than the pictures of an "
+              "import may keep (%1 MiB in all).",
         count)
-        .arg(memoryLimit >> 20);
+        .arg(pictures.Bound() >> 20);
 }
 
 ImportBudgetScope::ImportBudgetScope(Translator& translator, qint64 fileBytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shapes/bitmap/PictureBudget.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -22,7 +24,8 @@ class Translator;
 // that no nesting multiplies it.
 //
 // Memory: BaseMemory, and MemoryPerByte more for every byte of the file, as
-// a long file's drawing grows with it. The base holds some 400,000 paths of
+// a long file's drawing grows with it; the pixels of its pictures have the
+// bound every picture has (PictureBudget), shared by the file's readers. The base holds some 400,000 paths of
 // one line each, or 8 million points of longer ones, and the window about
 // as much again for the paths it shows: the program stays well under a
 // gigabyte. Work: BaseWork, and WorkPerByte more
@@ -125,8 +128,10 @@ public:
     // What the user is told at the end of an import the budget stopped:
     // which bound, and how many shapes were kept (0: that nothing was).
     QString Message(qint64 keptShapes) const;
+    // The pictures of the import, whichever of its readers decodes them.
+    PictureBudget& Pictures() { return pictures; }
     // That so many pictures were left out, as decoding them would have
-    // held more than the budget had left.
+    // held more than the pictures' bound had left.
     QString PicturesLeftOut(int count) const;
     static QString Title();
     // The shapes a result holds, as the user counts them: every shape that
@@ -156,6 +161,7 @@ private:
     int asks = 0;
     int imports = 0;
     Stop stop = Stop::None;
+    PictureBudget pictures;
     friend class ImportBudgetScope;
 };
 

@@ -60,12 +60,13 @@ void SVGTranslator::ImportImage(
             ++picturesUnloaded;
         return;
     }
-    // What the load would hold at its peak is asked of the budget before
-    // anything is decoded: a picture that does not fit is left out, and said.
+    // What the load would hold at its peak is asked of the pictures' bound
+    // before anything is decoded: a picture that does not fit is left out,
+    // and said.
     ImageLoadMemory need;
     const bool sized = ImageLoadNeeds(bytes, need);
-    if (budget && sized && !budget->Fits(need.peak)) {
-        qDebug() << "SVG: a picture needs" << need.peak << "bytes to load, more than the import has left";
+    if (budget && sized && !budget->Pictures().Fits(need.peak)) {
+        qDebug() << "SVG: a picture needs" << need.peak << "bytes to load, more than the pictures have left";
         pictures.insert(bytes, { nullptr, true, false });
         ++picturesLeftOut;
         return;
@@ -83,10 +84,10 @@ void SVGTranslator::ImportImage(
         }
         return;
     }
-    const QImage& image = bitmap->SourceImage;
-    if (budget
-        && !budget->Hold(ImageLoadNeeds(image.size(), image.format()).held + ImportBudget::PictureOverhead))
-        return;
+    if (budget) {
+        budget->Pictures().Hold(bitmap->SourceImage);
+        if (!budget->Hold(PictureBudget::HeaderBytes)) return;
+    }
     pictures.insert(bytes,
         { std::shared_ptr<const BitmapShape>(static_cast<BitmapShape*>(bitmap->Clone(nullptr))), false,
             false });
@@ -108,7 +109,8 @@ void SVGTranslator::PlaceImage(const SvgElement& element, const Matrix2& matrix,
     const float naturalWidth = bitmap->WidthMm;
     const float naturalHeight = bitmap->HeightMm;
     if (!(naturalWidth > 0.0f) || !(naturalHeight > 0.0f)) return;
-    if (!Spend(1)) return;
+    // Every bitmap placed holds its own share, whichever picture it shows.
+    if (!Spend(1) || (budget && !budget->Hold(ImportBudget::PictureOverhead))) return;
     const float sx = width / naturalWidth;
     const float sy = -(height / naturalHeight);
 

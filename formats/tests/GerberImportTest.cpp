@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <cmath>
 
@@ -261,6 +262,60 @@ TEST(GerberMacros, Expressions)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(MacroExpression(c.text, vars), c.value, 1e-12) << c.text;
+}
+
+TEST(GerberMacros, ExpressionsNestedDeepReadInALoop)
+{
+    const QMap<int, double> vars { { 1, 3.0 } };
+    const QByteArray deep = QByteArray(100'000, '(') + "2" + QByteArray(100'000, ')');
+    const struct
+    {
+        const char* label;
+        QByteArray text;
+        double value;
+        bool tooDeep;
+    } cases[] = {
+        { "parentheses 100,000 deep", deep + "x$1", 6, false },
+        { "100,001 minus signs", QByteArray(100'001, '-') + "4", -4, false },
+        { "signs and parentheses in turn", QByteArray("-(").repeated(50'000) + "1" + QByteArray(50'000, ')'),
+            1, false },
+        { "parentheses never closed", QByteArray(100'000, '(') + "1+1", 2, false },
+        { "parentheses at the bound", QByteArray(MaxMacroNesting, '(') + "5", 5, false },
+        { "parentheses past the bound", QByteArray(MaxMacroNesting + 1, '(') + "5", 0, true },
+    };
+    for (const auto& c : cases) {
+        bool tooDeep = !c.tooDeep;
+        EXPECT_EQ(MacroExpression(c.text, vars, &tooDeep), c.value) << c.label;
+        EXPECT_EQ(tooDeep, c.tooDeep) << c.label;
+    }
+}
+
+TEST(GerberMacros, AStatementNestedPastTheBoundIsLeftOutAndSaid)
+{
+    // A circle whose diameter nests 100,000 deep is flashed; the statement
+    // past the bound is left out, with the import's word, and the rest kept.
+    const QByteArray nested = QByteArray(100'000, '(') + "1" + QByteArray(100'000, ')');
+    const QByteArray past = QByteArray(MaxMacroNesting + 1, '(') + "1";
+    const ImportResult kept = ImportGerber(
+        "%FSLAX36Y36*%%MOMM*%%AMDEEP*$2=" + nested + "*1,1,$2,0,0*%%ADD10DEEP*%D10*X0Y0D03*M02*");
+    ASSERT_TRUE(kept.group());
+    EXPECT_NEAR(OutlineArea(kept), Pi * 0.25, 0.01);
+    EXPECT_TRUE(kept.messages.isEmpty());
+
+    const ImportResult left = ImportGerber("%FSLAX36Y36*%%MOMM*%%AMPAST*1,1," + past
+        + ",0,0*%%ADD10PAST*%%ADD11C,1*%D10*X0Y0D03*D11*X10000000Y0D03*M02*");
+    ASSERT_TRUE(left.group());
+    EXPECT_NEAR(OutlineArea(left), Pi * 0.25, 0.01) << "the other flash stays";
+    ASSERT_EQ(left.messages.size(), 1);
+    EXPECT_TRUE(left.messages[0].warning);
+    EXPECT_TRUE(left.messages[0].text.contains(QLocale().toString(MaxMacroNesting)))
+        << left.messages[0].text.toStdString();
+
+    const ImportResult nothing
+        = ImportGerber("%FSLAX36Y36*%%MOMM*%%AMPAST*1,1," + past + ",0,0*%%ADD10PAST*%D10*X0Y0D03*M02*");
+    EXPECT_FALSE(nothing.shape);
+    ASSERT_EQ(nothing.messages.size(), 1);
+    EXPECT_FALSE(nothing.messages[0].warning);
 }
 
 TEST(GerberMacros, PrimitivesAndSkips)

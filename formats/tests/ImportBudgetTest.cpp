@@ -352,8 +352,8 @@ TEST(ImportBudget, AFormIsParsedOnce)
 
 // An image is decoded once and shared by every bitmap that draws it, page
 // and forms alike: a picture drawn a hundred times holds its memory once.
-// One that would not fit in what the budget has left is left out before
-// anything of it is decoded, with a message, and the drawing goes on.
+// One that would not fit in what the pictures' bound has left is left out
+// before anything of it is decoded, with a message, and the drawing goes on.
 TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
 {
     ScopedLayerTable layers;
@@ -377,12 +377,15 @@ TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
         EXPECT_EQ(bitmaps, 100);
         EXPECT_EQ(pictures.size(), 1u);
         const QImage picture(1000, 1000, QImage::Format_Grayscale8);
-        EXPECT_LT(run.budget->Held(), 2 * PdfImageHeldBytes(picture)) << "one picture held, not a hundred";
+        EXPECT_EQ(run.budget->Pictures().Held(), PictureBudget::PictureHeldBytes(picture))
+            << "one picture held, not a hundred";
+        EXPECT_LT(run.budget->Held(), 100 * 2 * ImportBudget::PictureOverhead)
+            << "and a share for each bitmap";
     }
     {
+        const PictureBudget::ScopedDefault bound(2'000'000);
         PDFTranslator translator;
         BudgetRun run;
-        run.memory = 2'000'000;
         run.Run(translator,
             Page("0 0 m 10 10 l S /Im0 Do 0 0 m 20 0 l S", std::string(),
                 "/Width 4000 /Height 4000 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter "
@@ -395,6 +398,34 @@ TEST(ImportBudget, PicturesAreDecodedOnceOrLeftOutBeforeTheirDecode)
         EXPECT_LT(run.budget->Peak(), 100'000) << "nothing of it was decoded";
         EXPECT_LT(run.budget->Work(), 10'000) << "nor its data unpacked";
     }
+}
+
+// What the content opens and leaves open holds memory as long as it is
+// open: a million saved states (q) or groups (u) of 2 MB of text, never
+// closed, stop the import at the memory bound with its message, the line
+// drawn before them kept; closed again, they hold nothing at the end.
+TEST(ImportBudget, SavedStatesAndGroupsOpenHoldTheirMemory)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const std::string line = "10 10 m 100 10 l S\n";
+    for (const char* op : { "q ", "u " }) {
+        SCOPED_TRACE(op);
+        PDFTranslator translator;
+        BudgetRun run;
+        run.memory = 16 << 20;
+        run.Run(translator, Page(line + Repeat(op, 1'000'000)));
+        ASSERT_EQ(run.result.Paths().size(), 1);
+        ASSERT_EQ(run.result.messages.size(), 1);
+        EXPECT_EQ(run.result.messages[0].text, run.budget->Message(1));
+        EXPECT_EQ(run.budget->Reason(), ImportBudget::Stop::Memory);
+    }
+    PDFTranslator translator;
+    BudgetRun run;
+    run.memory = 16 << 20;
+    run.Run(translator, Page(line + Repeat("q Q u U ", 1'000'000)));
+    EXPECT_EQ(run.result.Paths().size(), 1);
+    EXPECT_TRUE(run.result.messages.isEmpty());
 }
 
 // An allocation that fails anywhere inside an import ends that import with

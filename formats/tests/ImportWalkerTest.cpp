@@ -130,6 +130,41 @@ QByteArray TrueTypeProgram()
     return program;
 }
 
+const QByteArray InlineImage = "q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q\n";
+
+// A page (3) drawing a line (4): in object streams chained depth deep (the
+// page in 5, 5 in 6 ...), or behind the /Length of its content, a stream
+// whose /Length is the next stream, depth deep.
+QByteArray ChainedPdf(int depth, bool lengths)
+{
+    PdfXrefStreamWriter w;
+    w.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    w.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>";
+    if (lengths) {
+        w.Add(3, page);
+        w.Add(4, "<< /Length 5 0 R >>\nstream\n" + Line + "\nendstream");
+        for (int k = 5; k < 5 + depth; ++k)
+            w.Add(k, "<< /Length " + QByteArray::number(k + 1) + " 0 R >>\nstream\nxx\nendstream");
+        w.Add(5 + depth, "2");
+        return w.Finish(1, 6 + depth);
+    }
+    w.Stream(4, "", Line);
+    w.InStream(3, 5);
+    for (int k = 5; k < 5 + depth; ++k)
+        w.InStream(k, k + 1);
+    return w.Finish(1, 5 + depth);
+}
+
+Rows PdfChainRows()
+{
+    return {
+        { "object streams chained 10,000 deep", ChainedPdf(10'000, false) },
+        { "object streams chained 200,000 deep", ChainedPdf(200'000, false) },
+        { "a content's length behind 100,000 streams", ChainedPdf(100'000, true) },
+    };
+}
+
 Rows PdfRows()
 {
     Rows rows;
@@ -273,6 +308,17 @@ Rows PdfRows()
                          "/ColorSpace /DeviceGray",
                     QByteArray(1 << 24, '\0'));
             }) });
+    rows += PdfChainRows();
+    rows.append({ "a million inline images", PdfPage(Line + Repeat(InlineImage, 1'000'000)) });
+    rows.append(
+        { "a million saved states and groups never closed", PdfPage(Line + Repeat("q u ", 1'000'000)) });
+    rows.append({ "one 8000 x 8000 1-bit picture",
+        PdfPage(Line + "q 100 0 0 100 0 0 cm /Im0 Do Q\n", "<< /XObject << /Im0 1 0 R >> >>", "[0 0 200 200]",
+            [](PdfWriter& w) {
+                w.Stream("/Type /XObject /Subtype /Image /Width 8000 /Height 8000 /BitsPerComponent 1 "
+                         "/ColorSpace /DeviceGray",
+                    QByteArray(1000 * 8000, '\0'));
+            }) });
     return rows;
 }
 
@@ -292,6 +338,10 @@ Rows IllustratorRows()
         Illustrator("1e39 0 m\n1e300 1e300 L\nS\n0 0 m\n100 0 L\nS\n") });
     rows.append({ "groups nested 100,000 deep",
         Illustrator(Repeat("u\n", 100'000) + "0 0 m\n100 0 L\nS\n" + Repeat("U\n", 100'000)) });
+    rows.append({ "an 8000 x 8000 1-bit raster",
+        Illustrator("%AI5_BeginRaster\n[ 1 0 0 1 10 40 ]\n0 0 8000 8000 8000 8000 1 1 0 0 1\n%%BeginData: "
+                    "8000000\nXI\n"
+            + QByteArray(1000 * 8000, '\xff') + "\n%%EndData\nXH\n%AI5_EndRaster\n0 0 m\n100 0 L\nS\n") });
     return rows;
 }
 
@@ -428,6 +478,8 @@ Rows SvgRows()
         for (int i = 0; i < 100; ++i)
             body += "<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + png + "\"/>";
         rows.append({ "100 pictures of one 8000 x 8000 PNG", Svg(body) });
+        rows.append({ "one 8000 x 8000 1-bit picture",
+            Svg("<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + png + "\"/>") });
     }
     rows.append({ "groups nested 100,000 deep",
         Svg(Repeat("<g>", 100'000) + "<path d=\"M10 10 L100 10\"/>" + Repeat("</g>", 100'000)) });
@@ -503,6 +555,12 @@ Rows GerberRows()
     rows.append({ "coordinates past a float",
         QByteArray("%FSLAX66Y66*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX100000000Y0D01*\nX"
             + QByteArray(60, '9') + "Y0D01*\nM02*\n") });
+    for (const int depth : { 100'000, 1'000'001 })
+        rows.append({ "a macro expression nesting " + QString::number(depth) + " parentheses",
+            "%FSLAX36Y36*%\n%MOMM*%\n%AMX*$2=" + QByteArray(depth, '(') + "1" + QByteArray(depth, ')')
+                + "*1,1,$2,0,0*%\n%ADD12X*%\n%ADD10C,0.1*%\nD10*\nX10000000Y10000000D02*"
+                  "\nX100000000Y10000000D01*\n"
+                  "D12*\nX0Y0D03*\nM02*\n" });
     return rows;
 }
 
@@ -664,6 +722,9 @@ Rows CncRows()
     QByteArray pictures = buffer.data();
     pictures.insert(pictures.lastIndexOf("</QuenmarkProject>"), Repeat(bitmap, 40));
     rows.append({ "40 bitmaps of one 8000 x 8000 PNG", pictures });
+    QByteArray one = buffer.data();
+    one.insert(one.lastIndexOf("</QuenmarkProject>"), bitmap);
+    rows.append({ "one 8000 x 8000 bitmap", one });
     return rows;
 }
 

@@ -478,6 +478,99 @@ TEST_F(MeshBounds, HeadersCountingPastTheFileAreSaid)
     }
 }
 
+namespace {
+
+// A package whose directory says its model part unpacks to bytes (the
+// part itself being small), beside a second model part when one is given.
+QByteArray PackageClaiming(uint32_t bytes, const QByteArray& second = QByteArray())
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.3mf"));
+    {
+        ZipWriter zip(path);
+        EXPECT_TRUE(zip.AddData(QStringLiteral("3D/3dmodel.model"), Model(TriangleObject(1), "")));
+        if (!second.isEmpty()) {
+            EXPECT_TRUE(zip.AddData(QStringLiteral("3D/other.model"), second));
+        }
+        EXPECT_TRUE(zip.close());
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray package = f.readAll();
+    // The first entry's uncompressed size, in its local header and in the
+    // central directory.
+    const auto claim = [&](qsizetype at) {
+        for (int k = 0; k < 4; ++k)
+            package[at + k] = char((bytes >> (8 * k)) & 0xFF);
+    };
+    claim(package.indexOf("PK\3\4") + 22);
+    claim(package.indexOf("PK\1\2") + 24);
+    return package;
+}
+
+} // namespace
+
+// Every mesh reader that can make nothing of a file says why, as the other
+// readers do, and that nothing was imported: the user has more than a
+// status line gone at once. A model part past its size bound is named too,
+// beside the model another part gave.
+TEST_F(MeshBounds, AFileThatGivesNoModelSaysWhy)
+{
+    const QByteArray facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0\nvertex 0 1 0\n"
+                             "endloop\nendfacet\n";
+    const QByteArray padding(32, ' ');
+    const struct
+    {
+        const char* name;
+        QByteArray format;
+        QByteArray file;
+        const char* reason;
+        bool model;
+    } cases[] = {
+        { "an STL vertex line of two numbers", "stl", "solid t\n" + facet + "endsolid\n",
+            "Line 5 does not give three numbers: vertex 1 0", false },
+        { "an STL of three bytes", "stl", "abc", "The file holds 3 byte(s)", false },
+        { "an STL counting no triangles", "stl", QByteArray(84, '\0'),
+            "The file's header counts no triangles.", false },
+        { "an OBJ of faces of two corners", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",
+            "The file holds no face of three corners or more on the 3 vertices it gives.", false },
+        { "an OFF without its keyword", "off", "NOFF\n3 1 0\n0 0 0\n", "The file does not begin with OFF.",
+            false },
+        { "an OFF without counts", "off", "OFF\n# nothing\n" + padding, "The file gives no counts", false },
+        { "a PLY without its keyword", "ply", "plx\nformat ascii 1.0\n", "The file does not begin with ply.",
+            false },
+        { "a PLY whose header does not end", "ply", "ply\nformat ascii 1.0\nelement vertex 3\n",
+            "The file's header does not end (end_header).", false },
+        { "a 3MF that is no zip archive", "3mf", "PK\3\4 not really a zip archive",
+            "The file does not open as a 3MF package", false },
+        { "a 3MF without a model part", "3mf",
+            Package(QByteArray()).replace("3D/3dmodel.model", "3D/3dmodel.other"),
+            "The package holds no model part", false },
+        { "a 3MF model part past its bound", "3mf", PackageClaiming(600u << 20),
+            "The model part 3D/3dmodel.model unpacks to 600 MB, more than the 500 MB a model part may take",
+            false },
+        { "a 3MF model part past its bound beside another", "3mf",
+            PackageClaiming(600u << 20, Model(TriangleObject(1), "")),
+            "The model part 3D/3dmodel.model unpacks to 600 MB, more than the 500 MB a model part may take",
+            true },
+        { "an AMF of another element", "amf", "<?xml version=\"1.0\"?><model/>" + padding,
+            "The file is not an AMF file", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Translator> t = MeshTranslator(c.format);
+        ASSERT_TRUE(t);
+        const ImportResult r = ImportWith(*t, c.file);
+        EXPECT_EQ(bool(AsModel(r)), c.model);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.messages[0].warning, c.model);
+        EXPECT_TRUE(r.messages[0].text.startsWith(QString::fromUtf8(c.reason)))
+            << r.messages[0].text.toStdString();
+        EXPECT_EQ(r.messages[0].text.endsWith(QLatin1String("Nothing was imported.")), !c.model)
+            << r.messages[0].text.toStdString();
+    }
+}
+
 // Every mesh reader holds what it reads in the import's budget: the vertices
 // it lists and the triangles it keeps. A file holding more than the budget
 // (its header counting them truly) stops there and says so, never holding

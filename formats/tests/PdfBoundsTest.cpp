@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -243,6 +244,121 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         ASSERT_EQ(r.messages.size(), 1);
         EXPECT_EQ(r.messages[0].warning, c.paths > 0);
         EXPECT_TRUE(r.messages[0].text.contains(QLatin1String("more than 500 levels deep")))
+            << r.messages[0].text.toStdString();
+    }
+}
+
+namespace {
+
+// A page drawing a line, its objects numbered 1 (catalog) to 4 (content),
+// with the table's entries as the case gives them.
+QByteArray ChainedPage(const std::function<void(PdfXrefStreamWriter&)>& place, int xref)
+{
+    PdfXrefStreamWriter w;
+    w.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    w.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    place(w);
+    return w.Finish(1, xref);
+}
+
+const QByteArray PageDictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>";
+
+// The page (3) in object stream 5, 5 in 6, and so on, depth streams in all;
+// the last lies in the table's own stream, which is no object stream.
+QByteArray PageInChainedObjectStreams(int depth)
+{
+    return ChainedPage(
+        [&](PdfXrefStreamWriter& w) {
+            w.Stream(4, "", Line);
+            w.InStream(3, 5);
+            for (int k = 5; k < 5 + depth; ++k)
+                w.InStream(k, k + 1);
+        },
+        5 + depth);
+}
+
+} // namespace
+
+// The toolkit reads an object by first reading what reading it needs, by
+// recursion: object streams lying in one another 10,000 deep (a 22 KB file)
+// ended the program, 5,000 deep said only that the document had no pages.
+// The chains are walked first with a stack of their own: objects in object
+// streams inside object streams are named as unreadable, whatever the
+// depth, and a stream whose length stands behind 100,000 others is read
+// from the bottom up and draws.
+TEST(PdfBounds, ObjectsBehindChainsOfAnyDepthAreReadOrNamed)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const auto lengthChain = [](bool loop, bool misplaced = false) {
+        // The content's /Length is stream 5, whose /Length is stream 6 ...
+        // and the last's an integer, or the content again. Misplaced, the
+        // table is wrong about where the streams are, and the toolkit
+        // rebuilds it from the file's text when it reads the first.
+        return ChainedPage(
+            [&](PdfXrefStreamWriter& w) {
+                w.Add(3, PageDictionary);
+                w.Add(4, "<< /Length 5 0 R >>\nstream\n" + Line + "\nendstream");
+                const int last = 5 + 100'000;
+                for (int k = 5; k < last; ++k)
+                    w.Add(k, "<< /Length " + QByteArray::number(k + 1) + " 0 R >>\nstream\nxx\nendstream");
+                w.Add(
+                    last, loop ? QByteArray("<< /Length 4 0 R >>\nstream\nxx\nendstream") : QByteArray("2"));
+                for (int k = 4; misplaced && k <= last; ++k)
+                    w.Misplace(k, 20);
+            },
+            5 + 100'001);
+    };
+    // One object stream holding the page, as writers make them.
+    QByteArray objectStream = "3 0 " + PageDictionary;
+    const QByteArray oneStream = ChainedPage(
+        [&](PdfXrefStreamWriter& w) {
+            w.Stream(4, "", Line);
+            w.Stream(5, "/Type /ObjStm /N 1 /First 4", objectStream);
+            w.InStream(3, 5);
+        },
+        6);
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        int paths;
+        const char* said; // empty: nothing
+    };
+    const Case cases[] = {
+        { "the page in one object stream", oneStream, 1, "" },
+        { "the page in object streams 5,000 deep", PageInChainedObjectStreams(5'000), 0,
+            "5000 object(s) of the document lie in object streams stored inside other object streams" },
+        { "the page in object streams 10,000 deep", PageInChainedObjectStreams(10'000), 0,
+            "10000 object(s) of the document lie in object streams stored inside other object streams" },
+        { "the page in object streams 100,000 deep", PageInChainedObjectStreams(100'000), 0,
+            "100000 object(s) of the document lie in object streams stored inside other object streams" },
+        { "the content's length behind 100,000 streams", lengthChain(false), 1,
+            "3030 object(s) of the document cannot be read: reading each needs more than 32 other objects "
+            "read first, one for the next." },
+        { "the content's length behind 100,000 streams, the table wrong about where they are",
+            lengthChain(false, true), 1,
+            "3030 object(s) of the document cannot be read: reading each needs more than 32 other objects "
+            "read first, one for the next." },
+        { "the content's length in a loop of 100,002 streams", lengthChain(true), 1,
+            "3031 object(s) of the document cannot be read: reading each needs more than 32 other objects "
+            "read first, one for the next." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFTranslator pdf;
+        const ImportResult r = ImportWith(pdf, c.file);
+        EXPECT_EQ(r.Paths().size(), c.paths);
+        if (!*c.said) {
+            EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.messages[0].warning, c.paths > 0);
+        EXPECT_TRUE(r.messages[0].text.startsWith(QString::fromUtf8(c.said)))
+            << r.messages[0].text.toStdString();
+        EXPECT_TRUE(r.messages[0].text.endsWith(c.paths > 0 ? QLatin1String("What they held was left out.")
+                                                            : QLatin1String("Nothing was imported.")))
             << r.messages[0].text.toStdString();
     }
 }

@@ -325,9 +325,18 @@ TEST(PdfImages, UndecodableImagesAreLeftOutAndNamed)
     EXPECT_EQ(r.messages[0].title, QStringLiteral("PDF Error"));
     EXPECT_EQ(r.messages[0].text, QStringLiteral("Unknown filter: JBIG2Decode\nMaybe export as an image"));
 
-    // Too large, too short, no size: skipped without a word.
-    for (const char* keys : { "/Width 65536 /Height 8192 /BitsPerComponent 8 /ColorSpace /DeviceGray",
-             "/Width 20 /Height 20 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+    // Too short, no size: skipped without a word. Past the pictures' bound:
+    // left out with the bound named, as from any other file.
+    {
+        const ImportResult large = ImportPdf(ImagePdf("/Im0 Do 0 0 10 10 re f",
+            { { "/Width 65536 /Height 8192 /BitsPerComponent 8 /ColorSpace /DeviceGray", "abcd" } }));
+        EXPECT_TRUE(Bitmaps(large).isEmpty());
+        EXPECT_EQ(large.Paths().size(), 1);
+        ASSERT_EQ(large.messages.size(), 1);
+        EXPECT_TRUE(large.messages[0].text.startsWith(QLatin1String("1 picture(s) were left out")))
+            << large.messages[0].text.toStdString();
+    }
+    for (const char* keys : { "/Width 20 /Height 20 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
              "/Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray",
              "/Width 2 /Height 2 /BitsPerComponent 8" }) {
         const ImportResult skipped = ImportPdf(ImagePdf("/Im0 Do 0 0 10 10 re f", { { keys, "abcd" } }));
@@ -354,6 +363,46 @@ TEST(PdfImages, InlineImagesLeaveTheOperandsClean)
     ASSERT_EQ(points.size(), 2);
     EXPECT_NEAR(points[0].x, 10 * Pt, 0.01f) << "the moveto has its two operands";
     EXPECT_NEAR(points[0].y, 10 * Pt, 0.01f);
+}
+
+// An inline image's samples begin after the one white-space character
+// that ends ID and run to their rows' end, whatever white space stands
+// before EI; inline images of one content show one picture, decoded once.
+TEST(PdfImages, InlineImagesReadTheirSamplesAndShareTheirPictures)
+{
+    ScopedLayerTable layers;
+    const auto image = [](const std::string& keys, const std::string& samples) {
+        return "q 10 0 0 10 0 0 cm BI " + keys + " ID " + samples + "\nEI Q\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string content;
+        std::vector<int> grays;
+    } cases[] = {
+        { "three gray samples", image("/W 3 /H 1 /BPC 8 /CS /G", "\x10\x20\x30"), { 0x10, 0x20, 0x30 } },
+        { "one gray sample", image("/W 1 /H 1 /BPC 8 /CS /G", "\x80"), { 0x80 } },
+        { "one red sample", image("/W 1 /H 1 /BPC 8 /CS /RGB", std::string("\xFF\0\0", 3)), { 76 } },
+        { "white space before EI", image("/W 2 /H 1 /BPC 8 /CS /G", "\x01\x02 \r"), { 1, 2 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult r = ImportPdf(ImagePdf(c.content));
+        const QList<BitmapShape*> bitmaps = Bitmaps(r);
+        ASSERT_EQ(bitmaps.size(), 1);
+        EXPECT_EQ(Grays(bitmaps[0]->SourceImage), c.grays);
+    }
+
+    const std::string a = image("/W 2 /H 1 /BPC 8 /CS /G", "\x01\x02");
+    const std::string b = image("/W 2 /H 1 /BPC 8 /CS /G", "\x01\x03");
+    const ImportResult r = ImportPdf(ImagePdf(a + a + b + a));
+    const QList<BitmapShape*> bitmaps = Bitmaps(r);
+    ASSERT_EQ(bitmaps.size(), 4);
+    std::set<const uchar*> pictures;
+    for (BitmapShape* bitmap : bitmaps)
+        pictures.insert(bitmap->SourceImage.constBits());
+    EXPECT_EQ(pictures.size(), 2u) << "one picture for each content";
+    EXPECT_EQ(Grays(bitmaps[2]->SourceImage), (std::vector<int> { 1, 3 }));
 }
 
 TEST(PdfImages, DecodedDataHasALimit)

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,62 @@ public:
 private:
     QByteArray out = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
     std::vector<qsizetype> offsets;
+};
+
+// A PDF 1.5 document whose cross-reference stream gives each object's
+// place: written in the file, or inside an object stream (that the test
+// may or may not write).
+class PdfXrefStreamWriter
+{
+public:
+    // An object written in the file.
+    void Add(int n, const QByteArray& body)
+    {
+        entries[n] = { 1, out.size(), 0 };
+        out += QByteArray::number(n) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    void Stream(int n, const QByteArray& dict, const QByteArray& data)
+    {
+        Add(n,
+            "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
+                + "\nendstream");
+    }
+    // An object the table places at index of object stream stream.
+    void InStream(int n, int stream, int index = 0) { entries[n] = { 2, stream, index }; }
+    // The table says object n is at offset, wherever it was written.
+    void Misplace(int n, qint64 offset) { entries[n] = { 1, offset, 0 }; }
+    // The table as object xref (the highest number), then the trailer.
+    QByteArray Finish(int root, int xref)
+    {
+        entries[xref] = { 1, out.size(), 0 };
+        QByteArray rows;
+        for (int n = 0; n <= xref; ++n) {
+            const auto found = entries.find(n);
+            const Entry e = found != entries.end() ? found->second : Entry { 0, 0, n == 0 ? 65535 : 0 };
+            rows += char(e.type);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                rows += char((e.field2 >> shift) & 0xFF);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                rows += char((e.field3 >> shift) & 0xFF);
+        }
+        const QByteArray packed = Zlib(rows);
+        const qsizetype at = out.size();
+        out += QByteArray::number(xref) + " 0 obj\n<< /Type /XRef /Size " + QByteArray::number(xref + 1)
+            + " /W [1 4 4] /Root " + QByteArray::number(root) + " 0 R /Filter /FlateDecode /Length "
+            + QByteArray::number(packed.size()) + " >>\nstream\n" + packed
+            + "\nendstream\nendobj\nstartxref\n" + QByteArray::number(at) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    struct Entry
+    {
+        int type;
+        qint64 field2;
+        qint64 field3;
+    };
+    QByteArray out = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+    std::map<int, Entry> entries;
 };
 
 inline QByteArray PdfRef(int n)

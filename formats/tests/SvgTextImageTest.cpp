@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QRawFont>
 
 #include "testsupport/PngBytes.h"
@@ -327,9 +328,10 @@ TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
 }
 
 // A hundred images of one picture's data show one picture, decoded once:
-// every bitmap shares its pixels and display copies, and the budget holds it
-// once. Pictures whose loads the budget cannot hold, and pictures that could
-// not be made, are left out and said; the rest of the drawing comes in.
+// every bitmap shares its pixels and display copies, and the pictures'
+// bound holds it once. Pictures whose loads the bound cannot hold, and
+// pictures that could not be made, are left out and said; the rest of the
+// drawing comes in.
 TEST_F(SvgTextImage, PicturesOfOneDataAreDecodedOnceAndThoseLeftOutAreSaid)
 {
     QImage mono(2000, 2000, QImage::Format_Mono);
@@ -361,26 +363,28 @@ TEST_F(SvgTextImage, PicturesOfOneDataAreDecodedOnceAndThoseLeftOutAreSaid)
             EXPECT_EQ(b->SourceImage.constBits(), pictures[0]->SourceImage.constBits()) << "one decode";
             EXPECT_EQ(b->FullPixmap.cacheKey(), pictures[0]->FullPixmap.cacheKey()) << "one display copy";
         }
-        EXPECT_LT(budget.Held(), need.held + (qint64(1) << 20)) << "held once";
+        EXPECT_EQ(budget.Pictures().Held(), need.held) << "held once";
+        EXPECT_LT(budget.Held(), qint64(1) << 20) << "beside a share for each bitmap";
         EXPECT_TRUE(r.messages.isEmpty());
     }
     const struct
     {
         const char* name;
         QByteArray data;
-        qint64 memory;
+        qint64 pictureBound;
         QString said;
     } cases[] = {
-        { "past the budget", png, need.peak - 1,
+        { "past the pictures' bound", png, need.peak - 1,
             QStringLiteral("100 picture(s) were left out: decoded, they would hold more memory") },
-        { "a picture that cannot be decoded", PngHeaderOnly(3000, 3000, 8, 0), qint64(256) << 20,
+        { "a picture that cannot be decoded", PngHeaderOnly(3000, 3000, 8, 0), MaxImageBytes,
             QStringLiteral(
                 "100 picture(s) were left out: The image of 3000 x 3000 pixels could not be decoded") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const PictureBudget::ScopedDefault bound(c.pictureBound);
         ImportBudget budget;
-        const SvgResult r = import(document(c.data, 100), c.memory, budget);
+        const SvgResult r = import(document(c.data, 100), qint64(256) << 20, budget);
         ASSERT_TRUE(r.shape) << "the rectangle comes in";
         EXPECT_TRUE(Bitmaps(r).isEmpty());
         EXPECT_EQ(r.Leaves().size(), 1);
@@ -388,6 +392,31 @@ TEST_F(SvgTextImage, PicturesOfOneDataAreDecodedOnceAndThoseLeftOutAreSaid)
         EXPECT_TRUE(r.messages[0].warning);
         EXPECT_TRUE(r.messages[0].text.startsWith(c.said)) << r.messages[0].text.toStdString();
     }
+}
+
+// One picture that a picture file of its own brings in comes in from an
+// SVG too, however small the SVG: an 8000 x 8000 one-bit picture of 23 KB
+// takes more than the drawing's share of an import, and less than the
+// bound every picture has.
+TEST_F(SvgTextImage, APictureComesInAsFromAFileOfItsOwn)
+{
+    QImage mono(8000, 8000, QImage::Format_Mono);
+    mono.fill(0);
+    const QByteArray png = PngBytes(mono);
+    ImageLoadMemory need;
+    ASSERT_TRUE(ImageLoadNeeds(png, need));
+    ASSERT_GT(need.peak, ImportBudget::BaseMemory) << "past the drawing's share";
+    ASSERT_TRUE(ImageTooLargeText(QSize(8000, 8000), QImage::Format_Mono).isEmpty())
+        << "a file of its own loads";
+    // As the program lets the platform's readers allocate.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(MaxImageBytes >> 20));
+    const SvgResult r = ImportSvg(
+        SvgDocument(QStringLiteral("<image width=\"10\" height=\"10\" href=\"data:image/png;base64,%1\"/>")
+                        .arg(QString::fromLatin1(png.toBase64()))));
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(Bitmaps(r).size(), 1);
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
 }
 
 TEST_F(SvgTextImage, MirroredPicturesStayInTheirBox)

@@ -2,8 +2,14 @@
 // system clipboard, the placement by the paste point, pasted text and files.
 
 #include "DesignCommandsFixture.h"
+#include "PictureFiles.h"
+
+#include "formats/registry/Translator.h"
+#include "formats/registry/TranslatorReporter.h"
+#include "shapes/bitmap/PictureBudget.h"
 
 #include "shapes/ArrayShape.h"
+#include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
 #include "shapes/text/TextShape.h"
 
@@ -310,6 +316,53 @@ TEST_F(DesignClipboard, APastePlacedWhereFloatsBendItsSmallShapesSaysSo)
         }
     }
     prefs().UseSystemClipboard = true;
+}
+
+// A pasted picture has the bound of every picture, pasted as a picture or
+// in SVG markup: within it the picture comes in, below its load it is left
+// out with a word (the bound lowered to a million bytes here; its value is
+// every picture's).
+TEST_F(DesignClipboard, APastedPictureHasTheBoundOfEveryPicture)
+{
+    struct Messages : TranslatorReporter
+    {
+        void ShowCritical(const QString&, const QString& text) override { said << text; }
+        void ShowWarning(const QString&, const QString& text) override { said << text; }
+        QStringList said;
+    } messages;
+    SetDefaultTranslatorReporter(&messages);
+    prefs().UseSystemClipboard = true;
+    PointOutsideTheView();
+    for (const qint64 bound : { qint64(1'000'000), qint64(300) << 10 }) {
+        for (const char* route : { "a picture", "SVG markup" }) {
+            SCOPED_TRACE(std::string(route) + (bound > 500'000 ? " within the bound" : " past the bound"));
+            const PictureBudget::ScopedDefault lowered(bound);
+            NewProject();
+            host.refusals.clear();
+            messages.said.clear();
+            auto* data = new QMimeData;
+            if (QByteArray(route) == "a picture")
+                data->setImageData(Picture(1));
+            else
+                data->setData(QStringLiteral("image/svg+xml"), SvgOf({ 1 }));
+            QApplication::clipboard()->setMimeData(data);
+            commands->PasteClipboard(true, false);
+            const bool fits = bound > 500'000;
+            int bitmaps = 0;
+            QList<Shape*> pending = PageShapes();
+            while (!pending.isEmpty()) {
+                Shape* shape = pending.takeLast();
+                if (shape->GetType() == ShapeType::Bitmap) ++bitmaps;
+                if (shape->GetType() == ShapeType::Group)
+                    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+                        pending << static_cast<Shape*>(n);
+            }
+            EXPECT_EQ(bitmaps, fits ? 1 : 0);
+            EXPECT_EQ(host.refusals.size() + messages.said.size(), fits ? 0 : 1)
+                << (host.refusals + messages.said).join(u'\n').toStdString();
+        }
+    }
+    SetDefaultTranslatorReporter(nullptr);
 }
 
 TEST_F(DesignClipboard, NothingIsPastedWithoutAProject)

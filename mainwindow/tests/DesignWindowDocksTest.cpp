@@ -376,6 +376,12 @@ TEST_F(ArtLibraryPromptsTest, ActivatingTheWindowReloadsChangedLibraries)
     QCoreApplication::sendEvent(window.get(), &activate);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(ArtLibraries::at(0)->Count(), 1);
+
+    // A word the status line holds (an import's end, as a model's window
+    // closes and this one is active again) stays for the user to read.
+    window->statusBar()->showMessage(QStringLiteral("Nothing imported"), 5000);
+    QCoreApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Nothing imported"));
 }
 
 } // namespace art_library_prompts

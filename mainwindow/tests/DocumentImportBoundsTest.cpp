@@ -4,6 +4,7 @@
 #include "mainwindow/document/DocumentImport.h"
 
 #include "mainwindow/tests/DocumentImportFixture.h"
+#include "mainwindow/tests/PictureFiles.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
@@ -13,6 +14,8 @@
 #include "project/Project.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/PictureBudget.h"
+#include "testsupport/PngBytes.h"
 #include "testsupport/PngHeader.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
@@ -23,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 
 namespace {
@@ -219,5 +224,146 @@ TEST_F(DocumentImportBoundsTest, APlacementFloatsCannotHoldComesInWholeAndSaysSo
             QStringLiteral("The drawing spans %1 m")
                 .arg(QLocale().toString(QByteArray(c.spans).toLongLong()))))
             << Said().toStdString();
+    }
+}
+
+namespace {
+
+// Files of more kinds that carry pictures, each holding the pictures of the
+// seeds given, side by side.
+QByteArray PdfOf(const QList<int>& seeds)
+{
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const auto add = [&](const QByteArray& body) {
+        offsets << out.size();
+        out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+        return int(offsets.size());
+    };
+    QByteArray names, content;
+    for (int k = 0; k < seeds.size(); ++k) {
+        const QByteArray samples = Samples(Picture(seeds[k]));
+        const int image
+            = add("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(PictureWidth) + " /Height "
+                + QByteArray::number(PictureHeight) + " /BitsPerComponent 8 /ColorSpace /DeviceGray /Length "
+                + QByteArray::number(samples.size()) + " >>\nstream\n" + samples + "\nendstream");
+        names += "/Im" + QByteArray::number(k) + " " + QByteArray::number(image) + " 0 R ";
+        content
+            += "q 30 0 0 20 " + QByteArray::number(k * 40) + " 0 cm /Im" + QByteArray::number(k) + " Do Q\n";
+    }
+    const int contents
+        = add("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    const int pages = int(offsets.size()) + 2;
+    const int page = add("<< /Type /Page /Parent " + QByteArray::number(pages)
+        + " 0 R /MediaBox [0 0 200 200] /Resources << /XObject << " + names + ">> >> /Contents "
+        + QByteArray::number(contents) + " 0 R >>");
+    add("<< /Type /Pages /Kids [" + QByteArray::number(page) + " 0 R] /Count 1 >>");
+    const int root = add("<< /Type /Catalog /Pages " + QByteArray::number(pages) + " 0 R >>");
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    return out + "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root "
+        + QByteArray::number(root) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+// PostScript Illustrator art drawing each picture with the raster operator.
+QByteArray IllustratorOf(const QList<int>& seeds)
+{
+    QByteArray body;
+    for (int k = 0; k < seeds.size(); ++k) {
+        const QByteArray samples = Samples(Picture(seeds[k]));
+        body += "%AI5_BeginRaster\n[ 1 0 0 1 " + QByteArray::number(k * 400) + " 300 ]\n0 0 "
+            + QByteArray::number(PictureWidth) + " " + QByteArray::number(PictureHeight) + " "
+            + QByteArray::number(PictureWidth) + " " + QByteArray::number(PictureHeight)
+            + " 8 1 0 0 1\n%%BeginData: " + QByteArray::number(samples.size()) + "\nXI\n" + samples
+            + "\n%%EndData\nXH\n%AI5_EndRaster\n";
+    }
+    return "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n%%EndComments\n" + body;
+}
+
+QByteArray ProjectOf(const QList<int>& seeds)
+{
+    QByteArray shapes;
+    for (int seed : seeds)
+        shapes += "<Shape Type=\"Bitmap\" W=\"30\" H=\"20\" Data=\"" + PngBytes(Picture(seed)).toBase64()
+            + "\"/>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.0\" "
+           "FormatVersion=\"1\">"
+        + shapes + "</QuenmarkProject>";
+}
+
+int Bitmaps(const Project* project)
+{
+    QList<Shape*> leaves;
+    for (Shape* s : PageShapes(project))
+        CollectLeaves(s, leaves);
+    return int(std::count_if(
+        leaves.begin(), leaves.end(), [](const Shape* s) { return s->GetType() == ShapeType::Bitmap; }));
+}
+
+} // namespace
+
+// A picture has one bound whichever file carries it: a picture file of its
+// own, an SVG, a PDF or an Illustrator file, a project opened or imported.
+// Within the bound every one brings its picture in; below the picture's
+// load every one leaves it out and says so; and the pictures of one file
+// share the bound, each counted by what its load holds: of four pictures
+// of which two fit, two come in and the file says the others were left
+// out. (The bound is lowered to a million bytes here; its value is every
+// picture's, MaxImageBytes.)
+TEST_F(DocumentImportBoundsTest, APictureHasOneBoundWhateverFileCarriesIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        std::function<QByteArray(const QList<int>&)> make;
+        bool opened;
+    } sources[] = {
+        { "a picture file", "picture.png", [](const QList<int>& s) { return PngBytes(Picture(s[0])); },
+            false },
+        { "an SVG", "pictures.svg", SvgOf, false },
+        { "a PDF", "pictures.pdf", PdfOf, false },
+        { "Illustrator art", "pictures.ai", IllustratorOf, false },
+        { "a project opened", "pictures.qnpj", ProjectOf, true },
+        { "a project imported", "pictures.qnpj", ProjectOf, false },
+    };
+    const struct
+    {
+        const char* name;
+        qint64 bound;
+        QList<int> seeds;
+        int kept;
+    } cases[] = {
+        { "one picture within the bound", 1'000'000, { 1 }, 1 },
+        { "one picture past the bound", qint64(300) << 10, { 1 }, 0 },
+        { "four pictures of which two fit", 1'000'000, { 1, 2, 3, 4 }, 2 },
+    };
+    for (const auto& source : sources) {
+        for (const auto& c : cases) {
+            if (c.seeds.size() > 1 && QByteArray(source.file).endsWith(".png")) continue;
+            SCOPED_TRACE(std::string(source.name) + ", " + c.name);
+            const PictureBudget::ScopedDefault bound(c.bound);
+            UndoManager::Instance().Clear();
+            host.project->modified = false;
+            session.NewProject(false);
+            answers.requests.clear();
+            const QString path = WriteFile(QString::fromLatin1(source.file), source.make(c.seeds));
+            if (source.opened)
+                session.LoadProject(path, false, false);
+            else
+                import().ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER);
+            EXPECT_EQ(Bitmaps(host.project.get()), c.kept);
+            // An imported project asks first whether to take its shapes.
+            const auto said = std::count_if(
+                answers.requests.begin(), answers.requests.end(), [](const MessageRequest& r) {
+                    return !r.title.startsWith(QLatin1String("Import Quenmark"));
+                });
+            if (c.kept == c.seeds.size())
+                EXPECT_EQ(said, 0) << Said().toStdString();
+            else
+                EXPECT_GT(said, 0) << "the pictures left out are said";
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/bitmap/PictureBudget.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -100,7 +102,10 @@ QSize HeaderSize(const QByteArray& bytes, QImage::Format& format)
 
 // Runs the decode on a thread of its own while this one asks the progress,
 // so that the window it keeps alive stays drawn. A stop cannot cut the
-// decoder short: its image is thrown away when it ends.
+// decoder short: its image is thrown away when it ends. A failure on either
+// thread (no memory for the picture, or for what the window does while the
+// progress is asked) waits for the decode to end and then goes on to the
+// caller as the failure of the load.
 bool DecodeAsking(const QByteArray& bytes, QImage& image)
 {
     std::mutex lock;
@@ -108,24 +113,43 @@ bool DecodeAsking(const QByteArray& bytes, QImage& image)
     bool done = false;
     bool decoded = false;
     QImage result;
+    std::exception_ptr failed;
     std::thread worker([&] {
         QImage local;
-        const bool ok = local.loadFromData(bytes);
+        bool ok = false;
+        std::exception_ptr thrown;
+        try {
+            ok = local.loadFromData(bytes);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         const std::lock_guard<std::mutex> guard(lock);
         decoded = ok;
         result = std::move(local);
+        failed = thrown;
         done = true;
         finished.notify_one();
     });
+    struct Joined
+    {
+        std::thread& thread;
+        ~Joined()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    } joined { worker };
     bool goOn = true;
-    std::unique_lock<std::mutex> wait(lock);
-    while (!finished.wait_for(wait, DecodeAskInterval, [&] { return done; })) {
-        wait.unlock();
-        goOn = ImageLoadProgress::Ask() && goOn;
-        wait.lock();
+    {
+        // Asked once as soon as the decode runs, then every interval.
+        std::unique_lock<std::mutex> wait(lock);
+        do {
+            wait.unlock();
+            goOn = ImageLoadProgress::Ask() && goOn;
+            wait.lock();
+        } while (!finished.wait_for(wait, DecodeAskInterval, [&] { return done; }));
     }
-    wait.unlock();
     worker.join();
+    if (failed) std::rethrow_exception(failed);
     if (!goOn || !decoded) return false;
     image = std::move(result);
     return true;
@@ -212,12 +236,13 @@ qint64 ImageMemoryNeeded(const QSize& size, QImage::Format decoded)
 QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
 {
     const qint64 needed = ImageMemoryNeeded(size, decoded);
-    if (needed <= MaxImageBytes) return QString();
+    const qint64 bound = PictureBudget::DefaultBound();
+    if (needed <= bound) return QString();
     constexpr qint64 MiB = 1024 * 1024;
     // The largest square of this kind that a load may take, from a size at
     // which the bands weigh nothing.
     const qint64 perMillion = std::max<qint64>(ImageMemoryNeeded(QSize(100000, 10000), decoded) / 1000, 1);
-    const qint64 millions = MaxImageBytes / perMillion;
+    const qint64 millions = bound / perMillion;
     const int side = int(std::sqrt(double(millions)) * 1000.0) / 100 * 100;
     return QCoreApplication::translate("BitmapShape",
         "The image is %1 x %2 pixels: loading it would take %3 MB of memory, more than the %4 MB an image "
@@ -225,7 +250,7 @@ QString ImageTooLargeText(const QSize& size, QImage::Format decoded)
         .arg(size.width())
         .arg(size.height())
         .arg((needed + MiB - 1) / MiB)
-        .arg(MaxImageBytes / MiB)
+        .arg(bound / MiB)
         .arg(millions)
         .arg(side);
 }

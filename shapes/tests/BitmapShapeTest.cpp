@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks (its allocator interface, which
@@ -849,6 +850,38 @@ TEST_F(BitmapShapeTest, ALongLoadAsksItsProgressAndAStopLeavesNoImageAndNoMessag
         EXPECT_TRUE(bitmap.LoadError().isEmpty()) << bitmap.LoadError().toStdString();
         EXPECT_EQ(asked, stopAt) << "not asked again once told to stop";
     }
+}
+
+// An allocation that fails while a large picture is decoded on its thread
+// (in what the progress runs, the window's events, or in the decoder) ends
+// the load with that failure, once the decode is over, for the import to
+// end with its message; the program goes on, and the next load works.
+TEST_F(BitmapShapeTest, AnAllocationFailureDuringAThreadedDecodeEndsTheLoad)
+{
+    // Rows of their own, for a decode that takes its time.
+    QImage picture(4096, 2048, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb((x * 7 + y) & 0xFF, (x ^ y) & 0xFF, (x * y) & 0xFF);
+    }
+    const QByteArray bytes = Encode(picture, "PNG");
+    {
+        // The first ask comes before the decode, the second while it runs.
+        int asks = 0;
+        const ImageLoadProgress progress([&asks] {
+            if (++asks == 2) throw std::bad_alloc();
+            return true;
+        });
+        QImage decoded;
+        EXPECT_THROW(DecodeImageBytes(bytes, decoded), std::bad_alloc);
+        EXPECT_TRUE(decoded.isNull());
+        EXPECT_EQ(asks, 2);
+    }
+    const ImageLoadProgress progress([] { return true; });
+    BitmapShape bitmap;
+    EXPECT_TRUE(bitmap.LoadImageData(bytes, true, false));
+    EXPECT_EQ(bitmap.SourceImage.size(), picture.size());
 }
 
 TEST_F(BitmapShapeTest, ImagesConvertedBandByBandEqualTheWholeImageConvertedAndMirrored)

@@ -23,16 +23,22 @@
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "testsupport/ProcessBounds.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -81,6 +87,19 @@ int main(int argc, char** argv)
     if (argc < 5) {
         std::fprintf(stderr, "usage: formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS\n");
         return 2;
+    }
+    // As the program lets the platform's picture readers allocate.
+    QImageReader::setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
+    if (!ProcessBounds::Sanitized) {
+        // Qt converts large pictures on its pool of threads. A thread the
+        // bound keeps from starting would leave a conversion waiting for ever
+        // (the pool drops its part): the pool keeps one thread, started
+        // before the address space is bounded, and its allocations come from
+        // the one heap the bound is meant for.
+        mallopt(M_ARENA_MAX, 1);
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
+        QImage(512, 512, QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
     }
     ProcessBounds::Bound(qint64(std::atoll(argv[3])) << 20, std::atoi(argv[4]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
