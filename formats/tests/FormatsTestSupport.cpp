@@ -207,13 +207,16 @@ qint64 HeapInUse()
 #endif
 }
 
-QByteArray ThreeMfPackage(const QByteArray& model)
+QByteArray ThreeMfPackage(const QByteArray& model, const QByteArray& otherPart)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("model.3mf"));
     {
         ZipWriter zip(path);
-        if (!zip.AddData(QStringLiteral("3D/3dmodel.model"), model) || !zip.close()) return QByteArray();
+        if (!zip.AddData(QStringLiteral("3D/3dmodel.model"), model)) return QByteArray();
+        if (!otherPart.isEmpty() && !zip.AddData(QStringLiteral("3D/other.model"), otherPart))
+            return QByteArray();
+        if (!zip.close()) return QByteArray();
     }
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

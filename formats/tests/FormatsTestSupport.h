@@ -118,8 +118,9 @@ struct ImportResult
 ImportResult ImportWith(Translator& translator, const QByteArray& text);
 // The bytes the program's heap holds now, as its allocator counts them.
 qint64 HeapInUse();
-// A 3MF package holding the model part, as a file would.
-QByteArray ThreeMfPackage(const QByteArray& model);
+// A 3MF package holding the model part, as a file would, and a second
+// model part beside it when one is given.
+QByteArray ThreeMfPackage(const QByteArray& model, const QByteArray& otherPart = QByteArray());
 // Imports text through the registry's translator for the extension, as
 // File > Import does; nothing when the registry has none.
 ImportResult ImportAs(const QString& extension, const QByteArray& text);

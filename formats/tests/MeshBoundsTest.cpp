@@ -484,19 +484,8 @@ namespace {
 // part itself being small), beside a second model part when one is given.
 QByteArray PackageClaiming(uint32_t bytes, const QByteArray& second = QByteArray())
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("model.3mf"));
-    {
-        ZipWriter zip(path);
-        EXPECT_TRUE(zip.AddData(QStringLiteral("3D/3dmodel.model"), Model(TriangleObject(1), "")));
-        if (!second.isEmpty()) {
-            EXPECT_TRUE(zip.AddData(QStringLiteral("3D/other.model"), second));
-        }
-        EXPECT_TRUE(zip.close());
-    }
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray package = f.readAll();
+    QByteArray package = ThreeMfPackage(Model(TriangleObject(1), ""), second);
+    EXPECT_FALSE(package.isEmpty());
     // The first entry's uncompressed size, in its local header and in the
     // central directory.
     const auto claim = [&](qsizetype at) {
