@@ -19,6 +19,8 @@
 #define QM_WATCH_X11_CLOSES 1
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -226,28 +228,68 @@ public:
     // blocks (the job's progress) is dropped by Qt before it becomes an
     // event: it is taken here from the connection instead, while a hold
     // lasts.
+    xcb_connection_t* connection = nullptr;
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    // A message the program sends itself: it comes back after everything
+    // the window system sent before it.
+    xcb_atom_t mark = XCB_ATOM_NONE;
+    quint32 marksSent = 0;
+    quint32 marksSeen = 0;
+
+    static xcb_atom_t Intern(xcb_connection_t* connection, const QByteArray& name)
+    {
+        const xcb_intern_atom_cookie_t cookie
+            = xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData());
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
 
     void WatchWindowManagerCloses(QGuiApplication& app)
     {
         auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        connection = x11 ? x11->connection() : nullptr;
         if (!connection) return;
-        static const char name[] = "WM_DELETE_WINDOW";
-        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, sizeof(name) - 1, name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-        if (!reply) return;
-        deleteWindow = reply->atom;
-        std::free(reply);
+        deleteWindow = Intern(connection, QByteArrayLiteral("WM_DELETE_WINDOW"));
+        if (deleteWindow == XCB_ATOM_NONE) return;
+        mark = Intern(connection, QByteArrayLiteral("_QUENMARK_INPUT_HOLD_MARK"));
         app.installNativeEventFilter(this);
+    }
+
+    // Sends the mark to one of the program's own windows; false when there
+    // is none to send it to.
+    bool SendMark()
+    {
+        if (!connection || mark == XCB_ATOM_NONE) return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        const auto own = std::find_if(
+            windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->handle() && w->winId(); });
+        if (own == windows.cend()) return false;
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t((*own)->winId());
+        message.type = mark;
+        message.data.data32[0] = ++marksSent;
+        // With no event mask the server hands it to the window's creator.
+        xcb_send_event(
+            connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        return true;
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (records.empty() || eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        if (eventType != QByteArrayLiteral("xcb_generic_event_t")) return false;
         const auto* generic = static_cast<const xcb_generic_event_t*>(message);
         if ((generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
         const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format == 32 && client->type == mark && mark != XCB_ATOM_NONE) {
+            marksSeen = std::max(marksSeen, quint32(client->data.data32[0]));
+            return true;
+        }
+        if (records.empty()) return false;
         if (client->format != 32 || client->data.data32[0] != deleteWindow) return false;
         const QWindowList windows = QGuiApplication::topLevelWindows();
         for (QWindow* window : windows) {
@@ -329,6 +371,19 @@ InputHold::~InputHold()
         // that was woken since input was last left in it.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
         QCoreApplication::processEvents();
+#ifdef QM_WATCH_X11_CLOSES
+        // On X11 what the server sent is read from the connection on a
+        // thread of Qt's own and may not have reached the event loop yet:
+        // the loop goes on until the mark sent now has come back.
+        if (filter && filter->SendMark()) {
+            const quint32 sent = filter->marksSent;
+            QTimer wake;
+            wake.start(10);
+            const QDeadlineTimer giveUp(2000);
+            while (filter && filter->marksSeen < sent && !giveUp.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+#endif
         if (!filter) return;
     }
     records.erase(std::remove_if(
