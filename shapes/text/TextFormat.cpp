@@ -3,6 +3,8 @@
 #include "shapes/PathShape.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QPair>
 #include <QtEndian>
 #include <cmath>
 #include <functional>
@@ -79,17 +81,31 @@ QString TextFormat::SubshapeProblem() const
     // the glyph it calls runs) and how deep its calls nest, kept for the
     // glyphs that call it. A call back into a glyph still being walked is a
     // cycle. The walk descends at most one level past the depth bound.
+    // Glyphs that share their bytes run the same: each definition is
+    // walked once, for the first glyph that has it.
     const qsizetype count = glyphs.size();
     std::vector<qint64> runs(size_t(count), -1);
     std::vector<int> depths(size_t(count), 0);
     std::vector<bool> walking(size_t(count), false);
+    std::vector<qsizetype> definitionOf(static_cast<size_t>(count));
+    {
+        QHash<QPair<const char*, qsizetype>, qsizetype> first;
+        for (qsizetype g = 0; g < count; ++g) {
+            const QPair<const char*, qsizetype> definition(
+                glyphs[g].bytes.constData(), glyphs[g].bytes.size());
+            auto known = first.constFind(definition);
+            if (known == first.constEnd()) known = first.insert(definition, g);
+            definitionOf[size_t(g)] = *known;
+        }
+    }
     QString problem;
     const auto name = [&](qsizetype g) {
         const ShxGlyph& glyph = glyphs[g];
         return glyph.name.isEmpty() ? QStringLiteral("%1").arg(glyph.code)
                                     : QStringLiteral("%1 (\"%2\")").arg(glyph.code).arg(glyph.name);
     };
-    const std::function<bool(qsizetype, int)> walk = [&](qsizetype g, int depth) -> bool {
+    const std::function<bool(qsizetype, int)> walk = [&](qsizetype glyph, int depth) -> bool {
+        const qsizetype g = definitionOf[size_t(glyph)];
         if (runs[size_t(g)] >= 0) return true;
         if (walking[size_t(g)]) {
             problem = QStringLiteral("glyph %1 calls itself").arg(name(g));
@@ -124,8 +140,9 @@ QString TextFormat::SubshapeProblem() const
                 const auto found = index.constFind(uint16_t(uint8_t(b[i++])));
                 if (skipped || found == index.constEnd()) break;
                 if (!walk(*found, depth + 1)) return false;
-                run += runs[size_t(*found)];
-                deepest = std::max(deepest, depths[size_t(*found)] + 1);
+                const size_t called = size_t(definitionOf[size_t(*found)]);
+                run += runs[called];
+                deepest = std::max(deepest, depths[called] + 1);
                 break;
             }
             case 8:
@@ -219,6 +236,10 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
     r.pos += 4 * qsizetype(ranges);
     uint32_t firstOffset = 0;
     bool first = true;
+    // Entries may point at one definition: they share its bytes, so that
+    // the font holds what its file holds however many codes name a
+    // definition.
+    QHash<quint64, int32_t> definitions;
     do {
         uint16_t code = 0, length = 0;
         uint32_t offset = 0;
@@ -227,8 +248,12 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
         if (!first && code == 0) continue;
         first = false;
         if (offset >= uint32_t(file.size()) || qsizetype(offset) + length > file.size()) return false;
-        index.insert(code, int32_t(glyphs.size()));
-        glyphs.append(ShxGlyph { code, length, {}, file.mid(offset, length) });
+        const int32_t position = int32_t(glyphs.size());
+        const int32_t shared = definitions.value(quint64(offset) << 16 | length, -1);
+        index.insert(code, position);
+        glyphs.append(
+            ShxGlyph { code, length, {}, shared < 0 ? file.mid(offset, length) : glyphs[shared].bytes });
+        if (shared < 0) definitions.insert(quint64(offset) << 16 | length, position);
     } while (r.pos < qsizetype(firstOffset));
     return Finish(false, problem);
 }
@@ -265,8 +290,22 @@ bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
 
 void TextFormat::SplitNames(bool skipInfoRecord)
 {
-    for (ShxGlyph& g : glyphs) {
+    // Glyphs that share their definition share its split as well: each
+    // definition is split once. Every definition stays alive until its
+    // glyphs are split, so one address and size name one definition.
+    QHash<QPair<const char*, qsizetype>, qsizetype> splitBy;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        ShxGlyph& g = glyphs[i];
         if (skipInfoRecord && g.code == 0) continue;
+        const QPair<const char*, qsizetype> definition(g.bytes.constData(), g.bytes.size());
+        if (const auto done = splitBy.constFind(definition); done != splitBy.constEnd()) {
+            const ShxGlyph& first = glyphs[*done];
+            g.name = first.name;
+            g.bytes = first.bytes;
+            g.length = first.length;
+            continue;
+        }
+        splitBy.insert(definition, i);
         const qsizetype nul = g.bytes.indexOf('\0');
         if (nul < 0) continue;
         g.name = QString::fromLatin1(g.bytes.constData(), nul);
