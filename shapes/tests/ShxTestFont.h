@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shapes/text/KXFont.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -114,3 +116,17 @@ struct ShxFontBuilder
         return f;
     }
 };
+
+// An SHX font named name whose "X" draws strokes strokes up, a vertex each:
+// a text in it costs what its glyphs draw, whatever its length. Empty when
+// the font did not load.
+inline KXFont StrokeFont(const QString& name, int strokes)
+{
+    ShxFontBuilder builder;
+    builder.glyphs.append({ 'X', "X", QByteArray(strokes, char(0x14)) + ShxFontBuilder::Bytes({ 0 }) });
+    KXFont font;
+    font.flags = KXFont::Shx;
+    font.name = name;
+    if (!font.format.Load(builder.Shapes())) return KXFont();
+    return font;
+}

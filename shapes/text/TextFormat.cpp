@@ -1,6 +1,7 @@
 #include "shapes/text/TextFormat.h"
 
 #include "shapes/PathShape.h"
+#include "shapes/text/TextLayoutGauge.h"
 
 #include <QDebug>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -319,6 +321,7 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
     if (position < 0 || position >= glyphs.size() || depth > MaxSubshapeDepth) return;
     const QByteArray& b = glyphs[position].bytes;
     const int n = int(b.size());
+    st.ran += n;
     auto u8 = [&](int k) { return int(uint8_t(b[k])); };
     auto s8 = [&](int k) { return int(int8_t(b[k])); };
     auto draws = [&] { return path && st.down && st.drawing; };
@@ -496,16 +499,19 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
 PathShape* TextFormat::RenderText(const QString& text)
 {
     pen = ShxPen {};
-    auto* path = new PathShape;
+    auto path = std::make_unique<PathShape>();
     for (const QChar ch : text) {
         const auto found = index.constFind(ch.unicode());
         if (found == index.constEnd()) continue;
-        RenderGlyph(*found, path, pen);
+        const qsizetype before = path->verts().size();
+        pen.ran = 0;
+        RenderGlyph(*found, path.get(), pen);
         pen.x += letterSpacing / scale;
+        if (!TextLayoutGauge::Count(path->verts().size() - before, pen.ran)) break;
     }
     path->Transform = Matrix2(scale, 0, italic ? 0.3f : 0.0f, scale, 0, 0);
     path->BakeTransform(0);
-    return path;
+    return path.release();
 }
 
 float TextFormat::Advance(const QString& text, bool withSpacing) const
@@ -515,8 +521,11 @@ float TextFormat::Advance(const QString& text, bool withSpacing) const
     for (const QChar ch : text) {
         const auto found = index.constFind(ch.unicode());
         if (found == index.constEnd()) continue;
+        st.ran = 0;
         RenderGlyph(*found, nullptr, st);
         if (withSpacing) st.x += letterSpacing / scale;
+        // Measuring runs the glyphs as drawing does.
+        if (!TextLayoutGauge::Count(0, st.ran)) break;
     }
     return (st.x - start) * scale;
 }
