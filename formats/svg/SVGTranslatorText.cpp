@@ -304,7 +304,7 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
-        if (!text.isEmpty()) {
+        if (!text.isEmpty() && t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) {
             TextShape* shape = MakeShape(text, state, pen.x, pen.y, node.parentNode().lineNumber());
             if (!shape) return;
             QString measured = text;
@@ -337,6 +337,7 @@ void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<f
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
+        if (!t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) return;
         for (int i = 0; i < text.size(); ++i) {
             const float x = i < xs.size() ? xs[i] : pen.x;
             const float y = i < ys.size() ? ys[i] : pen.y;
