@@ -243,6 +243,9 @@ public:
     // The shapes the last read left out for coordinates past what a design
     // can hold; their warning is in ProjectLoadWarnings too.
     const DroppedGeometry& DroppedOnRead() const { return droppedOnRead; }
+    // The warning of the last read about the texts it left out, laid out
+    // past what its texts may hold; empty when it kept them all.
+    const QString& TextsLeftOutOnRead() const { return textsLeftOut; }
     // The clipboard format of a shapes document.
     static const QString ShapeListMimeType;
 
@@ -301,6 +304,7 @@ public:
     int groupReadDepth = 0;
     QString loadError;
     DroppedGeometry droppedOnRead;
+    QString textsLeftOut;
 
     SharedPrimTable primitiveTable;
     SharedVertTable vertexTable;
@@ -427,6 +431,11 @@ private:
     void FinishModel(ModelShape* model, const QXmlStreamAttributes& attributes);
     // Layout settings, mirror correction and sharing once a text's children are read.
     void FinishText(TextShape* text);
+    // Every text of the pages laid out once the document's shapes and their
+    // links are read, before anything takes them; documentBytes: the size
+    // of the document; counted: whether the pages count their shapes'
+    // references.
+    void LayOutReadTexts(qint64 documentBytes, bool counted);
     // Takes a shape read as another shape's own part (and its members) out
     // of the reference, pair and array tables; with releaseOpIndex also out
     // of the operation numbers.

@@ -106,6 +106,7 @@ void reportError(XmlPullReader& r)
 void Project::ClearLoadTables()
 {
     droppedOnRead = DroppedGeometry();
+    textsLeftOut.clear();
     shapeOfCutIndex.clear();
     ClearShapeReferences();
     primitivesById.clear();
@@ -438,6 +439,7 @@ bool Project::Read(XmlPullReader& r)
     }
     reportError(r);
     ResolveReferences();
+    LayOutReadTexts(r.document().size(), true);
     EndImageRead();
     ReportDroppedGeometry();
     // The operations that follow the shapes in the file take them here; each

@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
+#include "project/ProjectPage.h"
 #include "project/ShapeAttributeValues.h"
 #include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
@@ -13,6 +14,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/ShapeRefCounts.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/barcode/BarCodeTypeTable.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -24,13 +26,16 @@
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/BrailleTranslation.h"
 #include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -383,6 +388,10 @@ Project::ContentRead Project::ReadShapeContent(
     }
     case ShapeType::Text: {
         auto* t = static_cast<TextShape*>(shape);
+        if (const qsizetype length = a.text("Str").size(); length > TextShape::MaxLength) {
+            ProjectLoadWarnings.append(TextTooLongWarning(line, length, TextShape::MaxLength));
+            return ContentRead::Failed;
+        }
         if (a.has("PathID")) AddPendingReference(t, a.integer("PathID"));
         readTextFont(a, *t);
         t->SetText(a.text("Str").toString());
@@ -545,6 +554,39 @@ void Project::ForgetOwnedShape(Shape* shape, bool releaseOpIndex)
         textPathsToMirror.removeAll(s);
         ForgetShape(s);
     }
+}
+
+void Project::LayOutReadTexts(qint64 documentBytes, bool counted)
+{
+    // Within what the document's texts may hold (in the budget of the import
+    // that reads it, when one does): a font whose glyphs run long, or a text
+    // repeated, makes a small file hold gigabytes. What passes it is left
+    // out, and the load says so.
+    std::optional<TextLayoutLimit> own;
+    if (!TextLayoutGauge::Current()) own.emplace(documentBytes);
+    const auto discard = [this, counted](Shape* s) {
+        if (counted) ChangeShapeRefCounts(s, -1);
+        DiscardReadShape(s);
+    };
+    qint64 left = 0;
+    for (ProjectPage* page : std::as_const(pages)) {
+        QList<Shape*> shapes;
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            shapes.append(static_cast<Shape*>(n));
+        const TextsLeftOut out = LayOutTexts(shapes, { discard, {} });
+        left += out.texts;
+        for (Shape* gone : out.roots) {
+            page->shapes.Remove(gone);
+            discard(gone);
+        }
+    }
+    if (left == 0) return;
+    const int count = int(std::min<qint64>(left, INT32_MAX));
+    textsLeftOut = QCoreApplication::translate("Project",
+        "%n text(s) were left out: laid out, they would hold more outline, or take more work, than a "
+        "document's texts may.",
+        nullptr, count);
+    ProjectLoadWarnings.append(textsLeftOut);
 }
 
 void Project::FinishText(TextShape* text)

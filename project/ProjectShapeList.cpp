@@ -127,6 +127,7 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
     reportError(r);
 
     ResolveReferences();
+    LayOutReadTexts(r.document().size(), countReferences);
     EndImageRead();
     ReportDroppedGeometry();
     if (ProjectPage* page = CurrentPage()) ResolvePairLinks(page->shapes);
@@ -190,6 +191,7 @@ bool Project::ReadShapeGroups(QIODevice* device)
     currentPage = 0;
 
     ResolveReferences();
+    LayOutReadTexts(r.document().size(), false);
     EndImageRead();
     ReportDroppedGeometry();
     for (ProjectPage* page : std::as_const(pages))

@@ -3,6 +3,7 @@
 #include "core/FloatText.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QObject>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -183,6 +184,15 @@ bool ReadXmlColor(QXmlStreamReader& reader, QColor& out)
     }
     out = QColor(rgb[0], rgb[1], rgb[2], 255);
     return true;
+}
+
+QString TextTooLongWarning(qint64 line, qsizetype length, qsizetype limit)
+{
+    return QCoreApplication::translate("Project",
+        "Line %1 : the text of %L2 characters is longer than a text may be (%L3); the text was left out")
+        .arg(line)
+        .arg(length)
+        .arg(limit);
 }
 
 QString FormatXmlFloat(float value, int significantDigits)

@@ -20,6 +20,11 @@ class QXmlStreamWriter;
 // shows it afterwards. Touched on the GUI thread only.
 extern QStringList ProjectLoadWarnings;
 
+// The note of a text longer than a text may be (TextShape::MaxLength), left
+// out by the reader that met it on the line: the project reader's words,
+// which the file readers give too.
+QString TextTooLongWarning(qint64 line, qsizetype length, qsizetype limit);
+
 bool ReadXmlValueInt(QXmlStreamReader& reader, int& out);
 bool ReadXmlValueBool(QXmlStreamReader& reader, bool& out);
 bool ReadXmlValueFloat(QXmlStreamReader& reader, float& out);

@@ -240,14 +240,14 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     bool leadIn = true;
     int code = 0;
     QByteArray value;
+    int textLine = 0;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
         case 1:
-            text += QString::fromUtf8(value);
-            have |= 8;
-            break;
         case 3:
             text += QString::fromUtf8(value);
+            if (code == 1) have |= 8;
+            if (!textLine && text.size() > TextShape::MaxLength) textLine = LineBefore(pos);
             break;
         case 7:
             style = QString::fromUtf8(value).toUpper();
@@ -307,6 +307,7 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
         }
     }
     if (have != 15 || (skipHidden && !visible)) return false;
+    if (!textHeights.Fits(text.size(), textLine)) return false;
 
     ParseTextColourCode(text, currentColour);
     auto* shape = new TextShape;
@@ -408,17 +409,17 @@ void DXFTranslator::ReadMText()
     QByteArray heightText;
     int heightLine = 0;
     QString dictionary;
+    int textLine = 0;
     int code = 0;
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         bool stop = false;
         switch (code) {
         case 1:
-            text += QString::fromUtf8(value);
-            have |= 1;
-            break;
         case 3:
             text += QString::fromUtf8(value);
+            if (code == 1) have |= 1;
+            if (!textLine && text.size() > TextShape::MaxLength) textLine = LineBefore(pos);
             break;
         case 7:
             style = QString::fromUtf8(value).toUpper();
@@ -479,6 +480,7 @@ void DXFTranslator::ReadMText()
     // direction are optional (ezdxf writes none of them) and default to no
     // width limit, top left and left to right.
     if (have != 15 || (skipHidden && !visible)) return;
+    if (!textHeights.Fits(text.size(), textLine)) return;
 
     ParseTextColourCode(text, currentColour);
     auto* shape = new TextShape;
@@ -496,6 +498,10 @@ void DXFTranslator::ReadMText()
         if (!raw.isEmpty()) {
             if (DebugLogEnabled) qDebug() << "MTEXT using xrecord raw string instead of code 1 string";
             text = raw;
+            if (!textHeights.Fits(text.size(), LineBefore(pos))) {
+                Discard(shape);
+                return;
+            }
         }
     }
 

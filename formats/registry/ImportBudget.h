@@ -98,6 +98,9 @@ public:
     bool Fits(qint64 bytes) const { return stop == Stop::None && bytes >= 0 && bytes <= memoryLimit - held; }
     // Text read for the first time, which the work bound grows by.
     void AddText(qint64 bytes) { workLimit += WorkPerByte * bytes; }
+    // Memory the import may hold beyond its bound: what the file's own
+    // characters draw once laid out (TextLayoutGauge).
+    void AddMemory(qint64 bytes) { memoryLimit += bytes; }
     // Where the import has got to, for the next ask.
     void SetPosition(qint64 done, qint64 total)
     {

@@ -3,14 +3,24 @@
 #include "formats/registry/ImportBudget.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/text/TextShape.h"
 
 #include <vector>
 
 namespace {
 
-// Ellipses, rectangles, texts and pictures draw from a few numbers until
-// their outline is asked for: about a rectangle's corners.
+// Ellipses, rectangles and pictures draw from a few numbers until their
+// outline is asked for: about a rectangle's corners.
 constexpr qint64 ParametricPoints = 4;
+
+// A text laid out holds its outline, which every copy of it copies; one not
+// laid out yet draws from its string, and its outline is counted as the
+// layout makes it.
+qint64 TextPoints(const TextShape& text)
+{
+    if (text.Generated && !text.HasFlag(Shape::OutlineDirty)) return text.Generated->verts().size();
+    return ParametricPoints;
+}
 
 } // namespace
 
@@ -31,6 +41,10 @@ ImportShapeCost ImportShapeCost::Of(const Shape* shape)
         case ShapeType::Path:
             ++cost.shapes;
             cost.points += static_cast<const PathShape*>(s)->verts().size();
+            break;
+        case ShapeType::Text:
+            ++cost.shapes;
+            cost.points += TextPoints(*static_cast<const TextShape*>(s));
             break;
         default:
             ++cost.shapes;

@@ -40,6 +40,16 @@ bool ImportTextHeights::Bound(double& height, double scale, int line, const QStr
     return finite;
 }
 
+bool ImportTextHeights::Fits(qsizetype length, int line)
+{
+    if (length <= TextShape::MaxLength) return true;
+    if (notes.size() < MaxNotes)
+        notes.append(TextTooLongWarning(line, length, TextShape::MaxLength));
+    else
+        ++more;
+    return false;
+}
+
 QString ImportTextHeights::Text() const
 {
     QString text = notes.join(QLatin1Char('\n'));

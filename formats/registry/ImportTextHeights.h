@@ -4,9 +4,9 @@
 #include <QStringList>
 
 // Text heights that imported files give, held to what the project reader
-// allows: TextShape::MaxHeight, the longest side of any work area, which no
-// machine exceeds and past which laying out a text costs without bound. One
-// import collects its notes here and reports them together in one warning.
+// allows (and their lengths, to the length of any text): TextShape::MaxHeight, the longest side of any work
+// area, which no machine exceeds and past which laying out a text costs without bound. One import collects
+// its notes here and reports them together in one warning.
 class ImportTextHeights
 {
 public:
@@ -20,6 +20,9 @@ public:
     // height that is no finite number, or none a float holds, gives false
     // and a note: that text is left out.
     bool Bound(double& height, double scale, int line, const QString& given);
+    // A text longer than a text may be (TextShape::MaxLength), as the file
+    // gives it, gives false and a note: that text is left out.
+    bool Fits(qsizetype length, int line);
 
     bool IsEmpty() const { return notes.isEmpty(); }
     // The notes, one a line, as the project reader words them.

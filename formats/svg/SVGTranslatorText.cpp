@@ -307,7 +307,7 @@ void SvgTextImporter::Node(const SvgNode& node, SvgTextState state)
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
-        if (!text.isEmpty()) {
+        if (!text.isEmpty() && t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) {
             TextShape* shape = MakeShape(text, state, pen.x, pen.y, node.parentNode().lineNumber());
             if (!shape) return;
             QString measured = text;
@@ -340,6 +340,7 @@ void SvgTextImporter::Positioned(const SvgNode& node, QList<float>& xs, QList<fl
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
+        if (!t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) return;
         for (int i = 0; i < text.size(); ++i) {
             const float x = i < xs.size() ? xs[i] : pen.x;
             const float y = i < ys.size() ? ys[i] : pen.y;

@@ -137,6 +137,39 @@ TEST_F(DxfTexts, TextHeightsAreBounded)
             made.arg(lineOf("\\H1e9;Coded") - 2).arg("1e+09") }));
 }
 
+// Texts, attributes and MTEXT (in chunks) longer than a text may be are
+// left out with a word naming the line that passed the bound; a text as long
+// as a text may be comes in.
+TEST_F(DxfTexts, TextsLongerThanATextMayBeAreLeftOut)
+{
+    const QString longest(TextShape::MaxLength, QLatin1Char('a'));
+    QStringList chunks;
+    for (int k = 0; k < TextShape::MaxLength / 250; ++k)
+        chunks << QStringLiteral("3~") + QString(250, QLatin1Char('b'));
+    const QByteArray file = DxfFile(QStringLiteral("0~TEXT~10~0~20~0~40~2.5~1~%1~"
+                                                   "0~TEXT~10~0~20~0~40~2.5~1~%1a~"
+                                                   "0~ATTRIB~10~0~20~0~40~2.5~1~%1a~2~TAG~"
+                                                   "0~MTEXT~10~0~20~0~40~2.5~%2~1~b")
+                                        .arg(longest, chunks.join(QLatin1Char('~'))));
+    const DxfResult r = ImportAs(QStringLiteral("dxf"), file);
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->Text, longest);
+    const auto lineOf = [&](qsizetype at) { return int(file.left(at).count('\n')) + 1; };
+    const qsizetype second = file.indexOf(longest.toUtf8() + "a");
+    const qsizetype third = file.indexOf(longest.toUtf8() + "a", second + 1);
+    const QString note = QStringLiteral("Line %1 : the text of %L2 characters is longer than a text may be "
+                                        "(%L3); the text was left out");
+    const auto noteAt = [&](qsizetype at) {
+        return note.arg(lineOf(at)).arg(TextShape::MaxLength + 1).arg(TextShape::MaxLength);
+    };
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.messages[0].text.toStdString(),
+        QStringList({ noteAt(second), noteAt(third), noteAt(file.lastIndexOf("\n1\nb\n") + 3) })
+            .join(QLatin1Char('\n'))
+            .toStdString());
+}
+
 TEST_F(DxfTexts, MTextTakesTheExtensionRecordsString)
 {
     const QByteArray file = DxfText(

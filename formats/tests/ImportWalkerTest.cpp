@@ -6,7 +6,9 @@
 // The inputs of an entry come from two places. Generic forms are made for
 // every entry from its own fixtures (the files of the test data with one of
 // its extensions): the file repeated past the budget, every number past a
-// float's range, not a number, or too long for an integer; for a file of
+// float's range, not a number, or too long for an integer; the texts its
+// import holds made as long as a text may be and one character longer, laid
+// out as the window lays them out after the reading; for a file of
 // elements, its content nested 100,000 deep and each of its own containers
 // nested 100,000 deep inside the first of them; and for a text format, each
 // pair of tokens it nests with (procedures, arrays, dictionaries,
@@ -18,7 +20,8 @@
 // constellations, components), drawings that fill the budget, pictures
 // past the bound. A translator added later is walked by its fixtures
 // without a line here; one with neither fixtures nor a generator fails the
-// walk.
+// walk. A second walk takes the routes to a text that no translator's file
+// takes: the SHX folder read at start, and the paste.
 //
 // The bound: a plain build limits the child's address space to 1 GiB, as a
 // user's limit would, so that an allocation past it fails inside the
@@ -40,6 +43,7 @@
 #include "formats/registry/TranslatorDescriptor.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
+#include "shapes/text/TextShape.h"
 #include "testsupport/PngBytes.h"
 #include "testsupport/ProcessBounds.h"
 #include "testsupport/SvgSquares.h"
@@ -53,6 +57,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -893,6 +898,173 @@ Rows GenericRows(const QString& name, const QByteArray& file, bool draws)
     return rows;
 }
 
+// The texts a fixture's import holds, as stored: those of three characters
+// or more with a letter in them, which the file is sure to write as they are
+// and nothing else is written as.
+QStringList FixtureTexts(const QString& extension, const QByteArray& file)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    QStringList texts;
+    const ImportResult imported = ImportAs(extension, file);
+    for (Shape* leaf : imported.Leaves()) {
+        if (leaf->GetType() != ShapeType::Text) continue;
+        const QString& text = static_cast<TextShape*>(leaf)->Text;
+        if (text.size() >= 3 && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))
+            && !texts.contains(text))
+            texts.append(text);
+    }
+    return texts;
+}
+
+// The file with each of the texts, wherever it stands as a value (between
+// the delimiters formats set values in), made length characters long; empty
+// when none was found.
+QByteArray LengthenTexts(const QByteArray& file, const QStringList& texts, qsizetype length)
+{
+    static const std::pair<QByteArray, QByteArray> delimiters[]
+        = { { ">", "<" }, { "\n", "\n" }, { "\n", "\r\n" }, { "\"", "\"" }, { "(", ")" } };
+    QByteArray out = file;
+    bool changed = false;
+    for (const QString& text : texts) {
+        const QByteArray from = text.toUtf8();
+        const QByteArray to = text.repeated(length / text.size() + 1).left(length).toUtf8();
+        for (const auto& [open, close] : delimiters) {
+            if (!out.contains(open + from + close)) continue;
+            out.replace(open + from + close, open + to + close);
+            changed = true;
+        }
+    }
+    return changed ? out : QByteArray();
+}
+
+// Generic forms of a fixture's texts, laid out as the window lays them out
+// after the reading: each as long as a text may be, and one character past
+// that (left out, with a word).
+Rows TextRows(const QString& name, const QByteArray& file, const QStringList& texts)
+{
+    Rows rows;
+    const QByteArray longest = LengthenTexts(file, texts, TextShape::MaxLength);
+    if (longest.isEmpty()) return rows;
+    rows.append({ name + ", its texts as long as a text may be", longest });
+    rows.append(
+        { name + ", its texts a character longer", LengthenTexts(file, texts, TextShape::MaxLength + 1) });
+    return rows;
+}
+
+// Letters for texts that share no layout: the i-th of count, width long.
+QByteArray DistinctText(int i, int width)
+{
+    QByteArray text = QByteArray::number(i).rightJustified(8, '0');
+    return text.repeated(width / 8 + 1).left(width);
+}
+
+Rows DxfTextRows()
+{
+    Rows rows;
+    {
+        // A 10,000-character MTEXT in a block placed 10^4 times by inserts
+        // four deep.
+        QByteArray blocks
+            = "0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n2.5\n41\n100\n";
+        for (int k = 0; k < 40; ++k)
+            blocks += "3\n" + Repeat("ABCD EFGH ", 25) + "\n";
+        blocks += "1\nEND\n0\nENDBLK\n";
+        for (int level = 3; level >= 0; --level) {
+            const QByteArray inner = level == 3 ? QByteArray("T") : "L" + QByteArray::number(level + 1);
+            blocks += "0\nBLOCK\n8\n0\n2\nL" + QByteArray::number(level) + "\n70\n0\n10\n0\n20\n0\n";
+            for (int c = 0; c < 10; ++c)
+                blocks += DxfInsert(inner, c * 300);
+            blocks += "0\nENDBLK\n";
+        }
+        rows.append({ "a 10,000-character MTEXT in a block placed 10^4 times",
+            Dxf(blocks, DxfInsert("L0") + "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n") });
+    }
+    {
+        // One MTEXT of 2,000,000 characters beside a line.
+        QByteArray mtext = "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n2.5\n41\n100\n";
+        for (int k = 0; k < 8000; ++k)
+            mtext += "3\n" + Repeat("ABCD EFGH ", 25) + "\n";
+        rows.append({ "an MTEXT of 2,000,000 characters",
+            Dxf(QByteArray(), mtext + "1\nEND\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n") });
+    }
+    {
+        // 1,000 attributes of 1,000 characters each their own.
+        QByteArray attributes;
+        for (int i = 0; i < 1000; ++i)
+            attributes += "0\nATTRIB\n8\n0\n10\n" + QByteArray::number(i) + "\n20\n0\n40\n1\n1\n"
+                + DistinctText(i, 1000) + "\n";
+        rows.append({ "1,000 attributes of 1,000 characters", Dxf(QByteArray(), attributes) });
+    }
+    return rows;
+}
+
+QByteArray SvgText(const QByteArray& text, const QByteArray& attributes = QByteArray())
+{
+    return "<text x=\"0\" y=\"10\" font-size=\"5\"" + attributes + ">" + text + "</text>";
+}
+
+Rows SvgTextRows()
+{
+    Rows rows;
+    {
+        QByteArray uses;
+        for (int i = 0; i < 1000; ++i)
+            uses += "<use xlink:href=\"#t\" y=\"" + QByteArray::number(i) + "\"/>";
+        rows.append({ "a 10,000-character <text> used 1,000 times",
+            Svg(uses + "<path d=\"M10 10 L100 10\" stroke=\"black\"/>",
+                SvgText(Repeat("ABCD EFGH ", 1000), " id=\"t\"")) });
+    }
+    rows.append({ "a <text> a character longer than a text may be",
+        Svg(SvgText(QByteArray(TextShape::MaxLength + 1, 'A'))
+            + "<path d=\"M10 10 L100 10\" stroke=\"black\"/>") });
+    {
+        // 100 texts of 10,000 characters, each its own.
+        QByteArray texts;
+        for (int i = 0; i < 100; ++i)
+            texts += SvgText(DistinctText(i, 10'000));
+        rows.append({ "100 texts of 10,000 characters", Svg(texts) });
+    }
+    return rows;
+}
+
+// A project's text, as the program saves it, with the attributes given.
+QByteArray ProjectWithText(const QByteArray& attributes, const QByteArray& more = QByteArray())
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.00\" "
+           "FormatVersion=\"1\">\n<Shape Type=\"Path\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>"
+           "<VertList>V0 0V10 0V10 10V0 10</VertList><PrimList>LineClosed</PrimList></Shape>\n"
+           "<Shape Type=\"Text\" LayerIndex=\"0\" "
+        + attributes + "><XForm>1 0 0 1 0 20</XForm></Shape>\n" + more + "</QuenmarkProject>\n";
+}
+
+Rows ProjectTextRows()
+{
+    const QByteArray hundredThousand = "Str=\"" + Repeat("ABCD EFGH ", 10'000) + "\" H=\"10\"";
+    return {
+        { "a text of 1,000,000 characters",
+            ProjectWithText("Str=\"" + Repeat("ABCD EFGH ", 100'000) + "\" H=\"10\"") },
+        { "a text of 100,000 characters bent on an arc",
+            ProjectWithText(hundredThousand + " Bend=\"1\" BendPX=\"100\" BendPY=\"20\"") },
+        { "a text of 100,000 characters along a path",
+            ProjectWithText(hundredThousand + " PathID=\"7\"",
+                "<Shape Type=\"Path\" LayerIndex=\"0\" ShapeID=\"7\"><XForm>1 0 0 1 0 0</XForm>"
+                "<VertList>V0 0V100000 0</VertList><PrimList>LineOpen</PrimList></Shape>\n") },
+    };
+}
+
+// The text generators by registry description, beside the format's own.
+const std::map<QString, std::function<Rows()>>& TextGenerators()
+{
+    static const std::map<QString, std::function<Rows()>> generators {
+        { "AutoCAD Legacy DXF", DxfTextRows },
+        { "AutoCAD Modern DXF", DxfTextRows },
+        { "SVG", SvgTextRows },
+        { "CNC", ProjectTextRows },
+    };
+    return generators;
+}
+
 // What the child said of one import.
 struct Outcome
 {
@@ -915,7 +1087,9 @@ struct Outcome
     }
 };
 
-Outcome Probe(const QByteArray& bytes, const QString& extension)
+// shxFont: a font for the SHX folder the child loads first, as the program
+// loads its folder at start (none when empty).
+Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArray& shxFont = {})
 {
     Outcome outcome;
     QTemporaryDir dir;
@@ -924,6 +1098,15 @@ Outcome Probe(const QByteArray& bytes, const QString& extension)
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return outcome;
         f.write(bytes);
+    }
+    QStringList extra;
+    if (!shxFont.isEmpty()) {
+        const QString folder = dir.filePath(QStringLiteral("shx"));
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/walker.shx"));
+        if (!f.open(QIODevice::WriteOnly)) return outcome;
+        f.write(shxFont);
+        extra << folder;
     }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -939,7 +1122,7 @@ Outcome Probe(const QByteArray& bytes, const QString& extension)
     // the signal it gets; the wall time only ends a child that waits.
     const int cpuSeconds = int(2 * ReadingMs / 1000) + 5;
     child.start(QStringLiteral(QM_IMPORT_PROBE),
-        { path, extension, QString::number(LimitMb), QString::number(cpuSeconds) });
+        QStringList { path, extension, QString::number(LimitMb), QString::number(cpuSeconds) } + extra);
     if (!child.waitForFinished(120'000)) {
         child.kill();
         child.waitForFinished();
@@ -985,6 +1168,32 @@ class ImportWalker : public testing::TestWithParam<QString>
 {
 };
 
+// That one import ended in time and within the bound, alive, with what it
+// drew or what it said.
+void ExpectEnded(const Outcome& o, bool drawsOrSays)
+{
+    ASSERT_TRUE(o.ran) << "the import did not end within 120 s";
+    ASSERT_TRUE(o.normalExit && o.exitCode == 0)
+        << "the import ended with " << (o.normalExit ? "exit code " : "signal ") << o.exitCode << "\n"
+        << o.stderrTail.toStdString();
+    EXPECT_NE(o.Value("outcome"), QStringLiteral("exception")) << "an exception left the import";
+    // Under the bound an allocation that fails is an import that held more
+    // than it counted: its budget should have stopped it first.
+    EXPECT_NE(o.Value("outcome"), QStringLiteral("out-of-memory")) << "the import ran out of memory";
+    ImportBudget failed;
+    failed.OutOfMemory();
+    const QString outOfMemory = failed.Message(0).section(QLatin1Char('\n'), 0, 0);
+    for (const QString& m : o.messages)
+        EXPECT_FALSE(m.contains(outOfMemory)) << "the import ran out of memory: " << m.toStdString();
+    EXPECT_LE(double(o.Number("cpu_ms")), ReadingMs) << "the reading took too long";
+    EXPECT_LE(o.Number("peak_bytes"), LimitMb << 20) << "the import held too much";
+    EXPECT_EQ(o.Number("nonfinite"), 0) << "coordinates that are not finite were kept";
+    if (drawsOrSays) {
+        EXPECT_TRUE(o.Number("shapes") > 0 || !o.messages.isEmpty())
+            << "nothing imported and nothing said (" << o.Number("dropped") << " shapes dropped)";
+    }
+}
+
 } // namespace
 
 TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
@@ -999,36 +1208,27 @@ TEST_P(ImportWalker, EveryHostileInputEndsWithItsDrawingOrItsMessage)
         const bool draws = ImportAs(entry->extensions.first(), file).shape != nullptr;
         rows += GenericRows(QFileInfo(fixture).fileName(), file, draws);
     }
+    // The first fixtures that hold texts, in their text forms.
+    int withTexts = 0;
+    for (const QString& fixture : Fixtures(*entry)) {
+        const QByteArray file = ReadFile(fixture);
+        const QStringList texts = FixtureTexts(entry->extensions.first(), file);
+        if (texts.isEmpty()) continue;
+        rows += TextRows(QFileInfo(fixture).fileName(), file, texts);
+        if (++withTexts == 2) break;
+    }
     const auto generator = Generators().find(entry->description);
     if (generator != Generators().end()) rows += generator->second();
+    const auto texts = TextGenerators().find(entry->description);
+    if (texts != TextGenerators().end()) rows += texts->second();
     ASSERT_FALSE(rows.isEmpty())
         << entry->description.toStdString()
         << " has no hostile inputs: give it fixtures in the test data or a generator here";
     const QString extension = entry->extensions.first();
-    ImportBudget failed;
-    failed.OutOfMemory();
-    const QString outOfMemory = failed.Message(0).section(QLatin1Char('\n'), 0, 0);
     for (const Hostile& row : rows) {
         const std::string trace = (entry->description + QStringLiteral(": ") + row.label).toStdString();
         SCOPED_TRACE(trace);
-        const Outcome o = Probe(row.bytes, extension);
-        ASSERT_TRUE(o.ran) << "the import did not end within 120 s";
-        ASSERT_TRUE(o.normalExit && o.exitCode == 0)
-            << "the import ended with " << (o.normalExit ? "exit code " : "signal ") << o.exitCode << "\n"
-            << o.stderrTail.toStdString();
-        EXPECT_NE(o.Value("outcome"), QStringLiteral("exception")) << "an exception left the import";
-        // Under the bound an allocation that fails is an import that held
-        // more than it counted: its budget should have stopped it first.
-        EXPECT_NE(o.Value("outcome"), QStringLiteral("out-of-memory")) << "the import ran out of memory";
-        for (const QString& m : o.messages)
-            EXPECT_FALSE(m.contains(outOfMemory)) << "the import ran out of memory: " << m.toStdString();
-        EXPECT_LE(double(o.Number("cpu_ms")), ReadingMs) << "the reading took too long";
-        EXPECT_LE(o.Number("peak_bytes"), LimitMb << 20) << "the import held too much";
-        EXPECT_EQ(o.Number("nonfinite"), 0) << "coordinates that are not finite were kept";
-        if (row.drawsOrSays) {
-            EXPECT_TRUE(o.Number("shapes") > 0 || !o.messages.isEmpty())
-                << "nothing imported and nothing said (" << o.Number("dropped") << " shapes dropped)";
-        }
+        ExpectEnded(Probe(row.bytes, extension), row.drawsOrSays);
     }
 }
 
@@ -1038,3 +1238,112 @@ INSTANTIATE_TEST_SUITE_P(Registry, ImportWalker, testing::ValuesIn(ImportingDesc
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+namespace {
+
+void Put16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+// A compiled SHX font of the shapes kind: each glyph its code and its
+// definition (name, a 0 byte, the shape bytes).
+QByteArray ShxShapes(const QList<std::pair<quint16, QByteArray>>& glyphs)
+{
+    QByteArray out("AutoCAD-86 shapes 1.0\r\n\x1a", 24);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, quint16(glyphs.size() + 1));
+    const QByteArray info = QByteArray("walker\0\x08\x03\x00\x00", 11);
+    Put16(out, 0);
+    Put16(out, quint16(info.size()));
+    for (const auto& [code, definition] : glyphs) {
+        Put16(out, code);
+        Put16(out, quint16(definition.size()));
+    }
+    out += info;
+    for (const auto& glyph : glyphs)
+        out += glyph.second;
+    return out;
+}
+
+// Strokes to the right and back: n bytes, a vertex each.
+QByteArray Strokes(int n)
+{
+    return Repeat("\x10\x18", n / 2);
+}
+
+// "X" calls a chain of glyphs 16 deep, each 4,000 bytes of strokes: 64,000
+// bytes run, within what a glyph may run, so the font loads.
+QByteArray ChainFont()
+{
+    QList<std::pair<quint16, QByteArray>> glyphs;
+    for (int k = 0; k < TextFormat::MaxSubshapeDepth; ++k) {
+        const quint16 code = k == 0 ? quint16('X') : quint16('a' + k);
+        QByteArray definition = QByteArray(1, '\0') + Strokes(4000);
+        if (k + 1 < TextFormat::MaxSubshapeDepth) definition += QByteArray("\x07") + char('a' + k + 1);
+        glyphs.append({ code, definition });
+    }
+    return ShxShapes(glyphs);
+}
+
+// A bigfont of 65,535 entries that all point at one definition of 64 KB.
+QByteArray SharedEntriesFont()
+{
+    const int entries = 65'535;
+    const QByteArray definition = QByteArray(1, '\0') + Strokes(65'534);
+    QByteArray out("AutoCAD-86 bigfont 1.0\r\n\x1a", 25);
+    Put16(out, quint16(entries));
+    Put16(out, quint16(entries));
+    Put16(out, 0);
+    const quint32 offset = quint32(out.size() + 8 * entries);
+    for (int i = 0; i < entries; ++i) {
+        Put16(out, quint16(i + 1));
+        Put16(out, quint16(definition.size()));
+        char b[4];
+        qToLittleEndian(offset, b);
+        out.append(b, 4);
+    }
+    return out + definition;
+}
+
+struct Outside
+{
+    QString label;
+    QByteArray bytes;
+    // The probe's extension: a file's, or a paste's ("paste-text").
+    QString as;
+    QByteArray shxFont;
+};
+
+} // namespace
+
+// The routes to a text that no translator's file takes: the SHX folder read
+// at start, a project naming a font of that folder, and the paste of text
+// and of markup. Each ends as an import must.
+TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessage)
+{
+    const QByteArray thousandX
+        = "Font=\"walker\" FontFlags=\"2\" Str=\"" + QByteArray(1000, 'X') + "\" H=\"10\"";
+    QByteArray uses;
+    for (int i = 0; i < 1000; ++i)
+        uses += "<use xlink:href=\"#t\" y=\"" + QByteArray::number(i) + "\"/>";
+    const QList<Outside> rows {
+        { "the SHX folder holding a bigfont whose 65,535 entries share one 64 KB glyph, and a text in it",
+            "XXXX", "paste-text", SharedEntriesFont() },
+        { "a project of 1,000 X in a font whose X calls 16 glyphs of 4,000 bytes", ProjectWithText(thousandX),
+            "qnpj", ChainFont() },
+        { "1,000 X pasted in that font", QByteArray(1000, 'X'), "paste-text", ChainFont() },
+        { "a text as long as a text may be, pasted", Repeat("ABCD EFGH ", TextShape::MaxLength / 10),
+            "paste-text", {} },
+        { "a text a character longer, pasted", QByteArray(TextShape::MaxLength + 1, 'A'), "paste-text", {} },
+        { "a 10,000-character <text> used 1,000 times, pasted",
+            Svg(uses, SvgText(Repeat("ABCD EFGH ", 1000), " id=\"t\"")), "paste-svg", {} },
+    };
+    for (const Outside& row : rows) {
+        SCOPED_TRACE(row.label.toStdString());
+        ExpectEnded(Probe(row.bytes, row.as, row.shxFont), true);
+    }
+}

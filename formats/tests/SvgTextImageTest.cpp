@@ -303,6 +303,27 @@ TEST_F(SvgTextImage, TextHeightsAreBounded)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Line 4 : the text height '1e9px'")));
 }
 
+// A text longer than a text may be is left out with a word, in normal flow
+// and placed character by character; one as long as a text may be comes in.
+TEST_F(SvgTextImage, TextsLongerThanATextMayBeAreLeftOut)
+{
+    const QString longest(TextShape::MaxLength, QLatin1Char('a'));
+    const QString longer = longest + QLatin1Char('a');
+    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral("<text x=\"1\" y=\"2\">%1</text>\n"
+                                                             "<text x=\"1\" y=\"2\">%2</text>\n"
+                                                             "<text x=\"1 2\" y=\"2\">%2</text>")
+                                                  .arg(longest, longer)));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->Text.size(), TextShape::MaxLength);
+    ASSERT_EQ(r.messages.size(), 1);
+    const QString note = QStringLiteral("Line %1 : the text of %L2 characters is longer than a text may be "
+                                        "(%L3); the text was left out");
+    EXPECT_EQ(r.messages[0].text.split(QLatin1Char('\n')),
+        QStringList({ note.arg(2).arg(longer.size()).arg(TextShape::MaxLength),
+            note.arg(3).arg(longer.size()).arg(TextShape::MaxLength) }));
+}
+
 TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
 {
     const QByteArray png = PngData(100, 50).toBase64();

@@ -9,6 +9,7 @@
 #include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/ShapeSelection.h"
+#include "formats/registry/ImportRun.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
@@ -20,6 +21,7 @@
 #include "shapes/ShapeCopier.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoDuplicateShapes.h"
 #include "undo/UndoImportShape.h"
@@ -43,6 +45,8 @@
 #include <memory>
 #include <new>
 #include <utility>
+
+static_assert(DesignCommands::MaxPastedTextLength == TextShape::MaxLength);
 
 namespace {
 
@@ -306,18 +310,16 @@ void DesignCommands::PasteMimeData(
     const auto importWith = [&](const QString& extension, const QByteArray& bytes, const QString& name) {
         std::unique_ptr<Translator> translator(CreateTranslator(extension, 1));
         Shape* shape = nullptr;
+        // As an imported file: shapes past what a design can hold, which
+        // would carry every pasted shape with them to infinity, are left
+        // out, and the texts are laid out within the import's budget.
+        DroppedGeometry dropped;
         try {
-            shape = translator ? translator->Import(bytes.constData(), size_t(bytes.size())) : nullptr;
+            shape = translator ? RunImport(*translator, bytes.constData(), size_t(bytes.size()), dropped)
+                               : nullptr;
         } catch (const std::bad_alloc&) {
             host.showDesignRefusal(tr("There was not enough memory to paste the drawing."));
             return;
-        }
-        // As an imported file: shapes past what a design can hold would
-        // carry every pasted shape with them to infinity.
-        DroppedGeometry dropped;
-        if (shape && !DropUnboundedGeometry(shape, dropped)) {
-            delete shape;
-            shape = nullptr;
         }
         if (!dropped.IsEmpty()) host.showDesignRefusal(dropped.Message());
         if (!shape) return;
@@ -389,6 +391,14 @@ void DesignCommands::PasteMimeData(
             placementMatrix.SetTranslation(target);
             text->SetTransform(placementMatrix);
             text->InvalidateAll();
+            // Laid out here, within what a text read from a file may hold:
+            // a font whose glyphs run long makes a short text a vast one.
+            if (!LayOutPastedText(*text)) {
+                text.reset();
+                host.showDesignRefusal(tr("Laid out in its font, the text would hold more outline, or take "
+                                          "more work, than a pasted text may.\nNothing was pasted."));
+                return;
+            }
         } catch (const std::bad_alloc&) {
             text.reset();
             host.showDesignRefusal(tr("There was not enough memory to paste the text."));
@@ -419,6 +429,7 @@ void DesignCommands::PasteShapeList(
     }
     ProjectLoadWarnings = earlier;
     if (!incoming->DroppedOnRead().IsEmpty()) host.showDesignRefusal(incoming->DroppedOnRead().Message());
+    if (!incoming->TextsLeftOutOnRead().isEmpty()) host.showDesignRefusal(incoming->TextsLeftOutOnRead());
     if (!read) return;
     QList<Shape*> shapes;
     if (const ProjectPage* page = incoming->CurrentPage())

@@ -403,10 +403,11 @@ public:
     void on_actionReduce_Curves_and_Lines_triggered();
 
     // ---- The clipboard: copy, cut, paste and duplicate.
-    // Pasted text longer than this is refused with a message: every
+    // Pasted text longer than a text may be is refused with a message: every
     // character becomes outlines in the design, and a text of megabytes held
-    // gigabytes and the window for a minute.
-    static constexpr qsizetype MaxPastedTextLength = 100000;
+    // gigabytes and the window for a minute. The bound of every text
+    // (TextShape::MaxLength).
+    static constexpr qsizetype MaxPastedTextLength = 100'000;
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
     void PasteMimeData(

@@ -13,6 +13,7 @@
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
 #include "formats/pcb/GerberTranslator.h"
+#include "formats/registry/ImportRun.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
@@ -361,9 +362,11 @@ Shape* DocumentImport::ImportFileShapes(
     Shape* result = nullptr;
     bool crashed = false;
     bool outOfMemory = false;
+    DroppedGeometry dropped;
     // The time of the reading, without the time a message stands open.
     std::optional<qint64> readMs;
-    if (IsMeshSuffix(suffix)) {
+    const bool model = IsMeshSuffix(suffix);
+    if (model) {
         result = ImportMeshFile(*translator, reinterpret_cast<const char*>(data), size_t(size));
     } else {
         const bool inBatch = importBatch.dialog != nullptr;
@@ -381,7 +384,9 @@ Shape* DocumentImport::ImportFileShapes(
         // in the boxes of its messages waits for the shapes it made.
         const InputHold hold(dialog);
         try {
-            result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
+            // The reading and what its shapes need before they are placed
+            // (the texts laid out, the bounds) in one budget, with progress.
+            result = RunImport(*translator, reinterpret_cast<const char*>(data), size_t(size), dropped);
         } catch (const std::bad_alloc&) {
             // The translator has freed what it built on the way out.
             outOfMemory = true;
@@ -416,9 +421,9 @@ Shape* DocumentImport::ImportFileShapes(
 
     // Before anything measures the shapes: one coordinate past what a design
     // can hold turned the box, and with it every shape placed by it, into
-    // infinities and NaN.
-    DroppedGeometry dropped;
-    if (result && !DropUnboundedGeometry(result, dropped)) {
+    // infinities and NaN. The reading has left those out; a model is
+    // judged here.
+    if (result && model && !DropUnboundedGeometry(result, dropped)) {
         delete result;
         result = nullptr;
     }
@@ -433,7 +438,7 @@ Shape* DocumentImport::ImportFileShapes(
     qInfo().noquote() << "Import:" << elapsed << "msecs";
     host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(elapsed));
 
-    result->UpdateBounds(0);
+    if (model) result->UpdateBounds(0);
     if (IsPcbSuffix(suffix)) {
         // Board layers keep the file's coordinates so that they stay aligned.
         if (!importBatch.dialog) WarnIfOutsideWorkspace(result, info.fileName());
@@ -667,6 +672,9 @@ bool DocumentImport::ImportProjectPages(const QString& path, bool undoable)
         return false;
     }
     if (!read || temporary->PageCount() < 2) return false;
+    // The pages come in without the texts they could not hold: the user is told.
+    if (!temporary->TextsLeftOutOnRead().isEmpty())
+        host.showDocumentWarning(tr("Project file warnings:"), temporary->TextsLeftOutOnRead(), false);
     Project* project = host.sessionProject();
     QList<ProjectPage*> pages;
     while (temporary->PageCount() > 0)

@@ -11,6 +11,8 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
+#include "shapes/tests/ShxTestFont.h"
+#include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
@@ -256,13 +258,35 @@ TEST_F(DesignClipboard, PastedTextIsBoundedAndRunningOutOfMemoryEndsThePaste)
     EXPECT_TRUE(PageShapes().isEmpty());
     EXPECT_EQ(Steps(), 0);
 
-    // The longest text a paste takes comes in.
+    // The longest text a paste takes comes in (one whose layout is light:
+    // its cost has a bound of its own, PastedTextInAFontOfLongGlyphsIsRefused).
     host.refusals.clear();
     host.textShapeThrows = false;
-    QApplication::clipboard()->setText(longest);
+    QApplication::clipboard()->setText(QLatin1Char('x') + QString(longest.size() - 1, QLatin1Char(' ')));
     commands->PasteClipboard(true, false);
     ASSERT_EQ(PageShapes().size(), 1);
     EXPECT_TRUE(host.refusals.isEmpty());
+}
+
+// A pasted text is laid out within what a text read from a file may hold:
+// in a font whose glyph runs long, a short text is refused with a word, and
+// nothing is pasted.
+TEST_F(DesignClipboard, PastedTextInAFontOfLongGlyphsIsRefused)
+{
+    const KXFont font = StrokeFont(QStringLiteral("longglyphs"), 60'000);
+    ASSERT_TRUE(font.isShx());
+    FontRegistry::Instance().addFont(font);
+    prefs().UseSystemClipboard = true;
+    prefs().DefaultFontName = font.name;
+    PointOutsideTheView();
+    QApplication::clipboard()->setText(QString(1000, QLatin1Char('X')));
+    commands->PasteClipboard(true, false);
+    FontRegistry::Instance().removeShxFonts();
+    EXPECT_TRUE(PageShapes().isEmpty());
+    EXPECT_EQ(Steps(), 0);
+    ASSERT_EQ(host.refusals.size(), 1);
+    EXPECT_TRUE(host.refusals[0].contains(QLatin1String("more outline, or take more work, than a pasted")))
+        << host.refusals[0].toStdString();
 }
 
 // A paste centres its shapes on the paste point as an import does, in the

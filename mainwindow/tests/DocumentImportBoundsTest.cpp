@@ -9,6 +9,7 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "formats/registry/ImportBudget.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
@@ -154,7 +155,8 @@ TEST_F(DocumentImportBoundsTest, AnImageTooLargeToHoldIsRefusedWithItsSizeAndThe
         << Said().toStdString();
 }
 
-// The import ends with a message and the project as it was; the program goes on.
+// The import ends with a message and the project as it was; the program goes
+// on. The import's budget tells it, as for every reader.
 TEST_F(DocumentImportBoundsTest, RunningOutOfMemoryEndsTheImportWithAMessage)
 {
     host.project->AddShape(Square(0, 10), true);
@@ -166,9 +168,9 @@ TEST_F(DocumentImportBoundsTest, RunningOutOfMemoryEndsTheImportWithAMessage)
     EXPECT_FALSE(imported);
     EXPECT_EQ(PageShapes(host.project.get()).size(), 1);
     ASSERT_EQ(answers.requests.size(), 1) << Said().toStdString();
-    EXPECT_EQ(answers.requests[0].title, "Import failed");
+    EXPECT_EQ(answers.requests[0].title, ImportBudget::Title());
     EXPECT_EQ(answers.requests[0].text,
-        "There was not enough memory to import big.svg.\nNothing was imported; the project is as it was.");
+        "The computer ran out of memory while the file was read.\nNothing was imported.");
 }
 
 // File > Import keeps every shape within the coordinate bound. Where its

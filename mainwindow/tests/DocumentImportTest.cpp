@@ -21,6 +21,9 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
+#include "shapes/tests/ShxTestFont.h"
+#include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/imports/GerberImportWizard.h"
@@ -488,6 +491,40 @@ TEST_F(DocumentImportTest, AProjectOfTwoPagesAddsItsPages)
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import Pages"));
     UndoManager::Instance().Undo();
     EXPECT_EQ(host.project.get()->PageCount(), 2);
+}
+
+// Pages whose texts cannot be laid out within what the document may hold
+// (here no work at all) come in without them, and the user is told.
+TEST_F(DocumentImportTest, PagesComeInWithoutTheTextsTheyCannotHoldAndSaySo)
+{
+    const QString path = files.filePath(QStringLiteral("texts.qnpj"));
+    const KXFont font = StrokeFont(QStringLiteral("pagefont"), 100);
+    ASSERT_TRUE(font.isShx());
+    FontRegistry::Instance().addFont(font);
+    {
+        Project source;
+        ProjectOperationsBinding binding(source);
+        source.AddShape(Square(0, 10), false);
+        source.SetCurrentPage(source.AppendPage());
+        auto* text = new TextShape;
+        text->font = font;
+        text->Height = 5;
+        text->SetText(QStringLiteral("X"));
+        source.AddShape(text, false);
+        source.SetCurrentPage(0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(source.Save(&file, 1, QString()));
+    }
+    host.project.get()->AddShape(Square(40, 10), true);
+    TextLayoutLimit nothing(0, 0);
+    EXPECT_TRUE(import().ImportProjectPages(path, false));
+    FontRegistry::Instance().removeShxFonts();
+    ASSERT_EQ(host.project.get()->PageCount(), 3);
+    EXPECT_TRUE(PageShapes(host.project.get(), 2).isEmpty()) << "the text was kept";
+    ASSERT_EQ(MessageTitles(), QStringList { QStringLiteral("Project file warnings:") });
+    EXPECT_TRUE(answers.requests[0].text.startsWith(QStringLiteral("1 text(s) were left out")))
+        << answers.requests[0].text.toStdString();
 }
 
 TEST_F(DocumentImportTest, ResizingTheStockMovesTheArtInsideItsMargin)

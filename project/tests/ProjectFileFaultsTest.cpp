@@ -4,10 +4,15 @@
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
 #include "project/tests/ProjectTestSupport.h"
+#include "project/tests/ShapeContentTestSupport.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "shapes/tests/ShxTestFont.h"
+#include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/TextShape.h"
 
 #include <QBuffer>
 #include <QXmlStreamWriter>
@@ -383,4 +388,42 @@ TEST_F(ProjectFileFaultsTest, ShapesPastWhatADesignHoldsAreLeftOutWithOneWarning
     ASSERT_TRUE(pasted.ReadShapeList(&buffer, false));
     EXPECT_EQ(pasted.CurrentPage()->shapes.count, 2);
     EXPECT_EQ(pasted.DroppedOnRead().Describe(), QStringLiteral("3 path(s)"));
+}
+
+// A text longer than a text may be is left out as it is read, and texts that
+// laid out would hold more than the document's texts may (here a small
+// bound in place of what the document's size gives) go with one warning;
+// the shapes beside them, and the layers' counts, stay right.
+TEST_F(ProjectFileFaultsTest, TextsPastWhatTheDocumentMayHoldAreLeftOutWithAWarning)
+{
+    const KXFont font = StrokeFont(QStringLiteral("longstrokes"), 10'000);
+    ASSERT_TRUE(font.isShx());
+    FontRegistry::Instance().addFont(font);
+    const auto text = [](const QByteArray& str, int layer) {
+        return "<Shape Type=\"Text\" LayerIndex=\"" + QByteArray::number(layer)
+            + "\" Font=\"longstrokes\" FontFlags=\"2\" H=\"10\" Str=\"" + str + "\"/>";
+    };
+    const QByteArray body = Square + text("X", 2) + text(QByteArray(TextShape::MaxLength + 1, 'X'), 3)
+        + "<Shape Type=\"Group\"><Children>" + text("XX", 4) + "</Children></Shape>" + text("X", 5);
+    {
+        Project p;
+        TextLayoutLimit limit(15'000, 1'000'000);
+        ASSERT_TRUE(LoadProjectBytes(p, Document(body)));
+        const QList<Shape*> shapes = PageShapes(p);
+        ASSERT_EQ(shapes.size(), 2) << "the emptied group and the texts after the bound went";
+        EXPECT_EQ(shapes[1]->GetType(), ShapeType::Text);
+        EXPECT_FALSE(shapes[1]->HasFlag(Shape::OutlineDirty)) << "the text kept is laid out";
+        EXPECT_EQ(layers[2].useCount, 1);
+        for (int layer : { 3, 4, 5 })
+            EXPECT_EQ(layers[layer].useCount, 0) << layer;
+        ASSERT_EQ(ProjectLoadWarnings.size(), 2) << ProjectLoadWarnings.join(u'\n').toStdString();
+        EXPECT_EQ(ProjectLoadWarnings[0].toStdString(),
+            TextTooLongWarning(2, TextShape::MaxLength + 1, TextShape::MaxLength).toStdString());
+        EXPECT_EQ(ProjectLoadWarnings[1], p.TextsLeftOutOnRead());
+        EXPECT_TRUE(ProjectLoadWarnings[1].startsWith(QStringLiteral("2 text(s) were left out")))
+            << ProjectLoadWarnings[1].toStdString();
+    }
+    for (const Layer& layer : layers)
+        EXPECT_EQ(layer.useCount, 0) << layer.index;
+    FontRegistry::Instance().removeShxFonts();
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,43 @@ TEST(ShxFont, RejectsFilesItCannotRead)
         TextFormat f;
         EXPECT_FALSE(f.Load(c.bytes)) << c.name;
     }
+}
+
+// A bigfont may point many codes at one definition: the font holds what its
+// file holds, and a call from the shared definition back into it is still a
+// call of a glyph into itself.
+TEST(ShxFont, BigfontEntriesThatShareADefinitionShareItsBytes)
+{
+    const QByteArray strokes = QByteArray(1, '\0') + QByteArray(64'000, char(0x10)) + B::Bytes({ 0x14 });
+    QList<quint16> codes;
+    for (int code = 1; code <= 1000; ++code)
+        codes.append(quint16(code));
+    const QList<int> of(codes.size(), 0);
+    TextFormat shared;
+    ASSERT_TRUE(shared.Load(B::Bigfont(codes, of, { strokes })));
+    ASSERT_EQ(shared.glyphs.size(), 1000);
+    QSet<const char*> held;
+    for (const ShxGlyph& g : std::as_const(shared.glyphs)) {
+        held.insert(g.bytes.constData());
+        EXPECT_EQ(g.length, 64'001);
+    }
+    EXPECT_EQ(held.size(), 1) << "the glyphs hold copies of their definition";
+    std::unique_ptr<PathShape> x(shared.RenderText(QStringLiteral("X")));
+    EXPECT_EQ(x->prims().size(), 64'001);
+
+    // Each named, the split is shared as well.
+    TextFormat named;
+    ASSERT_TRUE(named.Load(B::Bigfont({ 'X', 'Y' }, { 0, 0 }, { "glyph" + strokes })));
+    EXPECT_EQ(named.glyphs[1].name, QStringLiteral("glyph"));
+    EXPECT_EQ(named.glyphs[1].bytes.constData(), named.glyphs[0].bytes.constData());
+
+    // Codes 1 and 2 share a definition that calls code 2.
+    TextFormat looping;
+    QString problem;
+    EXPECT_FALSE(looping.Load(
+        B::Bigfont({ 1, 2, 'X' }, { 0, 0, 1 }, { B::Bytes({ 0, 7, 2, 0x10 }), B::Bytes({ 0, 0x14 }) }),
+        &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("calls itself"))) << problem.toStdString();
 }
 
 TEST(ShxFont, UnifontReadsItsLatinName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shapes/text/KXFont.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -69,6 +71,33 @@ struct ShxFontBuilder
         return out;
     }
 
+    // A bigfont whose index entry i names codes[i] and the definition of[i]
+    // (name, a 0 byte and the shape bytes), so that codes may share one.
+    static QByteArray Bigfont(
+        const QList<quint16>& codes, const QList<int>& of, const QList<QByteArray>& definitions)
+    {
+        QByteArray out("AutoCAD-86 bigfont 1.0\r\n\x1a", 25);
+        Put16(out, quint16(codes.size()));
+        Put16(out, quint16(codes.size()));
+        Put16(out, 0);
+        QList<quint32> offsets;
+        quint32 at = quint32(out.size() + 8 * codes.size());
+        for (const QByteArray& d : definitions) {
+            offsets.append(at);
+            at += quint32(d.size());
+        }
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            Put16(out, codes[i]);
+            Put16(out, quint16(definitions[of[i]].size()));
+            char b[4];
+            qToLittleEndian(offsets[of[i]], b);
+            out.append(b, 4);
+        }
+        for (const QByteArray& d : definitions)
+            out += d;
+        return out;
+    }
+
     static QByteArray Bytes(std::initializer_list<int> values)
     {
         QByteArray b;
@@ -87,3 +116,17 @@ struct ShxFontBuilder
         return f;
     }
 };
+
+// An SHX font named name whose "X" draws strokes strokes up, a vertex each:
+// a text in it costs what its glyphs draw, whatever its length. Empty when
+// the font did not load.
+inline KXFont StrokeFont(const QString& name, int strokes)
+{
+    ShxFontBuilder builder;
+    builder.glyphs.append({ 'X', "X", QByteArray(strokes, char(0x14)) + ShxFontBuilder::Bytes({ 0 }) });
+    KXFont font;
+    font.flags = KXFont::Shx;
+    font.name = name;
+    if (!font.format.Load(builder.Shapes())) return KXFont();
+    return font;
+}

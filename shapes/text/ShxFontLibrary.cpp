@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <new>
 
 namespace {
 // Published before main() so that code holding only the context finds it.
@@ -58,7 +59,16 @@ bool ShxFontLibrary::LoadFile(const QString& path)
     entry->path = path;
     entry->key = QFileInfo(path).completeBaseName();
     QString problem;
-    if (!entry->font.Load(file.readAll(), &problem)) {
+    bool loaded = false;
+    try {
+        loaded = entry->font.Load(file.readAll(), &problem);
+    } catch (const std::bad_alloc&) {
+        // The fonts are read before the window shows: a font that does not
+        // fit in memory is left out, never the program.
+        entry->font = TextFormat();
+        problem = QStringLiteral("there is not enough memory to read it");
+    }
+    if (!loaded) {
         // A font that cannot be drawn is left out of the lists, and the log
         // says which file and why.
         if (!problem.isEmpty()) qWarning().noquote() << "SHX font" << path << "left out:" << problem;

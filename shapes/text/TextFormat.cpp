@@ -1,11 +1,15 @@
 #include "shapes/text/TextFormat.h"
 
 #include "shapes/PathShape.h"
+#include "shapes/text/TextLayoutGauge.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QPair>
 #include <QtEndian>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -79,17 +83,31 @@ QString TextFormat::SubshapeProblem() const
     // the glyph it calls runs) and how deep its calls nest, kept for the
     // glyphs that call it. A call back into a glyph still being walked is a
     // cycle. The walk descends at most one level past the depth bound.
+    // Glyphs that share their bytes run the same: each definition is
+    // walked once, for the first glyph that has it.
     const qsizetype count = glyphs.size();
     std::vector<qint64> runs(size_t(count), -1);
     std::vector<int> depths(size_t(count), 0);
     std::vector<bool> walking(size_t(count), false);
+    std::vector<qsizetype> definitionOf(static_cast<size_t>(count));
+    {
+        QHash<QPair<const char*, qsizetype>, qsizetype> first;
+        for (qsizetype g = 0; g < count; ++g) {
+            const QPair<const char*, qsizetype> definition(
+                glyphs[g].bytes.constData(), glyphs[g].bytes.size());
+            auto known = first.constFind(definition);
+            if (known == first.constEnd()) known = first.insert(definition, g);
+            definitionOf[size_t(g)] = *known;
+        }
+    }
     QString problem;
     const auto name = [&](qsizetype g) {
         const ShxGlyph& glyph = glyphs[g];
         return glyph.name.isEmpty() ? QStringLiteral("%1").arg(glyph.code)
                                     : QStringLiteral("%1 (\"%2\")").arg(glyph.code).arg(glyph.name);
     };
-    const std::function<bool(qsizetype, int)> walk = [&](qsizetype g, int depth) -> bool {
+    const std::function<bool(qsizetype, int)> walk = [&](qsizetype glyph, int depth) -> bool {
+        const qsizetype g = definitionOf[size_t(glyph)];
         if (runs[size_t(g)] >= 0) return true;
         if (walking[size_t(g)]) {
             problem = QStringLiteral("glyph %1 calls itself").arg(name(g));
@@ -124,8 +142,9 @@ QString TextFormat::SubshapeProblem() const
                 const auto found = index.constFind(uint16_t(uint8_t(b[i++])));
                 if (skipped || found == index.constEnd()) break;
                 if (!walk(*found, depth + 1)) return false;
-                run += runs[size_t(*found)];
-                deepest = std::max(deepest, depths[size_t(*found)] + 1);
+                const size_t called = size_t(definitionOf[size_t(*found)]);
+                run += runs[called];
+                deepest = std::max(deepest, depths[called] + 1);
                 break;
             }
             case 8:
@@ -219,6 +238,10 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
     r.pos += 4 * qsizetype(ranges);
     uint32_t firstOffset = 0;
     bool first = true;
+    // Entries may point at one definition: they share its bytes, so that
+    // the font holds what its file holds however many codes name a
+    // definition.
+    QHash<quint64, int32_t> definitions;
     do {
         uint16_t code = 0, length = 0;
         uint32_t offset = 0;
@@ -227,8 +250,12 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
         if (!first && code == 0) continue;
         first = false;
         if (offset >= uint32_t(file.size()) || qsizetype(offset) + length > file.size()) return false;
-        index.insert(code, int32_t(glyphs.size()));
-        glyphs.append(ShxGlyph { code, length, {}, file.mid(offset, length) });
+        const int32_t position = int32_t(glyphs.size());
+        const int32_t shared = definitions.value(quint64(offset) << 16 | length, -1);
+        index.insert(code, position);
+        glyphs.append(
+            ShxGlyph { code, length, {}, shared < 0 ? file.mid(offset, length) : glyphs[shared].bytes });
+        if (shared < 0) definitions.insert(quint64(offset) << 16 | length, position);
     } while (r.pos < qsizetype(firstOffset));
     return Finish(false, problem);
 }
@@ -265,8 +292,22 @@ bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
 
 void TextFormat::SplitNames(bool skipInfoRecord)
 {
-    for (ShxGlyph& g : glyphs) {
+    // Glyphs that share their definition share its split as well: each
+    // definition is split once. Every definition stays alive until its
+    // glyphs are split, so one address and size name one definition.
+    QHash<QPair<const char*, qsizetype>, qsizetype> splitBy;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        ShxGlyph& g = glyphs[i];
         if (skipInfoRecord && g.code == 0) continue;
+        const QPair<const char*, qsizetype> definition(g.bytes.constData(), g.bytes.size());
+        if (const auto done = splitBy.constFind(definition); done != splitBy.constEnd()) {
+            const ShxGlyph& first = glyphs[*done];
+            g.name = first.name;
+            g.bytes = first.bytes;
+            g.length = first.length;
+            continue;
+        }
+        splitBy.insert(definition, i);
         const qsizetype nul = g.bytes.indexOf('\0');
         if (nul < 0) continue;
         g.name = QString::fromLatin1(g.bytes.constData(), nul);
@@ -280,6 +321,7 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
     if (position < 0 || position >= glyphs.size() || depth > MaxSubshapeDepth) return;
     const QByteArray& b = glyphs[position].bytes;
     const int n = int(b.size());
+    st.ran += n;
     auto u8 = [&](int k) { return int(uint8_t(b[k])); };
     auto s8 = [&](int k) { return int(int8_t(b[k])); };
     auto draws = [&] { return path && st.down && st.drawing; };
@@ -457,16 +499,19 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
 PathShape* TextFormat::RenderText(const QString& text)
 {
     pen = ShxPen {};
-    auto* path = new PathShape;
+    auto path = std::make_unique<PathShape>();
     for (const QChar ch : text) {
         const auto found = index.constFind(ch.unicode());
         if (found == index.constEnd()) continue;
-        RenderGlyph(*found, path, pen);
+        const qsizetype before = path->verts().size();
+        pen.ran = 0;
+        RenderGlyph(*found, path.get(), pen);
         pen.x += letterSpacing / scale;
+        if (!TextLayoutGauge::Count(path->verts().size() - before, pen.ran)) break;
     }
     path->Transform = Matrix2(scale, 0, italic ? 0.3f : 0.0f, scale, 0, 0);
     path->BakeTransform(0);
-    return path;
+    return path.release();
 }
 
 float TextFormat::Advance(const QString& text, bool withSpacing) const
@@ -476,8 +521,11 @@ float TextFormat::Advance(const QString& text, bool withSpacing) const
     for (const QChar ch : text) {
         const auto found = index.constFind(ch.unicode());
         if (found == index.constEnd()) continue;
+        st.ran = 0;
         RenderGlyph(*found, nullptr, st);
         if (withSpacing) st.x += letterSpacing / scale;
+        // Measuring runs the glyphs as drawing does.
+        if (!TextLayoutGauge::Count(0, st.ran)) break;
     }
     return (st.x - start) * scale;
 }

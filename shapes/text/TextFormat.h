@@ -29,6 +29,9 @@ struct ShxPen
     float y = 0.0f;
     bool down = true;
     bool drawing = true;
+    // Definition bytes run since the count was last taken (subshapes' at
+    // every call), for the layout gauge.
+    qint64 ran = 0;
 };
 
 // An SHX single-stroke font: the glyph list and code map read from a compiled
@@ -54,7 +57,9 @@ public:
     bool Load(const QByteArray& file, QString* problem = nullptr);
 
     // Lays a string out from the origin; the caller owns the open-stroke
-    // path, scaled to output units (and slanted when italic).
+    // path, scaled to output units (and slanted when italic). Each glyph's
+    // strokes are counted with the layout gauge as it is drawn: when the
+    // gauge says stop, the path holds the glyphs drawn before.
     PathShape* RenderText(const QString& text);
     // Interprets one glyph (by list position) into path, or only moves the
     // pen when path is null.

@@ -64,6 +64,7 @@ TextShape& TextShape::operator=(const TextShape& o)
     MaxWidthScaleDirty = o.MaxWidthScaleDirty;
     delete Generated;
     Generated = o.Generated ? static_cast<PathShape*>(o.Generated->Clone(nullptr)) : nullptr;
+    laidOutFrom = o.laidOutFrom;
     delete BackupPath;
     BackupPath = o.BackupPath ? static_cast<PathShape*>(o.BackupPath->Clone(nullptr)) : nullptr;
     FontMissing = o.FontMissing;

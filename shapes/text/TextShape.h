@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPair>
 
+#include <memory>
+
 class PathShape;
 class QPainterPath;
 class TextMeasureF;
@@ -52,7 +54,12 @@ public:
     bool CanWeld() override { return !font.isShx(); }
     void NotifyDependents() override;
     Shape* LinkedShape() const override { return PathLink; }
-    void SetLinkedShape(Shape* shape) override { PathLink = shape; }
+    // The path a text is set along is what its outline follows.
+    void SetLinkedShape(Shape* shape) override
+    {
+        PathLink = shape;
+        Flags |= OutlineDirty;
+    }
     // The offset only moves the shown number; the outline follows when shown.
     // Counters wrap: a file may hold any offset.
     void IncrementVariableText(int n) override { VariableOffset = int32_t(int64_t(VariableOffset) + n); }
@@ -73,6 +80,14 @@ public:
     QString EvaluateText() const;
     // Uniform scale that keeps the widest line within MaxWidth (squeeze off).
     float MaxWidthScale();
+    // Whether this text, still to be laid out, would make the outline that
+    // laidOut holds: the same displayed text, font and settings, straight
+    // (not along a path). Its placement may differ.
+    bool LaysOutAs(const TextShape& laidOut);
+    // Takes the outline of such a text instead of drawing its glyphs again:
+    // the copies of a block or the uses of one text share one layout (and,
+    // until one of them changes, its points).
+    void ShareLayout(const TextShape& laidOut);
     // Origin of line i (length characters, -1 the whole line) and its
     // horizontal squeeze.
     Point2 LineOrigin(const QString& line, int i, int length, float& squeeze);
@@ -98,6 +113,12 @@ public:
     // The caret as drawn, in world coordinates: on the baseline and one font
     // height above it.
     void CaretLine(int index, Point2& base, Point2& top);
+
+    // The longest text, in characters, wherever it comes from (a reader, a
+    // project, a paste): past it a text is left out or refused, with a
+    // word. Labels and notes are a few hundred characters; laid out, this
+    // many hold some 2 million outline points.
+    static constexpr qsizetype MaxLength = 100'000;
 
     // The tallest text: the longest side of any work area. A taller text
     // fits no machine, and the cost of its outline grows with its size.
@@ -150,8 +171,16 @@ public:
     PathShape* Generated = nullptr;
 
 private:
+    struct LayoutInputs;
+    // What the outline was made from (null: not known, made again).
+    std::shared_ptr<const LayoutInputs> laidOutFrom;
+    std::shared_ptr<const LayoutInputs> InputsNow();
+
     void ApplyFontSettings();
-    void Regenerate();
+    void Regenerate(const TextShape* like = nullptr);
+    // The settings of a straight layout, before its lines are drawn; the
+    // centre of the bend arc when it is active.
+    Point2 BeginStraight();
     void LayOutStraight();
     void LayOutAlongPath();
     void PlaceLineOnArc(const QString& line, const Point2& origin, const Point2& centre, float q);

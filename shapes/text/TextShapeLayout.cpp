@@ -3,6 +3,7 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextMeasure.h"
 #include "shapes/text/TextShapeServices.h"
 
@@ -10,6 +11,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -200,7 +202,10 @@ PathShape* TextShape::GetPath()
 {
     if (HasFlag(OutlineDirty)) {
         Regenerate();
-        SetFlag(OutlineDirty, false);
+        // An outline the layout gauge cut short is no outline of the text:
+        // it stays to be made, and the reader that set the gauge leaves the
+        // text out.
+        if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
     }
     return Generated;
 }
@@ -208,35 +213,176 @@ PathShape* TextShape::GetPath()
 void TextShape::AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shx)
 {
     if (shx) {
-        PathShape* g = font.format.RenderText(glyph);
+        const std::unique_ptr<PathShape> g(font.format.RenderText(glyph));
         g->Transform = Then(Scaling(sx, sy), placement);
         g->BakeTransform(0);
         Generated->AppendPath(*g);
-        delete g;
         return;
     }
     QPainterPath qp;
     qp.addText(0, 0, font.font, glyph);
+    const qsizetype before = Generated->verts().size();
     AppendPainterPath(*Generated, qp, sx, sy, placement, font.hasStrokeContours());
+    TextLayoutGauge::Count(Generated->verts().size() - before, TextLayoutGauge::GlyphSteps);
 }
 
-void TextShape::Regenerate()
+// What an outline is made from, besides the text's placement: the displayed
+// text, the font as the layout sets it, every setting, and what the layout
+// reads from the program (the mirror flags, live editing, the weld). A text
+// whose outline is marked dirty while these stay as they were (its group
+// moved, a member came, a scale of 1 was taken into its height) keeps its
+// outline, and a text with the same inputs as another takes that one's.
+struct TextShape::LayoutInputs
 {
-    delete Generated;
-    Generated = nullptr;
+    QString text;
+    int32_t fontFlags = 0;
+    QString fontName;
+    QFont font;
+    // An SHX font: its glyphs and the size the layout draws them at.
+    const void* glyphs = nullptr;
+    float shxScale = 0.0f;
+    float shxSpacing = 0.0f;
+    bool shxItalic = false;
+    float height = 0.0f;
+    float letterSpacing = 0.0f;
+    float lineSpacing = 0.0f;
+    float maxWidth = 0.0f;
+    float pixelSize = 0.0f;
+    float bendChord = 0.0f;
+    float bendSagitta = 0.0f;
+    int32_t alignH = 0;
+    int32_t alignV = 0;
+    bool italic = false;
+    bool bold = false;
+    bool weld = false;
+    bool bendDistort = false;
+    bool rightToLeft = false;
+    bool oldWidth = false;
+    bool oldCentering = false;
+    bool squeeze = false;
+    bool bendSet = false;
+    bool mirrorX = false;
+    bool mirrorY = false;
+    bool editing = false;
+    Shape* (*welder)(PathShape&) = nullptr;
+
+    bool operator==(const LayoutInputs& o) const
+    {
+        // The bend values are the layout's own output unless a bend is set.
+        return text == o.text && fontFlags == o.fontFlags && fontName == o.fontName && font == o.font
+            && glyphs == o.glyphs && shxScale == o.shxScale && shxSpacing == o.shxSpacing
+            && shxItalic == o.shxItalic && height == o.height && letterSpacing == o.letterSpacing
+            && lineSpacing == o.lineSpacing && maxWidth == o.maxWidth && pixelSize == o.pixelSize
+            && bendSet == o.bendSet
+            && (!bendSet || (bendChord == o.bendChord && bendSagitta == o.bendSagitta)) && alignH == o.alignH
+            && alignV == o.alignV && italic == o.italic && bold == o.bold && weld == o.weld
+            && bendDistort == o.bendDistort && rightToLeft == o.rightToLeft && oldWidth == o.oldWidth
+            && oldCentering == o.oldCentering && squeeze == o.squeeze && mirrorX == o.mirrorX
+            && mirrorY == o.mirrorY && editing == o.editing && welder == o.welder;
+    }
+};
+
+std::shared_ptr<const TextShape::LayoutInputs> TextShape::InputsNow()
+{
+    // Along a path the outline follows the path's own geometry, and a text
+    // whose font is missing shows its stored outline: neither is kept.
+    if (PathLink || FontMissing) return nullptr;
+    ApplyFontSettings();
+    auto in = std::make_shared<LayoutInputs>();
+    in->text = DisplayText();
+    in->fontFlags = font.flags;
+    in->fontName = font.name;
+    if (font.isShx()) {
+        in->glyphs = font.format.glyphs.constData();
+        in->shxScale = font.format.scale;
+        in->shxSpacing = font.format.letterSpacing;
+        in->shxItalic = font.format.italic;
+    } else {
+        in->font = font.font;
+    }
+    in->height = Height;
+    in->letterSpacing = LetterSpacing;
+    in->lineSpacing = LineSpacing;
+    in->maxWidth = MaxWidth;
+    in->pixelSize = PixelSize;
+    in->bendChord = BendChord;
+    in->bendSagitta = BendSagitta;
+    in->alignH = AlignH;
+    in->alignV = AlignV;
+    in->italic = Italic;
+    in->bold = Bold;
+    in->weld = Weld;
+    in->bendDistort = BendDistort;
+    in->rightToLeft = RightToLeft;
+    in->oldWidth = OldWidth;
+    in->oldCentering = OldCentering;
+    in->squeeze = Squeeze;
+    in->bendSet = BendSet;
+    in->mirrorX = ShapeContext::MirrorX();
+    in->mirrorY = ShapeContext::MirrorY();
+    in->editing = TextEditInProgress;
+    in->welder = TextShapeServices::Get().weld;
+    return in;
+}
+
+bool TextShape::LaysOutAs(const TextShape& laidOut)
+{
+    if (this == &laidOut || !laidOut.Generated || !laidOut.laidOutFrom || laidOut.HasFlag(OutlineDirty))
+        return false;
+    const std::shared_ptr<const LayoutInputs> mine = InputsNow();
+    return mine && *mine == *laidOut.laidOutFrom;
+}
+
+void TextShape::ShareLayout(const TextShape& laidOut)
+{
+    Regenerate(&laidOut);
+    if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
+}
+
+void TextShape::Regenerate(const TextShape* like)
+{
+    // Past the gauge, nothing more is laid out.
+    if (TextLayoutGauge::Stopping()) return;
     if (FontMissing && BackupPath) {
+        delete Generated;
         Generated = static_cast<PathShape*>(BackupPath->Clone(nullptr));
+        laidOutFrom.reset();
         return;
     }
-    ApplyFontSettings();
+    std::shared_ptr<const LayoutInputs> inputs = InputsNow();
+    if (!inputs) ApplyFontSettings();
     CaretSegments.clear();
-    Generated = new PathShape;
+    if (inputs && Generated && laidOutFrom && *laidOutFrom == *inputs) {
+        // Nothing the outline is made from changed: it stays, and only
+        // what the layout sets besides it is set again.
+        BeginStraight();
+    } else if (inputs && like && like->Generated && like->laidOutFrom && *like->laidOutFrom == *inputs) {
+        // The other text's outline, in this one's layer and placement.
+        BeginStraight();
+        LineCount = like->LineCount;
+        CachedMaxWidthScale = like->CachedMaxWidthScale;
+        MaxWidthScaleDirty = like->MaxWidthScaleDirty;
+        delete Generated;
+        Generated = static_cast<PathShape*>(like->Generated->Clone(nullptr));
+        Generated->SetLayer(layer);
+        inputs = like->laidOutFrom;
+    } else {
+        TextLayoutGauge::Laying(Text);
+        delete Generated;
+        Generated = new PathShape;
+        Generated->SetLayer(layer);
+        if (PathLink)
+            LayOutAlongPath();
+        else
+            LayOutStraight();
+        WeldOutline();
+        // Kept as long as the text: no room to grow.
+        Generated->Verts.list.squeeze();
+        Generated->Prims.list.squeeze();
+    }
+    // An outline the gauge cut short is made again next time.
+    laidOutFrom = TextLayoutGauge::Stopping() ? nullptr : inputs;
     Generated->SetLayer(layer);
-    if (PathLink)
-        LayOutAlongPath();
-    else
-        LayOutStraight();
-    WeldOutline();
 
     Generated->CutOrder = CutOrder;
     Generated->PowerScale = PowerScale;
@@ -257,7 +403,7 @@ void TextShape::Regenerate()
     }
 }
 
-void TextShape::LayOutStraight()
+Point2 TextShape::BeginStraight()
 {
     ArcActive = false;
     BendAvailable = true;
@@ -275,32 +421,46 @@ void TextShape::LayOutStraight()
         BendChord = 0.45f * Bounds.width;
         BendSagitta = 0.0f;
     }
+    return centre;
+}
+
+void TextShape::LayOutStraight()
+{
+    const Point2 centre = BeginStraight();
     const float k = MaxWidthScale() * Height / LayoutPixels;
     const float sx = ShapeContext::MirrorX() ? -k : k;
     const float sy = ShapeContext::MirrorY() ? k : -k;
     const QStringList lines = DisplayText().split(QLatin1Char('\n'));
     LineCount = int32_t(lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < lines.size() && !TextLayoutGauge::Stopping(); ++i) {
         float q = 1.0f;
         const Point2 o = LineOrigin(lines[i], i, -1, q);
         if (ArcActive && !BendDistort) {
             PlaceLineOnArc(lines[i], o, centre, q);
             continue;
         }
-        PathShape line;
+        // A straight line goes into the outline as it is made; one to bend
+        // onto the arc is made apart first.
+        PathShape bent;
+        PathShape& line = ArcActive ? bent : *Generated;
         if (font.isShx()) {
-            PathShape* g = font.format.RenderText(lines[i]);
+            const std::unique_ptr<PathShape> g(font.format.RenderText(lines[i]));
             g->Transform = Then(Scaling(q * sx, -sy), Moving(o.x, o.y));
             g->BakeTransform(0);
             line.AppendPath(*g);
-            delete g;
         } else {
             QPainterPath qp;
             qp.addText(0, 0, font.font, lines[i]);
+            const qsizetype before = line.verts().size();
             AppendPainterPath(line, qp, sx * q, sy, Moving(o.x, o.y), font.hasStrokeContours());
+            if (!TextLayoutGauge::Count(
+                    line.verts().size() - before, lines[i].size() * TextLayoutGauge::GlyphSteps))
+                break;
         }
-        if (ArcActive) DistortOntoArc(line, o.y, centre);
-        Generated->AppendPath(line);
+        if (ArcActive) {
+            DistortOntoArc(bent, o.y, centre);
+            Generated->AppendPath(bent);
+        }
     }
 }
 
@@ -333,6 +493,8 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
     const int n = int(line.size());
     for (int step = 0; step < n; ++step) {
         const int j = RightToLeft ? n - 1 - step : step;
+        // Each glyph measures the line up to it.
+        if (!TextLayoutGauge::Count(0, j + 1)) return;
         const float D = float(tm.textWidth(line, j + 1));
         const float A = (float(tm.charWidth(line[j])) + LetterSpacing / 100.0f * LayoutPixels) * k * q;
         float theta = (D * k * q * b - A / 2 * b + start) * f / Rg;
@@ -392,6 +554,7 @@ void TextShape::LayOutAlongPath()
     const float gx = mirrorX ? -k : k, gy = mirrorY ? -k : k;
     float previous = 0.0f;
     for (int i = 0; i < text.size(); ++i) {
+        if (!TextLayoutGauge::Count(0, i + 1)) break;
         const float E = float(tm.textWidth(text, i + 1)) * k * l + u;
         const float F = (float(tm.charWidth(text[i])) + LetterSpacing / 100.0f * LayoutPixels) * k * l / 2;
         if (!walker->Advance(E - F - previous)) break; // the rest does not fit
@@ -415,8 +578,14 @@ void TextShape::LayOutAlongPath()
 void TextShape::WeldOutline()
 {
     const auto weld = TextShapeServices::Get().weld;
-    if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress) return;
+    if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress
+        || TextLayoutGauge::Stopping())
+        return;
     if (!(std::fabs(Generated->SignedArea(nullptr)) > 0.01f)) return;
+    const double points = double(Generated->verts().size());
+    const double taller = std::max(1.0, double(std::fabs(Height)) / 5.0);
+    if (!TextLayoutGauge::Count(0, qint64(points * points / double(TextLayoutGauge::WeldPairs) * taller)))
+        return;
     Generated->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 before = Generated->GetBounds();
     Shape* result = weld(*Generated);
@@ -447,6 +616,11 @@ void TextShape::WeldOutline()
         delete result;
     }
     if (!welded) return;
+    // The welded outline is made anew from every point of the glyphs.
+    if (!TextLayoutGauge::Count(welded->verts().size(), Generated->verts().size())) {
+        delete welded;
+        return;
+    }
     welded->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 after = welded->GetBounds();
     if (after.width >= 0.75f * before.width && after.height >= 0.75f * before.height) {

@@ -6,11 +6,20 @@
 // reserves terabytes of address space for itself and ends the process on a
 // failed allocation, counts the heap the import holds at its peak instead.
 //
-//   formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS
+//   formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS [SHX_FOLDER]
+//
+// The import runs the steps File > Import runs (RunImport: the reading, the
+// drop of unusable geometry, the texts laid out as the window lays them out,
+// welds included, and the bounds), with the window's font registry. With an
+// SHX folder its fonts are loaded first, as the program's start loads them,
+// and that load is measured with the import. EXTENSION "paste-text" pastes
+// the file's text as the design pastes plain text (in the folder's first SHX
+// font when there is one, as when the user chose it); "paste-EXT" pastes the
+// file as a drawing of that extension, without a progress window.
 //
 // Prints "key value" lines: result (group, shape or null), shapes (leaves),
 // messages, each message's kind, title and text, asks (progress calls),
-// cpu_ms (the reading and the drop of unusable geometry), peak_bytes,
+// cpu_ms (the font load, the reading and the steps after it), peak_bytes,
 // base_bytes (what the process held before the reading), budget_peak (the
 // most the import's budget held at once), nonfinite (coordinates left that
 // are not finite), outcome (ok, out-of-memory, exception).
@@ -18,12 +27,18 @@
 #include "FormatsTestSupport.h"
 
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/ImportRun.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
+#include "geometry/TextShapeGeometry.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/text/FontRegistry.h"
+#include "shapes/text/ShxFontLibrary.h"
+#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/TextShape.h"
 #include "testsupport/ProcessBounds.h"
 
 #include <QFile>
@@ -34,6 +49,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -80,12 +96,38 @@ qint64 NonFinite(Shape* root)
     return bad;
 }
 
+// The design's paste of plain text: refused past the length a text may
+// have, and when laid out it would hold more than a pasted text may; a
+// message says which.
+Shape* PasteText(const QByteArray& data, RecordingReporter& reporter)
+{
+    const QString pasted = QString::fromUtf8(data);
+    if (pasted.size() > TextShape::MaxLength) {
+        reporter.ShowCritical(QStringLiteral("Paste"), QStringLiteral("longer than a text may be"));
+        return nullptr;
+    }
+    auto text = std::make_unique<TextShape>();
+    const ShxFontLibrary& shx = ShxFontLibrary::Instance();
+    const FontRegistry& registry = FontRegistry::Instance();
+    text->font = shx.entries.isEmpty() ? registry.font(theApp.preferences->DefaultFontName)
+                                       : registry.shxFont(shx.entries.first()->key);
+    text->Height = 10.0f;
+    text->SetText(pasted);
+    if (!LayOutPastedText(*text)) {
+        reporter.ShowCritical(QStringLiteral("Paste"), QStringLiteral("laid out, more than a text may hold"));
+        return nullptr;
+    }
+    text->UpdateBounds(0);
+    return text.release();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS\n");
+        std::fprintf(
+            stderr, "usage: formats_import_probe FILE EXTENSION LIMIT_MB CPU_SECONDS [SHX_FOLDER]\n");
         return 2;
     }
     // As the program lets the platform's picture readers allocate.
@@ -99,13 +141,19 @@ int main(int argc, char** argv)
         mallopt(M_ARENA_MAX, 1);
         QThreadPool::globalInstance()->setMaxThreadCount(1);
         QThreadPool::globalInstance()->setExpiryTimeout(-1);
-        QImage(512, 512, QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        const QImage started
+            = QImage(512, 512, QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        Q_UNUSED(started);
     }
     ProcessBounds::Bound(qint64(std::atoll(argv[3])) << 20, std::atoi(argv[4]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ScopedLayerTable layers;
     ScopedPreferences prefs;
+    // The window's text services and font registry: texts weld and find
+    // their fonts as they do there.
+    InstallTextShapeGeometry();
+    FontRegistry::Instance().addSystemFamilies();
 
     const QString path = QString::fromLocal8Bit(argv[1]);
     QFile file(path);
@@ -114,45 +162,55 @@ int main(int argc, char** argv)
         return 2;
     }
     const QByteArray data = file.readAll();
-    std::unique_ptr<Translator> translator(CreateTranslator(QString::fromLocal8Bit(argv[2]), 1));
-    if (!translator) {
+    QString extension = QString::fromLocal8Bit(argv[2]);
+    const bool pasteText = extension == u"paste-text";
+    const bool paste = extension.startsWith(u"paste-");
+    if (paste) extension = extension.mid(6);
+    std::unique_ptr<Translator> translator(pasteText ? nullptr : CreateTranslator(extension, 1));
+    if (!pasteText && !translator) {
         std::fprintf(stderr, "no translator for %s\n", argv[2]);
         return 2;
     }
     RecordingReporter reporter;
-    translator->setReporter(&reporter);
-    translator->filePath = path;
     int asks = 0;
-    const auto progress = [&asks](int32_t, int32_t) {
-        ++asks;
-        return true;
-    };
-    translator->setProgressCallback(progress);
+    std::function<bool(int32_t, int32_t)> progress;
+    if (!paste)
+        progress = [&asks](int32_t, int32_t) {
+            ++asks;
+            return true;
+        };
     // The budget the import would make for itself, kept here to be read
     // after it.
     ImportBudget budget(progress, qint64(data.size()));
-    translator->setBudget(&budget);
+    if (translator) {
+        translator->setReporter(&reporter);
+        translator->filePath = path;
+        translator->setProgressCallback(progress);
+        translator->setBudget(&budget);
+    }
 
     const char* outcome = "ok";
     ProcessBounds::ResetPeak();
     const qint64 base = ProcessBounds::HeldNow();
     const double start = ProcessBounds::CpuMs();
     Shape* result = nullptr;
+    DroppedGeometry dropped;
     try {
-        result = translator->Import(data.constData(), size_t(data.size()));
+        if (argc > 5)
+            RefreshShxFonts(
+                ShxFontLibrary::Instance(), FontRegistry::Instance(), QString::fromLocal8Bit(argv[5]));
+        if (pasteText)
+            result = PasteText(data, reporter);
+        else
+            result = RunImport(*translator, data.constData(), size_t(data.size()), dropped);
     } catch (const std::bad_alloc&) {
         outcome = "out-of-memory";
     } catch (...) {
         outcome = "exception";
     }
-    translator->setProgressCallback(nullptr);
-    translator->setBudget(nullptr);
-    // The step the import's caller takes before anything measures the
-    // shapes.
-    DroppedGeometry dropped;
-    if (result && !DropUnboundedGeometry(result, dropped)) {
-        delete result;
-        result = nullptr;
+    if (translator) {
+        translator->setProgressCallback(nullptr);
+        translator->setBudget(nullptr);
     }
     const double cpuMs = ProcessBounds::CpuMs() - start;
     const qint64 peak = ProcessBounds::Peak();
@@ -176,7 +234,7 @@ int main(int argc, char** argv)
         std::printf("message %s\t%s\t%s\n", m.warning ? "warning" : "critical", OneLine(m.title).constData(),
             OneLine(m.text).constData());
     std::fflush(stdout);
-    translator->setReporter(nullptr);
+    if (translator) translator->setReporter(nullptr);
     delete result;
     return 0;
 }
