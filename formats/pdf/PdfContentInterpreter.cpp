@@ -91,7 +91,7 @@ int ComponentsOf(const std::string& name, QPDFObjectHandle resources)
 {
     QPDFObjectHandle space = QPDFObjectHandle::newName(name);
     if (resources.isDictionary()) {
-        QPDFObjectHandle named = resources.getKey("/ColorSpace");
+        QPDFObjectHandle named = PdfDictValue(resources, "/ColorSpace");
         if (named.isDictionary() && named.hasKey(name)) space = named.getKey(name);
     }
     std::string family;
@@ -951,7 +951,7 @@ void PdfContentInterpreter::DrawPicture(QPDFObjectHandle dict, const PdfStreamBy
     if (!ReadPdfImageParams(dict, bytes, imageResources, params)) return;
     QImage image = DecodePdfImage(params, bytes.data);
     if (image.isNull()) return;
-    QPDFObjectHandle softMask = dict.getKey("/SMask");
+    QPDFObjectHandle softMask = PdfDictValue(dict, "/SMask");
     if (softMask.isStream()) {
         const PdfStreamBytes maskBytes = decoder->Decode(softMask);
         PdfImageParams maskParams;

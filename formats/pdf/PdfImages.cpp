@@ -194,9 +194,9 @@ bool ReadPdfImageParams(
     if (!bytes.decoded) return false;
     params.filter = bytes.imageFilter;
 
-    QPDFObjectHandle width = dict.getKey("/Width");
-    QPDFObjectHandle height = dict.getKey("/Height");
-    QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+    QPDFObjectHandle width = PdfDictValue(dict, "/Width");
+    QPDFObjectHandle height = PdfDictValue(dict, "/Height");
+    QPDFObjectHandle bits = PdfDictValue(dict, "/BitsPerComponent");
     if (!width.isInteger() || !height.isInteger()) return false;
     const long long w = width.getIntValue();
     const long long h = height.getIntValue();
@@ -204,7 +204,7 @@ bool ReadPdfImageParams(
         return false;
     params.width = int(w);
     params.height = int(h);
-    QPDFObjectHandle mask = dict.getKey("/ImageMask");
+    QPDFObjectHandle mask = PdfDictValue(dict, "/ImageMask");
     if (bits.isInteger())
         params.bitsPerComponent = int(bits.getIntValue());
     else if (mask.isBool() && mask.getBoolValue())
@@ -212,18 +212,19 @@ bool ReadPdfImageParams(
     else
         return false;
 
-    QPDFObjectHandle space = dict.getKey("/ColorSpace");
+    QPDFObjectHandle space = PdfDictValue(dict, "/ColorSpace");
     if (space.isNull() && params.bitsPerComponent > 1) return false;
 
-    QPDFObjectHandle decodeParms = params.filter.empty() ? dict.getKey("/DecodeParms") : bytes.imageParms;
+    QPDFObjectHandle decodeParms
+        = params.filter.empty() ? PdfDictValue(dict, "/DecodeParms") : bytes.imageParms;
     if (decodeParms.isArray() && decodeParms.getArrayNItems() > 0) decodeParms = decodeParms.getArrayItem(0);
     if (decodeParms.isDictionary()) {
-        QPDFObjectHandle predictor = decodeParms.getKey("/Predictor");
+        QPDFObjectHandle predictor = PdfDictValue(decodeParms, "/Predictor");
         // Filters undone already took their predictor with them.
         if (predictor.isInteger() && !bytes.filtered) params.predictor = int(predictor.getIntValue());
-        QPDFObjectHandle k = decodeParms.getKey("/K");
+        QPDFObjectHandle k = PdfDictValue(decodeParms, "/K");
         if (k.isInteger()) params.k = int(k.getIntValue());
-        QPDFObjectHandle blackIs1 = decodeParms.getKey("/BlackIs1");
+        QPDFObjectHandle blackIs1 = PdfDictValue(decodeParms, "/BlackIs1");
         params.blackIs1 = blackIs1.isBool() && blackIs1.getBoolValue();
     }
 
@@ -232,7 +233,7 @@ bool ReadPdfImageParams(
         params.colourSpace = DeviceSpace(name);
         // An inline image may name a space of the resources.
         if (params.colourSpace.empty() && resources.isDictionary()) {
-            QPDFObjectHandle named = resources.getKey("/ColorSpace");
+            QPDFObjectHandle named = PdfDictValue(resources, "/ColorSpace");
             if (named.isDictionary() && named.hasKey(space.getName())) space = named.getKey(space.getName());
         }
         if (params.colourSpace.empty() && space.isName()) params.colourSpace = DeviceSpace(NameText(space));
@@ -412,7 +413,7 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
 {
     auto pixelsOf = [](QPDFObjectHandle d) -> qint64 {
         if (!d.isDictionary()) return 0;
-        QPDFObjectHandle w = d.getKey("/Width"), h = d.getKey("/Height");
+        QPDFObjectHandle w = PdfDictValue(d, "/Width"), h = PdfDictValue(d, "/Height");
         if (!w.isInteger() || !h.isInteger() || w.getIntValue() <= 0 || h.getIntValue() <= 0) return 0;
         // Far past any picture made, and far from overflow.
         const qint64 cap = qint64(1) << 24;
@@ -423,10 +424,10 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
     if (pixels > PdfMaxImagePixels) return std::numeric_limits<qint64>::max();
     // Samples of four components at most, of up to 16 bits; compressed
     // pictures come out of the toolkit's reader at four bytes a pixel.
-    QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+    QPDFObjectHandle bits = PdfDictValue(dict, "/BitsPerComponent");
     const qint64 depth = bits.isInteger() ? std::clamp<qint64>(bits.getIntValue(), 1, 16) : 8;
     qint64 components = 4;
-    QPDFObjectHandle space = dict.getKey("/ColorSpace");
+    QPDFObjectHandle space = PdfDictValue(dict, "/ColorSpace");
     const std::string family = space.isName()           ? NameText(space)
         : space.isArray() && space.getArrayNItems() > 0 ? NameText(space.getArrayItem(0))
                                                         : std::string();
@@ -436,21 +437,22 @@ qint64 PdfImageDecodeBytes(QPDFObjectHandle dict)
     else if (family == "DeviceRGB" || family == "RGB" || family == "CalRGB" || family == "Lab")
         components = 3;
     qint64 bytes = pixels * components * depth / 8 + pixels * 2;
-    QPDFObjectHandle filter = dict.getKey("/Filter");
+    QPDFObjectHandle filter = PdfDictValue(dict, "/Filter");
     const std::string last = filter.isName() ? NameText(filter)
         : filter.isArray() && filter.getArrayNItems() > 0
         ? NameText(filter.getArrayItem(filter.getArrayNItems() - 1))
         : std::string();
     if (last == "DCTDecode" || last == "DCT" || last == "CCITTFaxDecode" || last == "CCF")
         bytes += pixels * 4;
-    QPDFObjectHandle mask = dict.getKey("/SMask");
+    QPDFObjectHandle mask = PdfDictValue(dict, "/SMask");
     // A soft mask's samples and picture, and the image with its alpha
     // twice over (made, then prepared).
     if (mask.isStream()) bytes += pixelsOf(mask.getDict()) * 3 + pixels * 8;
     // The display copies of the bitmap that shows it, as every picture is
     // counted once shown.
     // Both sides are integers, neither past the pixels.
-    const QSize shown(int(dict.getKey("/Width").getIntValue()), int(dict.getKey("/Height").getIntValue()));
+    const QSize shown(
+        int(PdfDictValue(dict, "/Width").getIntValue()), int(PdfDictValue(dict, "/Height").getIntValue()));
     const qint64 showing
         = ImageLoadNeeds(shown, mask.isStream() ? QImage::Format_ARGB32 : QImage::Format_Grayscale8).peak;
     return std::max(bytes + pixels * DisplayBytesPerPixel, showing);

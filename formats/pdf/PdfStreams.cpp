@@ -61,6 +61,12 @@ bool PdfDecodeBudget::Take(size_t bytes)
     return true;
 }
 
+QPDFObjectHandle PdfDictValue(QPDFObjectHandle dict, const std::string& key)
+{
+    static const QPDFObjectHandle absent = QPDFObjectHandle::newNull();
+    return dict.isDictionary() && dict.hasKey(key) ? dict.getKey(key) : absent;
+}
+
 std::string PdfFilterName(const std::string& name)
 {
     static const std::pair<const char*, const char*> abbreviations[] = {
@@ -108,8 +114,8 @@ PdfStreamBytes PdfStreamDecoder::Decode(QPDFObjectHandle stream)
     PdfStreamBytes result;
     if (!stream.isStream()) return result;
     QPDFObjectHandle dict = stream.getDict();
-    QPDFObjectHandle filter = dict.getKey("/Filter");
-    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    QPDFObjectHandle filter = PdfDictValue(dict, "/Filter");
+    QPDFObjectHandle parms = PdfDictValue(dict, "/DecodeParms");
     std::vector<std::string> names;
     std::vector<QPDFObjectHandle> parmList;
     if (filter.isName()) {

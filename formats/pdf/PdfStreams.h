@@ -39,6 +39,11 @@ struct PdfDecodeLimitReached
 {
 };
 
+// A dictionary's value for key; null when it has none, as the toolkit gives
+// it, without the object the toolkit makes for each key asked that a
+// dictionary lacks (an image's dictionary is asked for a dozen it lacks).
+QPDFObjectHandle PdfDictValue(QPDFObjectHandle dict, const std::string& key);
+
 // Where a stream's bytes stand after decoding.
 struct PdfStreamBytes
 {
