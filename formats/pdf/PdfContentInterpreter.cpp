@@ -247,7 +247,7 @@ PdfContentInterpreter::~PdfContentInterpreter()
         Release(PathOverhead + PointBytes * p->Verts.list.size());
     for (const auto& [id, content] : parsedForms)
         if (content) Release(content->bytes);
-    Release(SavedStateBytes * qint64(saved.size()) + LevelBytes * qint64(levels.size() - 1));
+    Release(SavedStateBytes * qint64(saved.size()) + LevelBytes * qint64(levels.size() - 1) + inlineHeld);
     for (PathShape* p : pending)
         delete p;
     for (Level& level : levels)
@@ -615,39 +615,23 @@ std::vector<QPDFObjectHandle> ImageEntries(const std::string& text)
     return entries;
 }
 
-// Adds a token of an inline image's dictionary to its entries when it is a
-// name (keys at even places), a number, a boolean or null; false for any
-// other, whose entries are read from the dictionary's text instead.
-bool PlainEntry(const QPDFTokenizer::Token& token, std::vector<QPDFObjectHandle>& entries)
+// An entry read straight from the dictionary's text as the toolkit's
+// object.
+QPDFObjectHandle PlainObject(const PdfInlineEntry& entry)
 {
-    const bool key = entries.size() % 2 == 0;
-    const std::string& value = token.getValue();
-    switch (token.getType()) {
-    case QPDFTokenizer::tt_name:
-        entries.push_back(QPDFObjectHandle::newName(value));
-        return true;
-    case QPDFTokenizer::tt_integer: {
-        long long number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (key || error != std::errc() || end != value.data() + value.size()) return false;
-        entries.push_back(QPDFObjectHandle::newInteger(number));
-        return true;
+    switch (entry.kind) {
+    case PdfInlineEntry::Name:
+        return QPDFObjectHandle::newName(std::string(entry.text));
+    case PdfInlineEntry::Integer:
+        return QPDFObjectHandle::newInteger(entry.integer);
+    case PdfInlineEntry::Real:
+        return QPDFObjectHandle::newReal(std::string(entry.text));
+    case PdfInlineEntry::Boolean:
+        return QPDFObjectHandle::newBool(entry.text == "true");
+    case PdfInlineEntry::Null:
+        break;
     }
-    case QPDFTokenizer::tt_real:
-        if (key) return false;
-        entries.push_back(QPDFObjectHandle::newReal(value));
-        return true;
-    case QPDFTokenizer::tt_bool:
-        if (key) return false;
-        entries.push_back(QPDFObjectHandle::newBool(value == "true"));
-        return true;
-    case QPDFTokenizer::tt_null:
-        if (key) return false;
-        entries.push_back(QPDFObjectHandle::newNull());
-        return true;
-    default:
-        return false;
-    }
+    return QPDFObjectHandle::newNull();
 }
 
 } // namespace
@@ -668,15 +652,12 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
     // Dictionaries inside one another: one operand, whatever they hold.
     int dictionaries = 0;
     // Between BI and ID: the image's dictionary as written; after ID, the
-    // image waiting for its EI.
+    // image waiting for its EI (its dictionary null when it has none).
     bool imageDictionary = false;
     std::string imageText;
-    // The entries as read, while every one is a name, a number, a boolean
-    // or null (the dictionaries of inline images nearly always): they need
-    // no parse of the text.
-    std::vector<QPDFObjectHandle> imageEntries;
-    bool plainEntries = true;
-    std::shared_ptr<InlineImageData> image;
+    bool imageWaiting = false;
+    InlineDictionary* waitingDictionary = nullptr;
+    std::string waitingData;
     auto push = [&](PdfOperand&& operand) {
         if (gathered.size() - first >= MaxOperands) return;
         if (record) {
@@ -688,6 +669,25 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
         gathered.push_back(std::move(operand));
     };
     auto drop = [&] { gathered.resize(first); };
+    const std::string_view content(data);
+    // An inline image read whole: a form keeps it with its operators, for
+    // every time the form is drawn; the page's is drawn now.
+    auto finishImage = [&](InlineDictionary& dictionary, std::string_view samples) {
+        if (!record) {
+            InlineImage(dictionary, samples);
+            return;
+        }
+        ParsedOperator& parsed = record->operators.emplace_back();
+        parsed.name = "EI";
+        parsed.first = uint32_t(first);
+        // A form's inline images keep their data for every time it is
+        // drawn (their dictionaries are held once for all).
+        const qint64 bytes = qint64(sizeof(ParsedOperator) + sizeof(InlineImageData) + samples.size());
+        record->bytes += bytes;
+        Hold(bytes);
+        parsed.image
+            = std::make_shared<InlineImageData>(InlineImageData { &dictionary, std::string(samples) });
+    };
     while (!stopped) {
         const QPDFTokenizer::Token token = tokenizer.readToken(input, context, true);
         const QPDFTokenizer::token_type_e type = token.getType();
@@ -698,29 +698,18 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
             if (type == QPDFTokenizer::tt_word && token.getValue() == "ID" && dictionaries <= 0) {
                 imageDictionary = false;
                 dictionaries = 0;
-                image = std::make_shared<InlineImageData>();
-                if (plainEntries && imageEntries.size() % 2 == 0)
-                    image->entries = std::move(imageEntries);
-                else
-                    image->entries = ImageEntries(imageText);
-                image->text = std::move(imageText);
-                imageText.clear();
-                imageEntries.clear();
-                plainEntries = true;
+                waitingDictionary = decoder ? InlineImageDictionary(imageText) : nullptr;
                 // The one white-space character after ID ends the keyword;
                 // the samples begin after it.
                 char separator = 0;
                 input->read(&separator, 1);
                 tokenizer.expectInlineImage(input);
                 const QPDFTokenizer::Token samples = tokenizer.readToken(input, context, true);
-                if (samples.getType() == QPDFTokenizer::tt_inline_image)
-                    image->data = samples.getValue();
-                else
-                    image.reset();
+                imageWaiting = samples.getType() == QPDFTokenizer::tt_inline_image;
+                if (imageWaiting) waitingData = samples.getValue();
             } else if (imageText.size() < (size_t(1) << 20)) {
                 imageText += token.getRawValue();
                 imageText += ' ';
-                if (plainEntries) plainEntries = PlainEntry(token, imageEntries);
             }
             continue;
         }
@@ -752,36 +741,27 @@ void PdfContentInterpreter::ReadContent(std::string& data, ParsedContent* record
             if (word == "BI") {
                 // The operands before an inline image go with it.
                 drop();
-                imageDictionary = true;
-                imageText.clear();
-                imageEntries.clear();
-                plainEntries = true;
-                image.reset();
+                imageWaiting = false;
+                if (ScanPdfInlineImage(content, size_t(input->tell()), inlineScan)) {
+                    // Read at once, spending what the tokens of its
+                    // dictionary, ID, its samples and EI would have.
+                    if (Spend(qint64(inlineScan.tokens) + 2)) {
+                        input->seek(qpdf_offset_t(inlineScan.dataEnd + 2), SEEK_SET);
+                        InlineDictionary* dictionary
+                            = decoder ? InlineImageDictionary(inlineScan.text) : nullptr;
+                        if (dictionary)
+                            finishImage(*dictionary,
+                                content.substr(
+                                    inlineScan.dataBegin, inlineScan.dataEnd - inlineScan.dataBegin));
+                    }
+                } else {
+                    imageDictionary = true;
+                    imageText.clear();
+                }
             } else if (word == "EI") {
                 drop();
-                if (image) {
-                    if (record) {
-                        ParsedOperator& parsed = record->operators.emplace_back();
-                        parsed.name = op;
-                        parsed.first = uint32_t(first);
-                        // A form's inline images keep their data, and their
-                        // entries' objects, for every time it is drawn.
-                        const qint64 bytes = qint64(sizeof(ParsedOperator) + sizeof(InlineImageData)
-                            + image->data.size() + image->text.size()
-                            + image->entries.size() * (sizeof(QPDFObjectHandle) + 64));
-                        record->bytes += bytes;
-                        Hold(bytes);
-                        parsed.image = std::move(image);
-                    } else {
-                        inlineEntries = std::move(image->entries);
-                        inlineText = std::move(image->text);
-                        inlineData = std::move(image->data);
-                        InlineImage();
-                        inlineEntries.clear();
-                        inlineData.clear();
-                    }
-                }
-                image.reset();
+                if (imageWaiting && waitingDictionary) finishImage(*waitingDictionary, waitingData);
+                imageWaiting = false;
             } else if (word != "ID") {
                 if (record) {
                     ParsedOperator& parsed = record->operators.emplace_back();
@@ -817,12 +797,8 @@ void PdfContentInterpreter::RunParsed(const ParsedContent& content)
     for (const ParsedOperator& op : content.operators) {
         if (stopped) return;
         if (op.image) {
-            if (!Spend(1 + qint64(op.image->entries.size()))) return;
-            inlineEntries = op.image->entries;
-            inlineData = op.image->data;
-            InlineImage(op.image.get());
-            inlineEntries.clear();
-            inlineData.clear();
+            if (!Spend(1)) return;
+            InlineImage(*op.image->dictionary, op.image->data, op.image.get());
             continue;
         }
         const auto first = content.operands.begin() + std::ptrdiff_t(op.first);
@@ -835,6 +811,7 @@ void PdfContentInterpreter::RunParsed(const ParsedContent& content)
 void PdfContentInterpreter::Run(QPDFObjectHandle contents, QPDFObjectHandle pageResources)
 {
     resources = std::move(pageResources);
+    ++resourcesGeneration;
     RunStream(std::move(contents));
     operands.clear();
 }
@@ -889,7 +866,10 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
     QPDFObjectHandle outerResources = resources;
     ParsedContent* const outerRunning = running;
     if (content->hasMatrix) state.ctm = content->matrix * state.ctm;
-    if (content->resources.isDictionary()) resources = content->resources;
+    if (content->resources.isDictionary()) {
+        resources = content->resources;
+        ++resourcesGeneration;
+    }
     const size_t savedDepth = saved.size();
     ++formDepth;
     running = content;
@@ -908,6 +888,7 @@ void PdfContentInterpreter::DrawForm(QPDFObjectHandle form)
         saved.resize(savedDepth);
     }
     state = outer;
+    if (content->resources.isDictionary()) ++resourcesGeneration;
     resources = outerResources;
 }
 
@@ -981,66 +962,97 @@ void PdfContentInterpreter::PlaceImage(const BitmapShape& model)
     AddShape(PlacePdfImage(model, ImageMatrix()));
 }
 
-void PdfContentInterpreter::InlineImage(const void* imageKey)
+PdfContentInterpreter::InlineDictionary* PdfContentInterpreter::InlineImageDictionary(const std::string& text)
+{
+    if (const auto found = inlineDictionaryIndex.find(text); found != inlineDictionaryIndex.end())
+        return found->second;
+    if (stopped) return nullptr;
+    // Nearly every dictionary is names and numbers, read straight from its
+    // text; any other is the toolkit's parser's to read.
+    std::vector<QPDFObjectHandle> parsed;
+    const bool plain = ReadPdfInlineEntries(text, inlineEntries);
+    if (!plain) parsed = ImageEntries(text);
+    // Held as long as the import: the entry with its text, and the
+    // dictionary's objects.
+    const size_t entries = plain ? inlineEntries.size() : parsed.size();
+    const qint64 held = InlineDictionaryBytes + qint64(text.size()) + InlineEntryBytes * qint64(entries);
+    inlineHeld += held;
+    if (!Hold(held)) return nullptr;
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    auto add = [&dict](const std::string& written, QPDFObjectHandle value) {
+        const std::string key = InlineKey(written);
+        if (key != "/Length") dict.replaceKey(key, InlineValue(key, value));
+    };
+    for (size_t i = 0; i + 1 < entries; i += 2) {
+        if (plain)
+            add(std::string(inlineEntries[i].text), PlainObject(inlineEntries[i + 1]));
+        else if (parsed[i].isName())
+            add(parsed[i].getName(), parsed[i + 1]);
+    }
+    InlineDictionary& dictionary = inlineDictionaries.emplace_back();
+    dictionary.text = text;
+    dictionary.id = uint32_t(inlineDictionaries.size());
+    inlineDictionaryIndex.emplace(dictionary.text, &dictionary);
+    dictionary.dict = dict;
+    dictionary.need = PdfImageDecodeBytes(dict);
+    dictionary.filtered = !PdfDictValue(dict, "/Filter").isNull();
+    return &dictionary;
+}
+
+void PdfContentInterpreter::InlineImage(
+    InlineDictionary& dictionary, std::string_view data, const void* formKey)
 {
     if (!decoder || stopped) return;
     // A form's inline image keeps its picture for every time the form is
     // drawn.
     std::unique_ptr<BitmapShape>* cached = nullptr;
-    if (imageKey) {
-        const auto [found, added] = inlineImages.try_emplace(imageKey);
+    if (formKey) {
+        const auto [found, added] = inlineImages.try_emplace(formKey);
         if (!added) {
             if (found->second) PlaceImage(*found->second);
             return;
         }
         cached = &found->second;
     }
-    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-    for (size_t i = 0; i + 1 < inlineEntries.size(); i += 2) {
-        if (!inlineEntries[i].isName()) continue;
-        const std::string key = InlineKey(inlineEntries[i].getName());
-        if (key == "/Length") continue;
-        dict.replaceKey(key, InlineValue(key, inlineEntries[i + 1]));
-    }
-    // The page's inline images of one content (its dictionary and samples)
-    // show one picture, decoded once, as an image object drawn again does:
-    // the first bitmap it made is copied.
+    // The page's inline images of one dictionary and samples show one
+    // picture, decoded once, as an image object drawn again does: the first
+    // bitmap it made is copied.
     BitmapShape** drawn = nullptr;
-    if (!imageKey) {
-        // Small images are told apart by their content itself, larger ones
-        // by its digest.
-        QByteArray content(inlineText.data(), qsizetype(inlineText.size()));
-        content += '\0';
-        content += QByteArrayView(inlineData.data(), qsizetype(inlineData.size()));
-        if (content.size() > InlineDigestBytes)
-            content = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-        const auto [found, added] = drawnInlineImages.try_emplace(content);
-        if (!added) {
-            if (found->second) PlaceImage(*found->second);
+    if (!formKey) {
+        InlinePictureKey key;
+        key.dictionary = dictionary.id;
+        if (data.size() <= key.bytes.size()) {
+            key.size = uint8_t(data.size());
+            std::copy(data.begin(), data.end(), key.bytes.begin());
+        } else {
+            inlineDigest.reset();
+            inlineDigest.addData(QByteArrayView(data.data(), qsizetype(data.size())));
+            const QByteArrayView digest = inlineDigest.resultView();
+            key.size = uint8_t(digest.size());
+            key.digest = true;
+            std::copy(digest.begin(), digest.end(), key.bytes.begin());
+        }
+        if (const auto found = drawnInlineImages.constFind(key); found != drawnInlineImages.cend()) {
+            if (*found) PlaceImage(**found);
             return;
         }
-        if (!Hold(InlineDigestBytes + 64)) return;
-        drawn = &found->second;
+        inlineHeld += InlineKeyBytes;
+        if (!Hold(InlineKeyBytes)) return;
+        drawn = &drawnInlineImages[key];
     }
-    if (!DecodeFits(dict)) return;
+    if (dictionary.need < 0 || !PictureFits(dictionary.need)) return;
+    QPDFObjectHandle dict = dictionary.dict;
     PdfStreamBytes bytes;
-    if (!dict.hasKey("/Filter")) {
+    if (!dictionary.filtered) {
         // The samples run up to the white space before EI: samples stored
-        // as they are end where their rows do.
-        QPDFObjectHandle width = dict.getKey("/Width"), height = dict.getKey("/Height");
-        QPDFObjectHandle bits = dict.getKey("/BitsPerComponent"), space = dict.getKey("/ColorSpace");
-        QPDFObjectHandle mask = dict.getKey("/ImageMask");
-        const bool stencil = mask.isBool() && mask.getBoolValue();
-        const int components = stencil ? 1 : space.isName() ? ComponentsOf(space.getName(), resources) : 0;
-        const qint64 depth = stencil ? 1 : bits.isInteger() ? bits.getIntValue() : 0;
-        if (width.isInteger() && height.isInteger() && components > 0 && depth > 0 && depth <= 16
-            && width.getIntValue() > 0 && height.getIntValue() > 0 && width.getIntValue() <= PdfMaxImagePixels
-            && height.getIntValue() <= PdfMaxImagePixels) {
-            const qint64 rows = (width.getIntValue() * components * depth + 7) / 8;
-            if (qint64(inlineData.size()) / rows >= height.getIntValue())
-                inlineData.resize(size_t(rows * height.getIntValue()));
+        // as they are end where their rows do, which the resources of a
+        // named colour space may decide.
+        if (dictionary.generation != resourcesGeneration) {
+            dictionary.generation = resourcesGeneration;
+            dictionary.samples = StoredSamples(dict);
         }
-        bytes.data = std::move(inlineData);
+        bytes.data.assign(data.data(),
+            dictionary.samples > 0 && data.size() >= dictionary.samples ? dictionary.samples : data.size());
         bytes.decoded = true;
     } else {
         // Filters are undone through one stream of the document, which
@@ -1050,7 +1062,7 @@ void PdfContentInterpreter::InlineImage(const void* imageKey)
         if (!owner) return;
         if (!inlineStream.isInitialized()) inlineStream = QPDFObjectHandle::newStream(owner);
         inlineStream.replaceDict(dict);
-        inlineStream.replaceStreamData(inlineData, QPDFObjectHandle(), QPDFObjectHandle());
+        inlineStream.replaceStreamData(std::string(data), QPDFObjectHandle(), QPDFObjectHandle());
         bytes = decoder->Decode(inlineStream);
         if (budget && budget->Stopped()) {
             Stop();
@@ -1058,6 +1070,23 @@ void PdfContentInterpreter::InlineImage(const void* imageKey)
         }
     }
     DrawPicture(dict, bytes, resources, cached, drawn);
+}
+
+size_t PdfContentInterpreter::StoredSamples(QPDFObjectHandle dict) const
+{
+    QPDFObjectHandle width = PdfDictValue(dict, "/Width"), height = PdfDictValue(dict, "/Height");
+    QPDFObjectHandle bits = PdfDictValue(dict, "/BitsPerComponent"),
+                     space = PdfDictValue(dict, "/ColorSpace");
+    QPDFObjectHandle mask = PdfDictValue(dict, "/ImageMask");
+    const bool stencil = mask.isBool() && mask.getBoolValue();
+    const int components = stencil ? 1 : space.isName() ? ComponentsOf(space.getName(), resources) : 0;
+    const qint64 depth = stencil ? 1 : bits.isInteger() ? bits.getIntValue() : 0;
+    if (!width.isInteger() || !height.isInteger() || components <= 0 || depth <= 0 || depth > 16
+        || width.getIntValue() <= 0 || height.getIntValue() <= 0 || width.getIntValue() > PdfMaxImagePixels
+        || height.getIntValue() > PdfMaxImagePixels)
+        return 0;
+    const qint64 rows = (width.getIntValue() * components * depth + 7) / 8;
+    return size_t(rows * height.getIntValue());
 }
 
 void PdfContentInterpreter::RunOperator(const std::string& op, qint64 cost)

@@ -1,20 +1,25 @@
 #pragma once
 
 #include "core/Matrix2.h"
+#include "formats/pdf/PdfInlineImage.h"
 #include "formats/registry/ImportBudget.h"
 
 #include <QByteArray>
 #include <QColor>
-#include <QHashFunctions>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QImage>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -172,14 +177,45 @@ private:
         std::vector<Shape*> items;
         bool form = false;
     };
-    // An inline image as its operators left it: its dictionary's entries
-    // and its data.
+    // What every inline image of one dictionary shares, made for the first
+    // of them: the dictionary with its keys and values written out in full,
+    // what decoding one picture of it takes at most, whether its samples are
+    // filtered, and, for samples stored as they are, the bytes of their rows
+    // (0: not known), worked out for the resources of one generation.
+    struct InlineDictionary
+    {
+        std::string text;
+        QPDFObjectHandle dict;
+        qint64 need = -1;
+        bool filtered = false;
+        uint32_t id = 0;
+        uint32_t generation = 0;
+        size_t samples = 0;
+    };
+    // An inline image as a form's operators left it: its dictionary and its
+    // data.
     struct InlineImageData
     {
-        std::vector<QPDFObjectHandle> entries;
-        // The dictionary's text as written, for telling images apart.
-        std::string text;
+        InlineDictionary* dictionary = nullptr;
         std::string data;
+    };
+    // What tells the page's inline images apart: their dictionary and
+    // samples, or, for more samples than it holds, their digest.
+    struct InlinePictureKey
+    {
+        uint32_t dictionary = 0;
+        uint8_t size = 0;
+        bool digest = false;
+        std::array<char, 58> bytes {};
+        bool operator==(const InlinePictureKey& other) const
+        {
+            return dictionary == other.dictionary && size == other.size && digest == other.digest
+                && bytes == other.bytes;
+        }
+        friend size_t qHash(const InlinePictureKey& key, size_t seed)
+        {
+            return qHashMulti(seed, key.dictionary, key.digest, QByteArrayView(key.bytes.data(), key.size));
+        }
     };
     // A form's content as parsed on its first use: each operator with the
     // run of operands before it.
@@ -254,9 +290,17 @@ private:
         std::unique_ptr<BitmapShape>* cached, BitmapShape** drawn = nullptr);
     // A copy of the bitmap an image made first, where the matrix puts it.
     void PlaceImage(const BitmapShape& model);
-    // key: the parsed inline image of a form it came from, which keeps its
-    // picture like an image object's; without one it is drawn once.
-    void InlineImage(const void* key = nullptr);
+    // The dictionary of inline images of the text (a dictionary's tokens
+    // each followed by a blank), made for the first of them; null, and the
+    // import stopped, past the budget.
+    InlineDictionary* InlineImageDictionary(const std::string& text);
+    // An inline image of the dictionary; formKey: the parsed inline image
+    // of a form it came from, which keeps its picture like an image
+    // object's; without one it is drawn once.
+    void InlineImage(InlineDictionary& dictionary, std::string_view data, const void* formKey = nullptr);
+    // The bytes of the rows of an image's samples stored as they are, with
+    // the current resources; 0 when the dictionary does not tell.
+    size_t StoredSamples(QPDFObjectHandle dict) const;
     // The decoded bytes of a content stream, or of an array of them, joined
     // between tokens; the text read raises the work bound.
     std::string ContentOf(QPDFObjectHandle contents);
@@ -304,10 +348,23 @@ private:
     Point2 start { 0.0f, 0.0f };
     bool closed = false;
     int formDepth = 0;
-    // The inline image being drawn: its dictionary's entries and its data.
-    std::vector<QPDFObjectHandle> inlineEntries;
-    std::string inlineText;
-    std::string inlineData;
+    // The inline image being read, kept from image to image.
+    PdfInlineScan inlineScan;
+    std::vector<PdfInlineEntry> inlineEntries;
+    // Inline images' dictionaries by their text; resources change with
+    // each generation.
+    std::deque<InlineDictionary> inlineDictionaries;
+    std::unordered_map<std::string_view, InlineDictionary*> inlineDictionaryIndex;
+    uint32_t resourcesGeneration = 1;
+    // What a dictionary holds beside its text, and for each of its keys
+    // and values; what a picture's key holds in its table.
+    static constexpr qint64 InlineDictionaryBytes = 512;
+    static constexpr qint64 InlineEntryBytes = 144;
+    static constexpr qint64 InlineKeyBytes = 128;
+    // What the dictionaries and the pictures' keys hold, given back with
+    // them.
+    qint64 inlineHeld = 0;
+    QCryptographicHash inlineDigest { QCryptographicHash::Sha256 };
     QPDF* owner = nullptr;
     // The one stream every inline image is decoded through.
     QPDFObjectHandle inlineStream;
@@ -318,16 +375,9 @@ private:
     ParsedContent* running = nullptr;
     std::map<QPDFObjGen, std::unique_ptr<BitmapShape>> decodedImages;
     std::map<const void*, std::unique_ptr<BitmapShape>> inlineImages;
-    // The page's inline images by their content (or its digest): the
-    // first bitmap each drew, which is the design's (null: it drew none).
-    struct ContentHash
-    {
-        size_t operator()(const QByteArray& content) const { return qHash(content); }
-    };
-    std::unordered_map<QByteArray, BitmapShape*, ContentHash> drawnInlineImages;
-    // The longest content kept as it is; the entry itself holds about as
-    // much again.
-    static constexpr qint64 InlineDigestBytes = 64;
+    // The page's inline images: the first bitmap each drew, which is the
+    // design's (null: it drew none).
+    QHash<InlinePictureKey, BitmapShape*> drawnInlineImages;
     // Fonts read once each: by object number, or, written into the
     // resources directly, by the dictionary object, which the entry keeps.
     struct DirectFont

@@ -170,6 +170,21 @@ Rows PdfChainRows()
     };
 }
 
+// A million inline images, each of samples of its own.
+QByteArray DifferentInlineImages()
+{
+    constexpr int Count = 1'000'000;
+    QByteArray images;
+    images.reserve(qsizetype(Count) * 64);
+    for (int i = 0; i < Count; ++i) {
+        char samples[4];
+        for (int k = 0; k < 4; ++k)
+            samples[k] = char(0x80 | ((i >> (7 * k)) & 0x7F));
+        images += "q 10 0 0 10 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G ID " + QByteArray(samples, 4) + " EI Q\n";
+    }
+    return images;
+}
+
 Rows PdfRows()
 {
     Rows rows;
@@ -315,6 +330,7 @@ Rows PdfRows()
             }) });
     rows += PdfChainRows();
     rows.append({ "a million inline images", PdfPage(Line + Repeat(InlineImage, 1'000'000)) });
+    rows.append({ "a million different inline images", PdfPage(Line + DifferentInlineImages()) });
     rows.append(
         { "a million saved states and groups never closed", PdfPage(Line + Repeat("q u ", 1'000'000)) });
     rows.append({ "one 8000 x 8000 1-bit picture",

@@ -405,6 +405,99 @@ TEST(PdfImages, InlineImagesReadTheirSamplesAndShareTheirPictures)
     EXPECT_EQ(Grays(bitmaps[2]->SourceImage), (std::vector<int> { 1, 3 }));
 }
 
+// An inline image is the same image however it is read: straight from the
+// content's bytes, or by the toolkit's tokenizer where that reading leaves
+// it (here: an escaped name after EI). The second of each pair shares the
+// first one's picture, which it does only with the same dictionary and the
+// same samples; images of other dictionaries or samples have their own.
+TEST(PdfImages, InlineImagesAreOneImageHoweverTheyAreRead)
+{
+    ScopedLayerTable layers;
+    const std::string samples(200, '\x50');
+    const struct
+    {
+        const char* name;
+        std::string keys;
+        std::string samples;
+    } cases[] = {
+        { "abbreviated keys", "/W 2 /H 1 /BPC 8 /CS /G", "\x10\x20" },
+        { "full keys", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x10\x20" },
+        { "a comment in the dictionary", "/W 2 /H 1 % size\n/BPC 8 /CS /G", "\x10\x20" },
+        { "an escaped key", "/#57 2 /H 1 /BPC 8 /CS /G", "\x10\x20" },
+        { "an indexed space with its table", "/W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF0000 00FF00>]",
+            std::string("\x00\x01", 2) },
+        { "an image mask", "/IM true /W 8 /H 1 /D [1 0]", "\xF0" },
+        { "EI in the samples", "/W 6 /H 1 /BPC 8 /CS /G", "a EI 1a" },
+        { "more samples than a key holds", "/W 200 /H 1 /BPC 8 /CS /G", samples },
+        { "hexadecimal samples", "/W 2 /H 1 /BPC 8 /CS /G /F /AHx", "10 20>" },
+        { "Flate samples", "/W 2 /H 1 /BPC 8 /CS /G /F /Fl", Zlib(std::string("\x10\x20")) },
+        { "hexadecimal Flate samples", "/W 2 /H 1 /BPC 8 /CS /G /F [/AHx /Fl]",
+            QByteArray::fromStdString(Zlib(std::string("\x10\x20"))).toHex().toStdString() + ">" },
+        { "ASCII85 samples", "/W 2 /H 1 /BPC 8 /CS /G /F /A85", "&0L~>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = "BI " + c.keys + " ID " + c.samples + " EI";
+        const ImportResult r = ImportPdf(ImagePdf("q 10 0 0 10 0 0 cm " + image + " Q\nq 10 0 0 10 50 50 cm "
+            + image + " /A#42 gs Q\nq 10 0 0 10 0 100 cm " + image + " Q\n0 0 m 10 10 l S\n"));
+        const QList<BitmapShape*> bitmaps = Bitmaps(r);
+        ASSERT_EQ(bitmaps.size(), 3);
+        EXPECT_TRUE(r.messages.isEmpty());
+        EXPECT_EQ(bitmaps[1]->SourceImage.constBits(), bitmaps[0]->SourceImage.constBits());
+        EXPECT_EQ(bitmaps[2]->SourceImage.constBits(), bitmaps[0]->SourceImage.constBits());
+        EXPECT_NEAR(BitmapBounds(bitmaps[1]).x - BitmapBounds(bitmaps[0]).x, 50 * Pt, 0.01f);
+        EXPECT_EQ(r.Paths().size(), 1) << "the operators after each image run";
+    }
+
+    // Samples alike under other dictionaries, and samples past what a key
+    // holds that differ in their last byte, are pictures of their own.
+    const std::string other = samples.substr(0, 199) + "\x51";
+    const ImportResult r = ImportPdf(ImagePdf("BI /W 2 /H 1 /BPC 8 /CS /G ID \x10\x20 EI\n"
+                                              "BI /W 1 /H 2 /BPC 8 /CS /G ID \x10\x20 EI\n"
+                                              "BI /W 200 /H 1 /BPC 8 /CS /G ID "
+        + samples + " EI\nBI /W 200 /H 1 /BPC 8 /CS /G ID " + other + " EI\n0 0 m 10 10 l S\n"));
+    const QList<BitmapShape*> bitmaps = Bitmaps(r);
+    ASSERT_EQ(bitmaps.size(), 4);
+    std::set<const uchar*> pictures;
+    for (BitmapShape* bitmap : bitmaps)
+        pictures.insert(bitmap->SourceImage.constBits());
+    EXPECT_EQ(pictures.size(), 4u);
+    EXPECT_EQ(bitmaps[1]->SourceImage.size(), QSize(1, 2));
+    EXPECT_EQ(Grays(bitmaps[3]->SourceImage).back(), 0x51);
+}
+
+// A named colour space is the resources' of the content that draws the
+// image: an inline image reads as gray on the page and as colour in a form
+// whose resources name the space otherwise, and as gray on the page again
+// after the form. (Two rows, so that samples kept past the gray rows would
+// read as padded rows.)
+TEST(PdfImages, InlineImagesNameTheColourSpacesOfTheirResources)
+{
+    ScopedLayerTable layers;
+    const auto image = [](const char* samples) {
+        return "BI /W 2 /H 2 /BPC 8 /CS /CS0 ID " + QByteArray(samples, 12) + " EI\n";
+    };
+    const QByteArray colours = image("\xFF\0\0\0\0\xFF\0\xFF\0\xFF\xFF\xFF");
+    const QByteArray grays = image("\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0");
+    const QByteArray file = PdfPageFile(
+        "q 10 0 0 10 0 0 cm " + colours + "Q /F0 Do q 10 0 0 10 0 50 cm " + grays + "Q 0 0 m 10 10 l S\n",
+        "<< /ColorSpace << /CS0 /DeviceGray >> /XObject << /F0 1 0 R >> >>", "[0 0 200 200]",
+        [&](PdfWriter& w) {
+            w.Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /ColorSpace << /CS0 "
+                     "/DeviceRGB >> >> /Matrix [10 0 0 10 50 0]",
+                colours);
+        });
+    const ImportResult r = ImportPdf(file);
+    const QList<BitmapShape*> bitmaps = Bitmaps(r);
+    ASSERT_EQ(bitmaps.size(), 3);
+    // Bottom row first, as a bitmap keeps its rows.
+    EXPECT_EQ(Grays(bitmaps[0]->SourceImage), (std::vector<int> { 0, 0, 0xFF, 0 })) << "gray on the page";
+    EXPECT_EQ(Grays(bitmaps[1]->SourceImage), (std::vector<int> { 150, 255, 76, 28 }))
+        << "colour in the form";
+    EXPECT_EQ(Grays(bitmaps[2]->SourceImage), (std::vector<int> { 0x30, 0x40, 0x10, 0x20 }))
+        << "gray on the page after the form";
+}
+
 TEST(PdfImages, DecodedDataHasALimit)
 {
     ScopedLayerTable layers;
