@@ -24,6 +24,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -1063,7 +1065,16 @@ void PdfContentInterpreter::InlineImage(
         if (!inlineStream.isInitialized()) inlineStream = QPDFObjectHandle::newStream(owner);
         inlineStream.replaceDict(dict);
         inlineStream.replaceStreamData(std::string(data), QPDFObjectHandle(), QPDFObjectHandle());
-        bytes = decoder->Decode(inlineStream);
+        try {
+            bytes = decoder->Decode(inlineStream);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Samples that do not decode leave their image out, as an image
+            // object's do; the page imports without it.
+            qDebug() << "PDF: inline image not decoded:" << e.what();
+            return;
+        }
         if (budget && budget->Stopped()) {
             Stop();
             return;

@@ -466,6 +466,40 @@ TEST(PdfImages, InlineImagesAreOneImageHoweverTheyAreRead)
     EXPECT_EQ(Grays(bitmaps[3]->SourceImage).back(), 0x51);
 }
 
+// An inline image whose samples do not decode is left out, whatever filter
+// it names, and the page imports without it and without a word, as it does
+// without an image object that does not decode.
+TEST(PdfImages, InlineImagesThatDoNotDecodeAreLeftOut)
+{
+    ScopedLayerTable layers;
+    const struct
+    {
+        const char* name;
+        std::string keys;
+        std::string samples;
+    } cases[] = {
+        { "Flate", "/F /Fl", "\x80\x81 not zlib" },
+        { "hexadecimal text", "/F /AHx", "01 zz 02>" },
+        { "hexadecimal Flate", "/F [/AHx /Fl]", "8081>" },
+        { "ASCII85", "/F /A85",
+            "ab\x01"
+            "de~>" },
+        { "ASCII85 Flate", "/F [/A85 /Fl]", "&0L~>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult r = ImportPdf(ImagePdf("q 10 0 0 10 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G " + c.keys
+            + " ID " + c.samples
+            + " EI Q\nq 10 0 0 10 50 50 cm BI /W 2 /H 1 /BPC 8 /CS /G ID \x10\x20 EI Q\n0 0 m 10 10 l S\n"));
+        ASSERT_TRUE(r.shape);
+        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+        const QList<BitmapShape*> bitmaps = Bitmaps(r);
+        ASSERT_EQ(bitmaps.size(), 1);
+        EXPECT_EQ(Grays(bitmaps[0]->SourceImage), (std::vector<int> { 0x10, 0x20 }));
+        EXPECT_EQ(r.Paths().size(), 1);
+    }
+}
+
 // A named colour space is the resources' of the content that draws the
 // image: an inline image reads as gray on the page and as colour in a form
 // whose resources name the space otherwise, and as gray on the page again
