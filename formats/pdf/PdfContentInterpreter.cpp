@@ -998,6 +998,7 @@ PdfContentInterpreter::InlineDictionary* PdfContentInterpreter::InlineImageDicti
     dictionary.dict = dict;
     dictionary.need = PdfImageDecodeBytes(dict);
     dictionary.filtered = !PdfDictValue(dict, "/Filter").isNull();
+    dictionary.direct = dictionary.filtered ? PdfDirectFiltersOf(dict) : PdfDirectFilters::None;
     return &dictionary;
 }
 
@@ -1056,11 +1057,17 @@ void PdfContentInterpreter::InlineImage(
         bytes.data.assign(data.data(),
             dictionary.samples > 0 && data.size() >= dictionary.samples ? dictionary.samples : data.size());
         bytes.decoded = true;
+    } else if (dictionary.direct != PdfDirectFilters::None) {
+        bytes = decoder->DecodeDirect(data, dictionary.direct);
+        if (budget && budget->Stopped()) {
+            Stop();
+            return;
+        }
     } else {
-        // Filters are undone through one stream of the document, which
-        // takes each inline image's dictionary and data in turn: a page of
-        // a million inline images adds one object to the document, not a
-        // million.
+        // Other filters are undone through one stream of the document,
+        // which takes each inline image's dictionary and data in turn: a
+        // page of a million inline images adds one object to the document,
+        // not a million.
         if (!owner) return;
         if (!inlineStream.isInitialized()) inlineStream = QPDFObjectHandle::newStream(owner);
         inlineStream.replaceDict(dict);

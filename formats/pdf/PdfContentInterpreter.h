@@ -2,6 +2,7 @@
 
 #include "core/Matrix2.h"
 #include "formats/pdf/PdfInlineImage.h"
+#include "formats/pdf/PdfStreams.h"
 #include "formats/registry/ImportBudget.h"
 
 #include <QByteArray>
@@ -28,8 +29,6 @@ class GroupShape;
 class ImportLayerMap;
 class PathShape;
 class PdfFont;
-class PdfStreamDecoder;
-struct PdfStreamBytes;
 class Shape;
 
 // One operand waiting for its operator.
@@ -179,8 +178,8 @@ private:
     };
     // What every inline image of one dictionary shares, made for the first
     // of them: the dictionary with its keys and values written out in full,
-    // what decoding one picture of it takes at most, whether its samples are
-    // filtered, and, for samples stored as they are, the bytes of their rows
+    // what decoding one picture of it takes at most, how its samples are
+    // stored, and, for samples stored as they are, the bytes of their rows
     // (0: not known), worked out for the resources of one generation.
     struct InlineDictionary
     {
@@ -188,6 +187,8 @@ private:
         QPDFObjectHandle dict;
         qint64 need = -1;
         bool filtered = false;
+        // Its filters when they are undone without a stream.
+        PdfDirectFilters direct = PdfDirectFilters::None;
         uint32_t id = 0;
         uint32_t generation = 0;
         size_t samples = 0;

@@ -7,6 +7,9 @@
 
 #include <qpdf/Pipeline.hh>
 
+#include <zlib.h>
+
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -173,5 +176,131 @@ PdfStreamBytes PdfStreamDecoder::Decode(QPDFObjectHandle stream)
 
     result.decoded = Pipe(stream, result.data);
     result.filtered = !names.empty();
+    return result;
+}
+
+PdfDirectFilters PdfDirectFiltersOf(QPDFObjectHandle dict)
+{
+    if (!PdfDictValue(dict, "/DecodeParms").isNull()) return PdfDirectFilters::None;
+    QPDFObjectHandle filter = PdfDictValue(dict, "/Filter");
+    std::vector<std::string> names;
+    if (filter.isName()) {
+        names.push_back(PdfFilterName(filter.getName()));
+    } else if (filter.isArray()) {
+        for (int i = 0; i < filter.getArrayNItems(); ++i) {
+            QPDFObjectHandle item = filter.getArrayItem(i);
+            if (!item.isName()) return PdfDirectFilters::None;
+            names.push_back(PdfFilterName(item.getName()));
+        }
+    }
+    if (names == std::vector<std::string> { "/FlateDecode" }) return PdfDirectFilters::Flate;
+    if (names == std::vector<std::string> { "/ASCIIHexDecode" }) return PdfDirectFilters::Hex;
+    if (names == std::vector<std::string> { "/ASCIIHexDecode", "/FlateDecode" })
+        return PdfDirectFilters::HexFlate;
+    return PdfDirectFilters::None;
+}
+
+namespace {
+
+// ASCIIHex as the toolkit undoes it: white space passed over, > ends the
+// data, an odd last digit stands for its byte's high half; false for any
+// other character.
+bool UnHex(std::string_view text, std::string& out)
+{
+    out.clear();
+    int high = -1;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c == '>')
+            break;
+        else if (c == ' ' || c == '\f' || c == '\v' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        else
+            return false;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out += char(high << 4 | digit);
+            high = -1;
+        }
+    }
+    if (high >= 0) out += char(high << 4);
+    return true;
+}
+
+} // namespace
+
+struct PdfStreamDecoder::Inflater
+{
+    z_stream stream {};
+    bool ready = false;
+    ~Inflater()
+    {
+        if (ready) inflateEnd(&stream);
+    }
+};
+
+PdfStreamDecoder::PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report, ImportBudget* importBudget)
+    : budget(budget)
+    , report(std::move(report))
+    , importBudget(importBudget)
+{
+}
+
+PdfStreamDecoder::~PdfStreamDecoder() = default;
+
+bool PdfStreamDecoder::Keep(const char* bytes, size_t size, std::string& out)
+{
+    if (!budget.Take(size)) throw PdfDecodeLimitReached();
+    if (importBudget && !importBudget->Spend(qint64(size >> 10) + 1)) return false;
+    out.append(bytes, size);
+    return true;
+}
+
+PdfStreamBytes PdfStreamDecoder::DecodeDirect(std::string_view data, PdfDirectFilters filters)
+{
+    PdfStreamBytes result;
+    result.filtered = true;
+    if (filters == PdfDirectFilters::None) return result;
+    if (filters == PdfDirectFilters::Hex || filters == PdfDirectFilters::HexFlate) {
+        // The text holds twice the bytes it stands for: what it unpacks to
+        // is bounded by the data itself.
+        if (!UnHex(data, unhexed)) return result;
+        if (filters == PdfDirectFilters::Hex) {
+            result.decoded = Keep(unhexed.data(), unhexed.size(), result.data);
+            return result;
+        }
+        data = unhexed;
+    }
+    if (!inflater) inflater = std::make_unique<Inflater>();
+    z_stream& z = inflater->stream;
+    if (!inflater->ready) {
+        if (inflateInit(&z) != Z_OK) return result;
+        inflater->ready = true;
+    } else if (inflateReset(&z) != Z_OK) {
+        return result;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    unsigned char chunk[16384];
+    for (;;) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        int error = inflate(&z, Z_SYNC_FLUSH);
+        // As the toolkit reads Flate: a wrong checksum ends the data rather
+        // than losing it, and data that stops short keeps what it gave.
+        if (error != Z_OK && z.msg && std::strcmp(z.msg, "incorrect data check") == 0) error = Z_STREAM_END;
+        if (error != Z_OK && error != Z_STREAM_END && error != Z_BUF_ERROR) return result;
+        const size_t made = sizeof chunk - z.avail_out;
+        if (made > 0 && !Keep(reinterpret_cast<const char*>(chunk), made, result.data)) return result;
+        if (error != Z_OK || (z.avail_in == 0 && z.avail_out > 0)) break;
+    }
+    result.decoded = true;
     return result;
 }

@@ -5,9 +5,12 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 class ImportBudget;
 
@@ -44,6 +47,21 @@ struct PdfDecodeLimitReached
 // dictionary lacks (an image's dictionary is asked for a dozen it lacks).
 QPDFObjectHandle PdfDictValue(QPDFObjectHandle dict, const std::string& key);
 
+// The filter chains decoded without a stream: ASCIIHex, Flate, or ASCIIHex
+// then Flate, none with parameters (the samples inline images nearly always
+// have when they are compressed or written as text).
+enum class PdfDirectFilters : uint8_t
+{
+    None,
+    Hex,
+    Flate,
+    HexFlate,
+};
+
+// The direct chain of an image's /Filter and /DecodeParms; None for any
+// other chain.
+PdfDirectFilters PdfDirectFiltersOf(QPDFObjectHandle dict);
+
 // Where a stream's bytes stand after decoding.
 struct PdfStreamBytes
 {
@@ -68,17 +86,20 @@ public:
 
     // importBudget, when there is one, is spent by the bytes decoded, a
     // step a KiB, so that a long decode asks for a stop as it goes.
-    PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report, ImportBudget* importBudget = nullptr)
-        : budget(budget)
-        , report(std::move(report))
-        , importBudget(importBudget)
-    {
-    }
+    PdfStreamDecoder(PdfDecodeBudget& budget, Reporter report, ImportBudget* importBudget = nullptr);
+    ~PdfStreamDecoder();
+    PdfStreamDecoder(const PdfStreamDecoder&) = delete;
+    PdfStreamDecoder& operator=(const PdfStreamDecoder&) = delete;
 
     // The stream's data with its filters undone. Throws PdfDecodeLimitReached
     // when the budget runs out; when the import's budget stops the import,
     // what was decoded until then.
     PdfStreamBytes Decode(QPDFObjectHandle stream);
+    // Data under one of the direct chains, as Decode gives it. A page's
+    // inline images are undone so, Flate by one inflater kept from image to
+    // image: the toolkit's pipeline costs more to set up for a stream than
+    // a small image takes to decode.
+    PdfStreamBytes DecodeDirect(std::string_view data, PdfDirectFilters filters);
 
     PdfDecodeBudget& Budget() { return budget; }
 
@@ -89,7 +110,14 @@ private:
     PdfDecodeBudget& budget;
     Reporter report;
     ImportBudget* importBudget;
+    // Adds decoded bytes to out while the budgets last (false once the
+    // import's budget stops it; throws past the decoding limit).
+    bool Keep(const char* bytes, size_t size, std::string& out);
+
     std::set<std::string> reported;
+    struct Inflater;
+    std::unique_ptr<Inflater> inflater;
+    std::string unhexed;
 };
 
 // The long name of a filter, inline images' abbreviations included.

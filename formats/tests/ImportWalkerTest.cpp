@@ -170,19 +170,34 @@ Rows PdfChainRows()
     };
 }
 
-// A million inline images, each of samples of its own.
-QByteArray DifferentInlineImages()
+// A million inline images, each of samples of its own: as they are, as
+// hexadecimal text, and under Flate (stored blocks, as cheap to make as
+// the text).
+Rows DifferentInlineImageRows()
 {
     constexpr int Count = 1'000'000;
-    QByteArray images;
-    images.reserve(qsizetype(Count) * 64);
+    const QByteArray before = "q 10 0 0 10 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G";
+    QByteArray plain, hex, flate;
+    plain.reserve(qsizetype(Count) * 64);
+    hex.reserve(qsizetype(Count) * 72);
+    flate.reserve(qsizetype(Count) * 80);
     for (int i = 0; i < Count; ++i) {
-        char samples[4];
+        char bytes[4];
         for (int k = 0; k < 4; ++k)
-            samples[k] = char(0x80 | ((i >> (7 * k)) & 0x7F));
-        images += "q 10 0 0 10 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G ID " + QByteArray(samples, 4) + " EI Q\n";
+            bytes[k] = char(0x80 | ((i >> (7 * k)) & 0x7F));
+        const QByteArray samples(bytes, 4);
+        const uLong check = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes), 4);
+        QByteArray stored("\x78\x01\x01\x04\x00\xFB\xFF", 7);
+        stored += samples;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            stored += char((check >> shift) & 0xFF);
+        plain += before + " ID " + samples + " EI Q\n";
+        hex += before + " /F /AHx ID " + samples.toHex() + "> EI Q\n";
+        flate += before + " /F /Fl ID " + stored + " EI Q\n";
     }
-    return images;
+    return { { "a million different inline images", PdfPage(Line + plain) },
+        { "a million different inline images in hexadecimal", PdfPage(Line + hex) },
+        { "a million different inline images under Flate", PdfPage(Line + flate) } };
 }
 
 Rows PdfRows()
@@ -330,7 +345,7 @@ Rows PdfRows()
             }) });
     rows += PdfChainRows();
     rows.append({ "a million inline images", PdfPage(Line + Repeat(InlineImage, 1'000'000)) });
-    rows.append({ "a million different inline images", PdfPage(Line + DifferentInlineImages()) });
+    rows += DifferentInlineImageRows();
     rows.append(
         { "a million saved states and groups never closed", PdfPage(Line + Repeat("q u ", 1'000'000)) });
     rows.append({ "one 8000 x 8000 1-bit picture",

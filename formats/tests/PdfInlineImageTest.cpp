@@ -4,6 +4,7 @@
 #include "PdfTestSupport.h"
 
 #include "formats/pdf/PdfInlineImage.h"
+#include "formats/pdf/PdfStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,87 @@ TEST(PdfInlineImages, PlainEntriesOfADictionary)
         SCOPED_TRACE(text);
         EXPECT_FALSE(ReadPdfInlineEntries(text, entries));
     }
+}
+
+// The filter chains undone without a stream give what the toolkit's
+// pipeline gives for the same data, and fail where it fails.
+TEST(PdfInlineImages, DirectFiltersDecodeAsTheToolkit)
+{
+    const std::string samples = "\x01\x02\x03\x04\x05\x06\x07\x08";
+    const std::string packed = Zlib(samples);
+    std::string badCheck = packed;
+    badCheck.back() = char(badCheck.back() ^ 0xFF);
+    std::string large(70000, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char(i % 251);
+    const std::string packedHex = QByteArray::fromStdString(packed).toHex().toStdString() + ">";
+    const struct
+    {
+        const char* name;
+        const char* filter;
+        std::string data;
+        PdfDirectFilters direct;
+    } cases[] = {
+        { "Flate", "/FlateDecode", packed, PdfDirectFilters::Flate },
+        { "Flate past one output chunk", "/FlateDecode", Zlib(large), PdfDirectFilters::Flate },
+        { "Flate with a wrong checksum", "/FlateDecode", badCheck, PdfDirectFilters::Flate },
+        { "Flate cut short", "/FlateDecode", packed.substr(0, packed.size() - 6), PdfDirectFilters::Flate },
+        { "Flate with bytes after its end", "/FlateDecode", packed + "trailing", PdfDirectFilters::Flate },
+        { "Flate without data", "/FlateDecode", "", PdfDirectFilters::Flate },
+        { "Flate with a bad header", "/FlateDecode", "\x80\x81 junk", PdfDirectFilters::Flate },
+        { "hexadecimal text", "/ASCIIHexDecode", "01 02\n0a0B\t>ff", PdfDirectFilters::Hex },
+        { "hexadecimal text of an odd length, no end", "/ASCIIHexDecode", "0102030", PdfDirectFilters::Hex },
+        { "hexadecimal text with a bad character", "/ASCIIHexDecode", "01 zz 02>", PdfDirectFilters::Hex },
+        { "hexadecimal text with a NUL", "/ASCIIHexDecode", std::string("01\0 02>", 7),
+            PdfDirectFilters::Hex },
+        { "hexadecimal text, then Flate", "[/ASCIIHexDecode /FlateDecode]", packedHex,
+            PdfDirectFilters::HexFlate },
+        { "hexadecimal text of bad Flate", "[/ASCIIHexDecode /FlateDecode]", "8081>",
+            PdfDirectFilters::HexFlate },
+    };
+    QPDF pdf;
+    pdf.emptyPDF();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
+        stream.replaceDict(QPDFObjectHandle::parse(std::string("<< /Filter ") + c.filter + " >>"));
+        stream.replaceStreamData(c.data, QPDFObjectHandle(), QPDFObjectHandle());
+        ASSERT_EQ(PdfDirectFiltersOf(stream.getDict()), c.direct);
+
+        PdfDecodeBudget toolkitBudget, directBudget;
+        PdfStreamDecoder toolkit(toolkitBudget, {});
+        PdfStreamDecoder direct(directBudget, {});
+        PdfStreamBytes expected;
+        bool fails = false;
+        try {
+            expected = toolkit.Decode(stream);
+        } catch (const std::exception&) {
+            fails = true;
+        }
+        // One inflater serves image after image.
+        for (int twice = 0; twice < 2; ++twice) {
+            const PdfStreamBytes got = direct.DecodeDirect(c.data, c.direct);
+            if (fails || !expected.decoded) {
+                EXPECT_FALSE(got.decoded);
+                continue;
+            }
+            EXPECT_TRUE(got.decoded);
+            EXPECT_EQ(got.data, expected.data);
+            EXPECT_EQ(got.filtered, expected.filtered);
+        }
+    }
+
+    // Predictors, other filters and filters of other images go through the
+    // toolkit.
+    for (const char* dict : { "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 >> >>",
+             "<< /Filter /ASCII85Decode >>", "<< /Filter [/FlateDecode /ASCIIHexDecode] >>",
+             "<< /Filter [/ASCIIHexDecode /DCTDecode] >>", "<< /Filter [/FlateDecode 5] >>", "<< >>" }) {
+        SCOPED_TRACE(dict);
+        EXPECT_EQ(PdfDirectFiltersOf(QPDFObjectHandle::parse(dict)), PdfDirectFilters::None);
+    }
+
+    // Inflating stops at the decoding limit, as the toolkit's does.
+    PdfDecodeBudget small(1000);
+    PdfStreamDecoder limited(small, {});
+    EXPECT_THROW(limited.DecodeDirect(Zlib(large), PdfDirectFilters::Flate), PdfDecodeLimitReached);
 }
