@@ -352,8 +352,9 @@ private:
     // The inline image being read, kept from image to image.
     PdfInlineScan inlineScan;
     std::vector<PdfInlineEntry> inlineEntries;
-    // Inline images' dictionaries by their text; resources change with
-    // each generation.
+    // Inline images' dictionaries, found by their text; the resources
+    // their colour spaces are named in change with each generation (a form
+    // with its own, and the content that drew it again).
     std::deque<InlineDictionary> inlineDictionaries;
     std::unordered_map<std::string_view, InlineDictionary*> inlineDictionaryIndex;
     uint32_t resourcesGeneration = 1;

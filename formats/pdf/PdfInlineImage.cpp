@@ -11,21 +11,7 @@ bool Space(char c)
 
 bool Delimiter(char c)
 {
-    switch (c) {
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '/':
-    case '%':
-        return true;
-    default:
-        return Space(c);
-    }
+    return Space(c) || std::string_view("()<>[]{}/%").find(c) != std::string_view::npos;
 }
 
 bool Digit(char c)

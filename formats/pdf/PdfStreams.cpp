@@ -207,22 +207,17 @@ namespace {
 // other character.
 bool UnHex(std::string_view text, std::string& out)
 {
+    constexpr std::string_view digits = "0123456789abcdefABCDEF";
     out.clear();
     int high = -1;
     for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c == '>')
-            break;
-        else if (c == ' ' || c == '\f' || c == '\v' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        else
+        if (c == '>') break;
+        const size_t at = digits.find(c);
+        if (at == std::string_view::npos) {
+            if (std::string_view(" \f\v\t\r\n").find(c) != std::string_view::npos) continue;
             return false;
+        }
+        const int digit = int(at < 16 ? at : at - 6);
         if (high < 0) {
             high = digit;
         } else {

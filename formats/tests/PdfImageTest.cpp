@@ -116,6 +116,14 @@ std::vector<int> Grays(const QImage& image)
     return out;
 }
 
+// An inline image of keys and samples, named for the trace.
+struct InlineImageCase
+{
+    const char* name;
+    std::string keys;
+    std::string samples;
+};
+
 QByteArray ReadFixture(const char* name)
 {
     QFile f(QStringLiteral(QM_TEST_DATA_DIR "/pdf/") + QLatin1String(name));
@@ -414,12 +422,7 @@ TEST(PdfImages, InlineImagesAreOneImageHoweverTheyAreRead)
 {
     ScopedLayerTable layers;
     const std::string samples(200, '\x50');
-    const struct
-    {
-        const char* name;
-        std::string keys;
-        std::string samples;
-    } cases[] = {
+    const InlineImageCase cases[] = {
         { "abbreviated keys", "/W 2 /H 1 /BPC 8 /CS /G", "\x10\x20" },
         { "full keys", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x10\x20" },
         { "a comment in the dictionary", "/W 2 /H 1 % size\n/BPC 8 /CS /G", "\x10\x20" },
@@ -472,12 +475,7 @@ TEST(PdfImages, InlineImagesAreOneImageHoweverTheyAreRead)
 TEST(PdfImages, InlineImagesThatDoNotDecodeAreLeftOut)
 {
     ScopedLayerTable layers;
-    const struct
-    {
-        const char* name;
-        std::string keys;
-        std::string samples;
-    } cases[] = {
+    const InlineImageCase cases[] = {
         { "Flate", "/F /Fl", "\x80\x81 not zlib" },
         { "hexadecimal text", "/F /AHx", "01 zz 02>" },
         { "hexadecimal Flate", "/F [/AHx /Fl]", "8081>" },
