@@ -19,9 +19,9 @@
 //
 // Prints "key value" lines: result (group, shape or null), shapes (leaves),
 // messages, each message's kind, title and text, asks (progress calls),
-// cpu_ms (the font load, the reading and the steps after it), peak_bytes,
-// nonfinite (coordinates left that are not finite), outcome (ok,
-// out-of-memory, exception).
+// shx_fonts (the SHX fonts loaded), cpu_ms (the font load, the reading and
+// the steps after it), peak_bytes, nonfinite (coordinates left that are not
+// finite), outcome (ok, out-of-memory, exception).
 
 #include "FormatsTestSupport.h"
 
@@ -242,6 +242,7 @@ int main(int argc, char** argv)
     std::printf("nonfinite %lld\n", result ? static_cast<long long>(NonFinite(result)) : 0LL);
     std::printf("dropped %d\n", dropped.Total());
     std::printf("asks %d\n", asks);
+    std::printf("shx_fonts %lld\n", static_cast<long long>(ShxFontLibrary::Instance().entries.size()));
     std::printf("cpu_ms %.0f\n", cpuMs);
     std::printf("peak_bytes %lld\n", static_cast<long long>(peak));
     for (const RecordingReporter::Message& m : reporter.messages)
