@@ -1118,9 +1118,10 @@ struct Outcome
     }
 };
 
-// shxFont: a font for the SHX folder the child loads first, as the program
-// loads its folder at start (none when empty).
-Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArray& shxFont = {})
+// shxFonts: the fonts of the SHX folder the child loads first, as the
+// program loads its folder at start: "walker.shx", then "walker1.shx" and
+// on (no folder when empty).
+Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArrayList& shxFonts = {})
 {
     Outcome outcome;
     QTemporaryDir dir;
@@ -1131,12 +1132,14 @@ Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArra
         f.write(bytes);
     }
     QStringList extra;
-    if (!shxFont.isEmpty()) {
+    if (!shxFonts.isEmpty()) {
         const QString folder = dir.filePath(QStringLiteral("shx"));
         QDir().mkpath(folder);
-        QFile f(folder + QStringLiteral("/walker.shx"));
-        if (!f.open(QIODevice::WriteOnly)) return outcome;
-        f.write(shxFont);
+        for (qsizetype i = 0; i < shxFonts.size(); ++i) {
+            QFile f(folder + QStringLiteral("/walker%1.shx").arg(i ? QString::number(i) : QString()));
+            if (!f.open(QIODevice::WriteOnly)) return outcome;
+            f.write(shxFonts[i]);
+        }
         extra << folder;
     }
     QProcess child;
@@ -1300,10 +1303,11 @@ QByteArray ShxShapes(const QList<std::pair<quint16, QByteArray>>& glyphs)
     return out;
 }
 
-// Strokes to the right and back: n bytes, a vertex each.
+// Strokes up and back: n bytes, a vertex each. A font whose "X" has no
+// height is left out as it loads, so the strokes rise.
 QByteArray Strokes(int n)
 {
-    return Repeat("\x10\x18", n / 2);
+    return Repeat("\x14\x1c", n / 2);
 }
 
 // "X" calls a chain of glyphs 16 deep, each 4,000 bytes of strokes: 64,000
@@ -1346,7 +1350,7 @@ struct Outside
     QByteArray bytes;
     // The probe's extension: a file's, or a paste's ("paste-text").
     QString as;
-    QByteArray shxFont;
+    QByteArrayList shxFonts;
 };
 
 } // namespace
@@ -1362,11 +1366,14 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
     for (int i = 0; i < 1000; ++i)
         uses += "<use xlink:href=\"#t\" y=\"" + QByteArray::number(i) + "\"/>";
     const QList<Outside> rows {
-        { "the SHX folder holding a bigfont whose 65,535 entries share one 64 KB glyph, and a text in it",
-            "XXXX", "paste-text", SharedEntriesFont() },
+        // Four such fonts: a check that walked each entry's copy would take
+        // seconds for each.
+        { "the SHX folder holding four bigfonts whose 65,535 entries share one 64 KB glyph, and a text in "
+          "the first",
+            "XXXX", "paste-text", QByteArrayList(4, SharedEntriesFont()) },
         { "a project of 1,000 X in a font whose X calls 16 glyphs of 4,000 bytes", ProjectWithText(thousandX),
-            "qnpj", ChainFont() },
-        { "1,000 X pasted in that font", QByteArray(1000, 'X'), "paste-text", ChainFont() },
+            "qnpj", { ChainFont() } },
+        { "1,000 X pasted in that font", QByteArray(1000, 'X'), "paste-text", { ChainFont() } },
         { "a text as long as a text may be, pasted", Repeat("ABCD EFGH ", TextShape::MaxLength / 10),
             "paste-text", {} },
         { "a text a character longer, pasted", QByteArray(TextShape::MaxLength + 1, 'A'), "paste-text", {} },
@@ -1375,6 +1382,11 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
     };
     for (const Outside& row : rows) {
         SCOPED_TRACE(row.label.toStdString());
-        ExpectEnded(Probe(row.bytes, row.as, row.shxFont), true);
+        const Outcome o = Probe(row.bytes, row.as, row.shxFonts);
+        ExpectEnded(o, true);
+        if (!row.shxFonts.isEmpty() && o.normalExit && o.exitCode == 0) {
+            EXPECT_EQ(o.Number("shx_fonts"), row.shxFonts.size())
+                << "a font was left out: the text was laid out in another";
+        }
     }
 }

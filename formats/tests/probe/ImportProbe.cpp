@@ -19,10 +19,11 @@
 //
 // Prints "key value" lines: result (group, shape or null), shapes (leaves),
 // messages, each message's kind, title and text, asks (progress calls),
-// cpu_ms (the font load, the reading and the steps after it), peak_bytes,
-// base_bytes (what the process held before the reading), budget_peak (the
-// most the import's budget held at once), nonfinite (coordinates left that
-// are not finite), outcome (ok, out-of-memory, exception).
+// shx_fonts (the SHX fonts loaded), cpu_ms (the font load, the reading and
+// the steps after it), peak_bytes, base_bytes (what the process held before
+// the reading), budget_peak (the most the import's budget held at once),
+// nonfinite (coordinates left that are not finite), outcome (ok,
+// out-of-memory, exception).
 
 #include "FormatsTestSupport.h"
 
@@ -226,6 +227,7 @@ int main(int argc, char** argv)
     std::printf("nonfinite %lld\n", result ? static_cast<long long>(NonFinite(result)) : 0LL);
     std::printf("dropped %d\n", dropped.Total());
     std::printf("asks %d\n", asks);
+    std::printf("shx_fonts %lld\n", static_cast<long long>(ShxFontLibrary::Instance().entries.size()));
     std::printf("cpu_ms %.0f\n", cpuMs);
     std::printf("peak_bytes %lld\n", static_cast<long long>(peak));
     std::printf("base_bytes %lld\n", static_cast<long long>(base));
