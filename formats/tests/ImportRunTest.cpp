@@ -120,14 +120,18 @@ TEST_F(ImportRun, CancelWhileTextsAreLaidOutEndsTheImport)
 // the import with its message, not the program.
 TEST_F(ImportRun, RunningOutOfMemoryInALayoutEndsTheImport)
 {
-    TextShapeServices& services = TextShapeServices::Get();
-    const auto weld = services.weld;
-    services.weld = [](PathShape&) -> Shape* { throw std::bad_alloc(); };
+    // Put back however the import ends: the later tests weld.
+    struct RestoreWeld
+    {
+        TextShapeServices& services;
+        decltype(TextShapeServices::weld) weld;
+        ~RestoreWeld() { services.weld = weld; }
+    } restore { TextShapeServices::Get(), TextShapeServices::Get().weld };
+    restore.services.weld = [](PathShape&) -> Shape* { throw std::bad_alloc(); };
     SVGTranslator translator;
     const Run run = Import(translator,
         SvgDocument(
             QStringLiteral("<text x=\"1\" y=\"2\" font-size=\"5\">Hello</text><path d=\"M0 0 L9 9\"/>")));
-    services.weld = weld;
     EXPECT_FALSE(run.shape);
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_FALSE(run.messages[0].warning);

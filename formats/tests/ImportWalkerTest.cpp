@@ -1020,12 +1020,13 @@ Rows DxfTextRows()
             Dxf(QByteArray(), mtext + "1\nEND\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n") });
     }
     {
-        // 1,000 attributes of 1,000 characters each their own.
+        // 3,000 attributes of 1,000 characters each their own: laid out
+        // whole, some 2 GB of outline.
         QByteArray attributes;
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 3000; ++i)
             attributes += "0\nATTRIB\n8\n0\n10\n" + QByteArray::number(i) + "\n20\n0\n40\n1\n1\n"
                 + DistinctText(i, 1000) + "\n";
-        rows.append({ "1,000 attributes of 1,000 characters", Dxf(QByteArray(), attributes) });
+        rows.append({ "3,000 attributes of 1,000 characters", Dxf(QByteArray(), attributes) });
     }
     return rows;
 }

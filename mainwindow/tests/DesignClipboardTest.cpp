@@ -8,11 +8,14 @@
 #include "formats/registry/TranslatorReporter.h"
 #include "shapes/bitmap/PictureBudget.h"
 
+#include "formats/registry/ImportBudget.h"
+#include "formats/registry/TranslatorReporter.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
+#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
@@ -289,7 +292,66 @@ TEST_F(DesignClipboard, PastedTextInAFontOfLongGlyphsIsRefused)
         << host.refusals[0].toStdString();
 }
 
+// What the translators say with no reporter of their own.
+struct ImportWords : TranslatorReporter
+{
+    void ShowCritical(const QString& title, const QString&) override { titles << title; }
+    void ShowWarning(const QString& title, const QString&) override { titles << title; }
+    QStringList titles;
+};
+
+// A pasted drawing is brought in as an imported file, its texts laid out in
+// the import's budget: a text 10 m tall, whose weld follows its curves at a
+// fixed tolerance, costs more than a drawing of its size may, so nothing is
+// pasted and the import says why. Pasted shapes whose texts pass what a
+// shapes document may hold (here nothing) come in without them, with a word.
+TEST_F(DesignClipboard, PastesLeaveOutTheTextsTheyCannotHoldAndSaySo)
+{
+    prefs().UseSystemClipboard = true;
+    PointOutsideTheView();
+    {
+        SCOPED_TRACE("a drawing");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/svg+xml"),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"15000mm\" height=\"15000mm\" viewBox=\"0 0 "
+            "15000 15000\"><text x=\"0\" y=\"12000\" font-size=\"10000\">"
+                + QByteArray(200, 'S') + "</text></svg>");
+        QApplication::clipboard()->setMimeData(data);
+        ImportWords words;
+        SetDefaultTranslatorReporter(&words);
+        commands->PasteClipboard(true, false);
+        SetDefaultTranslatorReporter(nullptr);
+        EXPECT_TRUE(PageShapes().isEmpty());
+        EXPECT_EQ(Steps(), 0);
+        EXPECT_EQ(words.titles, QStringList { ImportBudget::Title() });
+    }
+    {
+        SCOPED_TRACE("shapes");
+        const KXFont font = StrokeFont(QStringLiteral("pastedshapes"), 10);
+        ASSERT_TRUE(font.isShx());
+        FontRegistry::Instance().addFont(font);
+        auto* text = new TextShape;
+        text->font = font;
+        text->Height = 5;
+        text->SetText(QStringLiteral("X"));
+        Select({ Add(Box(0, 0, 10, 10)), Add(text) });
+        commands->on_actionCopy_triggered();
+        host.refusals.clear();
+        const qsizetype before = PageShapes().size();
+        {
+            TextLayoutLimit nothing(0, 0);
+            commands->PasteClipboard(true, false);
+        }
+        FontRegistry::Instance().removeShxFonts();
+        EXPECT_EQ(PageShapes().size(), before + 1) << "the square comes in without the text";
+        ASSERT_EQ(host.refusals.size(), 1) << host.refusals.join(u'\n').toStdString();
+        EXPECT_TRUE(host.refusals[0].startsWith(QStringLiteral("1 text(s) were left out")))
+            << host.refusals[0].toStdString();
+    }
+}
+
 // A paste centres its shapes on the paste point as an import does, in the
+
 // floats they hold: where that carries points so far out that a float
 // cannot hold them to 0.01 mm (a square beside a square at 1e9 mm), every
 // shape is pasted and the user is told, whichever clipboard holds them; an

@@ -1,6 +1,7 @@
 // Imports whose files hold more than a design can: coordinates past a
-// float's range, images too large to hold, and imports that run out of
-// memory.
+// float's range, images too large to hold, texts that cost more than the
+// import may spend, and imports that run out of memory.
+
 #include "mainwindow/document/DocumentImport.h"
 
 #include "mainwindow/tests/DocumentImportFixture.h"
@@ -16,6 +17,8 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/PictureBudget.h"
+#include "shapes/tests/ShxTestFont.h"
+#include "shapes/text/FontRegistry.h"
 #include "testsupport/PngBytes.h"
 #include "testsupport/PngHeader.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
@@ -171,6 +174,40 @@ TEST_F(DocumentImportBoundsTest, RunningOutOfMemoryEndsTheImportWithAMessage)
     EXPECT_EQ(answers.requests[0].title, ImportBudget::Title());
     EXPECT_EQ(answers.requests[0].text,
         "The computer ran out of memory while the file was read.\nNothing was imported.");
+}
+
+// File > Import lays a file's texts out within the import's budget: a label
+// in a font whose glyph runs 64,000 bytes with the pen up (work, and no
+// outline) passes what a file of its size may take, and the drawing comes in
+// without it, with the import's word.
+TEST_F(DocumentImportBoundsTest, AnImportLaysItsTextsOutInItsBudget)
+{
+    ShxFontBuilder builder = ShxFontBuilder::Basic();
+    builder.glyphs.append({ 'W', "W",
+        ShxFontBuilder::Bytes({ 2 }) + QByteArray(64'000, char(0x10)) + ShxFontBuilder::Bytes({ 0 }) });
+    KXFont font;
+    font.flags = KXFont::Shx;
+    font.name = QStringLiteral("walks");
+    ASSERT_TRUE(font.format.Load(builder.Shapes()));
+    FontRegistry::Instance().addFont(font);
+    const QByteArray dxf
+        = SquareBesideLineDxf("0", QByteArray())
+              .replace("0\nSECTION\n2\nENTITIES\n",
+                  "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nS\n1000\nwalks.shx\n"
+                  "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n"
+                  "2.5\n7\nS\n1\n"
+                      + QByteArray(400, 'W') + "\n");
+    const bool imported = import().ImportFile(
+        WriteFile("label.dxf", dxf), Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER);
+    FontRegistry::Instance().removeShxFonts();
+    EXPECT_TRUE(imported);
+    QList<Shape*> leaves;
+    for (Shape* s : PageShapes(host.project.get()))
+        CollectLeaves(s, leaves);
+    ASSERT_EQ(leaves.size(), 1) << "the label was kept";
+    EXPECT_EQ(leaves[0]->GetType(), ShapeType::Path);
+    ASSERT_EQ(answers.requests.size(), 1) << Said().toStdString();
+    EXPECT_EQ(answers.requests[0].title, ImportBudget::Title());
 }
 
 // File > Import keeps every shape within the coordinate bound. Where its
