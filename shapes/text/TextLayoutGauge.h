@@ -38,11 +38,11 @@ public:
     // outline is read through the font's hinting, some hundred times the
     // time a step of reading a file takes.
     static constexpr qint64 GlyphSteps = 64;
-    // What welding an outline costs: the weld sets every contour against the
-    // others, a step for every WeldPairs pairs of its points for a text up
-    // to 5 mm high; it follows the curves at a fixed tolerance, so that a
-    // taller text costs more as it grows.
-    static constexpr qint64 WeldPairs = 256;
+    // What welding an outline costs: the weld sets each group of glyphs that
+    // touch against one another, WeldSteps steps for each point of the
+    // outline of a text up to 5 mm high; it follows the curves at a fixed
+    // tolerance, so that a taller text costs more as it grows.
+    static constexpr qint64 WeldSteps = 64;
 
     TextLayoutGauge();
     virtual ~TextLayoutGauge();

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
 
 #include <memory>
 
@@ -186,8 +187,19 @@ private:
     void PlaceLineOnArc(const QString& line, const Point2& origin, const Point2& centre, float q);
     void WeldOutline();
     void SettingChanged();
-    // Outline of one glyph in font pixels: QPainterPath for a system font.
-    void AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shxYUp);
+    // A character as shown: the code units of the text from start on that
+    // are drawn and placed as one (a character with its marks, a pair of
+    // surrogates). An SHX font draws each code unit.
+    struct ShownCharacter
+    {
+        int start = 0;
+        int length = 1;
+    };
+    static QList<ShownCharacter> ShownCharacters(const QString& text, bool codeUnits);
+    // Appends the outline of the character c of text, drawn once for its
+    // font and shared, scaled by (sx, sy) and placed.
+    void AppendGlyph(
+        const QString& text, const ShownCharacter& c, const Matrix2& placement, float sx, float sy, bool shx);
 };
 
 // Shares the stored outline of a text whose font is missing with the
@@ -197,8 +209,11 @@ void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedV
 // Converts a painter path into path primitives, (X, Y) mapped to
 // m(X * sx, Y * sy). Contours whose last point returns to their first are
 // closed on it; with strokes a closing line is dropped.
-void AppendPainterPath(
-    PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m, bool strokes);
+// offset is added to the painter path's points first, as addText adds a
+// glyph's position to its outline; elements, when not -1, takes only the
+// first so many of the path's elements.
+void AppendPainterPath(PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m,
+    bool strokes, const QPointF& offset = QPointF(), int elements = -1);
 
 // Maps a laid-out line onto the arc about centre: x becomes the angle along
 // the line's baseline radius, y the distance from the centre. Lines become
