@@ -1,15 +1,19 @@
 #include "geometry/TextShapeGeometry.h"
 
+#include "geometry/PathTree.h"
 #include "geometry/PathWalker.h"
 #include "geometry/ShapeOffsetter.h"
+#include "geometry/WorldOutlines.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
+#include "shapes/ShapeContext.h"
 #include "shapes/text/TextShapeServices.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -30,11 +34,12 @@ private:
 };
 
 // One weld (an offset by 0) of the outline, every glyph against the others.
-Shape* WeldAll(PathShape& outline)
+Shape* WeldAll(PathShape& outline, bool nest = true)
 {
     ShapeOffsetter offsetter;
     offsetter.inputs = { &outline };
     offsetter.delta = 0.0f;
+    offsetter.skipNesting = !nest;
     offsetter.Offset(false, false);
     Shape* result = offsetter.result;
     offsetter.result = nullptr;
@@ -89,6 +94,65 @@ std::vector<size_t> GroupsOf(const std::vector<Box>& boxes, bool alongX)
     return group;
 }
 
+// The largest group of contours turned by their nesting here; a larger one
+// is welded with the weld's own containment tree.
+constexpr qsizetype MaxOrientedGroup = 64;
+
+// A flattened outline as a weld makes it a path of lines.
+PathShape* LinePath(const WorldOutline& o)
+{
+    if (o.points.isEmpty()) return nullptr;
+    auto* p = new PathShape;
+    for (const Point2& q : o.points)
+        p->AddVert(q);
+    const int n = int(o.points.size());
+    for (int i = 0; i + 1 < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
+    if (o.closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
+    return p;
+}
+
+// Turns the contours of a group as a weld's containment tree turns them:
+// each contour's parent is the smallest one around it, and a contour at an
+// even depth runs positive, one at an odd depth negative.
+void OrientByNesting(const QList<PathShape*>& group)
+{
+    const qsizetype n = group.size();
+    std::vector<float> area(static_cast<size_t>(n));
+    std::vector<qsizetype> order(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        area[size_t(i)] = group[i]->SignedArea(nullptr);
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return std::fabs(area[size_t(a)]) < std::fabs(area[size_t(b)]); });
+    std::vector<int> depth(static_cast<size_t>(n), -1);
+    std::vector<qsizetype> parent(static_cast<size_t>(n), -1);
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = order[size_t(k)];
+        const Rect2 bounds = group[i]->GetBounds();
+        for (qsizetype j = k + 1; j < n; ++j) {
+            const qsizetype c = order[size_t(j)];
+            if (!(std::fabs(area[size_t(c)]) > std::fabs(area[size_t(i)]))) continue;
+            if (!group[c]->IsClosed()) continue;
+            if (group[c]->GetBounds().ContainsRect(bounds) && ContainsLinePath(*group[c], *group[i], false)) {
+                parent[size_t(i)] = c;
+                break;
+            }
+        }
+    }
+    const std::function<int(qsizetype)> depthOf = [&](qsizetype i) {
+        if (depth[size_t(i)] < 0)
+            depth[size_t(i)] = parent[size_t(i)] < 0 ? 0 : depthOf(parent[size_t(i)]) + 1;
+        return depth[size_t(i)];
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool odd = depthOf(i) & 1;
+        if ((odd && area[size_t(i)] >= 0.0f) || (!odd && area[size_t(i)] < 0.0f))
+            group[i]->ReverseDirection();
+    }
+}
+
 // The contours a weld gives back, in the order it gives them.
 void TakeRings(Shape* result, QList<PathShape*>& rings)
 {
@@ -115,7 +179,7 @@ Shape* WeldOutline(PathShape& outline)
     // glyphs cost (the containment of one weld of them all compares the
     // contours of a long line with one another). The rings come in the order
     // one weld of them all gives: by their bounds.
-    constexpr qsizetype Batch = 512;
+    constexpr qsizetype Batch = 8;
     QList<PathShape*> contours;
     outline.SplitSubPaths(contours);
     if (contours.size() <= Batch) {
@@ -172,27 +236,62 @@ Shape* WeldOutline(PathShape& outline)
         }
         members[*found].append(i);
     }
+    // Each group flattened as a weld flattens its inputs, and its contours
+    // turned as a weld's containment tree turns them (outer ones positive,
+    // those inside negative, and so on): done within the group, where all
+    // that can hold a contour lies. A group too large for that (glyphs
+    // piled on one another) is welded with the tree.
+    const float tolerance = std::min(ShapeContext::OutputTolerance(), 0.03125f);
     QList<PathShape*> rings;
+    QList<PathShape*> flat;
     PathShape batch;
     batch.SetLayer(outline.GetLayer());
     batch.Transform = outline.Transform;
     qsizetype held = 0;
     const auto weld = [&] {
-        if (held == 0) return;
-        batch.Flags |= Shape::FullInvalidation | Shape::ClosedDirty;
-        TakeRings(WeldAll(batch), rings);
-        batch.Verts.list.clear();
-        batch.Prims.list.clear();
-        held = 0;
-    };
-    for (const QList<qsizetype>& m : std::as_const(members)) {
-        if (held > 0 && held + m.size() > Batch) weld();
-        for (const qsizetype i : m) {
-            PathShape& c = *contours[i];
-            c.Transform = Matrix2();
-            batch.AppendPath(c);
+        if (!flat.isEmpty()) {
+            PathShape lines;
+            lines.SetLayer(outline.GetLayer());
+            for (PathShape* f : std::as_const(flat))
+                lines.AppendPath(*f);
+            qDeleteAll(flat);
+            flat.clear();
+            lines.Flags |= Shape::FullInvalidation | Shape::ClosedDirty;
+            TakeRings(WeldAll(lines, false), rings);
         }
-        held += m.size();
+        if (held > 0) {
+            batch.Flags |= Shape::FullInvalidation | Shape::ClosedDirty;
+            TakeRings(WeldAll(batch, true), rings);
+            batch.Verts.list.clear();
+            batch.Prims.list.clear();
+            held = 0;
+        }
+    };
+    qsizetype batched = 0;
+    for (const QList<qsizetype>& m : std::as_const(members)) {
+        if (batched + m.size() > Batch) {
+            weld();
+            batched = 0;
+        }
+        batched += m.size();
+        if (m.size() > MaxOrientedGroup) {
+            for (const qsizetype i : m) {
+                PathShape& c = *contours[i];
+                c.Transform = Matrix2();
+                batch.AppendPath(c);
+            }
+            held += m.size();
+            continue;
+        }
+        QList<PathShape*> group;
+        for (const qsizetype i : m) {
+            QList<WorldOutline> outlines;
+            CollectWorldOutlines(contours[i], tolerance, outlines);
+            for (const WorldOutline& o : std::as_const(outlines))
+                if (PathShape* line = LinePath(o)) group.append(line);
+        }
+        OrientByNesting(group);
+        flat += group;
     }
     weld();
     qDeleteAll(contours);

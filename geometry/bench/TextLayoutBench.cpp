@@ -1,14 +1,15 @@
 // Layout time of long texts in the heaviest font a desktop commonly has
 // (C059, from fonts-urw-base35; the first font of the registry when it is
 // installed): 100,000 characters laid out straight and straight and welded
-// (1,000 lines of 100), bent on an arc (each glyph placed on it) and along
-// a path (one line each), and a 10,000-character line pasted (laid out as
-// Edit > Paste lays a pasted text out, welded, within the paste's bound).
+// (1,000 lines of 100), bent on an arc (each glyph placed on it), along a
+// path and welded (one line each), and a 10,000-character line pasted (laid
+// out as Edit > Paste lays a pasted text out, welded, within the paste's
+// bound).
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "geometry/TextShapeGeometry.h"
 #include "shapes/PathShape.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
 
 #include <QFontDatabase>
@@ -26,12 +27,14 @@ enum Form
     Welded,
     Bent,
     AlongAPath,
+    // One line, welded (a label or an imported text of one run).
+    WeldedLine,
 };
 
 KXFont HeavyFont()
 {
     KXFont font;
-    font.name = QFontDatabase::families().contains(QStringLiteral("C059")) ? QStringLiteral("C059")
+    font.name = QFontDatabase::hasFamily(QStringLiteral("C059")) ? QStringLiteral("C059")
                                                                            : QStringLiteral("DejaVu Serif");
     font.description = font.name;
     font.font = QFont(font.name);
@@ -66,7 +69,7 @@ void BM_TextLayout(benchmark::State& state)
     const int characters = int(state.range(1));
     // Bent and along a path the text is one run of characters; straight, a
     // paragraph.
-    const bool oneLine = form == Bent || form == AlongAPath;
+    const bool oneLine = form == Bent || form == AlongAPath || form == WeldedLine;
     const QString text
         = oneLine ? QStringLiteral("ABCD EFGH ").repeated(characters / 10) : Paragraph(characters / 100, 100);
     const std::unique_ptr<PathShape> path = Line(1e7f);
@@ -75,7 +78,7 @@ void BM_TextLayout(benchmark::State& state)
         TextShape t;
         t.font = HeavyFont();
         t.Height = 10.0f;
-        t.Weld = form == Welded;
+        t.Weld = form == Welded || form == WeldedLine;
         if (form == Bent) {
             t.BendSet = true;
             t.BendChord = 100.0f;
@@ -105,7 +108,7 @@ void BM_PasteText(benchmark::State& state)
         t.font = HeavyFont();
         t.Height = 10.0f;
         t.SetText(text);
-        pasted = LayOutPastedText(t);
+        pasted = LayOutPastedText(t) == PastedLayout::Whole;
         benchmark::DoNotOptimize(t.Generated);
     }
     state.counters["pasted"] = pasted ? 1 : 0;
@@ -120,6 +123,7 @@ BENCHMARK(BM_TextLayout)
     ->Args({ Welded, 100'000 })
     ->Args({ Bent, 100'000 })
     ->Args({ AlongAPath, 100'000 })
+    ->Args({ WeldedLine, 100'000 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_PasteText)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3);

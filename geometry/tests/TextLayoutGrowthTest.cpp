@@ -9,8 +9,8 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "geometry/TextShapeGeometry.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 
 #include <QFontDatabase>
@@ -27,7 +27,7 @@ namespace {
 KXFont HeavyFont()
 {
     KXFont font;
-    font.name = QFontDatabase::families().contains(QStringLiteral("C059")) ? QStringLiteral("C059")
+    font.name = QFontDatabase::hasFamily(QStringLiteral("C059")) ? QStringLiteral("C059")
                                                                            : QStringLiteral("DejaVu Serif");
     font.description = font.name;
     font.font = QFont(font.name);
@@ -130,13 +130,15 @@ protected:
         if (row.form == Form::AlongAPath) t.PathLink = path.get();
         t.SetText(QStringLiteral("ABCD EFGH ").repeated(characters / 10));
         Cost cost;
-        // A gauge that never stops, to read the steps the layout counts.
-        TextLayoutLimit gauge(std::numeric_limits<qint64>::max() / 4, std::numeric_limits<qint64>::max() / 4);
+        // A budget that never stops, to read the steps the layout counts.
+        ImportBudget budget;
+        budget.SetLimits(std::numeric_limits<qint64>::max() / 4, std::numeric_limits<qint64>::max() / 4);
+        const ImportBudget::Counting counting(budget);
         const double start = ThreadCpuMs();
         PathShape* outline = t.GetPath();
         cost.cpuMs = ThreadCpuMs() - start;
         cost.points = outline ? outline->verts().size() : 0;
-        cost.steps = gauge.Steps();
+        cost.steps = budget.Work();
         t.PathLink = nullptr;
         return cost;
     }

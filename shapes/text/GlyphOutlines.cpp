@@ -1,5 +1,6 @@
 #include "shapes/text/GlyphOutlines.h"
 
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 
 #include <QFont>
@@ -78,8 +79,11 @@ struct Set
     qint64 held = 0;
     qint64 draws = 0;
 
-    void Hold(qint64 elements)
+    // counted: whether the drawing has not counted its points itself.
+    void Hold(qint64 elements, bool counted = false)
     {
+        // A glyph drawn: its work, and its points held as long as the set.
+        if (!counted) ImportBudget::CountLayout(elements, ImportBudget::GlyphSteps);
         held += elements;
         ++draws;
         if (held <= MaxHeldElements) return;
@@ -149,7 +153,8 @@ ShxCharacter OfShxCharacter(TextFormat& format, QChar c)
     entry.character.strokes = strokes;
     entry.character.pen = format.pen;
     entry.character.ran = format.pen.ran;
-    set.Hold(strokes->verts().size());
+    // The render counted its strokes and the bytes it ran as it went.
+    set.Hold(strokes->verts().size(), true);
     set.shx.insert(key, entry);
     return entry.character;
 }

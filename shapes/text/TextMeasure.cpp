@@ -1,6 +1,6 @@
 #include "shapes/text/TextMeasure.h"
 
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/ImportBudget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +18,36 @@ double ShxStrikeOut(const TextFormat& format)
     return h > 0.0 ? h : 1.0;
 }
 
+// The font's own measure of a string, which reads each of its glyphs: its
+// work is counted.
+int FontWidth(const QFontMetrics& metrics, const QString& text, int length)
+{
+    ImportBudget::CountLayout(0, (length < 0 ? text.size() : length) * ImportBudget::FontReadSteps);
+    return metrics.horizontalAdvance(text, length);
+}
+
+double FontWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    ImportBudget::CountLayout(0, text.size() * ImportBudget::FontReadSteps);
+    return metrics.horizontalAdvance(text);
+}
+
+// Whether the text is written in one script (besides the characters every
+// script shares): the font measures its ink as one run.
+bool OneScript(const QString& text)
+{
+    QChar::Script script = QChar::Script_Common;
+    for (const QChar c : text) {
+        const QChar::Script s = c.script();
+        if (s == QChar::Script_Common || s == QChar::Script_Inherited) continue;
+        if (script == QChar::Script_Common)
+            script = s;
+        else if (s != script)
+            return false;
+    }
+    return true;
+}
+
 // Whole pixels as the font's measures round them (to the nearest, halves up).
 int RoundAsFont(double v)
 {
@@ -27,29 +57,19 @@ int RoundAsFont(double v)
 } // namespace
 
 RunMeasure::RunMeasure(const QFont& font)
-    : metrics(font)
-    , widest(metrics.maxWidth() + std::fabs(font.letterSpacing()) + 1.0)
+    : characters(CharacterMetrics::Of(font))
+    , widest(QFontMetricsF(font).maxWidth() + std::fabs(font.letterSpacing()) + 1.0)
 {
 }
 
 double RunMeasure::single(QChar c) const
 {
-    const auto found = singles.constFind(c.unicode());
-    if (found != singles.constEnd()) return *found;
-    const double w = metrics.horizontalAdvance(QString(c));
-    singles.insert(c.unicode(), w);
-    return w;
+    return characters->Advance(c);
 }
 
 double RunMeasure::pair(QChar a, QChar b) const
 {
-    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
-    const auto found = pairs.constFind(key);
-    if (found != pairs.constEnd()) return *found;
-    const QChar both[2] = { a, b };
-    const double w = metrics.horizontalAdvance(QString(both, 2)) - single(a) - single(b);
-    pairs.insert(key, w);
-    return w;
+    return characters->Kerning(a, b);
 }
 
 std::vector<double> RunMeasure::prefixWidths(const QString& text) const
@@ -79,7 +99,7 @@ std::vector<double> RunMeasure::runningWidths(const QString& text) const
 double RunMeasure::width(const QString& text, bool& fontReaches) const
 {
     // Short enough that no glyph of the font could carry it past the reach.
-    if (double(text.size()) * widest < FontReach) {
+    if (SurelyReaches(text.size(), widest)) {
         fontReaches = true;
         return 0.0;
     }
@@ -91,24 +111,22 @@ double RunMeasure::width(const QString& text, bool& fontReaches) const
 
 double RunMeasure::inkWidthAndLeft(const QString& text, double& left) const
 {
+    // As the font's tight box of a line: each glyph's box where the shaping
+    // puts the glyph, the left edge taken down and the right edge up to the
+    // pixel.
     double x = 0.0;
     double lo = 0.0, hi = 0.0;
-    bool any = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        auto ink = inks.constFind(c.unicode());
-        if (ink == inks.constEnd()) ink = inks.insert(c.unicode(), metrics.tightBoundingRect(QString(c)));
-        if (ink->width() > 0.0 || ink->height() > 0.0) {
-            const double l = x + ink->left(), r = x + ink->right();
-            lo = any ? std::min(lo, l) : l;
-            hi = any ? std::max(hi, r) : r;
-            any = true;
-        }
+        const QRectF ink = characters->Ink(c);
+        const double l = std::floor(x) + ink.left(), r = std::ceil(x) + ink.right();
+        lo = i == 0 ? l : std::min(lo, l);
+        hi = i == 0 ? r : std::max(hi, r);
         x += single(c);
         if (i + 1 < text.size()) x += pair(c, text[i + 1]);
     }
-    left = any ? lo : 0.0;
-    return any ? hi - lo : 0.0;
+    left = lo;
+    return hi - lo;
 }
 
 std::vector<float> ShxPrefixWidths(const TextFormat& format, const QString& text)
@@ -125,7 +143,7 @@ std::vector<float> ShxPrefixWidths(const TextFormat& format, const QString& text
             st.ran = 0;
             format.RenderGlyph(*found, nullptr, st);
             st.x += format.letterSpacing / format.scale;
-            if (!TextLayoutGauge::Count(0, st.ran)) {
+            if (!ImportBudget::CountLayout(0, st.ran)) {
                 std::fill(out.begin() + j, out.end(), (st.x - start) * format.scale);
                 break;
             }
@@ -144,21 +162,35 @@ TextMeasure::TextMeasure(const KXFont& f)
     : font(f)
     , isShx(f.isShx())
 {
-    if (!isShx) {
-        metrics.emplace(font.font);
-        runs.emplace(font.font);
-    }
+    if (!isShx) metrics.emplace(font.font);
+}
+
+const RunMeasure& TextMeasure::Runs() const
+{
+    if (!runs) runs.emplace(font.font);
+    return *runs;
+}
+
+bool TextMeasure::SurelyReaches(qsizetype characters) const
+{
+    return RunMeasure::SurelyReaches(
+        characters, double(metrics->maxWidth()) + std::fabs(font.font.letterSpacing()) + 1.0);
 }
 
 int TextMeasure::textWidth(const QString& text, int length) const
 {
     if (isShx) return RoundHalfAway(ShxWidth(font.format, text, length));
-    bool reaches = true;
-    const double model = runs->width(text, reaches);
-    if (reaches) return metrics->horizontalAdvance(text, length);
-    if (length < 0 || length >= text.size()) return RoundAsFont(model);
-    if (length == 0) return 0;
-    return RoundAsFont(runs->runningWidths(text.left(length + 1))[size_t(length - 1)]);
+    if (length == 0 || text.isEmpty()) return 0;
+    // A line whose characters shape one by one measures as their sums,
+    // without the font reading every glyph of it again; another one, within
+    // the font's reach, as the font measures it.
+    const bool simple = Runs().Simple(text);
+    if (!simple && SurelyReaches(text.size())) return FontWidth(*metrics, text, length);
+    const std::vector<double> running = Runs().runningWidths(text);
+    if (!simple && std::fabs(running.back()) < RunMeasure::FontReach)
+        return FontWidth(*metrics, text, length);
+    const qsizetype last = length < 0 || length >= text.size() ? text.size() - 1 : length - 1;
+    return RoundAsFont(running[size_t(last)]);
 }
 
 std::vector<int> TextMeasure::runningWidths(const QString& text) const
@@ -170,7 +202,7 @@ std::vector<int> TextMeasure::runningWidths(const QString& text) const
             out[i] = RoundHalfAway(double(widths[i]));
         return out;
     }
-    const std::vector<double> widths = runs->runningWidths(text);
+    const std::vector<double> widths = Runs().runningWidths(text);
     for (size_t i = 0; i < widths.size(); ++i)
         out[i] = RoundAsFont(widths[i]);
     return out;
@@ -213,31 +245,45 @@ TextMeasureF::TextMeasureF(const KXFont& f)
     : font(f)
     , isShx(f.isShx())
 {
-    if (!isShx) {
-        metrics.emplace(font.font);
-        runs.emplace(font.font);
-    }
+    if (!isShx) metrics.emplace(font.font);
+}
+
+const RunMeasure& TextMeasureF::Runs() const
+{
+    if (!runs) runs.emplace(font.font);
+    return *runs;
+}
+
+bool TextMeasureF::SurelyReaches(qsizetype characters) const
+{
+    return RunMeasure::SurelyReaches(
+        characters, metrics->maxWidth() + std::fabs(font.font.letterSpacing()) + 1.0);
 }
 
 double TextMeasureF::textWidth(const QString& text, int length) const
 {
     if (isShx) return ShxWidth(font.format, text, length);
     const QString measured = length < 0 ? text : text.left(length);
-    bool reaches = true;
-    const double model = runs->width(measured, reaches);
-    return reaches ? metrics->horizontalAdvance(measured) : model;
+    if (measured.isEmpty()) return 0.0;
+    // As TextMeasure measures: the sums for a line that shapes one by one or
+    // lies past the font's reach, the font's own measure otherwise.
+    const bool simple = Runs().Simple(measured);
+    if (!simple && SurelyReaches(measured.size())) return FontWidth(*metrics, measured);
+    const std::vector<double> prefixes = Runs().prefixWidths(measured);
+    if (!simple && std::fabs(prefixes.back()) < RunMeasure::FontReach) return FontWidth(*metrics, measured);
+    return prefixes.back();
 }
 
 std::vector<double> TextMeasureF::prefixWidths(const QString& text) const
 {
-    if (!isShx) return runs->prefixWidths(text);
+    if (!isShx) return Runs().prefixWidths(text);
     const std::vector<float> widths = ShxPrefixWidths(font.format, text);
     return std::vector<double>(widths.begin(), widths.end());
 }
 
 double TextMeasureF::charWidth(QChar c) const
 {
-    return isShx ? double(font.format.CharAdvance(c.unicode())) : metrics->horizontalAdvance(c);
+    return isShx ? double(font.format.CharAdvance(c.unicode())) : Runs().charWidth(c);
 }
 
 double TextMeasureF::ascent() const
@@ -275,9 +321,14 @@ double TextMeasureF::tightWidthAndLeft(const QString& text, double& left) const
         left = 0.0;
         return textWidth(text);
     }
-    bool reaches = true;
-    runs->width(text, reaches);
-    if (!reaches) return runs->inkWidthAndLeft(text, left);
+    // A line whose characters shape one by one, or one longer than a text
+    // shows on one line of a page, takes its ink from its glyphs' boxes; the
+    // font's own measure of another reads every glyph of it again, and is
+    // counted so.
+    bool reaches = text.size() <= InkByFontUpTo && !(OneScript(text) && Runs().Simple(text));
+    if (reaches) Runs().width(text, reaches);
+    if (!reaches) return Runs().inkWidthAndLeft(text, left);
+    ImportBudget::CountLayout(0, text.size() * ImportBudget::FontReadSteps);
     const QRectF r = metrics->tightBoundingRect(text);
     left = r.left();
     return r.width();

@@ -99,6 +99,8 @@ public:
     // The advance of the character at index of string, letter spacing
     // included; 0 beyond the end.
     float CharAdvance(const QString& string, int index);
+    // CharAdvance of every character of string, measured once.
+    QList<float> CharAdvances(const QString& string);
     // Along a path: the caret segment (base, top) of the index-th placed
     // glyph, the index clamped; zeros without glyphs.
     QPair<Point2, Point2> GlyphQuad(int index) const;
@@ -120,6 +122,10 @@ public:
     // word. Labels and notes are a few hundred characters; laid out, this
     // many hold some 2 million outline points.
     static constexpr qsizetype MaxLength = 100'000;
+    // The characters of a text as it shows them, as MaxLength counts them:
+    // a character with its marks, a pair of surrogates, a sequence joined
+    // into one sign, once each; line breaks not at all.
+    static qsizetype ShownLength(const QString& text);
 
     // The tallest text: the longest side of any work area. A taller text
     // fits no machine, and the cost of its outline grows with its size.

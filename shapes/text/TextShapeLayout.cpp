@@ -1,10 +1,11 @@
 #include "shapes/text/TextShape.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
+#include "shapes/text/CharacterMetrics.h"
 #include "shapes/text/GlyphOutlines.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextMeasure.h"
 #include "shapes/text/TextShapeServices.h"
 
@@ -88,7 +89,7 @@ constexpr int PieceColumns = 512;
 qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const RunMeasure& runs, float sx,
     float sy, const Matrix2& m, bool strokes)
 {
-    if (line.isEmpty()) return 0;
+    if (line.isEmpty() || ImportBudget::LayoutStopped()) return 0;
     if (font.underline() || font.overline() || font.strikeOut()) {
         // The decorations are drawn by addText only.
         QPainterPath qp;
@@ -96,6 +97,46 @@ qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const 
         AppendPainterPath(out, qp, sx, sy, m, strokes);
         return line.size();
     }
+    // A glyph whose outline ends with a move (an empty contour) leaves it for
+    // the next one's first move to replace, as one painter path of the line
+    // would; the line's last one stays.
+    bool pending = false;
+    QPointF pendingAt;
+    const auto place = [&](const QPainterPath& outline, const QPointF& at) {
+        const int count = outline.elementCount();
+        if (count == 0) return;
+        if (pending && outline.elementAt(0).type != QPainterPath::MoveToElement) {
+            QPainterPath move;
+            move.moveTo(pendingAt);
+            AppendPainterPath(out, move, sx, sy, m, strokes);
+        }
+        const QPainterPath::Element last = outline.elementAt(count - 1);
+        pending = last.type == QPainterPath::MoveToElement;
+        pendingAt = QPointF(last.x, last.y) + at;
+        AppendPainterPath(out, outline, sx, sy, m, strokes, at, pending ? count - 1 : count);
+    };
+    const auto finish = [&] {
+        if (!pending) return;
+        QPainterPath move;
+        move.moveTo(pendingAt);
+        AppendPainterPath(out, move, sx, sy, m, strokes);
+    };
+    const std::shared_ptr<CharacterMetrics> characters = CharacterMetrics::Of(font);
+    if (characters->Simple(line)) {
+        // Each character where the shaping of the line puts it: where it
+        // stands alone, kerned with its neighbours.
+        double x = 0.0;
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            if (j > 0) x += characters->Step(line[j - 1], line[j]);
+            const CharacterMetrics::Glyph* glyph = characters->GlyphOf(line[j]);
+            place(*GlyphOutlines::OfGlyph(glyph->font, glyph->index), QPointF(x, 0.0));
+        }
+        finish();
+        return line.size();
+    }
+    if (ImportBudget::LayoutStopped()) return 0;
+    // Shaped whole, the font reading each glyph of the line.
+    if (!ImportBudget::CountLayout(0, line.size() * ImportBudget::FontReadSteps)) return 0;
     QTextLayout layout(line, font);
     layout.setCacheEnabled(true);
     QTextOption option = layout.textOption();
@@ -117,11 +158,6 @@ qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const 
     layout.endLayout();
     qint64 glyphs = 0;
     double offset = 0.0;
-    // A glyph whose outline ends with a move (an empty contour) leaves it for
-    // the next one's first move to replace, as one painter path of the line
-    // would; the line's last one stays.
-    bool pending = false;
-    QPointF pendingAt;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine piece = layout.lineAt(i);
         const double baseline = piece.y() + piece.ascent();
@@ -130,32 +166,16 @@ qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const 
             const QRawFont raw = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g) {
-                const GlyphOutlines::Outline outline = GlyphOutlines::OfGlyph(raw, indexes[g]);
-                const int count = outline->elementCount();
-                if (count == 0) continue;
-                const QPointF at(positions[g].x() - x + offset, positions[g].y() - baseline);
-                if (pending && outline->elementAt(0).type != QPainterPath::MoveToElement) {
-                    QPainterPath move;
-                    move.moveTo(pendingAt);
-                    AppendPainterPath(out, move, sx, sy, m, strokes);
-                }
-                const QPainterPath::Element last = outline->elementAt(count - 1);
-                pending = last.type == QPainterPath::MoveToElement;
-                pendingAt = QPointF(last.x, last.y) + at;
-                AppendPainterPath(out, *outline, sx, sy, m, strokes, at, pending ? count - 1 : count);
-            }
+            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
+                place(*GlyphOutlines::OfGlyph(raw, indexes[g]),
+                    QPointF(positions[g].x() - x + offset, positions[g].y() - baseline));
             glyphs += indexes.size();
         }
         if (oneLine) break;
         const int start = piece.textStart(), end = start + piece.textLength();
         offset += std::max(piece.cursorToX(start), piece.cursorToX(end)) - x;
     }
-    if (pending) {
-        QPainterPath move;
-        move.moveTo(pendingAt);
-        AppendPainterPath(out, move, sx, sy, m, strokes);
-    }
+    finish();
     return glyphs;
 }
 
@@ -327,7 +347,7 @@ PathShape* TextShape::GetPath()
         // An outline the layout gauge cut short is no outline of the text:
         // it stays to be made, and the reader that set the gauge leaves the
         // text out.
-        if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
+        if (!ImportBudget::LayoutStopped()) SetFlag(OutlineDirty, false);
     }
     return Generated;
 }
@@ -355,17 +375,17 @@ void TextShape::AppendGlyph(
         for (const Prim& p : c.strokes->prims())
             Generated->Prims.list.append(Prim { p.type, p.p0 + n, p.p1 + n });
         Generated->Flags |= BoundsDirty;
-        // A character drawn now was counted as its strokes were made.
-        if (GlyphOutlines::Draws() == drawn)
-            TextLayoutGauge::Count(Generated->verts().size() - before, c.ran);
+        // The strokes placed, and the bytes a render of them runs (counted
+        // by the render itself when it was made now).
+        ImportBudget::CountLayout(
+            Generated->verts().size() - before, GlyphOutlines::Draws() == drawn ? c.ran : 0);
         return;
     }
     const GlyphOutlines::Outline outline = c.length == 1
         ? GlyphOutlines::OfCharacter(font.font, glyph)
         : GlyphOutlines::OfText(font.font, text.mid(c.start, c.length));
     AppendPainterPath(*Generated, *outline, sx, sy, placement, font.hasStrokeContours());
-    TextLayoutGauge::Count(Generated->verts().size() - before,
-        GlyphOutlines::Draws() == drawn ? 1 : TextLayoutGauge::GlyphSteps);
+    ImportBudget::CountLayout(Generated->verts().size() - before, 0);
 }
 
 // What an outline is made from, besides the text's placement: the displayed
@@ -478,13 +498,13 @@ bool TextShape::LaysOutAs(const TextShape& laidOut)
 void TextShape::ShareLayout(const TextShape& laidOut)
 {
     Regenerate(&laidOut);
-    if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
+    if (!ImportBudget::LayoutStopped()) SetFlag(OutlineDirty, false);
 }
 
 void TextShape::Regenerate(const TextShape* like)
 {
     // Past the gauge, nothing more is laid out.
-    if (TextLayoutGauge::Stopping()) return;
+    if (ImportBudget::LayoutStopped()) return;
     if (FontMissing && BackupPath) {
         delete Generated;
         Generated = static_cast<PathShape*>(BackupPath->Clone(nullptr));
@@ -509,7 +529,7 @@ void TextShape::Regenerate(const TextShape* like)
         Generated->SetLayer(layer);
         inputs = like->laidOutFrom;
     } else {
-        TextLayoutGauge::Laying(Text);
+        ImportBudget::LayingText(Text);
         delete Generated;
         Generated = new PathShape;
         Generated->SetLayer(layer);
@@ -523,7 +543,7 @@ void TextShape::Regenerate(const TextShape* like)
         Generated->Prims.list.squeeze();
     }
     // An outline the gauge cut short is made again next time.
-    laidOutFrom = TextLayoutGauge::Stopping() ? nullptr : inputs;
+    laidOutFrom = ImportBudget::LayoutStopped() ? nullptr : inputs;
     Generated->SetLayer(layer);
 
     Generated->CutOrder = CutOrder;
@@ -575,7 +595,7 @@ void TextShape::LayOutStraight()
     const QStringList lines = DisplayText().split(QLatin1Char('\n'));
     LineCount = int32_t(lines.size());
     const RunMeasure runs(font.font);
-    for (int i = 0; i < lines.size() && !TextLayoutGauge::Stopping(); ++i) {
+    for (int i = 0; i < lines.size() && !ImportBudget::LayoutStopped(); ++i) {
         float q = 1.0f;
         const Point2 o = LineOrigin(lines[i], i, -1, q);
         if (ArcActive && !BendDistort) {
@@ -587,17 +607,17 @@ void TextShape::LayOutStraight()
         PathShape bent;
         PathShape& line = ArcActive ? bent : *Generated;
         if (font.isShx()) {
+            if (!ImportBudget::CountLayout(0, lines[i].size() * ImportBudget::CharacterSteps)) break;
             const std::unique_ptr<PathShape> g(font.format.RenderText(lines[i]));
             g->Transform = Then(Scaling(q * sx, -sy), Moving(o.x, o.y));
             g->BakeTransform(0);
             line.AppendPath(*g);
         } else {
-            const qint64 drawn = GlyphOutlines::Draws();
             const qsizetype before = line.verts().size();
             const qint64 placed = AppendLine(
                 line, font.font, lines[i], runs, sx * q, sy, Moving(o.x, o.y), font.hasStrokeContours());
-            if (!TextLayoutGauge::Count(line.verts().size() - before,
-                    placed + (GlyphOutlines::Draws() - drawn) * TextLayoutGauge::GlyphSteps))
+            if (!ImportBudget::CountLayout(
+                    line.verts().size() - before, placed * ImportBudget::CharacterSteps))
                 break;
         }
         if (ArcActive) {
@@ -640,7 +660,7 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
     QHash<char16_t, double> advances;
     for (qsizetype step = 0; step < n; ++step) {
         const ShownCharacter c = shown[RightToLeft ? n - 1 - step : step];
-        if (!TextLayoutGauge::Count(0, c.length)) return;
+        if (!ImportBudget::CountLayout(0, c.length * ImportBudget::CharacterSteps)) return;
         const float D = float(ends[size_t(c.start + c.length - 1)]);
         double width = 0.0;
         if (c.length == 1) {
@@ -725,7 +745,7 @@ void TextShape::LayOutAlongPath()
     QHash<char16_t, int> advances;
     float previous = 0.0f;
     for (const ShownCharacter& c : std::as_const(shown)) {
-        if (!TextLayoutGauge::Count(0, c.length)) break;
+        if (!ImportBudget::CountLayout(0, c.length * ImportBudget::CharacterSteps)) break;
         const float E = float(ends[size_t(c.start + c.length - 1)]) * k * l + u;
         int width = 0;
         if (c.length == 1) {
@@ -761,12 +781,20 @@ void TextShape::WeldOutline()
 {
     const auto weld = TextShapeServices::Get().weld;
     if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress
-        || TextLayoutGauge::Stopping())
+        || ImportBudget::LayoutStopped())
         return;
     if (!(std::fabs(Generated->SignedArea(nullptr)) > 0.01f)) return;
-    const double points = double(Generated->verts().size());
-    const double taller = std::max(1.0, double(std::fabs(Height)) / 5.0);
-    if (!TextLayoutGauge::Count(0, qint64(points * double(TextLayoutGauge::WeldSteps) * taller))) return;
+    // What the weld makes: a point for each line, and the lines it follows
+    // each curve with, more as the text is taller. A weld that does not fit
+    // what the budget has left is not made: the text keeps the outlines of
+    // its glyphs, as they were placed.
+    const double taller = std::sqrt(std::max(1.0, double(std::fabs(Height)) / 5.0));
+    qint64 curves = 0;
+    for (const Prim& p : Generated->prims())
+        curves += p.type == Prim::Bezier;
+    const qint64 lines = Generated->prims().size() - curves;
+    const double made = double(lines) + double(curves) * double(ImportBudget::LinesPerCurve) * taller;
+    if (!ImportBudget::AffordsWeld(qint64(std::min(made, 1e15)))) return;
     Generated->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 before = Generated->GetBounds();
     Shape* result = weld(*Generated);
@@ -797,18 +825,22 @@ void TextShape::WeldOutline()
         delete result;
     }
     if (!welded) return;
-    // The welded outline is made anew from every point of the glyphs.
-    if (!TextLayoutGauge::Count(welded->verts().size(), Generated->verts().size())) {
+    // The weld's work, and the outline it made anew from every point of the
+    // glyphs.
+    if (!ImportBudget::CountLayout(
+            welded->verts().size(), welded->verts().size() * ImportBudget::WeldSteps)) {
         delete welded;
         return;
     }
     welded->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 after = welded->GetBounds();
     if (after.width >= 0.75f * before.width && after.height >= 0.75f * before.height) {
+        ImportBudget::ReleaseLayout(Generated->verts().size());
         delete Generated;
         Generated = welded;
         Generated->SetLayer(layer);
     } else {
+        ImportBudget::ReleaseLayout(welded->verts().size());
         delete welded;
     }
 }
