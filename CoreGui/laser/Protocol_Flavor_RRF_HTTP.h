@@ -129,10 +129,12 @@ public:
     // When the board's answer is lost or late, its next status says what
     // it did: a Resume it took frees the queue, and a board still running
     // after a Stop is sent Stop again (five Stops at most).
-    // Answers to the firmware's message boxes not yet out go in the same
-    // request, ahead of the control; a Resume first waits for the one in
-    // flight. A Stop answers a box still open as closing it would (mode 3
-    // cancels), so that the macro waiting on it ends before the Stop.
+    // Each goes on a request of its own, never behind another (an answer
+    // to the firmware's box out, or another control). Answers to the
+    // firmware's message boxes not yet out go in the same request, ahead of
+    // the control; a Resume first waits for the one out. A Stop answers a
+    // box still open as closing it would (mode 3 cancels), so that the
+    // macro waiting on it ends before the Stop.
     bool Pause() override;
     bool Resume() override;
     bool Stop(int arg) override;

@@ -1271,6 +1271,63 @@ TEST_F(RrfBoard, AnAnswerNamesItsBoxSoItNeverClosesAnother)
     EXPECT_EQ(boxes.shown.size(), 2);
 }
 
+// A Stop and a Pause go out at once, on requests of their own, however long
+// an answer to the firmware's box is out: each reaches the board as fast as
+// it does with nothing else out, while the answer is still on its way.
+TEST_F(RrfBoard, StopAndPauseGoOutAtOnceWhileAnAnswerIsOut)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    const struct
+    {
+        const char* name;
+        std::function<bool(Protocol_Flavor_RRF_HTTP&)> run;
+        QByteArray line;
+    } controls[] = {
+        { "Stop", [](Protocol_Flavor_RRF_HTTP& p) { return p.Stop(0); }, "M25 M0" },
+        { "Pause", [](Protocol_Flavor_RRF_HTTP& p) { return p.Pause(); }, "M25" },
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        messages.Clear();
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(control.run(protocol));
+        const qint64 alone = clock.elapsed();
+        if (protocol.queueHeld) ASSERT_TRUE(protocol.Resume());
+
+        // The board holds the answer to its box.
+        board.With([](FakeRrfBoard::Board& b) {
+            b.holdBoxAnswers = true;
+            FakeRrfBoard::RaiseBox(b, QJsonObject { { "mode", 2 }, { "message", "Tool changed?" } });
+        });
+        ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+        boxes.Answer(FirmwareDialogHooks::Ok);
+        ASSERT_TRUE(Until(
+            [&] { return board.With([](FakeRrfBoard::Board& b) { return b.heldBoxAnswers.size(); }) == 1; }));
+        QElapsedTimer answer;
+        answer.start();
+        clock.restart();
+        ASSERT_TRUE(control.run(protocol)) << messages.Dump().toStdString();
+        const qint64 beside = clock.elapsed();
+        EXPECT_TRUE(protocol.answerOut.has_value()) << "it went while the answer was still out";
+        EXPECT_EQ(Sent(control.line), 2);
+        // The answer's own wait: until the program gives up on it.
+        ASSERT_TRUE(Until([&] {
+            return messages.Mentions(1, "Your answer to the board's message got no reply");
+        })) << messages.Dump().toStdString();
+        const qint64 held = answer.elapsed();
+        EXPECT_LT(beside, (alone + held) / 2) << "alone " << alone << " ms, beside the answer " << beside
+                                              << " ms, the answer out " << held << " ms";
+
+        board.LandHeldBoxAnswers();
+        board.With([](FakeRrfBoard::Board& b) { b.holdBoxAnswers = false; });
+        ASSERT_TRUE(Until([&] { return messages.Mentions(-10, "The board no longer shows its message"); }));
+        if (protocol.queueHeld) ASSERT_TRUE(protocol.Resume());
+    }
+}
+
 // The answer follows the button, or else the box's mode, as it would when
 // closed any other way (Escape, the title bar); a box the board shows
 // without a job goes the same way.
