@@ -1328,6 +1328,28 @@ TEST_F(RrfBoard, StopAndPauseGoOutAtOnceWhileAnAnswerIsOut)
     }
 }
 
+// A Resume given while the answer to the firmware's box is still out waits
+// for it: the board takes the answer first, so that the pause macro waiting
+// on the box has ended when the Resume comes.
+TEST_F(RrfBoard, AResumeWaitsForTheAnswerStillOut)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    PauseAJobWhoseMacroAsks(2, boxes);
+    if (HasFatalFailure()) return;
+    const QByteArray answer = NamingTheBoxShown({ "M292 P0" }).value(0);
+    board.With([](FakeRrfBoard::Board& b) {
+        b.boxAnswerDelayMs = 300;
+        b.ran.clear();
+    });
+    boxes.Answer(FirmwareDialogHooks::Ok);
+    ASSERT_TRUE(Until([&] { return Sent(answer) == 1; }));
+    ASSERT_TRUE(protocol.Resume()) << messages.Dump().toStdString();
+    ASSERT_TRUE(StatusRead("processing")) << "the board resumed: " << protocol.firmwareStatus.toStdString();
+    EXPECT_EQ(
+        board.With([](FakeRrfBoard::Board& b) { return b.ran; }), (QList<QByteArray> { answer, "M24" }));
+}
+
 // The answer follows the button, or else the box's mode, as it would when
 // closed any other way (Escape, the title bar); a box the board shows
 // without a job goes the same way.
