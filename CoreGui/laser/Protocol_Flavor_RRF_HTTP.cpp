@@ -814,7 +814,7 @@ void Protocol_Flavor_RRF_HTTP::ShowMessageBox(const QJsonObject& box, const QStr
     if (!make) return;
     const QPointer<Protocol_Flavor_RRF_HTTP> self(this);
     auto shown = std::make_shared<QPointer<QObject>>();
-    QObject* made = make(windowTitle, body, mode, [self, mode, box, shown](int answer) {
+    QObject* made = make(windowTitle, body, mode, [self, box, shown](int answer) {
         // A box the protocol let go of (the board closed it, or a Stop
         // answered it) has nothing to say any more.
         if (!self || self->messageBox != shown->data()) return;
