@@ -14,7 +14,6 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
-#include "shapes/ShapeRefCounts.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/barcode/BarCodeTypeTable.h"
 #include "shapes/bitmap/BitmapShape.h"
