@@ -113,7 +113,9 @@ TEST(FirmwareBoxAnswers, WhatFollowsAnAnswerIsWhatBecameOfItsRequest)
         EXPECT_TRUE(a.answers.Send().isEmpty()) << "nothing goes again by itself";
         const bool unknown = row.ends.last() == Fate::Unknown;
         EXPECT_EQ(a.answers.Unsure(), unknown);
-        if (unknown) EXPECT_TRUE(a.Said(MsgCode_Error, "got no reply (busy). It may still reach the board"));
+        if (unknown) {
+            EXPECT_TRUE(a.Said(MsgCode_Error, "got no reply (busy). It may still reach the board"));
+        }
         const qsizetype saidBefore = a.said.size();
 
         // A read asked before the request ended judges nothing that must

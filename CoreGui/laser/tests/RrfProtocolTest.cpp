@@ -1295,7 +1295,9 @@ TEST_F(RrfBoard, StopAndPauseGoOutAtOnceWhileAnAnswerIsOut)
         clock.start();
         ASSERT_TRUE(control.run(protocol));
         const qint64 alone = clock.elapsed();
-        if (protocol.queueHeld) ASSERT_TRUE(protocol.Resume());
+        if (protocol.queueHeld) {
+            ASSERT_TRUE(protocol.Resume());
+        }
 
         // The board holds the answer to its box.
         board.With([](FakeRrfBoard::Board& b) {
@@ -1324,7 +1326,9 @@ TEST_F(RrfBoard, StopAndPauseGoOutAtOnceWhileAnAnswerIsOut)
         board.LandHeldBoxAnswers();
         board.With([](FakeRrfBoard::Board& b) { b.holdBoxAnswers = false; });
         ASSERT_TRUE(Until([&] { return messages.Mentions(-10, "The board no longer shows its message"); }));
-        if (protocol.queueHeld) ASSERT_TRUE(protocol.Resume());
+        if (protocol.queueHeld) {
+            ASSERT_TRUE(protocol.Resume());
+        }
     }
 }
 
