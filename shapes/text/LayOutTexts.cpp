@@ -2,6 +2,7 @@
 
 #include "shapes/GroupShape.h"
 #include "shapes/ImportBudget.h"
+#include "shapes/LeaveOutShapes.h"
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
 
@@ -71,7 +72,7 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
             if (steps.discard)
                 steps.discard(gone);
             else
-                delete gone;
+                LeaveOutShape(gone);
             if (group->Children.head) {
                 // The groups above measure without it.
                 for (Shape* above = group; above; above = above->Parent)
