@@ -256,6 +256,18 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
                 ASSERT_EQ(tops.size(), 1);
                 EXPECT_FALSE(tops[0]->HasFlag(Shape::IsUsedBy));
             } },
+        // Laid out within the bound as it is read, not unbounded once drawn.
+        { "no shape, the path it names not being in the file",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.0\" "
+            "FormatVersion=\"1\"><Shape Type=\"Path\" LayerIndex=\"1\"><VertList>V0 "
+            "0V1000 0</VertList><PrimList>LineOpen</PrimList></Shape><Shape Type=\"Text\" LayerIndex=\"2\" "
+            "Font=\""
+                + Heavy.toUtf8()
+                + "\" FontFlags=\"2\" H=\"10\" Str=\"XXX\" PathID=\"7\"/></QuenmarkProject>",
+            [](const QList<Shape*>& tops) {
+                ASSERT_EQ(tops.size(), 1);
+                EXPECT_EQ(tops[0]->GetType(), ShapeType::Path);
+            } },
     };
 
     for (const Row& row : rows) {

@@ -24,11 +24,10 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
             Shape* s = pending.back();
             pending.pop_back();
             if (s->GetType() == ShapeType::Text) {
-                // A text that is to follow a path not linked yet is laid out
-                // once it is.
-                const bool waits = s->HasFlag(Shape::UsesShape) && !s->LinkedShape();
-                if (s->HasFlag(Shape::OutlineDirty) && !waits)
-                    texts.emplace_back(static_cast<TextShape*>(s), root);
+                // The readers link a text to its path before its layout: one
+                // whose path is not there (a damaged file) is laid out as it
+                // will be drawn, within the bound.
+                if (s->HasFlag(Shape::OutlineDirty)) texts.emplace_back(static_cast<TextShape*>(s), root);
             } else if (s->GetType() == ShapeType::Group) {
                 // Pushed last to first: the walk takes them in order.
                 const size_t at = pending.size();
