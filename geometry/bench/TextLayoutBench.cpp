@@ -35,7 +35,7 @@ KXFont HeavyFont()
 {
     KXFont font;
     font.name = QFontDatabase::hasFamily(QStringLiteral("C059")) ? QStringLiteral("C059")
-                                                                           : QStringLiteral("DejaVu Serif");
+                                                                 : QStringLiteral("DejaVu Serif");
     font.description = font.name;
     font.font = QFont(font.name);
     return font;

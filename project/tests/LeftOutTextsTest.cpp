@@ -262,8 +262,7 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
             "FormatVersion=\"1\"><Shape Type=\"Path\" LayerIndex=\"1\"><VertList>V0 "
             "0V1000 0</VertList><PrimList>LineOpen</PrimList></Shape><Shape Type=\"Text\" LayerIndex=\"2\" "
             "Font=\""
-                + Heavy.toUtf8()
-                + "\" FontFlags=\"2\" H=\"10\" Str=\"XXX\" PathID=\"7\"/></QuenmarkProject>",
+                + Heavy.toUtf8() + "\" FontFlags=\"2\" H=\"10\" Str=\"XXX\" PathID=\"7\"/></QuenmarkProject>",
             [](const QList<Shape*>& tops) {
                 ASSERT_EQ(tops.size(), 1);
                 EXPECT_EQ(tops[0]->GetType(), ShapeType::Path);
