@@ -12,6 +12,7 @@
 #include "shapes/ArrayPreview.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/barcode/BarCodeShape.h"
@@ -25,7 +26,7 @@
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/BrailleTranslation.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
 
 #include <QCoreApplication>
@@ -387,13 +388,16 @@ Project::ContentRead Project::ReadShapeContent(
     }
     case ShapeType::Text: {
         auto* t = static_cast<TextShape*>(shape);
-        if (const qsizetype length = a.text("Str").size(); length > TextShape::MaxLength) {
+        // Counted as the text shows them: a character with its marks, a
+        // pair of surrogates, once each.
+        const QString str = a.text("Str").toString();
+        if (const qsizetype length = TextShape::ShownLength(str); length > TextShape::MaxLength) {
             ProjectLoadWarnings.append(TextTooLongWarning(line, length, TextShape::MaxLength));
             return ContentRead::Failed;
         }
         if (a.has("PathID")) AddPendingReference(t, a.integer("PathID"));
         readTextFont(a, *t);
-        t->SetText(a.text("Str").toString());
+        t->SetText(str);
         a.on("RTL", t->RightToLeft);
         t->Height = readTextHeight(a, line);
         t->LetterSpacing = a.real("LS");
@@ -570,8 +574,13 @@ void Project::LayOutReadTexts(qint64 documentBytes)
     // that reads it, when one does): a font whose glyphs run long, or a text
     // repeated, makes a small file hold gigabytes. What passes it is left
     // out, and the load says so.
-    std::optional<TextLayoutLimit> own;
-    if (!TextLayoutGauge::Current()) own.emplace(documentBytes);
+    std::optional<ImportBudget> own;
+    std::optional<ImportBudget::Counting> counting;
+    if (!ImportBudget::Current()) {
+        own.emplace(ImportBudget::Progress(), documentBytes);
+        own->AddText(documentBytes);
+        counting.emplace(*own);
+    }
     // Left out together once every page is laid out: the shapes that named
     // them (a path a text follows, a bitmap a text crops, a group, an array,
     // the page's counts) are told once, and the tables are walked once.
@@ -590,6 +599,9 @@ void Project::LayOutReadTexts(qint64 documentBytes)
         }
     }
     DiscardReadShapes(gone);
+    // Within an import, the import's end says which texts kept their
+    // glyphs unwelded.
+    if (own && own->UnweldedTexts() > 0) ProjectLoadWarnings.append(own->UnweldedMessage());
     if (left == 0) return;
     const int count = int(std::min<qint64>(left, INT32_MAX));
     textsLeftOut = QCoreApplication::translate("Project",

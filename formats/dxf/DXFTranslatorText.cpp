@@ -307,7 +307,7 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
         }
     }
     if (have != 15 || (skipHidden && !visible)) return false;
-    if (!textHeights.Fits(text.size(), textLine)) return false;
+    if (!textHeights.Fits(TextShape::ShownLength(text), textLine)) return false;
 
     ParseTextColourCode(text, currentColour);
     auto* shape = new TextShape;
@@ -480,7 +480,6 @@ void DXFTranslator::ReadMText()
     // direction are optional (ezdxf writes none of them) and default to no
     // width limit, top left and left to right.
     if (have != 15 || (skipHidden && !visible)) return;
-    if (!textHeights.Fits(text.size(), textLine)) return;
 
     ParseTextColourCode(text, currentColour);
     auto* shape = new TextShape;
@@ -498,10 +497,7 @@ void DXFTranslator::ReadMText()
         if (!raw.isEmpty()) {
             if (DebugLogEnabled) qDebug() << "MTEXT using xrecord raw string instead of code 1 string";
             text = raw;
-            if (!textHeights.Fits(text.size(), LineBefore(pos))) {
-                Discard(shape);
-                return;
-            }
+            if (!textLine && text.size() > TextShape::MaxLength) textLine = LineBefore(pos);
         }
     }
 
@@ -601,7 +597,9 @@ void DXFTranslator::ReadMText()
     text.remove(QLatin1String("{}"));
     text.remove(QLatin1String("{ }"));
 
-    if (text.isEmpty()) {
+    // Counted as it shows, its codes read: a paragraph break is no
+    // character.
+    if (text.isEmpty() || !textHeights.Fits(TextShape::ShownLength(text), textLine)) {
         Discard(shape);
         return;
     }

@@ -20,8 +20,9 @@ public:
     // height that is no finite number, or none a float holds, gives false
     // and a note: that text is left out.
     bool Bound(double& height, double scale, int line, const QString& given);
-    // A text longer than a text may be (TextShape::MaxLength), as the file
-    // gives it, gives false and a note: that text is left out.
+    // A text longer than a text may be (TextShape::MaxLength), counted in
+    // the characters it shows (TextShape::ShownLength), gives false and a
+    // note: that text is left out.
     bool Fits(qsizetype length, int line);
 
     bool IsEmpty() const { return notes.isEmpty(); }

@@ -51,8 +51,8 @@ float PenCompensation(TextShape& shape, const QString& text)
     float squeeze = 1.0f;
     const Point2 origin = shape.LineOrigin(text, 0, -1, squeeze);
     float advance = 0.0f;
-    for (int i = 0; i < text.size(); ++i)
-        advance += shape.CharAdvance(text, i);
+    for (const float a : shape.CharAdvances(text))
+        advance += a;
     const float share = shape.AlignH == 1 ? 0.5f : shape.AlignH == 2 ? 1.0f : 0.0f;
     float pen = -share * advance;
     if (ShapeContext::MirrorX()) pen = -pen;
@@ -307,14 +307,15 @@ void SvgTextImporter::Node(const SvgNode& node, SvgTextState state)
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
-        if (!text.isEmpty() && t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) {
+        if (!text.isEmpty()
+            && t.textHeights.Fits(TextShape::ShownLength(text), node.parentNode().lineNumber())) {
             TextShape* shape = MakeShape(text, state, pen.x, pen.y, node.parentNode().lineNumber());
             if (!shape) return;
             QString measured = text;
             if (node.parentNode().toElement().tagName() != QLatin1String("tspan"))
                 measured += QLatin1Char(' ');
-            for (int i = 0; i < measured.size(); ++i)
-                pen.x += Advance(shape, measured, i);
+            for (const float a : shape->CharAdvances(measured))
+                pen.x += a;
         }
     }
     for (SvgNode c = node.firstChild(); !c.isNull(); c = c.nextSibling())
@@ -340,7 +341,7 @@ void SvgTextImporter::Positioned(const SvgNode& node, QList<float>& xs, QList<fl
     }
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
-        if (!t.textHeights.Fits(text.size(), node.parentNode().lineNumber())) return;
+        if (!t.textHeights.Fits(TextShape::ShownLength(text), node.parentNode().lineNumber())) return;
         for (int i = 0; i < text.size(); ++i) {
             const float x = i < xs.size() ? xs[i] : pen.x;
             const float y = i < ys.size() ? ys[i] : pen.y;

@@ -131,6 +131,11 @@ SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator = nullptr)
 // scale, no viewBox) around the content.
 QByteArray SvgDocument(const QString& content, const QString& rootAttributes = QString());
 
+// The heaviest font a desktop commonly has, by the name the font registry
+// gives it: C059 of fonts-urw-base35, whose outlines the font library reads
+// slowest, when it is installed; DejaVu Serif otherwise.
+QString HeavyTestFamily();
+
 // Exact bounds of shapes in world coordinates: curves by their extrema.
 Rect2 ExactBounds(Shape* shape);
 Rect2 ExactBounds(const QList<Shape*>& shapes);

@@ -51,8 +51,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
+#include <QPainterPath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1119,6 +1122,37 @@ struct Outcome
     }
 };
 
+// The costliest font of the machine for the texts the walker lays out: of
+// the families the window offers, the one that takes the longest to draw
+// the rows' letters at the layout's size and holds the most points for
+// them (on a desktop with fonts-urw-base35, one of its Type 1 and CFF
+// families, whose glyphs the font library reads slowest).
+QString CostliestFamily()
+{
+    static const QString family = [] {
+        QString best;
+        double most = -1.0;
+        const QString letters = QStringLiteral("ABCD EFGH 0123456789 ").repeated(20);
+        for (const QString& f : QFontDatabase::families()) {
+            if (QFontDatabase::isPrivateFamily(f) || !QFontDatabase::isSmoothlyScalable(f)) continue;
+            QFont font(f);
+            font.setPixelSize(4096);
+            QElapsedTimer timer;
+            timer.start();
+            QPainterPath outline;
+            outline.addText(0, 0, font, letters);
+            // Each point costs as well: a cost in microseconds and points.
+            const double cost = double(timer.nsecsElapsed()) / 1000.0 + double(outline.elementCount());
+            if (cost > most) {
+                most = cost;
+                best = f;
+            }
+        }
+        return best;
+    }();
+    return family;
+}
+
 // shxFonts: the fonts of the SHX folder the child loads first, as the
 // program loads its folder at start: "walker.shx", then "walker1.shx" and
 // on (no folder when empty).
@@ -1152,6 +1186,9 @@ Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArra
         if (!options.isEmpty()) options += QLatin1Char(':');
         env.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral("hard_rss_limit_mb=4096"));
     }
+    // Texts are laid out in the costliest font the machine has, wherever a
+    // file names none it has.
+    env.insert(QStringLiteral("QM_PROBE_FONT"), CostliestFamily());
     child.setProcessEnvironment(env);
     // A reading past twice its time is ended by its CPU limit, and shows as
     // the signal it gets; the wall time only ends a child that waits.
@@ -1387,6 +1424,8 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
         { "a text as long as a text may be, pasted", Repeat("ABCD EFGH ", TextShape::MaxLength / 10),
             "paste-text", {} },
         { "a text a character longer, pasted", QByteArray(TextShape::MaxLength + 1, 'A'), "paste-text", {} },
+        // 100,002 code units, one text of 50,001 characters.
+        { "50,001 emoji, pasted", Repeat(QByteArray("\xF0\x9F\x98\x80"), 50'001), "paste-text", {} },
         { "a 10,000-character <text> used 1,000 times, pasted",
             Svg(uses, SvgText(Repeat("ABCD EFGH ", 1000), " id=\"t\"")), "paste-svg", {} },
     };

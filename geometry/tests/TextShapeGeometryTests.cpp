@@ -4,6 +4,7 @@
 #include "geometry/ShapeOffsetter.h"
 #include "geometry/TextShapeGeometry.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
 
@@ -76,6 +77,51 @@ TEST(TextShapeGeometry, OverlappingGlyphsWeldIntoOneOutline)
     t->Flags |= Shape::OutlineDirty;
     EXPECT_EQ(CountContours(t->GetPath()), apart);
     TextEditInProgress = false;
+}
+
+// Welding is part of what a text costs: where the weld does not fit what
+// the budget has left, the text keeps the outlines of its glyphs as they
+// were placed (neither left out nor stopping the budget) and the budget
+// says so; with room, the same text welds.
+TEST(TextShapeGeometry, AWeldPastTheBudgetKeepsTheGlyphsUnwelded)
+{
+    ASSERT_FALSE(SansFamily().isEmpty());
+    auto t = Text(QStringLiteral("IIII"));
+    t->LetterSpacing = -25; // the stems overlap
+    t->Weld = false;
+    const int apart = CountContours(t->GetPath());
+    // What the layout alone of such a text takes (its glyphs drawn and
+    // measured already).
+    qint64 layout = 0;
+    {
+        auto same = Text(QStringLiteral("IIII"));
+        same->LetterSpacing = -25;
+        same->Weld = false;
+        ImportBudget budget;
+        const ImportBudget::Counting counting(budget);
+        same->GetPath();
+        layout = budget.Work();
+    }
+    t->Weld = true;
+    {
+        // Room for the layout but not for its weld.
+        ImportBudget budget;
+        budget.SetLimits(qint64(1) << 30, layout + 1);
+        const ImportBudget::Counting counting(budget);
+        t->Flags |= Shape::OutlineDirty;
+        EXPECT_EQ(CountContours(t->GetPath()), apart);
+        EXPECT_FALSE(t->HasFlag(Shape::OutlineDirty)) << "the unwelded outline is the text's outline";
+        EXPECT_FALSE(budget.Stopped());
+        EXPECT_EQ(budget.UnweldedTexts(), 1);
+        EXPECT_TRUE(budget.UnweldedMessage().startsWith(QStringLiteral("1 text(s) kept")))
+            << budget.UnweldedMessage().toStdString();
+    }
+    // The unwelded outline stays the text's until the text changes.
+    ImportBudget budget;
+    const ImportBudget::Counting counting(budget);
+    t->SetText(QStringLiteral("IIII "));
+    EXPECT_LT(CountContours(t->GetPath()), apart);
+    EXPECT_EQ(budget.UnweldedTexts(), 0);
 }
 
 TEST(TextShapeGeometry, TextAlongAPathFollowsItAndDropsWhatDoesNotFit)

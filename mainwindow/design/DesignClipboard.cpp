@@ -21,7 +21,7 @@
 #include "shapes/ShapeCopier.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoDuplicateShapes.h"
 #include "undo/UndoImportShape.h"
@@ -244,7 +244,7 @@ void DesignCommands::PasteClipboard(bool offset, bool useStoredPoint)
     const QClipboard* system = QApplication::clipboard();
     if (host.textToolActive()) {
         const QString text = system->text();
-        if (const QString refusal = PastedTextTooLongText(text.size()); !refusal.isEmpty()) {
+        if (const QString refusal = PastedTextTooLongText(TextShape::ShownLength(text)); !refusal.isEmpty()) {
             host.showDesignRefusal(refusal);
             return;
         }
@@ -365,7 +365,8 @@ void DesignCommands::PasteMimeData(
     }
     if (data->hasText() && !data->text().isEmpty()) {
         const QString pasted = data->text();
-        if (const QString refusal = PastedTextTooLongText(pasted.size()); !refusal.isEmpty()) {
+        if (const QString refusal = PastedTextTooLongText(TextShape::ShownLength(pasted));
+            !refusal.isEmpty()) {
             host.showDesignRefusal(refusal);
             return;
         }
@@ -393,12 +394,16 @@ void DesignCommands::PasteMimeData(
             text->InvalidateAll();
             // Laid out here, within what a text read from a file may hold:
             // a font whose glyphs run long makes a short text a vast one.
-            if (!LayOutPastedText(*text)) {
+            const PastedLayout laid = LayOutPastedText(*text);
+            if (laid == PastedLayout::TooCostly) {
                 text.reset();
                 host.showDesignRefusal(tr("Laid out in its font, the text would hold more outline, or take "
                                           "more work, than a pasted text may.\nNothing was pasted."));
                 return;
             }
+            if (laid == PastedLayout::Unwelded)
+                host.showDesignRefusal(tr("The text was pasted with the outlines of its letters unwelded: "
+                                          "welding them would take more work than a pasted text may."));
         } catch (const std::bad_alloc&) {
             text.reset();
             host.showDesignRefusal(tr("There was not enough memory to paste the text."));

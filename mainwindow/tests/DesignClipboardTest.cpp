@@ -12,14 +12,16 @@
 #include "formats/registry/TranslatorReporter.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
+#include "shapes/PathShape.h"
 #include "shapes/model/ModelShape.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
@@ -292,6 +294,60 @@ TEST_F(DesignClipboard, PastedTextInAFontOfLongGlyphsIsRefused)
         << host.refusals[0].toStdString();
 }
 
+// Ordinary texts paste whole in the heaviest font a desktop has (C059 of
+// fonts-urw-base35 when it is installed): a paragraph of 2,000 characters in
+// lines of 60, and 10,000 characters on one line, both welded, at the text
+// tool's height; and 50,001 emoji, one text of 50,001 characters though it
+// holds 100,002 code units.
+TEST_F(DesignClipboard, OrdinaryTextsPasteWholeInAHeavyFont)
+{
+    QString heavy = QStringLiteral("DejaVu Serif");
+    for (const QString& family : QFontDatabase::families())
+        if (family.startsWith(QLatin1String("C059"))) heavy = family;
+    prefs().UseSystemClipboard = true;
+    prefs().DefaultFontName = heavy;
+    host.textTool = false;
+    PointOutsideTheView();
+    QStringList lines;
+    const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(50);
+    for (qsizetype at = 0; lines.join(QLatin1Char('\n')).size() < 2000; at += 60)
+        lines.append(words.mid(at, 60).trimmed());
+    struct Row
+    {
+        const char* name;
+        QString text;
+        bool welded;
+    };
+    const QList<Row> rows {
+        { "a paragraph of 2,000 characters", lines.join(QLatin1Char('\n')).left(2000), true },
+        { "10,000 characters on one line", QStringLiteral("ABCD EFGH ").repeated(1000), true },
+        { "50,001 emoji", QString::fromUtf8("\U0001F600").repeated(50'001), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.refusals.clear();
+        const qsizetype before = PageShapes().size();
+        QApplication::clipboard()->setText(row.text);
+        commands->PasteClipboard(true, false);
+        // The emoji's boxes may come unwelded, with a word; nothing is refused.
+        for (const QString& refusal : std::as_const(host.refusals))
+            EXPECT_FALSE(refusal.contains(QStringLiteral("Nothing was pasted"))) << refusal.toStdString();
+        if (row.welded) {
+            EXPECT_TRUE(host.refusals.isEmpty()) << host.refusals.join(u'\n').toStdString();
+        }
+        ASSERT_EQ(PageShapes().size(), before + 1);
+        ASSERT_EQ(PageShapes().last()->GetType(), ShapeType::Text);
+        auto* text = static_cast<TextShape*>(PageShapes().last());
+        EXPECT_EQ(text->Text, row.text);
+        ASSERT_TRUE(text->Generated);
+        EXPECT_FALSE(text->HasFlag(Shape::OutlineDirty));
+        if (row.welded) {
+            for (const Prim& p : text->Generated->prims())
+                ASSERT_EQ(p.type, Prim::Line) << "a weld leaves lines only";
+        }
+    }
+}
+
 // What the translators say with no reporter of their own.
 struct ImportWords : TranslatorReporter
 {
@@ -302,9 +358,10 @@ struct ImportWords : TranslatorReporter
 
 // A pasted drawing is brought in as an imported file, its texts laid out in
 // the import's budget: a text 10 m tall, whose weld follows its curves at a
-// fixed tolerance, costs more than a drawing of its size may, so nothing is
-// pasted and the import says why. Pasted shapes whose texts pass what a
-// shapes document may hold (here nothing) come in without them, with a word.
+// fixed tolerance, would take more to weld than a drawing of its size may,
+// so it is pasted with the outlines of its letters unwelded and the import
+// says so. Pasted shapes whose texts pass what a shapes document may hold
+// (here nothing) come in without them, with a word.
 TEST_F(DesignClipboard, PastesLeaveOutTheTextsTheyCannotHoldAndSaySo)
 {
     prefs().UseSystemClipboard = true;
@@ -321,9 +378,9 @@ TEST_F(DesignClipboard, PastesLeaveOutTheTextsTheyCannotHoldAndSaySo)
         SetDefaultTranslatorReporter(&words);
         commands->PasteClipboard(true, false);
         SetDefaultTranslatorReporter(nullptr);
-        EXPECT_TRUE(PageShapes().isEmpty());
-        EXPECT_EQ(Steps(), 0);
-        EXPECT_EQ(words.titles, QStringList { ImportBudget::Title() });
+        ASSERT_EQ(PageShapes().size(), 1);
+        EXPECT_EQ(Steps(), 1);
+        EXPECT_EQ(words.titles, QStringList { QStringLiteral("Texts not welded") });
     }
     {
         SCOPED_TRACE("shapes");
@@ -339,7 +396,9 @@ TEST_F(DesignClipboard, PastesLeaveOutTheTextsTheyCannotHoldAndSaySo)
         host.refusals.clear();
         const qsizetype before = PageShapes().size();
         {
-            TextLayoutLimit nothing(0, 0);
+            ImportBudget nothing;
+            nothing.SetLimits(0, 0);
+            const ImportBudget::Counting counting(nothing);
             commands->PasteClipboard(true, false);
         }
         FontRegistry::Instance().removeShxFonts();

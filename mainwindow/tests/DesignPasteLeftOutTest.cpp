@@ -4,9 +4,9 @@
 // themselves, whichever clipboard holds the shapes.
 #include "DesignCommandsFixture.h"
 
+#include "shapes/ImportBudget.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoMoveShapes.h"
 #include "undo/UndoShapeRules.h"
@@ -56,7 +56,9 @@ TEST_F(DesignPasteLeftOut, APastedTextLeftOutAlongItsPathLeavesThePathSafeToNudg
         const qsizetype before = PageShapes().size();
         const int steps = Steps();
         {
-            TextLayoutLimit nothing(0, 0);
+            ImportBudget nothing;
+            nothing.SetLimits(0, 0);
+            const ImportBudget::Counting counting(nothing);
             commands->PasteClipboard(true, false);
         }
         if (!system) {

@@ -18,12 +18,12 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/imports/GerberImportWizard.h"
@@ -517,7 +517,9 @@ TEST_F(DocumentImportTest, PagesComeInWithoutTheTextsTheyCannotHoldAndSaySo)
         ASSERT_TRUE(source.Save(&file, 1, QString()));
     }
     host.project.get()->AddShape(Square(40, 10), true);
-    TextLayoutLimit nothing(0, 0);
+    ImportBudget nothing;
+    nothing.SetLimits(0, 0);
+    const ImportBudget::Counting counting(nothing);
     EXPECT_TRUE(import().ImportProjectPages(path, false));
     FontRegistry::Instance().removeShxFonts();
     ASSERT_EQ(host.project.get()->PageCount(), 3);

@@ -12,12 +12,12 @@
 #include "project/tests/ProjectTestSupport.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/Layer.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoMoveShapes.h"
@@ -256,6 +256,17 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
                 ASSERT_EQ(tops.size(), 1);
                 EXPECT_FALSE(tops[0]->HasFlag(Shape::IsUsedBy));
             } },
+        // Laid out within the bound as it is read, not unbounded once drawn.
+        { "no shape, the path it names not being in the file",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.0\" "
+            "FormatVersion=\"1\"><Shape Type=\"Path\" LayerIndex=\"1\"><VertList>V0 "
+            "0V1000 0</VertList><PrimList>LineOpen</PrimList></Shape><Shape Type=\"Text\" LayerIndex=\"2\" "
+            "Font=\""
+                + Heavy.toUtf8() + "\" FontFlags=\"2\" H=\"10\" Str=\"XXX\" PathID=\"7\"/></QuenmarkProject>",
+            [](const QList<Shape*>& tops) {
+                ASSERT_EQ(tops.size(), 1);
+                EXPECT_EQ(tops[0]->GetType(), ShapeType::Path);
+            } },
     };
 
     for (const Row& row : rows) {
@@ -268,7 +279,9 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
                 {
                     // One "X" of the heavy font is more than the document's
                     // texts may hold; the light one's are not.
-                    TextLayoutLimit limit(5'000, 1'000'000);
+                    ImportBudget limit;
+                    limit.SetLimits(5'000 * ImportBudget::PointBytes, 1'000'000);
+                    const ImportBudget::Counting counting(limit);
                     QByteArray bytes = row.document;
                     QBuffer buffer(&bytes);
                     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));

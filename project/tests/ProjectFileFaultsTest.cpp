@@ -6,12 +6,12 @@
 #include "project/tests/ProjectTestSupport.h"
 #include "project/tests/ShapeContentTestSupport.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 
 #include <QBuffer>
@@ -407,7 +407,9 @@ TEST_F(ProjectFileFaultsTest, TextsPastWhatTheDocumentMayHoldAreLeftOutWithAWarn
         + "<Shape Type=\"Group\"><Children>" + text("XX", 4) + "</Children></Shape>" + text("X", 5);
     {
         Project p;
-        TextLayoutLimit limit(15'000, 1'000'000);
+        ImportBudget limit;
+        limit.SetLimits(15'000 * ImportBudget::PointBytes, 1'000'000);
+        const ImportBudget::Counting counting(limit);
         ASSERT_TRUE(LoadProjectBytes(p, Document(body)));
         const QList<Shape*> shapes = PageShapes(p);
         ASSERT_EQ(shapes.size(), 2) << "the emptied group and the texts after the bound went";

@@ -12,11 +12,12 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/Layer.h"
 #include "shapes/LeaveOutShapes.h"
 #include "shapes/ShapeRefCounts.h"
 #include "shapes/bitmap/BitmapShape.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
 
 #include <QImage>
@@ -431,7 +432,9 @@ TEST_F(LeaveOutShapesTest, TheStepsAfterAReadingLeaveShapesOutTheSameWay)
                 root.AddChild(MakeSquare(0, 0, 10), false);
                 root.AddChild(text, false);
                 Link(bitmap, text);
-                TextLayoutLimit nothing(0, 0);
+                ImportBudget nothing;
+                nothing.SetLimits(0, 0);
+                const ImportBudget::Counting counting(nothing);
                 EXPECT_EQ(LayOutTexts({ &root }).texts, 1);
                 return bitmap;
             } },

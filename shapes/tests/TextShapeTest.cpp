@@ -382,3 +382,32 @@ TEST(PathVertex, PlainVertexFromAPoint)
     EXPECT_EQ(v.c1, Point2(1, 0));
     EXPECT_EQ(v.flags, 0);
 }
+
+// The length a text may have is counted in the characters it shows: a
+// character with its marks, a pair of surrogates, a flag of two regional
+// indicators, once each, and a line break not at all; 50,001 emoji (100,002
+// code units) are one text.
+TEST(TextShapeLength, CountsTheCharactersAsShown)
+{
+    struct Row
+    {
+        const char* name;
+        QString text;
+        qsizetype shown;
+    };
+    const QList<Row> rows {
+        { "letters", QStringLiteral("ABC"), 3 },
+        { "line feeds", QStringLiteral("AB\nC\n"), 3 },
+        { "a carriage return and line feed", QStringLiteral("AB\r\nC"), 3 },
+        { "emoji", QString::fromUtf8("\U0001F600\U0001F603x"), 3 },
+        { "letters with combining marks", QString::fromUtf8("e\u0301a\u0308 n\u0303"), 4 },
+        { "a flag", QString::fromUtf8("\U0001F1E9\U0001F1EA"), 1 },
+        { "nothing", QString(), 0 },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TextShape::ShownLength(row.text), row.shown) << row.name;
+    const QString emoji = QString::fromUtf8("\U0001F600").repeated(50'001);
+    ASSERT_EQ(emoji.size(), 100'002);
+    EXPECT_EQ(TextShape::ShownLength(emoji), 50'001);
+    EXPECT_LE(TextShape::ShownLength(emoji), TextShape::MaxLength);
+}

@@ -1,7 +1,7 @@
 #include "shapes/text/TextFormat.h"
 
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
-#include "shapes/text/TextLayoutGauge.h"
 
 #include <QDebug>
 #include <QHash>
@@ -507,7 +507,7 @@ PathShape* TextFormat::RenderText(const QString& text)
         pen.ran = 0;
         RenderGlyph(*found, path.get(), pen);
         pen.x += letterSpacing / scale;
-        if (!TextLayoutGauge::Count(path->verts().size() - before, pen.ran)) break;
+        if (!ImportBudget::CountLayout(path->verts().size() - before, pen.ran)) break;
     }
     path->Transform = Matrix2(scale, 0, italic ? 0.3f : 0.0f, scale, 0, 0);
     path->BakeTransform(0);
@@ -525,7 +525,7 @@ float TextFormat::Advance(const QString& text, bool withSpacing) const
         RenderGlyph(*found, nullptr, st);
         if (withSpacing) st.x += letterSpacing / scale;
         // Measuring runs the glyphs as drawing does.
-        if (!TextLayoutGauge::Count(0, st.ran)) break;
+        if (!ImportBudget::CountLayout(0, st.ran)) break;
     }
     return (st.x - start) * scale;
 }

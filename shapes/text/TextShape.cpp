@@ -11,6 +11,7 @@
 #include "shapes/text/VariableTextFormat.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -132,6 +133,26 @@ QString TextShape::EvaluateText() const
         }
     }
     return out;
+}
+
+qsizetype TextShape::ShownLength(const QString& text)
+{
+    bool joins = false;
+    for (const QChar c : text)
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format || c == u'\r') {
+            joins = true;
+            break;
+        }
+    if (!joins) return text.size() - text.count(QLatin1Char('\n'));
+    qsizetype shown = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to > 0; to = finder.toNextBoundary()) {
+        const QChar first = text[from];
+        if (first != u'\n' && first != u'\r') ++shown;
+        from = to;
+    }
+    return shown;
 }
 
 float TextShape::BoundedHeight(float height)

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
 
 #include <memory>
 
@@ -98,6 +99,8 @@ public:
     // The advance of the character at index of string, letter spacing
     // included; 0 beyond the end.
     float CharAdvance(const QString& string, int index);
+    // CharAdvance of every character of string, measured once.
+    QList<float> CharAdvances(const QString& string);
     // Along a path: the caret segment (base, top) of the index-th placed
     // glyph, the index clamped; zeros without glyphs.
     QPair<Point2, Point2> GlyphQuad(int index) const;
@@ -119,6 +122,10 @@ public:
     // word. Labels and notes are a few hundred characters; laid out, this
     // many hold some 2 million outline points.
     static constexpr qsizetype MaxLength = 100'000;
+    // The characters of a text as it shows them, as MaxLength counts them:
+    // a character with its marks, a pair of surrogates, a sequence joined
+    // into one sign, once each; line breaks not at all.
+    static qsizetype ShownLength(const QString& text);
 
     // The tallest text: the longest side of any work area. A taller text
     // fits no machine, and the cost of its outline grows with its size.
@@ -186,8 +193,19 @@ private:
     void PlaceLineOnArc(const QString& line, const Point2& origin, const Point2& centre, float q);
     void WeldOutline();
     void SettingChanged();
-    // Outline of one glyph in font pixels: QPainterPath for a system font.
-    void AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shxYUp);
+    // A character as shown: the code units of the text from start on that
+    // are drawn and placed as one (a character with its marks, a pair of
+    // surrogates). An SHX font draws each code unit.
+    struct ShownCharacter
+    {
+        int start = 0;
+        int length = 1;
+    };
+    static QList<ShownCharacter> ShownCharacters(const QString& text, bool codeUnits);
+    // Appends the outline of the character c of text, drawn once for its
+    // font and shared, scaled by (sx, sy) and placed.
+    void AppendGlyph(
+        const QString& text, const ShownCharacter& c, const Matrix2& placement, float sx, float sy, bool shx);
 };
 
 // Shares the stored outline of a text whose font is missing with the
@@ -197,8 +215,11 @@ void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedV
 // Converts a painter path into path primitives, (X, Y) mapped to
 // m(X * sx, Y * sy). Contours whose last point returns to their first are
 // closed on it; with strokes a closing line is dropped.
-void AppendPainterPath(
-    PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m, bool strokes);
+// offset is added to the painter path's points first, as addText adds a
+// glyph's position to its outline; elements, when not -1, takes only the
+// first so many of the path's elements.
+void AppendPainterPath(PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m,
+    bool strokes, const QPointF& offset = QPointF(), int elements = -1);
 
 // Maps a laid-out line onto the arc about centre: x becomes the angle along
 // the line's baseline radius, y the distance from the centre. Lines become

@@ -8,6 +8,8 @@
 #include "shapes/ShapeContext.h"
 #include "shapes/text/TextMeasure.h"
 
+#include <QHash>
+
 #include <QStringList>
 
 #include <algorithm>
@@ -220,6 +222,24 @@ float TextShape::CharAdvance(const QString& string, int index)
     const TextMeasureF measure(font);
     const float k = MaxWidthScale() * Height / LayoutPixels;
     return (float(measure.charWidth(string[index])) + LetterSpacing / 100.0f * LayoutPixels) * k;
+}
+
+QList<float> TextShape::CharAdvances(const QString& string)
+{
+    ApplyFontSettings();
+    const TextMeasureF measure(font);
+    const float k = MaxWidthScale() * Height / LayoutPixels;
+    QList<float> out;
+    out.reserve(string.size());
+    QHash<char16_t, float> known;
+    for (const QChar c : string) {
+        auto found = known.constFind(c.unicode());
+        if (found == known.constEnd())
+            found = known.insert(
+                c.unicode(), (float(measure.charWidth(c)) + LetterSpacing / 100.0f * LayoutPixels) * k);
+        out.append(*found);
+    }
+    return out;
 }
 
 QPair<Point2, Point2> TextShape::GlyphQuad(int index) const

@@ -1,14 +1,21 @@
 #include "shapes/text/TextShape.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/CharacterMetrics.h"
+#include "shapes/text/GlyphOutlines.h"
 #include "shapes/text/TextMeasure.h"
 #include "shapes/text/TextShapeServices.h"
 
 #include <QDebug>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -41,15 +48,150 @@ Matrix2 Then(const Matrix2& a, const Matrix2& b)
 
 } // namespace
 
-void AppendPainterPath(
-    PathShape& out, const QPainterPath& qp, float sx, float sy, const Matrix2& m, bool strokes)
+QList<TextShape::ShownCharacter> TextShape::ShownCharacters(const QString& text, bool codeUnits)
+{
+    QList<ShownCharacter> out;
+    out.reserve(text.size());
+    bool joined = false;
+    if (!codeUnits)
+        for (const QChar c : text)
+            if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format) {
+                joined = true;
+                break;
+            }
+    if (!joined) {
+        for (int i = 0; i < int(text.size()); ++i)
+            out.append({ i, 1 });
+        return out;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to > 0; to = finder.toNextBoundary()) {
+        out.append({ from, int(to) - from });
+        from = int(to);
+    }
+    return out;
+}
+
+namespace {
+
+// A line wider than this many pixels is shaped in pieces: the font's
+// arithmetic (26.6 fixed point) reaches some four times as far, and a line
+// of the layout holds at most twice as much.
+constexpr double OneLineReach = double(1 << 22);
+// The characters of each piece of a longer line.
+constexpr int PieceColumns = 512;
+
+// Appends a line of a system font to out as QPainterPath::addText at (0, 0)
+// draws it, (X, Y) mapped to m(X sx, Y sy): the line is shaped once and each
+// glyph's outline, drawn once for the font (GlyphOutlines), is placed where
+// the shaping puts it. Returns the glyphs placed.
+qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const RunMeasure& runs, float sx,
+    float sy, const Matrix2& m, bool strokes)
+{
+    if (line.isEmpty() || ImportBudget::LayoutStopped()) return 0;
+    if (font.underline() || font.overline() || font.strikeOut()) {
+        // The decorations are drawn by addText only.
+        QPainterPath qp;
+        qp.addText(0, 0, font, line);
+        AppendPainterPath(out, qp, sx, sy, m, strokes);
+        return line.size();
+    }
+    // A glyph whose outline ends with a move (an empty contour) leaves it for
+    // the next one's first move to replace, as one painter path of the line
+    // would; the line's last one stays.
+    bool pending = false;
+    QPointF pendingAt;
+    const auto place = [&](const QPainterPath& outline, const QPointF& at) {
+        const int count = outline.elementCount();
+        if (count == 0) return;
+        if (pending && outline.elementAt(0).type != QPainterPath::MoveToElement) {
+            QPainterPath move;
+            move.moveTo(pendingAt);
+            AppendPainterPath(out, move, sx, sy, m, strokes);
+        }
+        const QPainterPath::Element last = outline.elementAt(count - 1);
+        pending = last.type == QPainterPath::MoveToElement;
+        pendingAt = QPointF(last.x, last.y) + at;
+        AppendPainterPath(out, outline, sx, sy, m, strokes, at, pending ? count - 1 : count);
+    };
+    const auto finish = [&] {
+        if (!pending) return;
+        QPainterPath move;
+        move.moveTo(pendingAt);
+        AppendPainterPath(out, move, sx, sy, m, strokes);
+    };
+    const std::shared_ptr<CharacterMetrics> characters = CharacterMetrics::Of(font);
+    if (characters->Simple(line)) {
+        // Each character where the shaping of the line puts it: where it
+        // stands alone, kerned with its neighbours.
+        double x = 0.0;
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            if (j > 0) x += characters->Step(line[j - 1], line[j]);
+            const CharacterMetrics::Glyph* glyph = characters->GlyphOf(line[j]);
+            place(*GlyphOutlines::OfGlyph(glyph->font, glyph->index), QPointF(x, 0.0));
+        }
+        finish();
+        return line.size();
+    }
+    if (ImportBudget::LayoutStopped()) return 0;
+    // Shaped whole, the font reading each glyph of the line.
+    if (!ImportBudget::CountLayout(0, line.size() * ImportBudget::FontReadSteps)) return 0;
+    QTextLayout layout(line, font);
+    layout.setCacheEnabled(true);
+    QTextOption option = layout.textOption();
+    option.setUseDesignMetrics(true);
+    bool reaches = true;
+    const double width = runs.width(line, reaches);
+    const bool oneLine = reaches && std::fabs(width) < OneLineReach;
+    if (!oneLine) option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    if (oneLine) {
+        layout.createLine();
+    } else {
+        // Pieces of a fixed count of characters, each shaped with the whole
+        // line's context, set one after the other.
+        for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine())
+            piece.setNumColumns(PieceColumns);
+    }
+    layout.endLayout();
+    qint64 glyphs = 0;
+    double offset = 0.0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine piece = layout.lineAt(i);
+        const double baseline = piece.y() + piece.ascent();
+        const double x = piece.x();
+        for (const QGlyphRun& run : piece.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
+                place(*GlyphOutlines::OfGlyph(raw, indexes[g]),
+                    QPointF(positions[g].x() - x + offset, positions[g].y() - baseline));
+            glyphs += indexes.size();
+        }
+        if (oneLine) break;
+        const int start = piece.textStart(), end = start + piece.textLength();
+        offset += std::max(piece.cursorToX(start), piece.cursorToX(end)) - x;
+    }
+    finish();
+    return glyphs;
+}
+
+} // namespace
+
+void AppendPainterPath(PathShape& out, const QPainterPath& qp, float sx, float sy, const Matrix2& m,
+    bool strokes, const QPointF& offset, int elements)
 {
     QList<Vert>& V = out.Verts.list;
     QList<Prim>& P = out.Prims.list;
     int contourStart = -1;
     int current = -1;
-    auto map
-        = [&](const QPainterPath::Element& e) { return m.Map(Point2(float(e.x) * sx, float(e.y) * sy)); };
+    const double dx = offset.x(), dy = offset.y();
+    auto map = [&](const QPainterPath::Element& e) {
+        return m.Map(Point2(float(e.x + dx) * sx, float(e.y + dy) * sy));
+    };
     auto closeContour = [&] {
         if (contourStart < 0) return;
         const int last = int(V.size()) - 1;
@@ -61,7 +203,7 @@ void AppendPainterPath(
             if (strokes && P.last().type == Prim::Line) P.removeLast();
         }
     };
-    const int n = qp.elementCount();
+    const int n = elements < 0 ? qp.elementCount() : std::min(elements, qp.elementCount());
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = qp.elementAt(i);
         switch (e.type) {
@@ -205,25 +347,45 @@ PathShape* TextShape::GetPath()
         // An outline the layout gauge cut short is no outline of the text:
         // it stays to be made, and the reader that set the gauge leaves the
         // text out.
-        if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
+        if (!ImportBudget::LayoutStopped()) SetFlag(OutlineDirty, false);
     }
     return Generated;
 }
 
-void TextShape::AppendGlyph(const QString& glyph, const Matrix2& placement, float sx, float sy, bool shx)
+void TextShape::AppendGlyph(
+    const QString& text, const ShownCharacter& c, const Matrix2& placement, float sx, float sy, bool shx)
 {
+    const QChar glyph = text[c.start];
+    const qint64 drawn = GlyphOutlines::Draws();
+    const qsizetype before = Generated->verts().size();
     if (shx) {
-        const std::unique_ptr<PathShape> g(font.format.RenderText(glyph));
-        g->Transform = Then(Scaling(sx, sy), placement);
-        g->BakeTransform(0);
-        Generated->AppendPath(*g);
+        // The character's strokes as it renders alone, given the placement.
+        const GlyphOutlines::ShxCharacter c = GlyphOutlines::OfShxCharacter(font.format, glyph);
+        const Matrix2 M = Then(Scaling(sx, sy), placement);
+        const bool moves = !M.IsIdentity();
+        const int n = int(Generated->Verts.list.size());
+        for (Vert v : c.strokes->verts()) {
+            if (moves) {
+                v.pos = M.Map(v.pos);
+                v.c0 = M.Map(v.c0);
+                v.c1 = M.Map(v.c1);
+            }
+            Generated->Verts.list.append(v);
+        }
+        for (const Prim& p : c.strokes->prims())
+            Generated->Prims.list.append(Prim { p.type, p.p0 + n, p.p1 + n });
+        Generated->Flags |= BoundsDirty;
+        // The strokes placed, and the bytes a render of them runs (counted
+        // by the render itself when it was made now).
+        ImportBudget::CountLayout(
+            Generated->verts().size() - before, GlyphOutlines::Draws() == drawn ? c.ran : 0);
         return;
     }
-    QPainterPath qp;
-    qp.addText(0, 0, font.font, glyph);
-    const qsizetype before = Generated->verts().size();
-    AppendPainterPath(*Generated, qp, sx, sy, placement, font.hasStrokeContours());
-    TextLayoutGauge::Count(Generated->verts().size() - before, TextLayoutGauge::GlyphSteps);
+    const GlyphOutlines::Outline outline = c.length == 1
+        ? GlyphOutlines::OfCharacter(font.font, glyph)
+        : GlyphOutlines::OfText(font.font, text.mid(c.start, c.length));
+    AppendPainterPath(*Generated, *outline, sx, sy, placement, font.hasStrokeContours());
+    ImportBudget::CountLayout(Generated->verts().size() - before, 0);
 }
 
 // What an outline is made from, besides the text's placement: the displayed
@@ -336,13 +498,13 @@ bool TextShape::LaysOutAs(const TextShape& laidOut)
 void TextShape::ShareLayout(const TextShape& laidOut)
 {
     Regenerate(&laidOut);
-    if (!TextLayoutGauge::Stopping()) SetFlag(OutlineDirty, false);
+    if (!ImportBudget::LayoutStopped()) SetFlag(OutlineDirty, false);
 }
 
 void TextShape::Regenerate(const TextShape* like)
 {
     // Past the gauge, nothing more is laid out.
-    if (TextLayoutGauge::Stopping()) return;
+    if (ImportBudget::LayoutStopped()) return;
     if (FontMissing && BackupPath) {
         delete Generated;
         Generated = static_cast<PathShape*>(BackupPath->Clone(nullptr));
@@ -367,7 +529,7 @@ void TextShape::Regenerate(const TextShape* like)
         Generated->SetLayer(layer);
         inputs = like->laidOutFrom;
     } else {
-        TextLayoutGauge::Laying(Text);
+        ImportBudget::LayingText(Text);
         delete Generated;
         Generated = new PathShape;
         Generated->SetLayer(layer);
@@ -381,7 +543,7 @@ void TextShape::Regenerate(const TextShape* like)
         Generated->Prims.list.squeeze();
     }
     // An outline the gauge cut short is made again next time.
-    laidOutFrom = TextLayoutGauge::Stopping() ? nullptr : inputs;
+    laidOutFrom = ImportBudget::LayoutStopped() ? nullptr : inputs;
     Generated->SetLayer(layer);
 
     Generated->CutOrder = CutOrder;
@@ -432,7 +594,8 @@ void TextShape::LayOutStraight()
     const float sy = ShapeContext::MirrorY() ? k : -k;
     const QStringList lines = DisplayText().split(QLatin1Char('\n'));
     LineCount = int32_t(lines.size());
-    for (int i = 0; i < lines.size() && !TextLayoutGauge::Stopping(); ++i) {
+    const RunMeasure runs(font.font);
+    for (int i = 0; i < lines.size() && !ImportBudget::LayoutStopped(); ++i) {
         float q = 1.0f;
         const Point2 o = LineOrigin(lines[i], i, -1, q);
         if (ArcActive && !BendDistort) {
@@ -444,17 +607,17 @@ void TextShape::LayOutStraight()
         PathShape bent;
         PathShape& line = ArcActive ? bent : *Generated;
         if (font.isShx()) {
+            if (!ImportBudget::CountLayout(0, lines[i].size() * ImportBudget::CharacterSteps)) break;
             const std::unique_ptr<PathShape> g(font.format.RenderText(lines[i]));
             g->Transform = Then(Scaling(q * sx, -sy), Moving(o.x, o.y));
             g->BakeTransform(0);
             line.AppendPath(*g);
         } else {
-            QPainterPath qp;
-            qp.addText(0, 0, font.font, lines[i]);
             const qsizetype before = line.verts().size();
-            AppendPainterPath(line, qp, sx * q, sy, Moving(o.x, o.y), font.hasStrokeContours());
-            if (!TextLayoutGauge::Count(
-                    line.verts().size() - before, lines[i].size() * TextLayoutGauge::GlyphSteps))
+            const qint64 placed = AppendLine(
+                line, font.font, lines[i], runs, sx * q, sy, Moving(o.x, o.y), font.hasStrokeContours());
+            if (!ImportBudget::CountLayout(
+                    line.verts().size() - before, placed * ImportBudget::CharacterSteps))
                 break;
         }
         if (ArcActive) {
@@ -490,13 +653,25 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
     const float Rg = std::fabs(centre.y - origin.y);
     if (!(Rg > 0.0f)) return;
     const float G = std::fabs(origin.y - o - centre.y);
-    const int n = int(line.size());
-    for (int step = 0; step < n; ++step) {
-        const int j = RightToLeft ? n - 1 - step : step;
-        // Each glyph measures the line up to it.
-        if (!TextLayoutGauge::Count(0, j + 1)) return;
-        const float D = float(tm.textWidth(line, j + 1));
-        const float A = (float(tm.charWidth(line[j])) + LetterSpacing / 100.0f * LayoutPixels) * k * q;
+    const QList<ShownCharacter> shown = ShownCharacters(line, font.isShx());
+    const qsizetype n = shown.size();
+    // Where each glyph ends: the width of the line up to it, all in one pass.
+    const std::vector<double> ends = tm.prefixWidths(line);
+    QHash<char16_t, double> advances;
+    for (qsizetype step = 0; step < n; ++step) {
+        const ShownCharacter c = shown[RightToLeft ? n - 1 - step : step];
+        if (!ImportBudget::CountLayout(0, c.length * ImportBudget::CharacterSteps)) return;
+        const float D = float(ends[size_t(c.start + c.length - 1)]);
+        double width = 0.0;
+        if (c.length == 1) {
+            auto advance = advances.constFind(line[c.start].unicode());
+            if (advance == advances.constEnd())
+                advance = advances.insert(line[c.start].unicode(), tm.charWidth(line[c.start]));
+            width = *advance;
+        } else {
+            width = tm.textWidth(line.mid(c.start, c.length)) - font.font.letterSpacing();
+        }
+        const float A = (float(width) + LetterSpacing / 100.0f * LayoutPixels) * k * q;
         float theta = (D * k * q * b - A / 2 * b + start) * f / Rg;
         Point2 anchor;
         if (centre.y < 0.0f) {
@@ -507,11 +682,10 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
         }
         const Matrix2 placement = Then(
             Then(Then(Moving(-A / 2, -o), Rotation(theta * e)), Scaling(f, -1)), Moving(anchor.x, anchor.y));
-        const QString glyph(line[j]);
         if (font.isShx())
-            AppendGlyph(glyph, placement, k, mirrorY ? k : -k, true);
+            AppendGlyph(line, c, placement, k, mirrorY ? k : -k, true);
         else
-            AppendGlyph(glyph, placement, k, mirrorY ? -k : k, false);
+            AppendGlyph(line, c, placement, k, mirrorY ? -k : k, false);
     }
 }
 
@@ -525,7 +699,20 @@ void TextShape::LayOutAlongPath()
     const bool mirrorX = ShapeContext::MirrorX(), mirrorY = ShapeContext::MirrorY();
     const float k = MaxWidthScale() * Height / LayoutPixels;
     QString text = DisplayText();
-    if (RightToLeft) std::reverse(text.begin(), text.end());
+    QList<ShownCharacter> shown = ShownCharacters(text, font.isShx());
+    if (RightToLeft) {
+        // The characters in reverse, each keeping its own code units in order.
+        QString reversed;
+        reversed.reserve(text.size());
+        QList<ShownCharacter> back;
+        back.reserve(shown.size());
+        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+            back.append({ int(reversed.size()), shown[i].length });
+            reversed += QStringView(text).mid(shown[i].start, shown[i].length);
+        }
+        text = reversed;
+        shown = back;
+    }
     const TextMeasure tm(font);
     const float W = float(tm.textWidth(text)) * k;
     const float l = (MaxWidth > 0.0f && W > MaxWidth) ? MaxWidth / W : 1.0f;
@@ -552,11 +739,24 @@ void TextShape::LayOutAlongPath()
         return;
     }
     const float gx = mirrorX ? -k : k, gy = mirrorY ? -k : k;
+    // Where each character ends along the text, all in one pass; the path is
+    // walked once, from each character on to the next.
+    const std::vector<int> ends = tm.runningWidths(text);
+    QHash<char16_t, int> advances;
     float previous = 0.0f;
-    for (int i = 0; i < text.size(); ++i) {
-        if (!TextLayoutGauge::Count(0, i + 1)) break;
-        const float E = float(tm.textWidth(text, i + 1)) * k * l + u;
-        const float F = (float(tm.charWidth(text[i])) + LetterSpacing / 100.0f * LayoutPixels) * k * l / 2;
+    for (const ShownCharacter& c : std::as_const(shown)) {
+        if (!ImportBudget::CountLayout(0, c.length * ImportBudget::CharacterSteps)) break;
+        const float E = float(ends[size_t(c.start + c.length - 1)]) * k * l + u;
+        int width = 0;
+        if (c.length == 1) {
+            auto advance = advances.constFind(text[c.start].unicode());
+            if (advance == advances.constEnd())
+                advance = advances.insert(text[c.start].unicode(), tm.charWidth(text[c.start]));
+            width = *advance;
+        } else {
+            width = tm.textWidth(text.mid(c.start, c.length)) - int(std::lround(font.font.letterSpacing()));
+        }
+        const float F = (float(width) + LetterSpacing / 100.0f * LayoutPixels) * k * l / 2;
         if (!walker->Advance(E - F - previous)) break; // the rest does not fit
         Point2 pos, dir;
         walker->GetPointAndDirection(pos, dir);
@@ -565,12 +765,14 @@ void TextShape::LayOutAlongPath()
         // The layout's rotation turns clockwise; the glyph's x axis follows the path.
         const float angle = std::atan2(dir.y, dir.x) + extra;
         const Matrix2 frame = Then(Then(Rotation(angle), Scaling(fx, fy)), Moving(pos.x, pos.y));
-        caret(frame);
+        // A segment for each code unit, as the caret counts them.
+        for (int unit = 0; unit < c.length; ++unit)
+            caret(frame);
         const Matrix2 placement = Then(Moving(mirrorY ? F : -F, v * fy), frame);
         if (font.isShx())
-            AppendGlyph(QString(text[i]), placement, gx, -gy, true);
+            AppendGlyph(text, c, placement, gx, -gy, true);
         else
-            AppendGlyph(QString(text[i]), placement, gx, gy, false);
+            AppendGlyph(text, c, placement, gx, gy, false);
         if (last) break;
     }
 }
@@ -579,13 +781,20 @@ void TextShape::WeldOutline()
 {
     const auto weld = TextShapeServices::Get().weld;
     if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress
-        || TextLayoutGauge::Stopping())
+        || ImportBudget::LayoutStopped())
         return;
     if (!(std::fabs(Generated->SignedArea(nullptr)) > 0.01f)) return;
-    const double points = double(Generated->verts().size());
-    const double taller = std::max(1.0, double(std::fabs(Height)) / 5.0);
-    if (!TextLayoutGauge::Count(0, qint64(points * points / double(TextLayoutGauge::WeldPairs) * taller)))
-        return;
+    // What the weld makes: a point for each line, and the lines it follows
+    // each curve with, more as the text is taller. A weld that does not fit
+    // what the budget has left is not made: the text keeps the outlines of
+    // its glyphs, as they were placed.
+    const double taller = std::sqrt(std::max(1.0, double(std::fabs(Height)) / 5.0));
+    qint64 curves = 0;
+    for (const Prim& p : Generated->prims())
+        curves += p.type == Prim::Bezier;
+    const qint64 lines = Generated->prims().size() - curves;
+    const double made = double(lines) + double(curves) * double(ImportBudget::LinesPerCurve) * taller;
+    if (!ImportBudget::AffordsWeld(qint64(std::min(made, 1e15)))) return;
     Generated->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 before = Generated->GetBounds();
     Shape* result = weld(*Generated);
@@ -616,18 +825,22 @@ void TextShape::WeldOutline()
         delete result;
     }
     if (!welded) return;
-    // The welded outline is made anew from every point of the glyphs.
-    if (!TextLayoutGauge::Count(welded->verts().size(), Generated->verts().size())) {
+    // The weld's work, and the outline it made anew from every point of the
+    // glyphs.
+    if (!ImportBudget::CountLayout(
+            welded->verts().size(), welded->verts().size() * ImportBudget::WeldSteps)) {
         delete welded;
         return;
     }
     welded->Flags |= BoundsDirty | HullBoundsDirty;
     const Rect2 after = welded->GetBounds();
     if (after.width >= 0.75f * before.width && after.height >= 0.75f * before.height) {
+        ImportBudget::ReleaseLayout(Generated->verts().size());
         delete Generated;
         Generated = welded;
         Generated->SetLayer(layer);
     } else {
+        ImportBudget::ReleaseLayout(welded->verts().size());
         delete welded;
     }
 }

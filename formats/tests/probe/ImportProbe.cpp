@@ -22,9 +22,10 @@
 // shx_fonts (the SHX fonts loaded), cpu_ms (the font load, the reading and
 // the steps after it), peak_bytes, base_bytes (what the process held before
 // the reading), budget_peak (the most the import's budget held at once),
-// nonfinite (coordinates left that are not finite), outcome (ok,
-// out-of-memory, exception); then the result is moved by (10, 10) and
-// "moved DX DY" says how far its bounds went.
+// budget_work (the work it spent, of its bound), nonfinite (coordinates
+// left that are not finite), outcome (ok, out-of-memory, exception); then
+// the result is moved by (10, 10) and "moved DX DY" says how far its bounds
+// went.
 
 #include "FormatsTestSupport.h"
 
@@ -38,8 +39,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/ShxFontLibrary.h"
-#include "shapes/text/TextLayoutGauge.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/ProcessBounds.h"
 
@@ -104,7 +105,7 @@ qint64 NonFinite(Shape* root)
 Shape* PasteText(const QByteArray& data, RecordingReporter& reporter)
 {
     const QString pasted = QString::fromUtf8(data);
-    if (pasted.size() > TextShape::MaxLength) {
+    if (TextShape::ShownLength(pasted) > TextShape::MaxLength) {
         reporter.ShowCritical(QStringLiteral("Paste"), QStringLiteral("longer than a text may be"));
         return nullptr;
     }
@@ -115,7 +116,7 @@ Shape* PasteText(const QByteArray& data, RecordingReporter& reporter)
                                        : registry.shxFont(shx.entries.first()->key);
     text->Height = 10.0f;
     text->SetText(pasted);
-    if (!LayOutPastedText(*text)) {
+    if (LayOutPastedText(*text) == PastedLayout::TooCostly) {
         reporter.ShowCritical(QStringLiteral("Paste"), QStringLiteral("laid out, more than a text may hold"));
         return nullptr;
     }
@@ -153,9 +154,13 @@ int main(int argc, char** argv)
     ScopedLayerTable layers;
     ScopedPreferences prefs;
     // The window's text services and font registry: texts weld and find
-    // their fonts as they do there.
+    // their fonts as they do there. QM_PROBE_FONT names the font the texts
+    // are laid out in where theirs is not installed (the walker gives the
+    // costliest the machine has): the default font of the preferences.
     InstallTextShapeGeometry();
     FontRegistry::Instance().addSystemFamilies();
+    if (const QString font = qEnvironmentVariable("QM_PROBE_FONT"); !font.isEmpty())
+        prefs->DefaultFontName = font;
 
     const QString path = QString::fromLocal8Bit(argv[1]);
     QFile file(path);
@@ -233,6 +238,8 @@ int main(int argc, char** argv)
     std::printf("peak_bytes %lld\n", static_cast<long long>(peak));
     std::printf("base_bytes %lld\n", static_cast<long long>(base));
     std::printf("budget_peak %lld\n", static_cast<long long>(budget.Peak()));
+    std::printf("budget_work %lld of %lld\n", static_cast<long long>(budget.Work()),
+        static_cast<long long>(budget.WorkLimit()));
     for (const RecordingReporter::Message& m : reporter.messages)
         std::printf("message %s\t%s\t%s\n", m.warning ? "warning" : "critical", OneLine(m.title).constData(),
             OneLine(m.text).constData());

@@ -1,6 +1,7 @@
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/LeaveOutShapes.h"
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
@@ -10,72 +11,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-thread_local TextLayoutGauge* current = nullptr;
-
-} // namespace
-
-TextLayoutGauge::TextLayoutGauge()
-    : previous(current)
-{
-    current = this;
-}
-
-TextLayoutGauge::~TextLayoutGauge()
-{
-    if (current == this) current = previous;
-}
-
-bool TextLayoutGauge::Count(qint64 points, qint64 steps)
-{
-    TextLayoutGauge* gauge = current;
-    if (!gauge) return true;
-    if (gauge->stopped) return false;
-    if (!gauge->Take(points, steps)) gauge->stopped = true;
-    return !gauge->stopped;
-}
-
-bool TextLayoutGauge::Stopping()
-{
-    return current && current->stopped;
-}
-
-void TextLayoutGauge::Laying(const QString& text)
-{
-    TextLayoutGauge* gauge = current;
-    if (!gauge || gauge->granted >= MaxAllowance || text.isEmpty()) return;
-    if (gauge->seen.contains(text.constData())) return;
-    gauge->seen.insert(text.constData());
-    const qint64 bytes = std::min(MaxAllowance - gauge->granted, qint64(text.size()) * BytesPerCharacter);
-    gauge->granted += bytes;
-    gauge->Grant(bytes);
-}
-
-TextLayoutLimit::TextLayoutLimit(qint64 bytesRead)
-    : maxPoints((BaseBytes + BytesPerByte * std::max<qint64>(bytesRead, 0)) / PointBytes)
-    , maxSteps(BaseSteps + StepsPerByte * std::max<qint64>(bytesRead, 0))
-{
-}
-
-TextLayoutLimit::TextLayoutLimit(qint64 maxPoints, qint64 maxSteps)
-    : maxPoints(maxPoints)
-    , maxSteps(maxSteps)
-{
-}
-
-bool TextLayoutLimit::Take(qint64 morePoints, qint64 moreSteps)
-{
-    points += morePoints;
-    steps += moreSteps;
-    return points <= maxPoints && steps <= maxSteps;
-}
-
-TextLayoutGauge* TextLayoutGauge::Current()
-{
-    return current;
-}
 
 TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& steps)
 {
@@ -89,11 +24,10 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
             Shape* s = pending.back();
             pending.pop_back();
             if (s->GetType() == ShapeType::Text) {
-                // A text that is to follow a path not linked yet is laid out
-                // once it is.
-                const bool waits = s->HasFlag(Shape::UsesShape) && !s->LinkedShape();
-                if (s->HasFlag(Shape::OutlineDirty) && !waits)
-                    texts.emplace_back(static_cast<TextShape*>(s), root);
+                // The readers link a text to its path before its layout: one
+                // whose path is not there (a damaged file) is laid out as it
+                // will be drawn, within the bound.
+                if (s->HasFlag(Shape::OutlineDirty)) texts.emplace_back(static_cast<TextShape*>(s), root);
             } else if (s->GetType() == ShapeType::Group) {
                 // Pushed last to first: the walk takes them in order.
                 const size_t at = pending.size();
@@ -105,8 +39,9 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
     }
     const qint64 total = qint64(texts.size());
     // The texts laid out so far, by their stored text: a copy of one takes
-    // its outline instead of drawing the same glyphs again, and counts its
-    // points as its own.
+    // its outline instead of drawing the same glyphs again (its points are
+    // the other's until one of them changes), and costs the characters it
+    // shows.
     QHash<QString, TextShape*> laidOut;
     size_t laid = 0;
     for (; laid < texts.size(); ++laid) {
@@ -114,12 +49,13 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
         TextShape* text = texts[laid].first;
         TextShape* like = laidOut.value(text->Text);
         if (like && text->LaysOutAs(*like)) {
-            if (!TextLayoutGauge::Count(like->Generated->verts().size(), 0)) break;
+            if (!ImportBudget::CountLayout(0, qint64(text->Text.size()) * ImportBudget::CharacterSteps))
+                break;
             text->ShareLayout(*like);
             continue;
         }
         text->GetPath();
-        if (TextLayoutGauge::Stopping()) break;
+        if (ImportBudget::LayoutStopped()) break;
         if (text->Generated && !text->HasFlag(Shape::OutlineDirty)) laidOut.insert(text->Text, text);
     }
     left.texts = total - qint64(laid);
@@ -152,9 +88,16 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
     return left;
 }
 
-bool LayOutPastedText(TextShape& text)
+PastedLayout LayOutPastedText(TextShape& text)
 {
-    TextLayoutLimit limit(text.Text.size());
+    // A text the user pastes, one text asked for, may take four times the
+    // work of a file's texts beside their reading: the weld of a line of
+    // 10,000 characters a text tool's height tall.
+    ImportBudget budget({}, text.Text.size());
+    budget.SetLimits(budget.MemoryLimit(), 4 * ImportBudget::BaseWork);
+    budget.AddText(text.Text.size());
+    const ImportBudget::Counting counting(budget);
     text.GetPath();
-    return !limit.Stopped();
+    if (budget.Stopped()) return PastedLayout::TooCostly;
+    return budget.UnweldedTexts() > 0 ? PastedLayout::Unwelded : PastedLayout::Whole;
 }

@@ -1,7 +1,7 @@
-// Text layout within a reader's bounds: glyphs counted as they are drawn,
+// Text layout within a reader's budget: glyphs counted as they are drawn,
 // the texts past the bound left out of their tree, copies taking the
-// outline laid out once, and an outline kept while nothing it is made from
-// changes.
+// outline laid out once, a weld that does not fit left unmade, and an
+// outline kept while nothing it is made from changes.
 
 #include "ShapeTestSupport.h"
 #include "ShxTestFont.h"
@@ -9,8 +9,9 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "shapes/GroupShape.h"
+#include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
-#include "shapes/text/TextLayoutGauge.h"
+#include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,16 @@ TextShape* SansText(const QString& text)
     return Text(text, font);
 }
 
+// A budget of points (each PointBytes) and steps, for tests.
+struct Budget
+{
+    Budget(qint64 points, qint64 steps) { budget.SetLimits(points * ImportBudget::PointBytes, steps); }
+    qint64 Points() const { return budget.Held() / ImportBudget::PointBytes; }
+
+    ImportBudget budget;
+    ImportBudget::Counting counting { budget };
+};
+
 class TextLayout : public ::testing::Test
 {
 protected:
@@ -58,33 +69,37 @@ protected:
 
 } // namespace
 
-// The gauge hears of every glyph as it is drawn: a text in a font whose
+// The budget hears of every glyph as it is drawn: a text in a font whose
 // glyph runs long stops where the bound is, unfinished, and is laid out
-// again once no gauge counts.
+// again once no budget counts; the stop is the texts' doing.
 TEST_F(TextLayout, GlyphsAreCountedAsTheyAreDrawn)
 {
     std::unique_ptr<TextShape> shx(Text(QStringLiteral("XXXXXXXXXX"), LongStrokeFont(1000)));
     std::unique_ptr<TextShape> sans(SansText(QStringLiteral("one\ntwo\nthree")));
     {
-        TextLayoutLimit limit(3500, 1'000'000);
+        Budget limit(3500, 1'000'000);
         shx->GetPath();
-        EXPECT_TRUE(limit.Stopped());
+        EXPECT_TRUE(limit.budget.Stopped());
+        EXPECT_TRUE(limit.budget.StoppedByTexts());
         EXPECT_TRUE(shx->HasFlag(Shape::OutlineDirty)) << "an unfinished outline stays to be made";
         EXPECT_LE(shx->Generated->verts().size(), 4500) << "the layout went on past the bound";
         EXPECT_LE(limit.Points(), 4500);
     }
     {
-        // The measure of a line runs its glyphs: the steps bound stops it.
-        TextLayoutLimit limit(1'000'000, 5000);
+        // The measure of a line runs its glyphs: the work bound stops it.
+        Budget limit(1'000'000, 5000);
         shx->GetPath();
-        EXPECT_TRUE(limit.Stopped());
-        EXPECT_LE(limit.Steps(), 7000);
+        EXPECT_TRUE(limit.budget.Stopped());
+        EXPECT_EQ(limit.budget.Reason(), ImportBudget::Stop::Work);
+        EXPECT_LE(limit.budget.Work(), 7000);
+        EXPECT_TRUE(limit.budget.Message(0).contains(QStringLiteral("texts")))
+            << limit.budget.Message(0).toStdString();
     }
     {
         // A system font is counted line by line.
-        TextLayoutLimit limit(40, 1'000'000);
+        Budget limit(40, 1'000'000);
         sans->GetPath();
-        EXPECT_TRUE(limit.Stopped());
+        EXPECT_TRUE(limit.budget.Stopped());
     }
     shx->GetPath();
     EXPECT_FALSE(shx->HasFlag(Shape::OutlineDirty));
@@ -99,13 +114,13 @@ TEST_F(TextLayout, OwnCharactersGrantOutlineCopiesNone)
     std::unique_ptr<TextShape> first(SansText(QStringLiteral("IIIIIIIIII")));
     std::unique_ptr<TextShape> copy(static_cast<TextShape*>(first->Clone(nullptr)));
     copy->Height = 20;
-    TextLayoutLimit limit(0, 1'000'000);
-    const qint64 granted = 10 * TextLayoutGauge::BytesPerCharacter / TextLayoutGauge::PointBytes;
+    Budget limit(0, 1'000'000);
+    const qint64 granted = 10 * ImportBudget::BytesPerCharacter;
     first->GetPath();
-    EXPECT_EQ(limit.MaxPoints(), granted);
-    EXPECT_FALSE(limit.Stopped()) << "ten glyphs fit what ten characters grant";
+    EXPECT_EQ(limit.budget.MemoryLimit(), granted);
+    EXPECT_FALSE(limit.budget.Stopped()) << "ten glyphs fit what ten characters grant";
     copy->GetPath();
-    EXPECT_EQ(limit.MaxPoints(), granted);
+    EXPECT_EQ(limit.budget.MemoryLimit(), granted);
 }
 
 // Once the gauge says stop, the text it stopped and every later one leave
@@ -132,7 +147,7 @@ TEST_F(TextLayout, TextsPastTheBoundLeaveTheirTree)
     TextShape* alone = Text(QStringLiteral("X"), font);
     std::unique_ptr<Shape> aloneOwned(alone);
 
-    TextLayoutLimit limit(1500, 1'000'000);
+    Budget limit(1500, 1'000'000);
     QList<qint64> told;
     const TextsLeftOut left
         = LayOutTexts({ root, alone }, { {}, [&told](qint64 done, qint64 total) { told << done << total; } });
