@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,21 @@ public:
     // The bytes the tree holds now.
     qint64 Bytes() const { return bytes; }
 
+    // What the reading left out, as reading it would have taken more work
+    // than the import may spend (XmlReadingGauge): elements whose start
+    // tags hold too many attributes, with what they hold, entity
+    // references, and the attribute defaults the document type declares.
+    struct LeftOut
+    {
+        qint64 elements = 0;
+        qint64 mostAttributes = 0;
+        // The line of the first element left out.
+        int firstLine = 0;
+        qint64 references = 0;
+        bool defaults = false;
+    };
+    const LeftOut& ReadingLeftOut() const { return leftOut; }
+
 private:
     friend class SvgNode;
     friend class SvgElement;
@@ -190,6 +206,9 @@ private:
     // Element and attribute names as written, and after their last ":".
     QList<QString> names;
     QList<QString> localNames;
+    // Each name's place in names, found by hash however many distinct names
+    // a document has; the keys are views of the names' own text.
+    QHash<QStringView, qint32> nameIndex;
     QStringList comments;
     qint32 root = -1;
     QString error;
@@ -197,4 +216,5 @@ private:
     int errorColumn = 0;
     ImportBudget* budget = nullptr;
     qint64 bytes = 0;
+    LeftOut leftOut;
 };
