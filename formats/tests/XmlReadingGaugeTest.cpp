@@ -4,13 +4,17 @@
 // inside comments, sections and instructions) and every declared default
 // for every tag and attribute; and what it takes out where that costs more
 // than is left.
+#include "FormatsTestSupport.h"
+
 #include "formats/registry/XmlReadingGauge.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -122,6 +126,60 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
     EXPECT_EQ(r.work, 0);
     EXPECT_TRUE(ReadAttributes(r.bytes, QStringLiteral("g")).isEmpty());
     EXPECT_EQ(ReadAttributes(defaults, QStringLiteral("g")).size(), 2);
+}
+
+QByteArray Fixture(const QString& name)
+{
+    QFile file(QStringLiteral(QM_TEST_DATA_DIR "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// Readers that read a file whole or not at all refuse one whose markup
+// would cost more than the import may spend, with the line and the count
+// of the tag that would; the same file without the attributes imports.
+TEST(XmlReadingGauge, ReadersOfWholeFilesRefuseOneThatCostsTooMuch)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    QByteArray attributes;
+    for (int i = 0; i < 60'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    const QByteArray model
+        = "<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources><object id=\"1\" "
+          "type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" "
+          "y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle "
+          "v1=\"0\" v2=\"1\" v3=\"2\"/></triangles></mesh></object></resources><build><item "
+          "objectid=\"1\"/></build></model>";
+    struct Case
+    {
+        const char* extension;
+        QByteArray file;
+        QByteArray root;
+        std::function<QByteArray(const QByteArray&)> pack;
+        int line;
+    };
+    const auto same = [](const QByteArray& text) { return text; };
+    const Case cases[] = {
+        { "amf", Fixture(QStringLiteral("mesh/cube.amf")), "<amf", same, 2 },
+        { "3mf", model, "<model", [](const QByteArray& text) { return ThreeMfPackage(text); }, 1 },
+        { "scpro2", Fixture(QStringLiteral("project/drawing.scpro2")), "<SignCut", same, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString extension = QString::fromLatin1(c.extension);
+        EXPECT_TRUE(ImportAs(extension, c.pack(c.file)).shape);
+        QByteArray costly = c.file;
+        const qsizetype root = costly.indexOf(c.root);
+        ASSERT_GE(root, 0);
+        costly.insert(root + c.root.size(), attributes);
+        const ImportResult r = ImportAs(extension, c.pack(costly));
+        EXPECT_FALSE(r.shape);
+        ASSERT_EQ(r.messages.size(), 1);
+        const std::string text = r.messages[0].text.toStdString();
+        EXPECT_NE(text.find("on line " + std::to_string(c.line) + " holds 600"), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was imported."), std::string::npos) << text;
+    }
 }
 
 } // namespace
