@@ -561,8 +561,8 @@ Rows SvgRows()
             attributes += " data-a" + n + "=\"1\"";
             declarations += " xmlns:p" + n + "=\"urn:p" + n + "\"";
         }
-        for (int i = 0; i < 400; ++i)
-            tag += " a" + QByteArray::number(i) + "='1'";
+        for (int i = 0; i < 600; ++i)
+            tag += " " + QByteArray(1, char('a' + i / 26)) + char('a' + i % 26) + "=''";
         for (int i = 0; i < 40'000; ++i)
             defaults += "<!ATTLIST q d" + QByteArray::number(i) + " CDATA 'x'>\n";
         const auto withDoctype = [](const QByteArray& subset, const QByteArray& svg) {
@@ -574,8 +574,8 @@ Rows SvgRows()
             { "one element of 100,000 attributes", Svg("<line x2=\"100\"" + attributes + "/>" + line) });
         rows.append({ "100,000 namespace declarations on one group",
             Svg("<g" + declarations + ">" + line + "</g>" + line) });
-        rows.append({ "an entity's element of 400 attributes referred to 20,000 times",
-            withDoctype("<!ENTITY e \"<g" + tag + "/>\">\n", Svg(Repeat("&e;", 20'000) + line)) });
+        rows.append({ "an entity's element of 600 attributes referred to 40,000 times",
+            withDoctype("<!ENTITY e \"<g" + tag + "/>\">\n", Svg(Repeat("&e;", 40'000) + line)) });
         rows.append({ "40,000 attribute defaults and 40,000 elements",
             withDoctype(defaults, Svg(Repeat("<g/>", 40'000) + line)) });
     }
@@ -759,12 +759,12 @@ Rows ThreeMfRows()
     Rows rows { { "objects made of the next, 100,000 deep",
         ThreeMfPackage("<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources>" + resources
             + "</resources><build><item objectid=\"1\"/></build></model>") } };
-    // A model element of 60,000 attributes, within the longest tag a part
+    // A model element of 100,000 attributes, within the longest tag a part
     // may hold.
     QByteArray attributes;
-    for (int i = 0; i < 60'000; ++i)
-        attributes += " a" + QByteArray::number(i) + "=\"1\"";
-    rows.append({ "a model element of 60,000 attributes",
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i, 36) + "=\"\"";
+    rows.append({ "a model element of 100,000 attributes",
         ThreeMfPackage("<?xml version=\"1.0\"?><model unit=\"millimeter\"" + attributes
             + "><resources><object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/>"
               "<vertex x=\"1\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles>"

@@ -280,12 +280,13 @@ QByteArray Attributes(int n, const QByteArray& prefix = "data-a", const QByteArr
     return SvgHead + Group(n, prefix, value) + Square + "</svg>";
 }
 
-// An entity holding one element of n attributes, referred to refs times.
+// An entity holding one element of n attributes (of names two letters
+// long, up to 676), referred to refs times.
 QByteArray EntityAttributes(int n, int refs)
 {
     QByteArray tag = "<g";
     for (int i = 0; i < n; ++i)
-        tag += " a" + QByteArray::number(i) + "='1'";
+        tag += " " + QByteArray(1, char('a' + i / 26)) + char('a' + i % 26) + "=''";
     return "<?xml version='1.0'?>\n<!DOCTYPE svg [\n<!ENTITY e \"" + tag + "/>\">\n]>\n" + SvgHead
         + QByteArray("&e;").repeated(refs) + Square + "</svg>";
 }
@@ -343,8 +344,8 @@ TEST(SvgTree, ReadingGrowsWithTheDocumentNotItsSquare)
         { "namespace declarations of one element", Attributes(4'000, "xmlns:p", "urn:p"),
             Attributes(40'000, "xmlns:p", "urn:p") },
         // The document hardly grows: the entity's element does.
-        { "an entity's attributes, referred to 20,000 times", EntityAttributes(40, 20'000),
-            EntityAttributes(400, 20'000) },
+        { "an entity's attributes, referred to 2,000 times", EntityAttributes(30, 2'000),
+            EntityAttributes(600, 2'000) },
         { "attribute defaults and elements", Defaults(2'000), Defaults(20'000) },
     };
     for (const Case& c : cases) {
