@@ -475,7 +475,8 @@ template<class Unit> struct Gauged
     std::vector<Cut> cuts;
     qint64 references = 0;
     bool defaults = false;
-    qint64 work = 0;
+    // The reader's steps, with what was taken out.
+    qint64 steps = 0;
 };
 
 // The two walks of the content: the first counts what the whole document
@@ -554,7 +555,7 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
     Gauged<Unit> out;
     // What fits is read as it is.
     if (total.Work(defaults) <= left) {
-        out.work = total.Work(defaults);
+        out.steps = total.Work(defaults);
         return out;
     }
     // Defaults that would take half of what is left go, and with them
@@ -582,8 +583,8 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
             Cost cost;
             cost.AddTag(attributes);
             const qint64 work = cost.Work(defaults);
-            if (attributes < XmlReadingGauge::FewAttributes || Sum(out.work, work) <= left) {
-                out.work = Sum(out.work, work);
+            if (attributes < XmlReadingGauge::FewAttributes || Sum(out.steps, work) <= left) {
+                out.steps = Sum(out.steps, work);
                 return;
             }
             // The mark needs its room among the line ends kept in place.
@@ -591,20 +592,20 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
             for (qsizetype i = begin; i < end; ++i)
                 lineEnds += LineEnd(s[i]);
             if (end - begin < markerSize + lineEnds) {
-                out.work = Sum(out.work, work);
+                out.steps = Sum(out.steps, work);
                 return;
             }
             out.cuts.push_back({ begin, end, attributes });
             Cost marked;
             marked.AddTag(1);
-            out.work = Sum(out.work, marked.Work(defaults));
+            out.steps = Sum(out.steps, marked.Work(defaults));
         }
         void Reference(qsizetype begin, qsizetype end, const QString& name)
         {
             if (Predefined(name)) return;
             const qint64 work = declarations.GeneralCost(name).Work(defaults);
-            if (Sum(out.work, work) <= left) {
-                out.work = Sum(out.work, work);
+            if (Sum(out.steps, work) <= left) {
+                out.steps = Sum(out.steps, work);
                 return;
             }
             out.cuts.push_back({ begin, end, -1 });
@@ -701,7 +702,8 @@ template<class Unit> QString MarkerFor(const Unit* s, qsizetype n)
 // them: a line feed, a carriage return, or both together).
 template<class Unit> void Tell(XmlReadingGauge::Result& result, const Unit* s, const Gauged<Unit>& gauged)
 {
-    result.work = gauged.work;
+    result.steps = gauged.steps;
+    result.work = (gauged.steps + XmlReadingGauge::StepsPerWork - 1) / XmlReadingGauge::StepsPerWork;
     result.references = gauged.references;
     result.defaults = gauged.defaults;
     for (const Cut& cut : gauged.cuts) {
@@ -746,7 +748,7 @@ QString XmlReadingGauge::Refusal(const QByteArray& document, ImportBudget* budge
 XmlReadingGauge::Result XmlReadingGauge::Gauge(const QByteArray& document, qint64 workLeft)
 {
     Result result;
-    const qint64 left = std::max<qint64>(workLeft, 0);
+    const qint64 left = Product(std::max<qint64>(workLeft, 0), StepsPerWork);
     const std::optional<QStringConverter::Encoding> detected
         = QStringConverter::encodingForData(document, char16_t('<'));
     const QByteArray declared = DeclaredEncoding(document);

@@ -28,6 +28,11 @@ public:
     // Elements of fewer attributes are never marked: what their tags cost
     // grows with the document, as the import's work does.
     static constexpr qint64 FewAttributes = 8;
+    // The reader's steps (a comparison of two attributes, a default given
+    // its turn at a tag or attribute) that make one unit of the import's
+    // work: some 5 ns each, so that the steps a small file's work pays for
+    // take the reader well under a second.
+    static constexpr qint64 StepsPerWork = 8;
 
     struct Result
     {
@@ -49,7 +54,9 @@ public:
         qint64 references = 0;
         // The declared attribute defaults were taken out.
         bool defaults = false;
-        // The work the reading costs, as counted, with what was taken out.
+        // The reader's steps, as counted with what was taken out, and the
+        // import's work they make.
+        qint64 steps = 0;
         qint64 work = 0;
     };
 

@@ -344,8 +344,8 @@ TEST(SvgTree, ReadingGrowsWithTheDocumentNotItsSquare)
         { "namespace declarations of one element", Attributes(4'000, "xmlns:p", "urn:p"),
             Attributes(40'000, "xmlns:p", "urn:p") },
         // The document hardly grows: the entity's element does.
-        { "an entity's attributes, referred to 2,000 times", EntityAttributes(30, 2'000),
-            EntityAttributes(600, 2'000) },
+        { "an entity's attributes, referred to 20,000 times", EntityAttributes(30, 20'000),
+            EntityAttributes(600, 20'000) },
         { "attribute defaults and elements", Defaults(2'000), Defaults(20'000) },
     };
     for (const Case& c : cases) {

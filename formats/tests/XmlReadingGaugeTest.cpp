@@ -41,7 +41,7 @@ TEST(XmlReadingGauge, CountsEveryPairAndDefaultTheReaderWillTake)
     {
         const char* label;
         QByteArray bytes;
-        qint64 work;
+        qint64 steps;
     };
     QStringEncoder utf16(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
     const QByteArray plain = "<svg a='1' b='2' c='3'><g x='1' y='2'/></svg>";
@@ -72,7 +72,9 @@ TEST(XmlReadingGauge, CountsEveryPairAndDefaultTheReaderWillTake)
     };
     for (const Case& c : cases) {
         const XmlReadingGauge::Result r = XmlReadingGauge::Gauge(c.bytes, Plenty);
-        EXPECT_EQ(r.work, c.work) << c.label;
+        EXPECT_EQ(r.steps, c.steps) << c.label;
+        EXPECT_EQ(r.work, (c.steps + XmlReadingGauge::StepsPerWork - 1) / XmlReadingGauge::StepsPerWork)
+            << c.label;
         EXPECT_FALSE(r.changed) << c.label;
     }
 }
@@ -95,12 +97,13 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
 {
     const QByteArray tags
         = "<svg>\n" + Tag(20) + "\n" + Tag(3) + Tag(20).replace(" a5=", "\n a5=") + "\n</svg>";
-    XmlReadingGauge::Result r = XmlReadingGauge::Gauge(tags, 200);
+    // 200 steps left.
+    XmlReadingGauge::Result r = XmlReadingGauge::Gauge(tags, 200 / XmlReadingGauge::StepsPerWork);
     ASSERT_TRUE(r.changed);
     EXPECT_EQ(r.elements, 1) << "the first fits, the third does not";
     EXPECT_EQ(r.mostAttributes, 20);
     EXPECT_EQ(r.firstLine, 3);
-    EXPECT_EQ(r.work, 190 + 3 + 0);
+    EXPECT_EQ(r.steps, 190 + 3 + 0);
     EXPECT_EQ(r.bytes.size(), tags.size());
     EXPECT_EQ(r.bytes.count('\n'), tags.count('\n'));
     EXPECT_EQ(ReadAttributes(r.bytes, QStringLiteral("g"), 0).size(), 20);
@@ -109,10 +112,10 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
     EXPECT_EQ(marked.value(r.marker), u"20");
 
     const QByteArray entity = Doctype("<!ENTITY e \"" + Tag(20) + "\">", "<svg>&e;&e;&e;</svg>");
-    r = XmlReadingGauge::Gauge(entity, 400);
+    r = XmlReadingGauge::Gauge(entity, 400 / XmlReadingGauge::StepsPerWork);
     ASSERT_TRUE(r.changed);
     EXPECT_EQ(r.references, 1);
-    EXPECT_EQ(r.work, 2 * 190);
+    EXPECT_EQ(r.steps, 2 * 190);
     EXPECT_EQ(r.bytes.size(), entity.size());
     EXPECT_TRUE(ReadAttributes(r.bytes, QStringLiteral("g"), 1).size() == 20);
     EXPECT_TRUE(ReadAttributes(r.bytes, QStringLiteral("g"), 2).isEmpty());
@@ -120,10 +123,10 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
     const QByteArray defaults
         = Doctype("<!ENTITY % p \"<!ATTLIST g b CDATA 'x'>\">\n<!ATTLIST g a CDATA 'x'>%p;",
             "<svg>" + QByteArray("<g/>").repeated(100) + "</svg>");
-    r = XmlReadingGauge::Gauge(defaults, 150);
+    r = XmlReadingGauge::Gauge(defaults, 144 / XmlReadingGauge::StepsPerWork);
     ASSERT_TRUE(r.changed);
     EXPECT_TRUE(r.defaults);
-    EXPECT_EQ(r.work, 0);
+    EXPECT_EQ(r.steps, 0);
     EXPECT_TRUE(ReadAttributes(r.bytes, QStringLiteral("g")).isEmpty());
     EXPECT_EQ(ReadAttributes(defaults, QStringLiteral("g")).size(), 2);
 }
