@@ -62,9 +62,50 @@ struct Cost
         attributes = Sum(attributes, n);
         pairs = Sum(pairs, Pairs(n));
     }
-    // With defaults declared, every tag and every attribute of it gets a
-    // turn at each.
-    qint64 Work(qint64 defaults) const { return Sum(pairs, Product(defaults, Sum(tags, attributes))); }
+};
+
+// The reader's steps of making one attribute from a default, and of the
+// tree keeping it: some 30 comparisons' time.
+constexpr qint64 MadeAttributeSteps = 32;
+
+// The attribute defaults the document type declares. Every start tag gives
+// each definition a turn; one with a value for the tag's element then
+// looks for its attribute among the tag's and, not finding it, is made an
+// attribute of its own. Definitions that parameter entities declare, and
+// every definition for a tag inside an entity, are counted as if they
+// named the tag's element.
+struct Defaults
+{
+    qint64 definitions = 0;
+    // Definitions with a value: those of the subset itself by element, and
+    // all those of parameter entities.
+    QHash<QString, qint64> valuedFor;
+    qint64 valuedAnywhere = 0;
+    qint64 valued = 0;
+
+    // The steps of a start tag of n attributes of the element name (asked
+    // for only when the subset gives an element a default).
+    template<class Name> qint64 Tag(qint64 n, const Name& name) const
+    {
+        if (definitions == 0) return 0;
+        const qint64 valuedHere = Sum(valuedFor.isEmpty() ? 0 : valuedFor.value(name()), valuedAnywhere);
+        return Sum(definitions, Product(valuedHere, Sum(n, MadeAttributeSteps)));
+    }
+    // The steps of what an entity holds.
+    qint64 Content(const Cost& cost) const
+    {
+        if (definitions == 0) return 0;
+        return Sum(Product(definitions, cost.tags),
+            Product(valued, Sum(cost.attributes, Product(MadeAttributeSteps, cost.tags))));
+    }
+};
+
+// What a parameter entity's text declares, the entities it refers to
+// included.
+struct DeclaredDefaults
+{
+    qint64 definitions = 0;
+    qint64 valued = 0;
 };
 
 bool Blank(uint c)
@@ -214,18 +255,26 @@ qsizetype WalkSubset(const Unit* s, qsizetype from, qsizetype n, Visit& visit)
         const qsizetype end = DeclarationEnd(s, i + 2, n);
         if (end < 0) return -1;
         if (StartsWith(s, i, n, "<!ATTLIST")) {
-            qint64 definitions = 0;
-            for (qsizetype k = i + 9; k < end; ++k) {
+            qsizetype k = i + 9;
+            while (k < end && Blank(s[k]))
+                ++k;
+            const qsizetype elementBegin = k;
+            while (k < end && !Blank(s[k]))
+                ++k;
+            const QString element = Name(s, elementBegin, k);
+            qint64 definitions = 0, valued = 0;
+            for (; k < end; ++k) {
                 if (s[k] == '"' || s[k] == '\'') {
                     k = Find(s, k + 1, end, s[k]);
                     ++definitions;
+                    ++valued;
                     if (k < 0) break;
                 } else if (s[k] == '#'
                     && (StartsWith(s, k, end, "#REQUIRED") || StartsWith(s, k, end, "#IMPLIED"))) {
                     ++definitions;
                 }
             }
-            visit.Attlist(i, end + 1, definitions);
+            visit.Attlist(i, end + 1, element, definitions, valued);
         } else if (StartsWith(s, i, n, "<!ENTITY")) {
             qsizetype k = i + 8;
             while (k < end && Blank(s[k]))
@@ -323,7 +372,7 @@ template<class Unit, class Visit> bool WalkContent(const Unit* s, qsizetype n, V
                 if (!Blank(c)) last = i;
             }
             if (i >= n) return false;
-            visit.Tag(nameEnd, last >= nameEnd && s[last] == '/' ? last : i, attributes);
+            visit.Tag(lt + 1, nameEnd, last >= nameEnd && s[last] == '/' ? last : i, attributes);
             next = i + 1;
         }
         if (next < 0) return false;
@@ -352,7 +401,7 @@ struct Entity
     Cost own;
     QList<QString> references;
     Cost total;
-    qint64 defaults = 0;
+    DeclaredDefaults defaults;
 };
 
 // The declarations found so far, the first of each name holding, as the
@@ -375,29 +424,35 @@ struct Declarations
     // The defaults a parameter entity declares where it is referred to,
     // with those of the ones it refers to; its declarations of entities
     // take effect at its first reference.
-    qint64 ParameterDefaults(const QString& name, int depth)
+    DeclaredDefaults ParameterDefaults(const QString& name, int depth)
     {
         auto found = parameters.find(name);
-        if (found == parameters.end() || found->external || found->state == Entity::Walking) return 0;
+        if (found == parameters.end() || found->external || found->state == Entity::Walking) return {};
         if (found->state == Entity::Done) return found->defaults;
-        if (depth > MaxNesting) return Saturated;
+        if (depth > MaxNesting) return { Saturated, Saturated };
         found->state = Entity::Walking;
         const QString text = found->text;
         struct Inner
         {
             Declarations& declarations;
             int depth;
-            qint64 defaults = 0;
-            void Attlist(qsizetype, qsizetype, qint64 definitions) { defaults = Sum(defaults, definitions); }
+            DeclaredDefaults defaults;
+            void Attlist(qsizetype, qsizetype, const QString&, qint64 definitions, qint64 valued)
+            {
+                defaults.definitions = Sum(defaults.definitions, definitions);
+                defaults.valued = Sum(defaults.valued, valued);
+            }
             void ParameterReference(qsizetype, qsizetype, const QString& name)
             {
-                defaults = Sum(defaults, declarations.ParameterDefaults(name, depth + 1));
+                const DeclaredDefaults inner = declarations.ParameterDefaults(name, depth + 1);
+                defaults.definitions = Sum(defaults.definitions, inner.definitions);
+                defaults.valued = Sum(defaults.valued, inner.valued);
             }
             void Entity(bool parameter, const QString& name, const QString& text, bool external)
             {
                 declarations.Declare(parameter, name, text, external);
             }
-        } inner { *this, depth };
+        } inner { *this, depth, {} };
         WalkSubset(reinterpret_cast<const char16_t*>(text.constData()), 0, text.size(), inner);
         found = parameters.find(name);
         found->state = Entity::Done;
@@ -426,7 +481,7 @@ struct Declarations
             {
                 Entity& e;
                 qsizetype Doctype(qsizetype) { return -1; }
-                void Tag(qsizetype, qsizetype, qint64 attributes) { e.own.AddTag(attributes); }
+                void Tag(qsizetype, qsizetype, qsizetype, qint64 attributes) { e.own.AddTag(attributes); }
                 void Reference(qsizetype, qsizetype, const QString& ref)
                 {
                     if (!Predefined(ref)) e.references.append(ref);
@@ -485,24 +540,29 @@ template<class Unit> struct Gauged
 template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left, qsizetype markerSize)
 {
     Declarations declarations;
-    qint64 defaults = 0;
+    Defaults defaults;
     std::vector<std::pair<qsizetype, qsizetype>> subsetCuts;
     bool sawDoctype = false;
-    Cost total;
 
     struct Subset
     {
         Declarations& declarations;
-        qint64& defaults;
+        Defaults& defaults;
         std::vector<std::pair<qsizetype, qsizetype>>& cuts;
-        void Attlist(qsizetype begin, qsizetype end, qint64 definitions)
+        void Attlist(
+            qsizetype begin, qsizetype end, const QString& element, qint64 definitions, qint64 valued)
         {
-            defaults = Sum(defaults, definitions);
+            defaults.definitions = Sum(defaults.definitions, definitions);
+            defaults.valued = Sum(defaults.valued, valued);
+            if (valued > 0) defaults.valuedFor[element] = Sum(defaults.valuedFor.value(element), valued);
             cuts.emplace_back(begin, end);
         }
         void ParameterReference(qsizetype begin, qsizetype end, const QString& name)
         {
-            defaults = Sum(defaults, declarations.ParameterDefaults(name, 1));
+            const DeclaredDefaults declared = declarations.ParameterDefaults(name, 1);
+            defaults.definitions = Sum(defaults.definitions, declared.definitions);
+            defaults.valued = Sum(defaults.valued, declared.valued);
+            defaults.valuedAnywhere = Sum(defaults.valuedAnywhere, declared.valued);
             cuts.emplace_back(begin, end);
         }
         void Entity(bool parameter, const QString& name, const QString& text, bool external)
@@ -512,7 +572,7 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
     };
     struct Ignore
     {
-        void Attlist(qsizetype, qsizetype, qint64) { }
+        void Attlist(qsizetype, qsizetype, const QString&, qint64, qint64) { }
         void ParameterReference(qsizetype, qsizetype, const QString&) { }
         void Entity(bool, const QString&, const QString&, bool) { }
     };
@@ -537,33 +597,47 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
         }
         return -1;
     };
+    // A tag's element name, made only when asked for.
+    const auto tagName = [s](qsizetype from, qsizetype to) { return [=] { return Name(s, from, to); }; };
 
+    // The steps of the attribute pairs, and those of the defaults apart:
+    // the document type declares the defaults before the content uses them.
     struct Count
     {
         Declarations& declarations;
-        Cost& total;
+        const Defaults& defaults;
+        const decltype(tagName)& nameOf;
+        qint64 pairs = 0;
+        qint64 defaultSteps = 0;
         const std::function<qsizetype(qsizetype)> doctype;
         qsizetype Doctype(qsizetype at) { return doctype(at); }
-        void Tag(qsizetype, qsizetype, qint64 attributes) { total.AddTag(attributes); }
+        void Tag(qsizetype nameBegin, qsizetype nameEnd, qsizetype, qint64 attributes)
+        {
+            pairs = Sum(pairs, Pairs(attributes));
+            defaultSteps = Sum(defaultSteps, defaults.Tag(attributes, nameOf(nameBegin, nameEnd)));
+        }
         void Reference(qsizetype, qsizetype, const QString& name)
         {
-            if (!Predefined(name)) total.Add(declarations.GeneralCost(name));
+            if (Predefined(name)) return;
+            const Cost cost = declarations.GeneralCost(name);
+            pairs = Sum(pairs, cost.pairs);
+            defaultSteps = Sum(defaultSteps, defaults.Content(cost));
         }
-    } count { declarations, total, [&](qsizetype at) { return doctype(at, true); } };
+    } count { declarations, defaults, tagName, 0, 0, [&](qsizetype at) { return doctype(at, true); } };
     WalkContent(s, n, count);
 
     Gauged<Unit> out;
     // What fits is read as it is.
-    if (total.Work(defaults) <= left) {
-        out.steps = total.Work(defaults);
+    if (Sum(count.pairs, count.defaultSteps) <= left) {
+        out.steps = Sum(count.pairs, count.defaultSteps);
         return out;
     }
     // Defaults that would take half of what is left go, and with them
     // every parameter-entity reference of the subset (which may declare
     // more of them).
-    if (defaults > 0 && Product(defaults, Sum(total.tags, total.attributes)) > left / 2) {
+    if (count.defaultSteps > left / 2) {
         out.defaults = true;
-        defaults = 0;
+        defaults = Defaults();
         for (const auto& [begin, end] : subsetCuts)
             out.cuts.push_back({ begin, end, -1 });
     }
@@ -571,20 +645,20 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
     struct Choose
     {
         Declarations& declarations;
+        const Defaults& defaults;
+        const decltype(tagName)& nameOf;
         Gauged<Unit>& out;
         const Unit* s;
-        qint64 defaults;
         qint64 left;
         qsizetype markerSize;
         const std::function<qsizetype(qsizetype)> doctype;
         qsizetype Doctype(qsizetype at) { return doctype(at); }
-        void Tag(qsizetype begin, qsizetype end, qint64 attributes)
+        void Tag(qsizetype nameBegin, qsizetype begin, qsizetype end, qint64 attributes)
         {
-            Cost cost;
-            cost.AddTag(attributes);
-            const qint64 work = cost.Work(defaults);
-            if (attributes < XmlReadingGauge::FewAttributes || Sum(out.steps, work) <= left) {
-                out.steps = Sum(out.steps, work);
+            const auto name = nameOf(nameBegin, begin);
+            const qint64 steps = Sum(Pairs(attributes), defaults.Tag(attributes, name));
+            if (attributes < XmlReadingGauge::FewAttributes || Sum(out.steps, steps) <= left) {
+                out.steps = Sum(out.steps, steps);
                 return;
             }
             // The mark needs its room among the line ends kept in place.
@@ -592,26 +666,25 @@ template<class Unit> Gauged<Unit> Decide(const Unit* s, qsizetype n, qint64 left
             for (qsizetype i = begin; i < end; ++i)
                 lineEnds += LineEnd(s[i]);
             if (end - begin < markerSize + lineEnds) {
-                out.steps = Sum(out.steps, work);
+                out.steps = Sum(out.steps, steps);
                 return;
             }
             out.cuts.push_back({ begin, end, attributes });
-            Cost marked;
-            marked.AddTag(1);
-            out.steps = Sum(out.steps, marked.Work(defaults));
+            out.steps = Sum(out.steps, defaults.Tag(1, name));
         }
         void Reference(qsizetype begin, qsizetype end, const QString& name)
         {
             if (Predefined(name)) return;
-            const qint64 work = declarations.GeneralCost(name).Work(defaults);
-            if (Sum(out.steps, work) <= left) {
-                out.steps = Sum(out.steps, work);
+            const Cost cost = declarations.GeneralCost(name);
+            const qint64 steps = Sum(cost.pairs, defaults.Content(cost));
+            if (Sum(out.steps, steps) <= left) {
+                out.steps = Sum(out.steps, steps);
                 return;
             }
             out.cuts.push_back({ begin, end, -1 });
             ++out.references;
         }
-    } choose { declarations, out, s, defaults, left, markerSize,
+    } choose { declarations, defaults, tagName, out, s, left, markerSize,
         [&](qsizetype at) { return doctype(at, false); } };
     WalkContent(s, n, choose);
     std::sort(out.cuts.begin(), out.cuts.end(), [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
@@ -748,7 +821,8 @@ QString XmlReadingGauge::Refusal(const QByteArray& document, ImportBudget* budge
 XmlReadingGauge::Result XmlReadingGauge::Gauge(const QByteArray& document, qint64 workLeft)
 {
     Result result;
-    const qint64 left = Product(std::max<qint64>(workLeft, 0), StepsPerWork);
+    // The reader may take half of the work left; the rest is the drawing's.
+    const qint64 left = Product(std::max<qint64>(workLeft, 0) / 2, StepsPerWork);
     const std::optional<QStringConverter::Encoding> detected
         = QStringConverter::encodingForData(document, char16_t('<'));
     const QByteArray declared = DeclaredEncoding(document);

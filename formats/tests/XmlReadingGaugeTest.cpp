@@ -60,10 +60,13 @@ TEST(XmlReadingGauge, CountsEveryPairAndDefaultTheReaderWillTake)
             6 },
         { "quotes written as character references",
             Doctype("<!ENTITY e \"<g a=&#34;1&#34; b=&#34;>&#34; c=&#x27;3&#39;/>\">", "<svg>&e;</svg>"), 3 },
-        { "defaults for every tag and attribute",
-            Doctype("<!ATTLIST g a CDATA 'x' b CDATA #IMPLIED>", "<svg><g/><g c='1'/></svg>"), 2 * (3 + 1) },
-        { "defaults a parameter entity declares, at each reference",
-            Doctype("<!ENTITY % p \"<!ATTLIST g a CDATA 'x'>\">%p;%p;%p;", "<svg/>"), 3 },
+        // Each tag gives each definition a turn; the g tags make the one
+        // with a value, looking for it among their attributes first.
+        { "defaults: a turn at every tag, an attribute made for its element",
+            Doctype("<!ATTLIST g a CDATA 'x' b CDATA #IMPLIED>", "<svg><g/><g c='1'/></svg>"),
+            3 * 2 + (0 + 32) + (1 + 32) },
+        { "defaults a parameter entity declares, at each reference, for any element",
+            Doctype("<!ENTITY % p \"<!ATTLIST g a CDATA 'x'>\">%p;%p;%p;", "<svg/>"), 3 + 3 * 32 },
         { "an entity a parameter entity declares",
             Doctype("<!ENTITY % d \"<!ENTITY e '<g a=&#34;1&#34; b=&#34;2&#34;/>'>\">%d;", "<svg>&e;</svg>"),
             1 },
@@ -77,6 +80,12 @@ TEST(XmlReadingGauge, CountsEveryPairAndDefaultTheReaderWillTake)
             << c.label;
         EXPECT_FALSE(r.changed) << c.label;
     }
+}
+
+// The work left that lets the reader take steps: half of it.
+qint64 WorkFor(qint64 steps)
+{
+    return 2 * steps / XmlReadingGauge::StepsPerWork;
 }
 
 // The attributes of a start tag the reader would read, as it reads them.
@@ -97,8 +106,7 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
 {
     const QByteArray tags
         = "<svg>\n" + Tag(20) + "\n" + Tag(3) + Tag(20).replace(" a5=", "\n a5=") + "\n</svg>";
-    // 200 steps left.
-    XmlReadingGauge::Result r = XmlReadingGauge::Gauge(tags, 200 / XmlReadingGauge::StepsPerWork);
+    XmlReadingGauge::Result r = XmlReadingGauge::Gauge(tags, WorkFor(200));
     ASSERT_TRUE(r.changed);
     EXPECT_EQ(r.elements, 1) << "the first fits, the third does not";
     EXPECT_EQ(r.mostAttributes, 20);
@@ -112,7 +120,7 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
     EXPECT_EQ(marked.value(r.marker), u"20");
 
     const QByteArray entity = Doctype("<!ENTITY e \"" + Tag(20) + "\">", "<svg>&e;&e;&e;</svg>");
-    r = XmlReadingGauge::Gauge(entity, 400 / XmlReadingGauge::StepsPerWork);
+    r = XmlReadingGauge::Gauge(entity, WorkFor(400));
     ASSERT_TRUE(r.changed);
     EXPECT_EQ(r.references, 1);
     EXPECT_EQ(r.steps, 2 * 190);
@@ -123,7 +131,7 @@ TEST(XmlReadingGauge, TakesOutWhatNoLongerFits)
     const QByteArray defaults
         = Doctype("<!ENTITY % p \"<!ATTLIST g b CDATA 'x'>\">\n<!ATTLIST g a CDATA 'x'>%p;",
             "<svg>" + QByteArray("<g/>").repeated(100) + "</svg>");
-    r = XmlReadingGauge::Gauge(defaults, 144 / XmlReadingGauge::StepsPerWork);
+    r = XmlReadingGauge::Gauge(defaults, WorkFor(400));
     ASSERT_TRUE(r.changed);
     EXPECT_TRUE(r.defaults);
     EXPECT_EQ(r.steps, 0);
