@@ -86,7 +86,10 @@ private:
 //
 // The reading is the one the document parser of QtXml makes with namespace
 // processing off (names are qualified names, "xlink:href"): the same stream
-// reader, its messages, lines and columns, and the same nodes.
+// reader, its messages, lines and columns, and the same nodes; but what the
+// reader's own work would take past the import's budget is not given to it
+// (XmlReadingGauge), and an element so left out is left out with all it
+// holds, the lines after it where they were.
 class SvgTree
 {
 public:

@@ -41,7 +41,9 @@ struct ShxPen
 // An SHX single-stroke font: the glyph list and code map read from a compiled
 // shapes, bigfont or unifont file, the interpreter that turns a glyph's bytes
 // into strokes, and the metrics derived from "X" and "Xj". Copies share the
-// glyph data (implicitly shared containers); the pen state is per copy.
+// glyph data and the file's bytes the glyphs view (implicitly shared
+// containers): a glyph list is valid with the font it came from; the pen
+// state is per copy.
 class TextFormat
 {
 public:
