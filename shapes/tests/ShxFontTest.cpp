@@ -494,6 +494,15 @@ TEST(ShxLibrary, ScansSubfoldersInPathOrderAndKeepsTheLatestKey)
     EXPECT_TRUE(log.Contains(QStringLiteral("SHX font %1 left out: glyph 70 (\"F\") calls itself")
                                  .arg(dir.filePath(QStringLiteral("fan.shx")))))
         << log.Text().toStdString();
+    // Every font left out has its word, those that cannot be read and those
+    // without a height too.
+    EXPECT_TRUE(log.Contains(QStringLiteral("SHX font %1 left out: it is no SHX font this program can read")
+                                 .arg(dir.filePath(QStringLiteral("broken.shx")))))
+        << log.Text().toStdString();
+    EXPECT_TRUE(
+        log.Contains(QStringLiteral("SHX font %1 left out: its \"X\" draws nothing, so it has no height")
+                         .arg(dir.filePath(QStringLiteral("nox.shx")))))
+        << log.Text().toStdString();
     EXPECT_TRUE(lib.entries[0]->path.endsWith(QStringLiteral("/b.shx")));
     EXPECT_TRUE(lib.entries[1]->path.endsWith(QStringLiteral("sub/a.SHX")));
     EXPECT_EQ(lib.byKey.size(), 2);
