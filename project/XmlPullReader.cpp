@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -558,6 +559,10 @@ XmlPullReader::TokenType XmlPullReader::readStartTag()
     tokenName = XmlView(p + i, end - i);
     i = end;
     tokenAttributes.clear();
+    // A tag's names are told apart by comparison while they are few, by
+    // hash once they are many: a tag of 100,000 attributes compared each
+    // with those before it would take 5 * 10^9 comparisons.
+    std::unordered_set<std::string_view> names;
     bool empty = false;
     for (;;) {
         const qsizetype blankFrom = i;
@@ -606,9 +611,18 @@ XmlPullReader::TokenType XmlPullReader::readStartTag()
         if (const qsizetype bad = controlIn(from, to); bad >= 0)
             return failToken(bad, tr("Invalid XML character."));
         if (!plain && !decode(from, to, true, value)) return Invalid;
-        for (const XmlAttribute& a : tokenAttributes)
-            if (a.name == attributeName)
-                return failToken(pos, tr("Attribute '%1' redefined.").arg(attributeName.toString()));
+        constexpr qsizetype Few = 16;
+        bool redefined = false;
+        if (tokenAttributes.size() < Few) {
+            for (const XmlAttribute& a : tokenAttributes)
+                redefined = redefined || a.name == attributeName;
+        } else {
+            if (names.empty())
+                for (const XmlAttribute& a : tokenAttributes)
+                    names.insert(a.name.view());
+            redefined = !names.insert(attributeName.view()).second;
+        }
+        if (redefined) return failToken(pos, tr("Attribute '%1' redefined.").arg(attributeName.toString()));
         tokenAttributes.append(attributeName, value);
         i = to + 1;
     }

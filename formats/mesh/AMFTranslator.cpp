@@ -3,6 +3,7 @@
 #include "formats/mesh/MeshAssembly.h"
 #include "formats/mesh/MeshImport.h"
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/XmlReadingGauge.h"
 #include "shapes/model/ModelShape.h"
 
 #include <QBuffer>
@@ -107,6 +108,12 @@ Shape* AMFTranslator::ImportFile(const char* data, size_t size)
     unusable = UnusableTriangles();
     const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
     const int total = int(qMin<size_t>(size, INT32_MAX));
+    // The XML reader's own work on the markup is not bounded from outside
+    // once it has a tag: a file that would take more is not read.
+    if (const QString refusal = XmlReadingGauge::Refusal(bytes, Budget()); !refusal.isEmpty()) {
+        ReportCritical(Title(), NoModelText(refusal));
+        return nullptr;
+    }
     // The readers read the file as a device, a piece at a time: given the
     // bytes whole, each would hold all of their text at once.
     QBuffer device;

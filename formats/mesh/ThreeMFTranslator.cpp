@@ -3,6 +3,7 @@
 #include "formats/mesh/MeshAssembly.h"
 #include "formats/mesh/XmlMarkupFilter.h"
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/XmlReadingGauge.h"
 #include "net/bundles/ZipReader.h"
 #include "shapes/model/ModelShape.h"
 
@@ -244,6 +245,12 @@ ModelShape* ThreeMFTranslator::ReadModel(const QByteArray& xml)
     const auto giveBack = qScopeGuard([&] {
         if (budget) budget->Release(xml.size());
     });
+    // The XML reader's own work on the markup is not bounded from outside
+    // once it has a tag: a part that would take more is not read.
+    if (const QString refusal = XmlReadingGauge::Refusal(xml, budget); !refusal.isEmpty()) {
+        Say(false, NoModelText(refusal));
+        return nullptr;
+    }
     // The part is read as a device, a piece at a time: given the bytes
     // whole, the reader would hold all of their text at once.
     QBuffer device;

@@ -3,11 +3,13 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/XmlReadingGauge.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 
@@ -64,6 +66,14 @@ Shape* SCProTranslator::ImportDrawing(const char* data, size_t size)
     totalBytes = data ? qint64(size) : 0;
     result = new GroupShape;
     QByteArray bytes = QByteArray::fromRawData(data, qsizetype(totalBytes));
+    // The XML reader's own work on the markup is not bounded from outside
+    // once it has a tag: a file that would take more is not read.
+    if (const QString refusal = XmlReadingGauge::Refusal(bytes, budget); !refusal.isEmpty()) {
+        ReportCritical(GetDescription(),
+            refusal + QLatin1Char('\n')
+                + QCoreApplication::translate("SCProTranslator", "Nothing was imported."));
+        return nullptr;
+    }
     QBuffer device(&bytes);
     if (device.open(QIODevice::ReadOnly)) ReadDocument(&device);
     GroupShape* group = result;

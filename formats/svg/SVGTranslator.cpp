@@ -160,6 +160,7 @@ Shape* SVGTranslator::ImportDocument(const char* data, size_t size)
     const SvgElement root = document.documentElement();
     if (root.isNull()) {
         qDebug() << "SVG: the document has no root element";
+        ReportLeftOut();
         return nullptr;
     }
 
@@ -217,6 +218,26 @@ void SVGTranslator::ReportLeftOut()
 {
     if (!budget) return;
     QStringList text;
+    if (tree) {
+        const SvgTree::LeftOut& read = tree->ReadingLeftOut();
+        if (read.elements > 0)
+            text.append(
+                Tr("%n element(s) were left out with all they hold: their start tags hold so many "
+                   "attributes (%1 on line %2) that reading them would take more work than an import may "
+                   "spend.",
+                    int(read.elements))
+                    .arg(read.mostAttributes)
+                    .arg(read.firstLine));
+        if (read.references > 0)
+            text.append(
+                Tr("%n entity reference(s) were left out: reading what they expand to would take more work "
+                   "than an import may spend.",
+                    int(read.references)));
+        if (read.defaults)
+            text.append(
+                Tr("The attribute defaults the document type declares were left out: giving them to every "
+                   "element would take more work than an import may spend."));
+    }
     if (usesLeftOut > 0)
         text.append(Tr("%n use(s) of other elements were left out: their copies would hold more than an "
                        "import may keep (%1 MiB of shapes, points and pictures).",

@@ -103,7 +103,7 @@ bool SvgPathTokens::Next(QStringView& token)
         const char16_t c = chars[i];
         if (c >= u'0' && c <= u'9') continue;
         if (IsLetter(c) && c != u'e' && c != u'E') {
-            if (text.mid(i, 8) == QLatin1String("nan(ind)")) {
+            if (c == u'n' && text.mid(i, 8) == QLatin1String("nan(ind)")) {
                 // What a C runtime prints for a not-a-number value: it and the
                 // number it interrupts carry no coordinate.
                 i += 8;

@@ -1,6 +1,7 @@
 #include "formats/svg/SvgTree.h"
 
 #include "formats/registry/ImportBudget.h"
+#include "formats/registry/XmlReadingGauge.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -159,10 +160,12 @@ void SvgTree::Clear()
     nodes = {};
     attributes = {};
     texts = {};
+    nameIndex.clear();
     names.clear();
     localNames.clear();
     comments.clear();
     root = -1;
+    leftOut = LeftOut();
 }
 
 bool SvgTree::Hold(qint64 more)
@@ -173,15 +176,18 @@ bool SvgTree::Hold(qint64 more)
 
 qint32 SvgTree::Intern(QStringView name)
 {
-    // The few names of a document are found by a linear probe of the last
-    // ones first: most elements repeat their neighbours' names.
-    for (qsizetype i = names.size() - 1; i >= 0; --i)
-        if (names[i] == name) return qint32(i);
+    const auto found = nameIndex.constFind(name);
+    if (found != nameIndex.constEnd()) return *found;
     const QString text = name.toString();
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     names.append(text);
     localNames.append(colon < 0 ? text : text.mid(colon + 1));
-    return qint32(names.size() - 1);
+    const qint32 index = qint32(names.size() - 1);
+    nameIndex.insert(QStringView(names.last()), index);
+    // The name, its local part when it differs, and its entry in the index.
+    Hold(StringBytes(text.size()) + (colon < 0 ? 0 : StringBytes(localNames.last().size()))
+        + 2 * qint64(sizeof(QString)) + 48);
+    return index;
 }
 
 qint32 SvgTree::Append(qint32 parent, qint32& lastChild, Node node)
@@ -201,10 +207,17 @@ SvgTree::Result SvgTree::Read(const QByteArray& data, int maxDepth, ImportBudget
 {
     Clear();
     budget = importBudget;
+    // What the reader's own work on the document costs is spent before it
+    // reads, and what would cost more than is left is not given to it.
+    const XmlReadingGauge::Result gauged
+        = XmlReadingGauge::Gauge(data, XmlReadingGauge::WorkLeft(budget, data.size()));
+    if (budget && !budget->Spend(gauged.work)) return Result::Stopped;
+    leftOut.references = gauged.references;
+    leftOut.defaults = gauged.defaults;
     // The reader reads a device as the document parser does, so that its
     // text comes in the same pieces.
     QBuffer device;
-    device.setData(data);
+    device.setData(gauged.changed ? gauged.bytes : data);
     device.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
@@ -218,6 +231,8 @@ SvgTree::Result SvgTree::Read(const QByteArray& data, int maxDepth, ImportBudget
     std::vector<Open> open;
     qint32 lastTopLevel = -1;
     bool sawDtd = false;
+    // Inside an element the gauge marked: the elements open in it.
+    qint64 skipping = 0;
     const auto fail = [&](const QString& message) {
         error = message;
         errorLine = int(reader.lineNumber());
@@ -238,6 +253,23 @@ SvgTree::Result SvgTree::Read(const QByteArray& data, int maxDepth, ImportBudget
             sawDtd = true;
             break;
         case QXmlStreamReader::StartElement: {
+            if (skipping > 0) {
+                ++skipping;
+                break;
+            }
+            if (gauged.changed) {
+                const QXmlStreamAttributes marked = reader.attributes();
+                if (marked.hasAttribute(gauged.marker)) {
+                    // Left out with all it holds: without its attributes it
+                    // would be drawn as what it is not.
+                    ++leftOut.elements;
+                    leftOut.mostAttributes
+                        = std::max(leftOut.mostAttributes, marked.value(gauged.marker).toLongLong());
+                    if (leftOut.firstLine == 0) leftOut.firstLine = int(reader.lineNumber());
+                    skipping = 1;
+                    break;
+                }
+            }
             if (int(open.size()) >= maxDepth) return Result::TooDeep;
             Node node;
             node.kind = Element;
@@ -278,9 +310,13 @@ SvgTree::Result SvgTree::Read(const QByteArray& data, int maxDepth, ImportBudget
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (!open.empty()) open.pop_back();
+            if (skipping > 0)
+                --skipping;
+            else if (!open.empty())
+                open.pop_back();
             break;
         case QXmlStreamReader::Characters: {
+            if (skipping > 0) break;
             // Blanks alone make no node, and nothing stands beside the root.
             if (open.empty() || reader.isWhitespace() || reader.text().trimmed().isEmpty()) break;
             Node node;
@@ -298,7 +334,7 @@ SvgTree::Result SvgTree::Read(const QByteArray& data, int maxDepth, ImportBudget
             break;
         }
         case QXmlStreamReader::Comment:
-            if (!open.empty()) break;
+            if (!open.empty() || skipping > 0) break;
             comments.append(reader.text().toString());
             if (!Hold(StringBytes(comments.last().size()))) return Result::Stopped;
             break;

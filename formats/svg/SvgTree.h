@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,7 +86,10 @@ private:
 //
 // The reading is the one the document parser of QtXml makes with namespace
 // processing off (names are qualified names, "xlink:href"): the same stream
-// reader, its messages, lines and columns, and the same nodes.
+// reader, its messages, lines and columns, and the same nodes; but what the
+// reader's own work would take past the import's budget is not given to it
+// (XmlReadingGauge), and an element so left out is left out with all it
+// holds, the lines after it where they were.
 class SvgTree
 {
 public:
@@ -130,6 +134,21 @@ public:
     void Release(const SvgElement& element);
     // The bytes the tree holds now.
     qint64 Bytes() const { return bytes; }
+
+    // What the reading left out, as reading it would have taken more work
+    // than the import may spend (XmlReadingGauge): elements whose start
+    // tags hold too many attributes, with what they hold, entity
+    // references, and the attribute defaults the document type declares.
+    struct LeftOut
+    {
+        qint64 elements = 0;
+        qint64 mostAttributes = 0;
+        // The line of the first element left out.
+        int firstLine = 0;
+        qint64 references = 0;
+        bool defaults = false;
+    };
+    const LeftOut& ReadingLeftOut() const { return leftOut; }
 
 private:
     friend class SvgNode;
@@ -190,6 +209,9 @@ private:
     // Element and attribute names as written, and after their last ":".
     QList<QString> names;
     QList<QString> localNames;
+    // Each name's place in names, found by hash however many distinct names
+    // a document has; the keys are views of the names' own text.
+    QHash<QStringView, qint32> nameIndex;
     QStringList comments;
     qint32 root = -1;
     QString error;
@@ -197,4 +219,5 @@ private:
     int errorColumn = 0;
     ImportBudget* budget = nullptr;
     qint64 bytes = 0;
+    LeftOut leftOut;
 };

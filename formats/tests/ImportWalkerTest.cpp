@@ -552,6 +552,36 @@ Rows SvgRows()
         Svg("<circle cx=\"0\" cy=\"0\" r=\"1e39\"/><path d=\"M 1e39 0 L 0 0\"/><g "
             "transform=\"scale(1e300)\"><path "
             "d=\"M0 0 L1 1\"/></g><path d=\"M10 10 L100 10\"/>") });
+    {
+        // Names each new to the document, and elements whose start tags the
+        // XML reader compares attribute by attribute, inside one call.
+        const QByteArray line = "<path d=\"M10 10 L100 10\"/>";
+        QByteArray elements, attributeNames, attributes, declarations, tag, defaults;
+        for (int i = 0; i < 100'000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            elements += "<e" + n + "/>";
+            attributeNames += "<g a" + n + "=\"1\"/>";
+            attributes += " data-a" + n + "=\"1\"";
+            declarations += " xmlns:p" + n + "=\"urn:p" + n + "\"";
+        }
+        for (int i = 0; i < 600; ++i)
+            tag += " " + QByteArray(1, char('a' + i / 26)) + char('a' + i % 26) + "=''";
+        for (int i = 0; i < 40'000; ++i)
+            defaults += "<!ATTLIST q d" + QByteArray::number(i) + " CDATA 'x'>\n";
+        const auto withDoctype = [](const QByteArray& subset, const QByteArray& svg) {
+            return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n" + subset + "]>\n" + svg;
+        };
+        rows.append({ "100,000 element names, each new", Svg(elements + line) });
+        rows.append({ "100,000 attribute names, each new", Svg(attributeNames + line) });
+        rows.append(
+            { "one element of 100,000 attributes", Svg("<line x2=\"100\"" + attributes + "/>" + line) });
+        rows.append({ "100,000 namespace declarations on one group",
+            Svg("<g" + declarations + ">" + line + "</g>" + line) });
+        rows.append({ "an entity's element of 600 attributes referred to 40,000 times",
+            withDoctype("<!ENTITY e \"<g" + tag + "/>\">\n", Svg(Repeat("&e;", 40'000) + line)) });
+        rows.append({ "40,000 attribute defaults and 40,000 elements",
+            withDoctype(defaults, Svg(Repeat("<g/>", 40'000) + line)) });
+    }
     return rows;
 }
 
@@ -729,9 +759,21 @@ Rows ThreeMfRows()
         resources += "<object id=\"" + QByteArray::number(k)
             + "\" type=\"model\"><components><component objectid=\"" + QByteArray::number(k + 1)
             + "\"/></components></object>";
-    return { { "objects made of the next, 100,000 deep",
+    Rows rows { { "objects made of the next, 100,000 deep",
         ThreeMfPackage("<?xml version=\"1.0\"?><model unit=\"millimeter\"><resources>" + resources
             + "</resources><build><item objectid=\"1\"/></build></model>") } };
+    // A model element of 100,000 attributes, within the longest tag a part
+    // may hold.
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i, 36) + "=\"\"";
+    rows.append({ "a model element of 100,000 attributes",
+        ThreeMfPackage("<?xml version=\"1.0\"?><model unit=\"millimeter\"" + attributes
+            + "><resources><object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/>"
+              "<vertex x=\"1\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles>"
+              "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles></mesh></object></resources><build><item "
+              "objectid=\"1\"/></build></model>") });
+    return rows;
 }
 
 Rows GenericRows(const QString& name, const QByteArray& file, bool draws);
@@ -927,6 +969,15 @@ Rows GenericRows(const QString& name, const QByteArray& file, bool draws)
                 file.left(close) + Repeat("<g>", 100'000) + Repeat("</g>", 100'000) + file.mid(close),
                 false });
         rows += NestedElementRows(name, file);
+        // An element before the last end tag whose start tag an XML reader
+        // compares attribute by attribute, inside one call.
+        if (close > 0) {
+            QByteArray tag = "<q";
+            for (int i = 0; i < 100'000; ++i)
+                tag += " a" + QByteArray::number(i) + "=\"1\"";
+            rows.append({ name + ", an element of 100,000 attributes before its last end tag",
+                file.left(close) + tag + "/>" + file.mid(close), draws });
+        }
     }
     rows += NestedTokenRows(name, file);
     return rows;
@@ -1382,6 +1433,26 @@ QByteArray SharedEntriesFont()
     return out + definition;
 }
 
+// A bigfont of 65,535 entries, entry i starting at byte i of one 128 KB
+// run of strokes: every definition differs, and together they hold 4 GB.
+QByteArray OverlappingEntriesFont()
+{
+    const int entries = 65'535;
+    QByteArray out("AutoCAD-86 bigfont 1.0\r\n\x1a", 25);
+    Put16(out, quint16(entries));
+    Put16(out, quint16(entries));
+    Put16(out, 0);
+    const quint32 offset = quint32(out.size() + 8 * entries);
+    for (int i = 0; i < entries; ++i) {
+        Put16(out, quint16(i + 1));
+        Put16(out, quint16(entries - 1));
+        char b[4];
+        qToLittleEndian(quint32(offset + quint32(i)), b);
+        out.append(b, 4);
+    }
+    return out + Strokes(2 * entries);
+}
+
 struct Outside
 {
     QString label;
@@ -1411,6 +1482,8 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
         { "the SHX folder holding four bigfonts whose 65,535 entries share one 64 KB glyph, and a text in "
           "the first",
             "XXXX", "paste-text", QByteArrayList(4, SharedEntriesFont()) },
+        { "the SHX folder holding a bigfont of 65,535 entries each a byte after the last, and a text in it",
+            "XXXX", "paste-text", { OverlappingEntriesFont() } },
         { "a project of 1,000 X in a font whose X calls 16 glyphs of 4,000 bytes", ProjectWithText(thousandX),
             "qnpj", { ChainFont() } },
         { "1,000 X pasted in that font", QByteArray(1000, 'X'), "paste-text", { ChainFont() } },

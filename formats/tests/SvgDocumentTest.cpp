@@ -247,4 +247,32 @@ TEST_F(SvgDocumentTest, SeventyTwoPerInchPreference)
     EXPECT_NEAR(v, 96.0f, 1e-3f);
 }
 
+// An element whose reading would take more work than the import may spend
+// is left out with what it holds, the root among them, and the import says
+// which and why; the rest is drawn.
+TEST_F(SvgDocumentTest, AnElementOfTooManyAttributesIsLeftOutWithAWord)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " data-a" + QByteArray::number(i) + "=\"1\"";
+    const QString square = QStringLiteral("<rect x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>");
+    SvgResult r = ImportSvg(SvgDocument(
+        QStringLiteral("\n<line x1=\"0\" y1=\"0\" x2=\"9\" y2=\"9\"%1/>").arg(QString::fromLatin1(attributes))
+        + square));
+    ASSERT_TRUE(r.shape);
+    EXPECT_EQ(r.Leaves().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("SVG Import"));
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("1 element(s) were left out")))
+        << r.messages[0].text.toStdString();
+    EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("(100004 on line 2)")))
+        << r.messages[0].text.toStdString();
+
+    SvgResult root = ImportSvg("<svg" + attributes + ">" + square.toLatin1() + "</svg>");
+    EXPECT_FALSE(root.shape);
+    ASSERT_EQ(root.messages.size(), 1);
+    EXPECT_TRUE(root.messages[0].text.contains(QStringLiteral("left out")))
+        << root.messages[0].text.toStdString();
+}
+
 } // namespace

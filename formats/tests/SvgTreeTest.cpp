@@ -6,9 +6,11 @@
 
 #include "formats/registry/ImportBudget.h"
 #include "formats/svg/SvgTree.h"
+#include "testsupport/ProcessBounds.h"
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,193 @@ TEST(SvgTree, AnImportHoldsWhatItsBudgetCounts)
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_EQ(r.messages[0].text, budget.Message(0));
     EXPECT_LE(budget.Peak(), bound + 4096 * ImportBudget::PointBytes);
+}
+
+// Documents whose reading grows with the square of what they hold: names
+// each new to the document, an element of many attributes or namespace
+// declarations, an entity of many attributes referred to again and again,
+// and as many attribute defaults as elements.
+const QByteArray SvgHead = "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm'>";
+const QByteArray Square = "<rect x='1' y='1' width='5' height='5'/>";
+
+QByteArray Names(int n)
+{
+    QByteArray body;
+    for (int i = 0; i < n; ++i)
+        body += "<e" + QByteArray::number(i) + "/>";
+    return SvgHead + body + Square + "</svg>";
+}
+
+QByteArray AttributeNames(int n)
+{
+    QByteArray body;
+    for (int i = 0; i < n; ++i)
+        body += "<g a" + QByteArray::number(i) + "='1'/>";
+    return SvgHead + body + Square + "</svg>";
+}
+
+// A group of n attributes holding a square.
+QByteArray Group(int n, const QByteArray& prefix = "data-a", const QByteArray& value = "1")
+{
+    QByteArray tag = "<g";
+    for (int i = 0; i < n; ++i)
+        tag += " " + prefix + QByteArray::number(i) + "='" + value + QByteArray::number(i) + "'";
+    return tag + ">" + Square + "</g>";
+}
+
+QByteArray Attributes(int n, const QByteArray& prefix = "data-a", const QByteArray& value = "1")
+{
+    return SvgHead + Group(n, prefix, value) + Square + "</svg>";
+}
+
+// An entity holding one element of n attributes (of names two letters
+// long, up to 676), referred to refs times.
+QByteArray EntityAttributes(int n, int refs)
+{
+    QByteArray tag = "<g";
+    for (int i = 0; i < n; ++i)
+        tag += " " + QByteArray(1, char('a' + i / 26)) + char('a' + i % 26) + "=''";
+    return "<?xml version='1.0'?>\n<!DOCTYPE svg [\n<!ENTITY e \"" + tag + "/>\">\n]>\n" + SvgHead
+        + QByteArray("&e;").repeated(refs) + Square + "</svg>";
+}
+
+// n attribute defaults declared, for an element the document does not
+// have, and n elements.
+QByteArray Defaults(int n)
+{
+    QByteArray declarations;
+    for (int i = 0; i < n; ++i)
+        declarations += "<!ATTLIST q d" + QByteArray::number(i) + " CDATA 'x'>\n";
+    return "<?xml version='1.0'?>\n<!DOCTYPE svg [\n" + declarations + "]>\n" + SvgHead
+        + QByteArray("<g/>").repeated(n) + Square + "</svg>";
+}
+
+// The CPU time of the quickest of three readings, with an import's budget.
+double ReadingMs(const QByteArray& bytes)
+{
+    double quickest = 0;
+    for (int k = 0; k < 3; ++k) {
+        ImportBudget budget;
+        budget.AddText(bytes.size());
+        SvgTree tree;
+        const double start = ProcessBounds::CpuMs();
+        tree.Read(bytes, 256, &budget);
+        const double ms = ProcessBounds::CpuMs() - start;
+        quickest = k == 0 ? ms : std::min(quickest, ms);
+    }
+    return quickest;
+}
+
+// The tags of the root's children, in order.
+QStringList Children(const SvgTree& tree)
+{
+    QStringList tags;
+    for (SvgElement e = tree.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        tags.append(e.tagName());
+    return tags;
+}
+
+// Each reading grows as its document does: ten times the names, attributes
+// or references take some ten times as long, not a hundred.
+TEST(SvgTree, ReadingGrowsWithTheDocumentNotItsSquare)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray small;
+        QByteArray large;
+    };
+    const Case cases[] = {
+        { "element names each new", Names(5'000), Names(50'000) },
+        { "attribute names each new", AttributeNames(5'000), AttributeNames(50'000) },
+        { "attributes of one element", Attributes(4'000), Attributes(40'000) },
+        { "namespace declarations of one element", Attributes(4'000, "xmlns:p", "urn:p"),
+            Attributes(40'000, "xmlns:p", "urn:p") },
+        // The document hardly grows: the entity's element does.
+        { "an entity's attributes, referred to 20,000 times", EntityAttributes(30, 20'000),
+            EntityAttributes(600, 20'000) },
+        { "attribute defaults and elements", Defaults(2'000), Defaults(20'000) },
+    };
+    for (const Case& c : cases) {
+        const double small = std::max(ReadingMs(c.small), 0.5);
+        const double large = ReadingMs(c.large);
+        EXPECT_LT(large / small, 30.0) << c.label << ": " << small << " ms, then " << large << " ms";
+    }
+}
+
+// What the reading would cost past what the import may spend is left out,
+// with the elements it would have made, and the tree says what; the rest
+// of the document is read as it stands, its lines where they were.
+TEST(SvgTree, WhatItsReadingCannotSpendIsLeftOut)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+        // The root's children: the first and the last of them, and their
+        // count with the references left out.
+        QStringList children;
+        qint64 elements;
+        qint64 mostAttributes;
+        bool references;
+        bool defaults;
+    };
+    QByteArray lines = SvgHead + "\n<line x1='0'";
+    for (int i = 0; i < 40'000; ++i)
+        lines += (i % 1000 == 0 ? "\n" : " ") + QByteArray("a") + QByteArray::number(i) + "='1'";
+    lines += "/>\n" + Square + "\n</svg>";
+    const Case cases[] = {
+        { "an element of 40,000 attributes over 41 lines", lines, { "rect" }, 1, 40'001, false, false },
+        { "100,000 namespace declarations on a group", Attributes(100'000, "xmlns:p", "urn:p"), { "rect" }, 1,
+            100'000, false, false },
+        // Those that fit the work left are read, the rest left out.
+        { "a tag of 400 attributes in an entity, referred to 20,000 times", EntityAttributes(400, 20'000),
+            QStringList(20'000, QStringLiteral("g")) << QStringLiteral("rect"), 0, 0, true, false },
+        { "20,000 attribute defaults and 20,000 elements", Defaults(20'000),
+            QStringList(20'000, QStringLiteral("g")) << QStringLiteral("rect"), 0, 0, false, true },
+        { "a group of 4,000 attributes", Attributes(4'000), { "g", "rect" }, 0, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        ImportBudget budget;
+        budget.AddText(c.bytes.size());
+        SvgTree tree;
+        ASSERT_EQ(tree.Read(c.bytes, 256, &budget), SvgTree::Result::Read) << c.label;
+        EXPECT_LE(budget.Work(), budget.WorkLimit()) << c.label;
+        const QStringList children = Children(tree);
+        const SvgTree::LeftOut& out = tree.ReadingLeftOut();
+        ASSERT_FALSE(children.isEmpty()) << c.label;
+        EXPECT_EQ(children.size() + out.references, c.children.size()) << c.label;
+        EXPECT_EQ(children.first(), c.children.first()) << c.label;
+        EXPECT_EQ(children.last(), c.children.last()) << c.label;
+        EXPECT_EQ(out.elements, c.elements) << c.label;
+        EXPECT_EQ(out.mostAttributes, c.mostAttributes) << c.label;
+        EXPECT_EQ(out.references > children.size(), c.references) << c.label;
+        EXPECT_EQ(out.defaults, c.defaults) << c.label;
+    }
+
+    // Lines after the element left out keep their numbers, as the parser
+    // of QtXml gives them.
+    QDomDocument dom;
+    ASSERT_TRUE(ParseWithQtXml(lines, dom));
+    SvgTree tree;
+    ASSERT_EQ(tree.Read(lines, 256), SvgTree::Result::Read);
+    EXPECT_EQ(tree.ReadingLeftOut().firstLine, dom.documentElement().firstChildElement().lineNumber());
+    EXPECT_EQ(tree.documentElement().firstChildElement().lineNumber(),
+        dom.documentElement().firstChildElement().nextSiblingElement().lineNumber());
+
+    // In another encoding as well; and elements that name the mark
+    // themselves keep their attribute.
+    const QByteArray named = SvgHead + "<g qm-left-out-1='7' qm-left-out-2x='8'/>"
+        + Group(100'000).replace("data-a5=", "qm-left-out-3=") + Square + "</svg>";
+    const QString text = "<?xml version='1.0' encoding='UTF-16'?>" + QString::fromLatin1(named);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    for (const QByteArray& bytes : { named, QByteArray(utf16.encode(text)) }) {
+        SvgTree own;
+        ASSERT_EQ(own.Read(bytes, 256), SvgTree::Result::Read);
+        EXPECT_EQ(Children(own), (QStringList { QStringLiteral("g"), QStringLiteral("rect") }));
+        EXPECT_EQ(own.ReadingLeftOut().elements, 1);
+        EXPECT_EQ(own.documentElement().firstChildElement().attribute(QStringLiteral("qm-left-out-1")), u"7");
+    }
 }
 
 } // namespace

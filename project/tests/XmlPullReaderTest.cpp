@@ -1,10 +1,13 @@
 #include "project/XmlPullReader.h"
 #include "project/tests/XmlReaderComparison.h"
+#include "testsupport/ProcessBounds.h"
 
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -251,6 +254,42 @@ TEST(XmlPullReaderTest, QtsReaderTakesOneElementWithTheDocumentsLines)
     ASSERT_TRUE(r.readNextStartElement());
     EXPECT_EQ(r.name(), u"F");
     EXPECT_FALSE(r.hasError());
+}
+
+// A tag of many attributes: each name is told from the others by hash, in
+// time that grows with the tag (ten times the attributes take some ten
+// times as long, not a hundred), and a name given twice is still refused.
+TEST(XmlPullReaderTest, ATagOfManyAttributesIsReadInTimeThatGrowsWithIt)
+{
+    const auto tag = [](int n) {
+        QByteArray text = "<A";
+        for (int i = 0; i < n; ++i)
+            text += " a" + QByteArray::number(i) + "=\"1\"";
+        return text;
+    };
+    const auto readMs = [](const QByteArray& document) {
+        double quickest = 0;
+        for (int k = 0; k < 3; ++k) {
+            XmlPullReader r { document };
+            const double start = ProcessBounds::CpuMs();
+            while (!r.atEnd())
+                r.readNext();
+            EXPECT_FALSE(r.hasError());
+            const double ms = ProcessBounds::CpuMs() - start;
+            quickest = k == 0 ? ms : std::min(quickest, ms);
+        }
+        return quickest;
+    };
+    const double small = std::max(readMs(tag(8'000) + "/>"), 0.5);
+    const double large = readMs(tag(80'000) + "/>");
+    EXPECT_LT(large / small, 30.0) << small << " ms, then " << large << " ms";
+
+    for (const int n : { 3, 20, 1'000 }) {
+        XmlPullReader r { tag(n) + " a" + QByteArray::number(n / 2) + "=\"2\"/>" };
+        while (!r.atEnd())
+            r.readNext();
+        EXPECT_EQ(r.errorString(), QStringLiteral("Attribute 'a%1' redefined.").arg(n / 2)) << n;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ShxTestFont.h"
 
 #include "testsupport/CapturedMessages.h"
+#include "testsupport/ProcessBounds.h"
 
 #include "shapes/PathShape.h"
 #include "shapes/text/ShxFontLibrary.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(ShxFont, ShapesFileNameGlyphsAndMetrics)
     EXPECT_EQ(f.name, QStringLiteral("TESTFONT"));
     ASSERT_EQ(f.glyphs.size(), 3);
     EXPECT_EQ(f.glyphs[0].length, 4); // the information record is not drawn
-    EXPECT_EQ(f.glyphs[1].name, QStringLiteral("X"));
+    EXPECT_EQ(f.glyphs[1].name, QByteArray("X"));
     EXPECT_EQ(f.glyphs[1].bytes.size(), f.glyphs[1].length);
     EXPECT_FLOAT_EQ(f.above, 8);
     EXPECT_FLOAT_EQ(f.below, 3);
@@ -60,7 +62,7 @@ TEST(ShxFont, ShapesFileNameGlyphsAndMetrics)
     noInfo.withInfo = false;
     TextFormat g = LoadBasic(noInfo);
     EXPECT_TRUE(g.name.isEmpty());
-    EXPECT_EQ(g.glyphs[0].name, QStringLiteral("X"));
+    EXPECT_EQ(g.glyphs[0].name, QByteArray("X"));
 }
 
 TEST(ShxFont, RejectsFilesItCannotRead)
@@ -109,7 +111,7 @@ TEST(ShxFont, BigfontEntriesThatShareADefinitionShareItsBytes)
     // Each named, the split is shared as well.
     TextFormat named;
     ASSERT_TRUE(named.Load(B::Bigfont({ 'X', 'Y' }, { 0, 0 }, { "glyph" + strokes })));
-    EXPECT_EQ(named.glyphs[1].name, QStringLiteral("glyph"));
+    EXPECT_EQ(named.glyphs[1].name, QByteArray("glyph"));
     EXPECT_EQ(named.glyphs[1].bytes.constData(), named.glyphs[0].bytes.constData());
 
     // Codes 1 and 2 share a definition that calls code 2.
@@ -119,6 +121,155 @@ TEST(ShxFont, BigfontEntriesThatShareADefinitionShareItsBytes)
         B::Bigfont({ 1, 2, 'X' }, { 0, 0, 1 }, { B::Bytes({ 0, 7, 2, 0x10 }), B::Bytes({ 0, 0x14 }) }),
         &problem));
     EXPECT_TRUE(problem.contains(QLatin1String("calls itself"))) << problem.toStdString();
+}
+
+namespace {
+
+// A bigfont whose first glyphs are own (code and definition, one after
+// another), the rest entries (code, offset, length) into region, which
+// follows them: entries may point into one another's definitions.
+QByteArray OverlappingBigfont(const QList<std::pair<quint16, QByteArray>>& own, const QByteArray& region,
+    const QList<std::tuple<quint16, int, int>>& entries)
+{
+    QByteArray out("AutoCAD-86 bigfont 1.0\r\n\x1a", 25);
+    const qsizetype count = own.size() + entries.size();
+    B::Put16(out, quint16(count));
+    B::Put16(out, quint16(count));
+    B::Put16(out, 0);
+    quint32 at = quint32(out.size() + 8 * count);
+    QByteArray definitions;
+    const auto entry = [&](quint16 code, qsizetype length, quint32 offset) {
+        B::Put16(out, code);
+        B::Put16(out, quint16(length));
+        char b[4];
+        qToLittleEndian(offset, b);
+        out.append(b, 4);
+    };
+    for (const auto& [code, definition] : own) {
+        entry(code, definition.size(), at + quint32(definitions.size()));
+        definitions += definition;
+    }
+    const quint32 regionAt = at + quint32(definitions.size());
+    for (const auto& [code, offset, length] : entries)
+        entry(code, length, regionAt + quint32(offset));
+    return out + definitions + region;
+}
+
+// The same glyphs, each definition a copy of its own.
+QByteArray SpreadBigfont(QList<std::pair<quint16, QByteArray>> own, const QByteArray& region,
+    const QList<std::tuple<quint16, int, int>>& entries)
+{
+    for (const auto& [code, offset, length] : entries)
+        own.append({ code, region.mid(offset, length) });
+    return OverlappingBigfont(own, QByteArray(), {});
+}
+
+// Entries 256 and on, entry i starting at byte i * step of the region, each
+// length bytes long give or take a few (so that no two end alike).
+QList<std::tuple<quint16, int, int>> Staggered(int count, int step, int length)
+{
+    QList<std::tuple<quint16, int, int>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({ quint16(256 + i), i * step, length - i % 7 });
+    return entries;
+}
+
+double LoadMs(const QByteArray& file)
+{
+    double quickest = 0;
+    for (int k = 0; k < 3; ++k) {
+        TextFormat format;
+        const double start = ProcessBounds::CpuMs();
+        EXPECT_TRUE(format.Load(file));
+        const double ms = ProcessBounds::CpuMs() - start;
+        quickest = k == 0 ? ms : std::min(quickest, ms);
+    }
+    return quickest;
+}
+
+} // namespace
+
+// A bigfont's entries may start inside one another's definitions (entry i
+// of 65,535 at byte i): the font holds its file once, its glyphs views of
+// it, and its load takes time that grows with the file, not with the
+// definitions' bytes together: ten times the entries, each ten times as
+// long, take some ten times as long, not a hundred.
+TEST(ShxFont, BigfontEntriesThatOverlapHoldTheFileOnce)
+{
+    const auto font = [](int n) {
+        const QByteArray region = QByteArray("\x14\x1c").repeated(n);
+        QList<std::tuple<quint16, int, int>> entries;
+        for (int i = 0; i < n; ++i)
+            entries.append({ quint16(i + 1), i, n });
+        return OverlappingBigfont({}, region, entries);
+    };
+    const QByteArray file = font(20'000);
+    TextFormat format;
+    ASSERT_TRUE(format.Load(file));
+    ASSERT_EQ(format.glyphs.size(), 20'000);
+    const char* begin = file.constData();
+    const char* end = begin + file.size();
+    for (const ShxGlyph& g : std::as_const(format.glyphs)) {
+        EXPECT_TRUE(g.bytes.constData() >= begin && g.bytes.constData() + g.bytes.size() <= end)
+            << "glyph " << g.code << " holds a copy of its definition";
+        if (::testing::Test::HasFailure()) break;
+    }
+    // "X" strokes up and back 20,000 times from its byte on.
+    std::unique_ptr<PathShape> x(format.RenderText(QStringLiteral("X")));
+    EXPECT_EQ(x->prims().size(), 20'000);
+    EXPECT_GT(format.above, 0);
+
+    const double small = std::max(LoadMs(font(2'000)), 0.5);
+    const double large = LoadMs(font(20'000));
+    EXPECT_LT(large / small, 30.0) << small << " ms, then " << large << " ms";
+}
+
+// Overlapping definitions are checked as the same definitions each of its
+// own would be: calls that run too much, nest too deep or call back into
+// themselves refuse the font, calls voided by 14 or inside pairs do not.
+TEST(ShxFont, OverlappingDefinitionsAreCheckedAsSeparateOnes)
+{
+    // Glyph 0, which only a call reaches, calls itself; 'A' runs 3,000
+    // bytes; 'a' + k calls 'a' + k + 1, 'a' itself as deep as the bound, so
+    // that a call to it nests one deeper.
+    QList<std::pair<quint16, QByteArray>> own {
+        { 0, B::Bytes({ 0, 7, 0 }) },
+        { 'A', "A" + QByteArray(1, '\0') + QByteArray(3'000, char(0x14)) },
+        { 'X', B::Bytes({ 0, 0x14, 0x14 }) },
+    };
+    for (int k = 0; k <= TextFormat::MaxSubshapeDepth; ++k)
+        own.append({ quint16('a' + k),
+            QByteArray(1, '\0')
+                + (k < TextFormat::MaxSubshapeDepth ? B::Bytes({ 7, 'a' + k + 1 }) : B::Bytes({ 0x14 })) });
+    struct Case
+    {
+        const char* name;
+        QByteArray pattern;
+        const char* problem; // empty: the font loads
+    };
+    const Case cases[] = {
+        { "strokes", B::Bytes({ 0x14, 0x1c, 0x10 }), "" },
+        { "a call to A in every 100 bytes", B::Bytes({ 7, 'A' }) + QByteArray(98, char(0x14)), "" },
+        { "a call to A in every 8 bytes", B::Bytes({ 0x14, 7, 'A', 0x1c, 0x10, 0x12, 0x14, 0x1c }),
+            "more than 65536 bytes" },
+        { "calls to A voided", B::Bytes({ 14, 7, 'A', 0x1c, 0x10, 0x12, 0x14 }), "" },
+        { "calls to A inside pairs", B::Bytes({ 9, 7, 'A', 7, 'A', 0, 0, 0x14 }), "" },
+        { "a call to the chain", B::Bytes({ 0x14, 7, 'a', 0x1c, 0x10 }), "more than 16 deep" },
+        { "a call to glyph 0", B::Bytes({ 0x14, 7, 0, 0x1c, 0x10 }), "calls itself" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray region = c.pattern.repeated(4'000 / c.pattern.size() + 2);
+        const auto entries = Staggered(300, 1, 1'000);
+        TextFormat overlapping, spread;
+        QString overlappingProblem, spreadProblem;
+        const bool loaded = overlapping.Load(OverlappingBigfont(own, region, entries), &overlappingProblem);
+        EXPECT_EQ(loaded, *c.problem == 0) << overlappingProblem.toStdString();
+        EXPECT_TRUE(overlappingProblem.contains(QLatin1String(c.problem)))
+            << overlappingProblem.toStdString();
+        EXPECT_EQ(spread.Load(SpreadBigfont(own, region, entries), &spreadProblem), loaded);
+        EXPECT_EQ(overlappingProblem.toStdString(), spreadProblem.toStdString());
+    }
 }
 
 TEST(ShxFont, UnifontReadsItsLatinName)
@@ -342,6 +493,15 @@ TEST(ShxLibrary, ScansSubfoldersInPathOrderAndKeepsTheLatestKey)
     ASSERT_EQ(lib.entries.size(), 3);
     EXPECT_TRUE(log.Contains(QStringLiteral("SHX font %1 left out: glyph 70 (\"F\") calls itself")
                                  .arg(dir.filePath(QStringLiteral("fan.shx")))))
+        << log.Text().toStdString();
+    // Every font left out has its word, those that cannot be read and those
+    // without a height too.
+    EXPECT_TRUE(log.Contains(QStringLiteral("SHX font %1 left out: it is no SHX font this program can read")
+                                 .arg(dir.filePath(QStringLiteral("broken.shx")))))
+        << log.Text().toStdString();
+    EXPECT_TRUE(
+        log.Contains(QStringLiteral("SHX font %1 left out: its \"X\" draws nothing, so it has no height")
+                         .arg(dir.filePath(QStringLiteral("nox.shx")))))
         << log.Text().toStdString();
     EXPECT_TRUE(lib.entries[0]->path.endsWith(QStringLiteral("/b.shx")));
     EXPECT_TRUE(lib.entries[1]->path.endsWith(QStringLiteral("sub/a.SHX")));

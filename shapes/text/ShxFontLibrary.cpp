@@ -71,13 +71,18 @@ bool ShxFontLibrary::LoadFile(const QString& path)
     if (!loaded) {
         // A font that cannot be drawn is left out of the lists, and the log
         // says which file and why.
-        if (!problem.isEmpty()) qWarning().noquote() << "SHX font" << path << "left out:" << problem;
+        if (problem.isEmpty()) problem = QStringLiteral("it is no SHX font this program can read");
+        qWarning().noquote() << "SHX font" << path << "left out:" << problem;
         delete entry;
         return false;
     }
     entry->displayName = entry->font.name;
     entry->nominalHeight = (entry->font.above + entry->font.below) * entry->font.scale;
     if (!(entry->nominalHeight > 0.0f)) {
+        // Its height is that of its "X": a font whose "X" draws nothing
+        // has none to be set in.
+        qWarning().noquote() << "SHX font" << path
+                             << "left out: its \"X\" draws nothing, so it has no height";
         delete entry;
         return false;
     }

@@ -6,7 +6,10 @@
 #include <QDebug>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QtEndian>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -43,6 +46,10 @@ struct Reader
     }
 };
 
+// Definitions that overlap are checked in structures of some 40 bytes for
+// each byte they span: past this span the font is left out.
+constexpr qsizetype MaxOverlappingSpan = qsizetype(1) << 22;
+
 void LogCorrupt(int position)
 {
     qDebug().noquote()
@@ -53,6 +60,24 @@ void LogCorrupt(int position)
 
 bool TextFormat::Load(const QByteArray& file, QString* problem)
 {
+    glyphs.clear();
+    index.clear();
+    // The glyphs view the file's bytes: they are kept once, in memory of
+    // their own (a caller's raw data may go before the font does).
+    source = file;
+    if (!source.data_ptr().isMutable()) source = QByteArray(file.constData(), file.size());
+    const bool loaded = LoadKind(problem);
+    if (!loaded) {
+        glyphs.clear();
+        index.clear();
+        source.clear();
+    }
+    return loaded;
+}
+
+bool TextFormat::LoadKind(QString* problem)
+{
+    const QByteArray& file = source;
     if (file.size() <= 20) return false;
     if (file.startsWith("AutoCAD-86 shapes 1.0") || file.startsWith("AutoCAD-86 shapes 1.1"))
         return LoadShapes(file, problem);
@@ -75,6 +100,25 @@ bool TextFormat::Finish(bool skipInfoRecord, QString* problem)
     }
     ComputeMetrics();
     return true;
+}
+
+QByteArray TextFormat::Bytes(qsizetype offset, qsizetype size) const
+{
+    return QByteArray::fromRawData(source.constData() + offset, size);
+}
+
+bool TextFormat::Overlapping() const
+{
+    QSet<QPair<const char*, qsizetype>> seen;
+    seen.reserve(glyphs.size());
+    qint64 total = 0;
+    for (const ShxGlyph& g : glyphs) {
+        const QPair<const char*, qsizetype> definition(g.bytes.constData(), g.bytes.size());
+        if (seen.contains(definition)) continue;
+        seen.insert(definition);
+        total += definition.second;
+    }
+    return total > source.size();
 }
 
 QString TextFormat::SubshapeProblem() const
@@ -103,8 +147,9 @@ QString TextFormat::SubshapeProblem() const
     QString problem;
     const auto name = [&](qsizetype g) {
         const ShxGlyph& glyph = glyphs[g];
-        return glyph.name.isEmpty() ? QStringLiteral("%1").arg(glyph.code)
-                                    : QStringLiteral("%1 (\"%2\")").arg(glyph.code).arg(glyph.name);
+        return glyph.name.isEmpty()
+            ? QStringLiteral("%1").arg(glyph.code)
+            : QStringLiteral("%1 (\"%2\")").arg(glyph.code).arg(QString::fromLatin1(glyph.name.left(64)));
     };
     const std::function<bool(qsizetype, int)> walk = [&](qsizetype glyph, int depth) -> bool {
         const qsizetype g = definitionOf[size_t(glyph)];
@@ -188,11 +233,199 @@ QString TextFormat::SubshapeProblem() const
         depths[size_t(g)] = deepest;
         return true;
     };
-    // The information record is no glyph of its own (its bytes are the
-    // font's heights and modes), though a call may name its code.
-    for (qsizetype g = 0; g < count; ++g)
-        if (glyphs[g].code != 0 && !walk(g, 0)) return problem;
+    if (!Overlapping()) {
+        // The information record is no glyph of its own (its bytes are the
+        // font's heights and modes), though a call may name its code.
+        for (qsizetype g = 0; g < count; ++g)
+            if (glyphs[g].code != 0 && !walk(g, 0)) return problem;
+        return QString();
+    }
+
+    // Definitions overlap: walked one by one they would pass the same bytes
+    // again for each (65,535 entries a byte apart in 128 KB are 4 * 10^9
+    // bytes). A call names a code below 256, so at most 256 glyphs can be
+    // called: those are walked as above, and every other definition takes
+    // what its calls run along the commands from its start, which many
+    // definitions share.
+    QHash<qsizetype, QString> undrawable;
+    // A called glyph is walked as the loop below walks it, as a glyph of
+    // its own: what it runs and how deep it nests are the same wherever
+    // it is called from.
+    const auto runOf = [&](qsizetype glyph, qint64& run, int& deepest) {
+        if (!walk(glyph, 0)) {
+            // Only where a definition's commands reach this call does it
+            // keep the font out; the walk's marks go, for later walks.
+            undrawable.insert(glyph, problem);
+            problem.clear();
+            std::fill(walking.begin(), walking.end(), false);
+            return false;
+        }
+        const size_t d = size_t(definitionOf[size_t(glyph)]);
+        run = runs[d];
+        deepest = depths[d];
+        return true;
+    };
+    std::vector<Calls> calls;
+    if (!OverlappingCalls(definitionOf, runOf, calls, problem)) return problem;
+    for (qsizetype g = 0; g < count; ++g) {
+        if (glyphs[g].code == 0) continue;
+        const qsizetype d = definitionOf[size_t(g)];
+        if (glyphs[g].code <= 255 || glyphs[d].code <= 255) {
+            if (!walk(g, 0)) return problem;
+            continue;
+        }
+        const Calls& c = calls[size_t(d)];
+        if (c.undrawable >= 0) return undrawable.value(c.undrawable);
+        if (glyphs[d].bytes.size() + c.run > MaxGlyphBytes)
+            return QStringLiteral("glyph %1 runs more than %2 bytes of strokes with its subshapes")
+                .arg(name(d))
+                .arg(MaxGlyphBytes);
+        if (c.tooDeep)
+            return QStringLiteral("glyph %1 nests subshapes more than %2 deep")
+                .arg(name(d))
+                .arg(MaxSubshapeDepth);
+    }
     return QString();
+}
+
+bool TextFormat::OverlappingCalls(const std::vector<qsizetype>& definitionOf,
+    const std::function<bool(qsizetype glyph, qint64& run, int& deepest)>& runOf, std::vector<Calls>& calls,
+    QString& problem) const
+{
+    const qsizetype count = glyphs.size();
+    calls.assign(size_t(count), Calls());
+    // The definitions walked here, and the span of the file they lie in.
+    const auto walked = [&](qsizetype g) { return definitionOf[size_t(g)] == g && glyphs[g].code > 255; };
+    qsizetype lo = source.size(), hi = 0;
+    for (qsizetype g = 0; g < count; ++g) {
+        if (!walked(g)) continue;
+        const qsizetype start = glyphs[g].bytes.constData() - source.constData();
+        lo = std::min(lo, start);
+        hi = std::max(hi, start + glyphs[g].bytes.size());
+    }
+    if (hi <= lo) return true;
+    const qsizetype span = hi - lo;
+    if (span > MaxOverlappingSpan) {
+        problem = QStringLiteral("its glyphs' definitions overlap across %1 bytes, more than %2")
+                      .arg(span)
+                      .arg(MaxOverlappingSpan);
+        return false;
+    }
+    const auto* b = reinterpret_cast<const uchar*>(source.constData()) + lo;
+
+    // Where the pairs (9) or triples (13) that start at a byte end: at the
+    // next pair of 0 bytes in step, -1 when none.
+    std::vector<int32_t> pairEnd(size_t(span) + 3, -1), tripleEnd(size_t(span) + 3, -1);
+    for (qsizetype x = span - 2; x >= 0; --x) {
+        const bool zeros = b[x] == 0 && b[x + 1] == 0;
+        pairEnd[size_t(x)] = zeros ? int32_t(x) : pairEnd[size_t(x) + 2];
+        tripleEnd[size_t(x)] = zeros ? int32_t(x) : tripleEnd[size_t(x) + 3];
+    }
+    // A command is a node: its byte, and whether the command before it was
+    // 14 (which voids it). Each node leads to the one its command is
+    // followed by, toward the end of the span (the node End past it).
+    const int32_t end = int32_t(2 * span);
+    const auto following = [&](qsizetype p) -> int32_t {
+        const int op = b[p];
+        qsizetype next = p + 1;
+        switch (op) {
+        case 3:
+        case 4:
+        case 7:
+            next = p + 2;
+            break;
+        case 8:
+        case 10:
+            next = p + 3;
+            break;
+        case 11:
+            next = p + 6;
+            break;
+        case 12:
+            next = p + 4;
+            break;
+        case 9:
+        case 13: {
+            const int32_t zeros = p + 1 < span ? (op == 9 ? pairEnd : tripleEnd)[size_t(p) + 1] : -1;
+            next = zeros < 0 ? span : zeros + 2;
+            break;
+        }
+        default:
+            break;
+        }
+        return next >= span ? end : int32_t(2 * next + (op == 14 ? 1 : 0));
+    };
+
+    // A definition from s to e makes the calls of the nodes on the path
+    // from (s, not voided) up to byte e - 2 (a call's argument is the byte
+    // after it). Swept by that last byte: nodes up to it are linked to the
+    // node they lead to, the rest stand as the ends of paths, and each
+    // definition's sum is its path's up to the first end (a find with
+    // compressed paths that carries sums, saturated past what any glyph
+    // may run).
+    const qint64 cap = MaxGlyphBytes + 1;
+    const size_t nodes = size_t(end) + 1;
+    std::vector<int32_t> link(nodes);
+    std::vector<int32_t> sum(nodes, 0);
+    std::vector<int32_t> undrawableGlyph(nodes, INT_MAX);
+    std::vector<uint8_t> deep(nodes, 0);
+    for (size_t x = 0; x < nodes; ++x)
+        link[x] = int32_t(x);
+    std::vector<int32_t> firstAt(size_t(span), -1), nextAt(size_t(count), -1);
+    for (qsizetype g = 0; g < count; ++g) {
+        if (!walked(g)) continue;
+        const qsizetype start = glyphs[g].bytes.constData() - source.constData() - lo;
+        const qsizetype last = start + glyphs[g].bytes.size() - 2;
+        if (last < start) continue;
+        nextAt[size_t(g)] = firstAt[size_t(last)];
+        firstAt[size_t(last)] = int32_t(g);
+    }
+    std::vector<int32_t> path;
+    const auto find = [&](int32_t x) {
+        path.clear();
+        while (link[size_t(x)] != x) {
+            path.push_back(x);
+            x = link[size_t(x)];
+        }
+        for (auto v = path.rbegin(); v != path.rend(); ++v) {
+            const size_t at = size_t(*v), up = size_t(link[at]);
+            if (link[up] == int32_t(up)) continue;
+            sum[at] = int32_t(std::min<qint64>(cap, qint64(sum[at]) + sum[up]));
+            deep[at] |= deep[up];
+            undrawableGlyph[at] = std::min(undrawableGlyph[at], undrawableGlyph[up]);
+            link[at] = x;
+        }
+    };
+    for (qsizetype p = 0; p < span; ++p) {
+        const int32_t next = following(p);
+        for (int voided = 0; voided < 2; ++voided) {
+            const size_t x = size_t(2 * p + voided);
+            link[x] = next;
+            if (voided || b[p] != 7 || p + 1 >= span) continue;
+            const auto called = index.constFind(uint16_t(b[p + 1]));
+            if (called == index.constEnd()) continue;
+            qint64 run = 0;
+            int deepest = 0;
+            if (!runOf(*called, run, deepest)) {
+                undrawableGlyph[x] = *called;
+                continue;
+            }
+            sum[x] = int32_t(std::min(cap, run));
+            deep[x] = deepest + 1 > MaxSubshapeDepth;
+        }
+        for (int32_t g = firstAt[size_t(p)]; g >= 0; g = nextAt[size_t(g)]) {
+            const qsizetype start = glyphs[g].bytes.constData() - source.constData() - lo;
+            const int32_t x = int32_t(2 * start);
+            find(x);
+            Calls& c = calls[size_t(g)];
+            c.run = link[size_t(x)] == x ? 0 : sum[size_t(x)];
+            c.tooDeep = link[size_t(x)] != x && deep[size_t(x)];
+            c.undrawable = link[size_t(x)] == x || undrawableGlyph[size_t(x)] == INT_MAX
+                ? -1
+                : undrawableGlyph[size_t(x)];
+        }
+    }
+    return true;
 }
 
 bool TextFormat::LoadShapes(const QByteArray& file, QString* problem)
@@ -222,7 +455,7 @@ bool TextFormat::LoadShapes(const QByteArray& file, QString* problem)
             LogCorrupt(int(i));
             return false;
         }
-        g.bytes = file.mid(r.pos, g.length);
+        g.bytes = Bytes(r.pos, g.length);
         r.pos += g.length;
     }
     return Finish(true, problem);
@@ -238,10 +471,9 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
     r.pos += 4 * qsizetype(ranges);
     uint32_t firstOffset = 0;
     bool first = true;
-    // Entries may point at one definition: they share its bytes, so that
-    // the font holds what its file holds however many codes name a
-    // definition.
-    QHash<quint64, int32_t> definitions;
+    // Entries may point at one definition, or into another's: each views
+    // the file's bytes, so that the font holds what its file holds however
+    // its entries share or overlap.
     do {
         uint16_t code = 0, length = 0;
         uint32_t offset = 0;
@@ -250,12 +482,8 @@ bool TextFormat::LoadBigFont(const QByteArray& file, QString* problem)
         if (!first && code == 0) continue;
         first = false;
         if (offset >= uint32_t(file.size()) || qsizetype(offset) + length > file.size()) return false;
-        const int32_t position = int32_t(glyphs.size());
-        const int32_t shared = definitions.value(quint64(offset) << 16 | length, -1);
-        index.insert(code, position);
-        glyphs.append(
-            ShxGlyph { code, length, {}, shared < 0 ? file.mid(offset, length) : glyphs[shared].bytes });
-        if (shared < 0) definitions.insert(quint64(offset) << 16 | length, position);
+        index.insert(code, int32_t(glyphs.size()));
+        glyphs.append(ShxGlyph { code, length, {}, Bytes(offset, length) });
     } while (r.pos < qsizetype(firstOffset));
     return Finish(false, problem);
 }
@@ -274,7 +502,7 @@ bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
     r.pos = nul + 1;
     if (!r.Has(6)) return false;
     index.insert(0, 0);
-    glyphs.append(ShxGlyph { 0, 6, {}, file.mid(r.pos, 6) });
+    glyphs.append(ShxGlyph { 0, 6, {}, Bytes(r.pos, 6) });
     r.pos += 6;
     for (uint32_t i = 1; i < count; ++i) {
         uint16_t code = 0, length = 0;
@@ -284,7 +512,7 @@ bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
             return false;
         }
         index.insert(code, int32_t(glyphs.size()));
-        glyphs.append(ShxGlyph { code, length, {}, file.mid(r.pos, length) });
+        glyphs.append(ShxGlyph { code, length, {}, Bytes(r.pos, length) });
         r.pos += length;
     }
     return Finish(true, problem);
@@ -293,8 +521,18 @@ bool TextFormat::LoadUniFont(const QByteArray& file, QString* problem)
 void TextFormat::SplitNames(bool skipInfoRecord)
 {
     // Glyphs that share their definition share its split as well: each
-    // definition is split once. Every definition stays alive until its
-    // glyphs are split, so one address and size name one definition.
+    // definition is split once, by its place and size in the file. Where
+    // definitions overlap, a search of each for its 0 byte would pass the
+    // same bytes again for each: the next 0 byte from every byte of the file
+    // is found once instead.
+    std::vector<int32_t> nextZero;
+    if (Overlapping()) {
+        const char* file = source.constData();
+        nextZero.resize(size_t(source.size()) + 1);
+        nextZero[size_t(source.size())] = int32_t(source.size());
+        for (qsizetype x = source.size() - 1; x >= 0; --x)
+            nextZero[size_t(x)] = file[x] == 0 ? int32_t(x) : nextZero[size_t(x) + 1];
+    }
     QHash<QPair<const char*, qsizetype>, qsizetype> splitBy;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         ShxGlyph& g = glyphs[i];
@@ -308,10 +546,15 @@ void TextFormat::SplitNames(bool skipInfoRecord)
             continue;
         }
         splitBy.insert(definition, i);
-        const qsizetype nul = g.bytes.indexOf('\0');
+        const qsizetype at = g.bytes.constData() - source.constData();
+        qsizetype nul = -1;
+        if (nextZero.empty())
+            nul = g.bytes.indexOf('\0');
+        else if (nextZero[size_t(at)] < at + g.bytes.size())
+            nul = nextZero[size_t(at)] - at;
         if (nul < 0) continue;
-        g.name = QString::fromLatin1(g.bytes.constData(), nul);
-        g.bytes.remove(0, nul + 1);
+        g.name = Bytes(at, nul);
+        g.bytes = Bytes(at + nul + 1, g.bytes.size() - nul - 1);
         g.length -= int32_t(nul + 1);
     }
 }

@@ -7,16 +7,20 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class PathShape;
 
 // One glyph of an SHX font: its shape number, its definition bytes (the name
-// split off) and that name.
+// split off) and that name (Latin-1, as the file holds it). Both are views
+// of the font's one copy of its file: a glyph costs its fields, whatever its
+// definition's length and however definitions overlap.
 struct ShxGlyph
 {
     uint16_t code = 0;
     int32_t length = 0;
-    QString name;
+    QByteArray name;
     QByteArray bytes;
 };
 
@@ -37,7 +41,9 @@ struct ShxPen
 // An SHX single-stroke font: the glyph list and code map read from a compiled
 // shapes, bigfont or unifont file, the interpreter that turns a glyph's bytes
 // into strokes, and the metrics derived from "X" and "Xj". Copies share the
-// glyph data (implicitly shared containers); the pen state is per copy.
+// glyph data and the file's bytes the glyphs view (implicitly shared
+// containers): a glyph list is valid with the font it came from; the pen
+// state is per copy.
 class TextFormat
 {
 public:
@@ -90,6 +96,15 @@ public:
     bool italic = false;
 
 private:
+    // The file's bytes, which every glyph's definition and name view: kept
+    // once, shared by the copies.
+    QByteArray source;
+    // A view of the file's bytes.
+    QByteArray Bytes(qsizetype offset, qsizetype size) const;
+    // Whether the definitions hold more bytes together than the file: some
+    // overlap, and a walk of each would cost more than the file holds.
+    bool Overlapping() const;
+    bool LoadKind(QString* problem);
     bool LoadShapes(const QByteArray& file, QString* problem);
     bool LoadBigFont(const QByteArray& file, QString* problem);
     bool LoadUniFont(const QByteArray& file, QString* problem);
@@ -100,5 +115,21 @@ private:
     // Why a glyph may not be drawn (a cycle of subshapes, one nested too
     // deep, or too much to run); empty when every glyph may.
     QString SubshapeProblem() const;
+    // What the glyphs no call can name (codes past 255) run, for a font
+    // whose definitions overlap: for each definition, the sum of what its
+    // calls run, and whether one nests too deep or cannot be drawn, taken
+    // along the commands from its start in time that grows with the file,
+    // not with the definitions' bytes together. runOf(glyph) walks a glyph
+    // a call names (false when it may not be drawn).
+    struct Calls
+    {
+        qint64 run = 0;
+        bool tooDeep = false;
+        // The first glyph called that may not be drawn; -1 for none.
+        qsizetype undrawable = -1;
+    };
+    bool OverlappingCalls(const std::vector<qsizetype>& definitionOf,
+        const std::function<bool(qsizetype glyph, qint64& run, int& depth)>& runOf, std::vector<Calls>& calls,
+        QString& problem) const;
     float Advance(const QString& text, bool withSpacing) const;
 };
