@@ -61,7 +61,6 @@ struct Row
     Piece target;
     std::vector<Piece> parts;
     float step = 0; // of the turns; 0: rotation locked
-    bool multisheet = false;
     // The search's own limit: a run that has not found a layout the page
     // keeps by then ends with its best, and the row fails.
     int seconds = 60;
@@ -80,7 +79,6 @@ protected:
         SCOPED_TRACE(packWise ? "Pack Wise" : "Quick Nest");
         if (history.CanUndo()) history.Undo();
         history.Clear();
-        prefs.NestMultisheet = row.multisheet;
         double reach = 0;
         const QList<Shape*> parts = RunCommand(packWise, row.target, row.parts, row.step, reach, row.seconds);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
