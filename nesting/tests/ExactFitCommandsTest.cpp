@@ -197,6 +197,18 @@ std::vector<Row> Rows()
             row.parts = { DrawnAt(2 * w, 100, w, strip) };
             rows.push_back(row);
         }
+    // The three together on every sheet high enough for them: one strip's
+    // start is every strip's.
+    for (const auto& [w, h] : small) {
+        if (h < 9.6 + 30.1 + 33.3) continue;
+        Row row;
+        row.name = "strips_" + Number(w) + "_long_9_6_30_1_and_33_3_high_drawn_on_a_drawn_" + Number(w) + "x"
+            + Number(h) + "_sheet";
+        row.target = DrawnAt(0, 0, w, h);
+        row.parts
+            = { DrawnAt(2 * w, 100, w, 9.6), DrawnAt(2 * w, 150, w, 30.1), DrawnAt(2 * w, 200, w, 33.3) };
+        rows.push_back(row);
+    }
     // Full-length rips drawn to fill a sheet exactly: 10 and 12 rows on the
     // 4 x 8 ft sheet and on the metric sheets, drawn one above another away
     // from the sheet.
