@@ -82,7 +82,7 @@ double Coarsened(double v, double finest)
 PlacedOutline MapOutline(const ItemInput& item, const PlacedCopy& p)
 {
     PlacedOutline out;
-    out.slack = p.tolerant ? HeightToleranceAt(item.drawnReach) : HeightSlack(item, Settings {}.unitsPerMm);
+    out.slack = p.tolerant ? HeightToleranceAt(item.drawnReach) : HeightSlack(item);
     double c = 1, s = 0;
     Turn(p.rotation, c, s);
     out.points.reserve(item.points.size());

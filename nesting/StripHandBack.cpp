@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -453,6 +454,121 @@ int Sweep(
     return pushes;
 }
 
+// The floats in their order as integers, so that a float's neighbours are
+// its integer's (both zeros are 0).
+std::int64_t FloatIndex(double v)
+{
+    const float f = float(v);
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits >= 0 ? bits : -std::int64_t(bits & 0x7fffffff);
+}
+
+double FromFloatIndex(std::int64_t i)
+{
+    const std::uint32_t bits = i >= 0 ? std::uint32_t(i) : (std::uint32_t(-i) | 0x80000000u);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return double(f);
+}
+
+// The copies in the order of their bottom edges, each at its nearest float
+// along x and at the lowest float along y, no further below its nearest
+// than its slack and a float step or two, at which it lies in the strip
+// (down to its slack below it where slack says so, else from 0) clear of
+// those before it, which stay put; one still over them is raised by as
+// much until clear. A stack of parts whose floats add up to the strip's
+// height, a float step or two over it, so stands from the strip's bottom
+// upwards, each part on the float nearest above the one under it: at the
+// nearest floats some would lie over one another, and the steps of a grid
+// common to all of them would add up to more than the tolerance over the
+// strip. The number of copies that took another float, or -1 when one
+// cannot be held so or the deadline passed.
+int StackFrom(
+    float height, const std::vector<ItemInput>& items, const Deadline& deadline, bool slack, Solution& s)
+{
+    const double finest = FinestStep(Reach(height, MapOutlines(items, s)));
+    for (PlacedCopy& p : s.placements) {
+        p.x = Coarsened(RoundToFloat(p.x), finest);
+        p.y = Coarsened(RoundToFloat(p.y), finest);
+    }
+    std::vector<PlacedOutline> placed = MapOutlines(items, s);
+    std::vector<int> order(placed.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return placed[std::size_t(a)].minY < placed[std::size_t(b)].minY; });
+    std::vector<int> done;
+    bool late = false;
+    // Clear of those before it and of the strip's start and bottom: a
+    // copy moved up stays so, one moved down so until it meets one.
+    const auto apart = [&](const PlacedOutline& at) {
+        if (at.minX < 0 || at.minY < (slack ? -at.slack : 0)) return false;
+        for (const int j : done) {
+            if (deadline.Passed()) late = true;
+            if (late || ShareArea(at, placed[std::size_t(j)])) return false;
+        }
+        return true;
+    };
+    int moved = 0;
+    for (const int i : order) {
+        PlacedCopy& p = s.placements[std::size_t(i)];
+        const ItemInput& item = items[std::size_t(p.itemId)];
+        const auto at = [&](std::int64_t index) {
+            PlacedCopy q = p;
+            q.y = Coarsened(FromFloatIndex(index), finest);
+            return MapOutline(item, q);
+        };
+        // Above the strip, it comes down into it first.
+        const PlacedOutline& now = placed[std::size_t(i)];
+        const double over = now.maxY - (double(height) + now.slack);
+        const std::int64_t from = FloatIndex(over > 0 ? ToFloat(p.y - over, false) : p.y);
+        // It moves by rounding's amounts only: a stack the search's units
+        // held a little higher than its floats comes down by up to a
+        // tolerance more than its slack, and a copy rounding left over the
+        // one under it goes up by as much.
+        const double reach = 2 * now.slack + 4 * std::max(FloatStepAt(p.y), finest);
+        // The lowest float apart of the two: apart from there up.
+        std::int64_t low = from, high = from;
+        if (apart(at(from)))
+            low = FloatIndex(ToFloat(FromFloatIndex(from) - reach, true));
+        else
+            high = FloatIndex(ToFloat(FromFloatIndex(from) + reach, false));
+        if (!apart(at(high))) return -1;
+        if (!apart(at(low)))
+            while (high - low > 1) {
+                const std::int64_t mid = low + (high - low) / 2;
+                (apart(at(mid)) ? high : low) = mid;
+            }
+        else
+            high = low;
+        if (late || !WithinHeight(at(high), double(height))) return -1;
+        if (FromFloatIndex(high) != p.y) {
+            p.y = Coarsened(FromFloatIndex(high), finest);
+            ++moved;
+        }
+        placed[std::size_t(i)] = MapOutline(item, p);
+        done.push_back(i);
+    }
+    MeasureStrip(height, items, s);
+    return moved;
+}
+
+// The layout stacked (StackFrom) within the strip where floats allow, else
+// by the copies' slack, and clear; else -1, the layout as it was.
+int Stack(float height, const std::vector<ItemInput>& items, const Deadline& deadline, Solution& s)
+{
+    for (const bool slack : { false, true }) {
+        Solution stacked = s;
+        const int moved = StackFrom(height, items, deadline, slack, stacked);
+        if (moved >= 0 && Clean(height, items, stacked, deadline)) {
+            s = std::move(stacked);
+            return moved;
+        }
+    }
+    return -1;
+}
+
 // Takes the fewest copies out that leave the others clear of one another
 // and of the strip's edges (greedily, the copy over the most others first)
 // and stands them in columns right of the rest. The count taken out, or -1
@@ -718,9 +834,20 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         return -1;
     }
     // Moves about as long as the overlaps are deep, every copy at once:
-    // within the strip as long as the search left it, else with its end
-    // free (the moves then lengthen it by about what they part).
+    // within the strip as long as the search left it. Their grid, common to
+    // every copy, cannot hold a stack whose parts' heights are no multiples
+    // of its step: such a stack stands on its floats instead, each part on
+    // the one under it. Else the moves with the strip's end free, which
+    // lengthen it by about what they part.
     for (const double end : { right, Infinity }) {
+        if (end == Infinity) {
+            Solution stacked = exact;
+            const int moved = Stack(height, items, deadline, stacked);
+            if (moved >= 0 && stacked.stripWidth <= right) {
+                s = std::move(stacked);
+                return moved;
+            }
+        }
         Solution relaxed = exact;
         const int moved = RelaxContacts(height, items, end, deadline, relaxed);
         if (moved < 0) continue;

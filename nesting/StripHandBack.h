@@ -24,7 +24,11 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 // steps around it that clears it). Where copies still share area or leave
 // the strip, they move apart from where the placements put them by about
 // as much as they overlap, every copy at once (RelaxContacts): inside the
-// strip as long as solution's width, else with the strip's end free. Only
+// strip as long as solution's width; else, where that strip holds them so,
+// each copy from the bottom up on the lowest float a rounding's move away
+// that clears those under it (a stack of parts whose heights are no
+// multiples of the moves' common float step); else with the strip's end
+// free. Only
 // where the overlaps are too deep for that, or those moves fail, copies
 // move one pair at a time (by the overlap, rounded outward, then by a few
 // float steps), are pushed right in turn past their neighbours, or the

@@ -36,10 +36,14 @@ typedef struct StripNestItem
 typedef struct StripNestInstance
 {
     const char* name; // UTF-8, may be null ("unnamed")
-    // A part at most a ten-thousandth higher than this at a turn (a part as
-    // high as the strip, its floats rounded where it lies), or two float
-    // steps at its drawn_reach where that is more, is placed there, centred
-    // on the strip and out of it by at most that above and below.
+    // Every copy lies within the strip, from x 0 to the layout's
+    // strip_width and from y 0 to this, or out of it above and below by at
+    // most its item's tolerance: two float steps at its drawn_reach (where
+    // its points lie without one), a ten-thousandth where that is more. A
+    // part up to that much higher than this at a turn (a part as high as
+    // the strip, its floats rounded where it lies) is placed there, centred
+    // on the strip; a stack of parts whose floats add up to a little more
+    // than this is placed whole.
     float strip_height;
     const StripNestItem* items;
     uint32_t item_count;

@@ -95,6 +95,9 @@ struct Model
     // than the strip, the floats the copy's y takes (its outline is cut to
     // the strip's height there, so that the search has one y for it).
     std::vector<std::vector<FloatSpan>> spans;
+    // Per geometry and orientation: the least x of the exact outline so
+    // turned and placed at 0, in millimetres.
+    std::vector<std::vector<double>> lefts;
     std::int64_t height = 0; // units
     double heightMm = 0;
     double placedArea = 0; // mm^2 of every copy
@@ -198,24 +201,6 @@ bool HeldToItsFloats(const ItemInput& in, double scale)
 bool Grows(const ItemInput& in, double scale)
 {
     return !HeldByUnits(in, scale) && !HeldToItsFloats(in, scale);
-}
-
-// The search's strip: as high as the float height, or where the copies the
-// search holds exactly may stand out of it (HeightSlack), that
-// much higher less the half unit their points may lie beyond their
-// rounding, so that a stack of parts whose floats add up to the strip's
-// height (36.5 and 11.5 in on 48 in, a float step over) is one the search
-// can make; never so much higher that a grown copy's growth would no longer
-// keep it within the strip itself.
-std::int64_t SearchHeight(float height, const std::vector<ItemInput>& items, double scale)
-{
-    double slack = std::numeric_limits<double>::infinity();
-    for (const ItemInput& in : items)
-        if (in.demand > 0 && !Grows(in, scale)) slack = std::min(slack, HeightSlack(in, scale));
-    const std::int64_t strict = HeightUnits(height, scale);
-    if (!(slack > 0) || !std::isfinite(slack)) return strict;
-    const std::int64_t raised = std::int64_t(std::floor((double(height) + slack) * scale - 0.5));
-    return std::clamp(raised, strict, strict + std::int64_t(LooseGrowth) - 1);
 }
 
 // The ring grown by LooseGrowth, holes and slits it closes filled.
@@ -353,26 +338,67 @@ Path64 SearchRing(const Path64& ring)
 // together: the hand-back puts the positions on the float grid and parts
 // only what rounding made overlap. Parts the units do not hold exactly go in
 // a little grown instead, so that what the search packs, fits and all, is
-// clear on their exact outlines too, and inside the strip: their rounding
-// (up to half a unit, hundreds of float steps where the outlines are small)
-// would otherwise leave copies over one another, or a stack taller than the
-// strip, by more than any small move mends; but where their floats are no
-// finer than the units (HeldToItsFloats), as they go in, and a stack of
-// them may stand out of the strip by the slack its caller allows
-// (SearchHeight). At a turn where such a part stands the strip's full
-// height, its outline is cut to that height; one that stands it at every
-// turn it takes has no stack to guard and goes in as it is, cut so.
+// clear on their exact outlines too: their rounding (up to half a unit,
+// hundreds of float steps where the outlines are small) would otherwise
+// leave copies over one another by more than any small move mends; but
+// where their floats are no finer than the units (HeldToItsFloats), as they
+// go in. At a turn where such a part stands the strip's full height, its
+// outline is cut to that height; one that stands it at every turn it takes
+// has no stack to guard and goes in as it is, cut so.
+//
+// The search's strip is as high as every copy's tolerance allows
+// (HeightSlack): each turn of each part, its search outline at the top of
+// the strip, leaves its exact outline no more than its tolerance above the
+// strip, less half a float step of the strip's height for the rounding of
+// its place. Measured on the outlines themselves, so that the growth of a
+// grown part counts for what it is, and a stack of parts whose floats add
+// up to the strip's height, a float step or more over it (36.5 and 11.5 in
+// on 48 in, or two 609.6 rips a file gives 5 m out), is one the search can
+// make; never lower than the strip's own height in units.
 Model BuildModel(
     float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
     Model m;
     m.heightMm = stripHeight;
-    m.height = SearchHeight(stripHeight, items, scale);
     const std::int64_t strictHeight = HeightUnits(stripHeight, scale);
     m.problem.options.density = 1; // push left: the strip's length runs along x
     m.problem.options.spacing = 0;
     m.problem.options.scale = scale;
     m.problem.options.clustering = false;
+
+    // The turns, each once, and at each whether the part, grown where the
+    // units do not hold it, stands higher than the strip: a part on whole
+    // units then stands within a unit of its height or more, one off them
+    // within a few units of it. There nothing lies above or below the copy,
+    // so the growth there guards nothing: the search sees the outline cut
+    // to the strip's height about the middle of the exact one, and the copy
+    // goes back at a float y at which its exact outline lies within the
+    // strip (FloatsWithinHeight), within about a unit of where the search
+    // had it; a turn with no such float is not taken.
+    struct TurnFit
+    {
+        double angle;
+        int key;
+        bool full;
+        FloatSpan span;
+        PlacedOutline turned; // the exact outline at the turn, placed at 0
+        Box box; // the search's outline at the turn
+    };
+    struct Part
+    {
+        const ItemInput* in;
+        bool loose;
+        Path64 outline; // the search's, before its turns
+        std::vector<TurnFit> turns;
+    };
+    // Once stopped, the run only stacks the copies: the outlines as given
+    // serve for that.
+    const bool stopped = stop && stop->load(std::memory_order_relaxed);
+    const auto searched
+        = [stopped](const Path64& outline) { return stopped ? outline : SearchRing(outline); };
+    const double roundingOfPlace = FloatStepAt(stripHeight) / 2;
+    double highest = std::numeric_limits<double>::infinity();
+    std::vector<Part> parts;
     for (const ItemInput& in : items) {
         if (in.demand == 0) continue;
         Path64 ring;
@@ -385,31 +411,7 @@ Model BuildModel(
         if (FullNest::ContourArea(Contour { ring, {} }) <= 0)
             throw StripError("item " + std::to_string(in.id) + ": Simple polygon has no area after rounding");
 
-        // The turns, each once, and at each whether the part, grown where
-        // the units do not hold it, stands higher than the strip: a part
-        // on whole units then stands within a unit of its height or more,
-        // one off them within a few units of it. There nothing lies above
-        // or below the copy, so the growth there guards nothing: the
-        // search sees the outline cut to the strip's height about the
-        // middle of the exact one, and the copy goes back at a float y at
-        // which its exact outline lies within the strip (FloatsWithinHeight),
-        // within about a unit of where the search had it; a turn with no
-        // such float is not taken.
-        struct TurnFit
-        {
-            double angle;
-            int key;
-            bool full;
-            FloatSpan span;
-        };
-        // Once stopped, the run only stacks the copies: the outlines as given
-        // serve for that.
-        const bool stopped = stop && stop->load(std::memory_order_relaxed);
-        const auto searched
-            = [stopped](const Path64& outline) { return stopped ? outline : SearchRing(outline); };
-        const bool loose = !HeldByUnits(in, scale);
-        const Path64 grown = searched(Grows(in, scale) ? Grown(ring) : ring);
-        std::vector<TurnFit> turns;
+        Part part { &in, !HeldByUnits(in, scale), searched(Grows(in, scale) ? Grown(ring) : ring), {} };
         std::set<int> keys;
         for (const float r : in.hasRotations ? in.rotations : std::vector<float> { 0.0f }) {
             double a = std::fmod(double(r), 360.0);
@@ -417,17 +419,18 @@ Model BuildModel(
             const int key = int(std::lround(a * 1000)) % 360000;
             if (!keys.insert(key).second) continue;
             const Box box
-                = FullNest::ContoursBox(FullNest::RotateContours({ Contour { grown, {} } }, a, false));
+                = FullNest::ContoursBox(FullNest::RotateContours({ Contour { part.outline, {} } }, a, false));
             // Standing the strip's own height: the search's may be a little
             // higher for stacks, but such a part stands centred on the strip.
-            TurnFit t { a, key, box.bottom - box.top > strictHeight, {} };
+            TurnFit t { a, key, box.bottom - box.top > strictHeight, {},
+                MapOutline(in, { in.id, float(a), 0.0, 0.0 }), box };
             if (t.full) {
                 t.span = FloatsWithinHeight(in, float(a), stripHeight);
                 if (t.span.Empty()) continue; // never fits the strip
             }
-            turns.push_back(t);
+            part.turns.push_back(t);
         }
-        if (turns.empty())
+        if (part.turns.empty())
             throw StripError("item " + std::to_string(in.id)
                 + ": strip-width is running away: the item fits the strip height at no rotation");
         // Standing the strip's height at every turn, a copy has room only
@@ -435,15 +438,42 @@ Model BuildModel(
         // neighbours by a few units each; the hand-back parts what the
         // rounding leaves over one another.
         const bool standing
-            = std::all_of(turns.begin(), turns.end(), [](const TurnFit& t) { return t.full; });
+            = std::all_of(part.turns.begin(), part.turns.end(), [](const TurnFit& t) { return t.full; });
+        if (part.loose && standing) part.outline = searched(ring);
+        const double slack = HeightSlack(in) * scale;
+        for (const TurnFit& t : part.turns) {
+            if (t.full) continue;
+            double top = (double(stripHeight) - roundingOfPlace - t.turned.maxY) * scale + slack
+                + double(t.box.bottom);
+            // The units may hold the copy a fraction of a unit higher than
+            // its floats: a stack of them, as many as the strip holds, is
+            // that much higher in the search, by up to one tolerance more
+            // (the hand-back stands it on its floats, each copy on the one
+            // under it).
+            const double units = double(t.box.bottom - t.box.top);
+            const double exact = (t.turned.maxY - t.turned.minY) * scale;
+            if (units > exact) {
+                const double copies = std::floor((double(stripHeight) * scale + slack) / units);
+                top += std::min((units - exact) * std::max(0.0, copies - 1), slack);
+            }
+            highest = std::min(highest, top);
+        }
+        parts.push_back(std::move(part));
+    }
+    m.height
+        = std::isfinite(highest) ? std::max(strictHeight, std::int64_t(std::floor(highest))) : strictHeight;
+
+    for (const Part& part : parts) {
+        const ItemInput& in = *part.in;
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
         g.sourceArea = std::fabs(SignedArea(in.points));
-        g.contours = { Contour { loose && standing ? searched(ring) : grown, {} } };
+        g.contours = { Contour { part.outline, {} } };
         g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.vertexCount = int(g.contours.front().outer.size());
         std::vector<FloatSpan> spans;
-        for (const TurnFit& t : turns) {
+        std::vector<double> lefts;
+        for (const TurnFit& t : part.turns) {
             FullNest::Orientation o;
             o.angle = t.angle;
             o.angleKey = t.key;
@@ -455,9 +485,8 @@ Model BuildModel(
                 // that the search has one y for the copy. Its no-fit
                 // polygons keep the whole outline: what they hold apart
                 // beyond the cut lies outside the strip.
-                const PlacedOutline turned = MapOutline(in, { in.id, float(t.angle), 0.0, 0.0 });
                 const std::int64_t bottom
-                    = std::llround((turned.minY + turned.maxY) * scale / 2 - double(m.height) / 2);
+                    = std::llround((t.turned.minY + t.turned.maxY) * scale / 2 - double(m.height) / 2);
                 const Contours strip { Contour {
                     { { o.box.left - 1, bottom }, { o.box.right + 1, bottom },
                         { o.box.right + 1, bottom + m.height }, { o.box.left - 1, bottom + m.height } },
@@ -466,6 +495,7 @@ Model BuildModel(
                 if (o.contours.empty()) continue;
                 o.box = FullNest::ContoursBox(o.contours);
             }
+            lefts.push_back(t.turned.minX);
             g.orientations.push_back(std::move(o));
             spans.push_back(t.span);
         }
@@ -473,18 +503,19 @@ Model BuildModel(
             throw StripError("item " + std::to_string(in.id)
                 + ": strip-width is running away: the item fits the strip height at no rotation");
         g.BuildLevels();
-        FullNest::NestPart part;
-        part.id = g.part;
-        part.geometryOwner = g.part;
-        part.count = int(std::min<std::uint64_t>(in.demand, 1u << 20));
-        m.problem.parts.push_back(part);
-        for (int c = 0; c < part.count; ++c) {
+        FullNest::NestPart nestPart;
+        nestPart.id = g.part;
+        nestPart.geometryOwner = g.part;
+        nestPart.count = int(std::min<std::uint64_t>(in.demand, 1u << 20));
+        m.problem.parts.push_back(nestPart);
+        for (int c = 0; c < nestPart.count; ++c) {
             m.problem.items.push_back({ g.part, c, g.part, -1, -1 });
             m.placedArea += g.sourceArea;
         }
         m.itemIds.push_back(in.id);
-        m.loose.push_back(loose ? 1 : 0);
+        m.loose.push_back(part.loose ? 1 : 0);
         m.spans.push_back(std::move(spans));
+        m.lefts.push_back(std::move(lefts));
         m.problem.geometries.push_back(std::move(g));
     }
     m.problem.singleItemCount = int(m.problem.items.size());
@@ -524,9 +555,20 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
 {
     Solution s;
     const double scale = m.problem.options.scale;
+    // The strip starts where the exact outlines do: the search keeps its
+    // outlines off the strip's start, and a grown copy's exact outline lies
+    // its growth further in, so that a strip as long as the sheet would end
+    // that far past it. The layout moves back by the whole units its
+    // leftmost exact point lies right of 0 (or on by those it lies left of
+    // it, rounding having put a point there), every copy alike.
+    double least = std::numeric_limits<double>::infinity();
+    for (const Placement& q : layout.placements)
+        least = std::min(
+            least, double(q.x) + m.lefts[std::size_t(q.geometry)][std::size_t(q.orientation)] * scale);
+    const std::int64_t shift = std::isfinite(least) ? std::int64_t(std::floor(least)) : 0;
     // The exact outlines may reach a unit or so past their rounded ones; the
     // width is read back as a float that covers them.
-    const double width = double(RightEdge(m, layout) + 2) / scale;
+    const double width = double(RightEdge(m, layout) - shift + 2) / scale;
     float up = float(width);
     if (double(up) < width) up = std::nextafter(up, std::numeric_limits<float>::infinity());
     s.stripWidth = double(up);
@@ -534,7 +576,7 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        const double x = double(q.x) / scale;
+        const double x = double(q.x - shift) / scale;
         double y = double(q.y) / scale;
         // A copy cut to the strip's height goes where its exact outline fits.
         const FloatSpan& span = m.spans[std::size_t(q.geometry)][std::size_t(q.orientation)];
@@ -1156,9 +1198,9 @@ int WorkerCount(int threads)
     return std::clamp(hardware - 1, 1, 8);
 }
 
-double HeightSlack(const ItemInput& item, double unitsPerMm)
+double HeightSlack(const ItemInput& item)
 {
-    return item.drawnReach > 0 && !Grows(item, unitsPerMm) ? HeightToleranceAt(item.drawnReach) : 0;
+    return item.drawnReach > 0 ? HeightToleranceAt(item.drawnReach) : 0;
 }
 
 bool FitsStrip(

@@ -15,7 +15,9 @@
 // whose floats its units do not hold exactly it sees a little grown, so
 // that what it packs of them is clear on their floats too (but for the
 // growth above and below a part as high as the strip, and all of it where
-// a part is that high at every turn it takes). The layouts it
+// a part is that high at every turn it takes). Its strip is as high as
+// every copy's tolerance allows (HeightSlack), and the layouts it hands
+// back start where their leftmost exact point does. The layouts it
 // hands back are put on the float grid of the single precision the
 // interface hands back, checked there on the exact outlines, and mended
 // only where they are not feasible there.
@@ -162,7 +164,7 @@ int WorkerCount(int threads);
 // fit no float reaches) goes back at the float y nearest the strip's middle,
 // out of the strip by at most its tolerance (HeightToleranceAt) above and
 // below, and so marked (PlacedCopy::tolerant); every other copy lies within
-// the strip.
+// the strip by its item's slack (HeightSlack).
 constexpr double HeightTolerance = 0.0001;
 
 // The tolerance of a part whose points were rounded to floats out to
@@ -176,14 +178,15 @@ constexpr double HeightTolerance = 0.0001;
 // the drivers' page and sheet tests follow.
 double HeightToleranceAt(double drawnReach);
 
-// How far any copy of the item may stand out of the strip above and below
-// at a run of the scale: where the search holds the outline as exactly as
-// drawnReach says its floats are known (on whole units, or convex at
-// quarter turns with floats no finer than the units there), the tolerance
-// there (HeightToleranceAt), which the caller's sheet allows too, so that a
-// stack of parts whose floats add up to the strip's height, a float step
-// over it, is placed; else 0, and its copies lie within the strip.
-double HeightSlack(const ItemInput& item, double unitsPerMm);
+// How far any copy of the item may stand out of the strip above and below:
+// where its floats were rounded at a reach (drawnReach), the tolerance there
+// (HeightToleranceAt), which the caller's sheet allows too, so that a stack
+// of parts whose floats add up to the strip's height, a float step or more
+// over it, is placed; without a reach 0, and its copies lie within the
+// strip. The search's strip is as high as the slack of every copy allows,
+// measured on its outlines, grown or not; along the strip every copy lies
+// at x 0 or more, the layout starting where its leftmost exact point does.
+double HeightSlack(const ItemInput& item);
 
 // The largest coordinate of the points, in absolute value: where floats
 // hold them.

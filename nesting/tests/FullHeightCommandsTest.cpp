@@ -41,6 +41,9 @@ struct Case
     float step = 0; // of the turns; 0: rotation locked
     bool packWise = true;
     bool quickNest = true;
+    // The search's own limit: a row whose layout the page does not keep by
+    // then fails under its name rather than holding up the rows after it.
+    int seconds = 60;
 };
 
 class FullHeightCommandsTest : public CaseCommandFixture
@@ -54,7 +57,7 @@ protected:
         history.Clear();
         prefs.DockPadding = c.spacing;
         double reach = 0;
-        const QList<Shape*> parts = RunCommand(packWise, c.target, c.parts, c.step, reach);
+        const QList<Shape*> parts = RunCommand(packWise, c.target, c.parts, c.step, reach, c.seconds);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
         // Out of the sheet as drawn by no more than the tolerance the parts

@@ -40,6 +40,9 @@ struct Row
     float step = 0; // of the turns; 0: rotation locked
     bool multisheet = false;
     bool lockInner = true;
+    // The search's own limit for each page: a row whose layout the page does
+    // not keep by then ends with the search's best and fails.
+    int seconds = 60;
 };
 
 // A part where it lies after a command: its box, and the boxes of the holes
@@ -82,7 +85,7 @@ protected:
         prefs.NestMultisheet = row.multisheet;
         prefs.DockLockInner = row.lockInner;
         double reach = 0;
-        const QList<Shape*> parts = RunCommand(packWise, row.target, row.parts, row.step, reach);
+        const QList<Shape*> parts = RunCommand(packWise, row.target, row.parts, row.step, reach, row.seconds);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 
         // Out of the sheet as drawn by no more than the tolerance the parts

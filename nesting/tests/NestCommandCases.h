@@ -166,11 +166,12 @@ protected:
 
     // Draws the target and the parts afresh, selected, and runs one command
     // on them under the preferences as they are (Pack Wise through a handler
-    // that searches until the page keeps its layout, at the step of turns);
-    // gives the parts' shapes, and in reach the largest coordinate at which
-    // the floats of the parts or of the sheet's edges were rounded.
-    QList<Shape*> RunCommand(
-        bool packWise, const Piece& target, const std::vector<Piece>& pieces, float step, double& reach)
+    // that searches until the page keeps its layout, at the step of turns,
+    // for at most the search's limit of seconds); gives the parts' shapes,
+    // and in reach the largest coordinate at which the floats of the parts
+    // or of the sheet's edges were rounded.
+    QList<Shape*> RunCommand(bool packWise, const Piece& target, const std::vector<Piece>& pieces, float step,
+        double& reach, int seconds)
     {
         selection.clear();
         Messages().clear();
@@ -188,6 +189,7 @@ protected:
             WorkerHandler handler;
             handler.step = step;
             handler.untilItFits = true;
+            handler.seconds = seconds;
             PackwiseSelection(selection, prefs, project, history, handler);
         } else {
             QuickNestSelection(selection, prefs, history);

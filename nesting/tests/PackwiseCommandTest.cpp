@@ -489,6 +489,9 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         // they stand the sheet's height, out of it by up to the float step
         // there (their rounding, and their move's float turn).
         float drawnAt = 0;
+        // The search's own limit: a case whose layout the page does not keep
+        // by then fails under its name rather than holding up the others.
+        int seconds = 60;
     } cases[] = {
         { "a 48 in panel drawn at y 1000.3 as a file gives it", Rect2::FromCoords(0, 0, 3048, inches48),
             [] {
@@ -613,6 +616,7 @@ TEST_F(PackwiseCommandTest, PartsAsHighAsTheSheetAreNestedWhereverTheyAreDrawn)
         handler = WorkerHandler {};
         handler.step = c.step;
         handler.untilItFits = true;
+        handler.seconds = c.seconds;
         Messages().clear();
         prefs.DockQuickNestLockRotation = c.step == 0;
         Shape* target = nullptr;

@@ -179,8 +179,8 @@ std::string SharedAreaFault(const std::vector<ItemInput>& items, const Solution&
             return "a copy turned off a quarter";
         std::vector<std::array<double, 2>> outline;
         const ItemInput& item = items[p.itemId];
-        const double slack = p.tolerant ? StripOpt::HeightToleranceAt(item.drawnReach)
-                                        : StripOpt::HeightSlack(item, StripOpt::Settings {}.unitsPerMm);
+        const double slack
+            = p.tolerant ? StripOpt::HeightToleranceAt(item.drawnReach) : StripOpt::HeightSlack(item);
         for (const auto& [px, py] : item.points) {
             const double x = double(px), y = double(py);
             const double tx[4] = { x, -y, -x, y }, ty[4] = { y, x, -y, -x };

@@ -4,6 +4,9 @@
 
 #include "nesting/StripNest.h"
 #include "nesting/StripNestInternals.h"
+#include "nesting/StripOptimizer.h"
+
+#include "ExactCoordinates.h"
 
 #include <gtest/gtest.h>
 
@@ -500,4 +503,154 @@ TEST(StripNestInterface, FoundAfterCountsFromTheFirstLayoutConverted)
     EXPECT_GE(b.solution.found_after_s, lowest);
     EXPECT_LE(b.solution.found_after_s, highest);
     stripnest_free_result(&b.solution);
+}
+
+namespace {
+
+// Rectangles a run packs, as a caller hands them over: from their own
+// corner or where they lie, with or without the reach their floats were
+// rounded at.
+struct Rectangles
+{
+    const char* what;
+    float height; // of the strip
+    struct Part
+    {
+        float x, y, w, h; // its corner and sizes, rounded where they lie: x + w is a float
+        int copies = 1;
+        float reach = 0; // drawn_reach
+    };
+    std::vector<Part> parts;
+    float turns = 0; // a step of 90: every quarter; else locked
+    float width = 0; // a strip this long or shorter ends the run
+};
+
+// The float nearest v.
+float F(double v)
+{
+    return float(v);
+}
+
+// A rectangle drawn with the rectangle tool, its size its half sizes' floats
+// doubled, handed over from its own corner.
+Rectangles::Part DrawnPart(double w, double h, int copies, double reach)
+{
+    return { 0, 0, 2 * F(w / 2), 2 * F(h / 2), copies, F(reach) };
+}
+
+// A rectangle a file gives where it lies, handed over there without a reach.
+Rectangles::Part FilePart(double x, double y, double w, double h)
+{
+    return { F(x), F(y), F(x + w) - F(x), F(y + h) - F(y), 1, 0 };
+}
+
+} // namespace
+
+// Every copy the interface hands back, in every report and in the final
+// layout, lies along the strip from 0 to the layout's width and across it
+// within the strip by its item's one tolerance (a ten-thousandth, or two
+// float steps where its floats were rounded: its drawn_reach, else where its
+// points lie), and shares no area with another: checked exactly on the
+// outlines as handed over, mapped as the interface says. Runs of parts
+// that fill the strip to its edge: rips stacked to the strip's height, far
+// from the origin or drawn; strips as long as the layout; cut lists with
+// small parts beside them, turned.
+TEST(StripNestInterface, EveryCopyComesBackWithinTheStripByItsTolerance)
+{
+    using namespace exactcoords;
+    const double inch = 25.4;
+    const std::vector<Rectangles> cases = {
+        { "two 609.6 rips as a file 5 m out, where they lie", F(1219.2),
+            { FilePart(5000, 6300, 2438.4, 609.6), FilePart(5000, 6919.6, 2438.4, 609.6) }, 0, F(2438.4) },
+        { "two 609.6 rips as a file 100 m out, from their corners", F(1219.2),
+            { { 0, 0, F(102438.4) - 100000, F(100609.6) - 100000, 2, F(102529.2) } }, 0, F(2438.4) },
+        { "twelve 101.6 rips drawn, 4 x 8 ft", 2 * F(609.6), { DrawnPart(2438.4, 101.6, 12, 1219.2) }, 0,
+            2 * F(1219.2) },
+        { "twelve rips drawn on 2500 x 1250", 1250, { DrawnPart(2500, 1250.0 / 12, 12, 1250) }, 0, 2500 },
+        { "ten rips drawn on 3050 x 1525", 1525, { DrawnPart(3050, 152.5, 10, 1525) }, 0, 3050 },
+        { "a 600 x 30.1 strip drawn on 300", 300, { DrawnPart(600, 30.1, 1, 300) }, 0, 600 },
+        { "strips 1000 long, 9.6, 30.1 and 33.3 high, drawn on 500", 500,
+            { DrawnPart(1000, 9.6, 1, 500), DrawnPart(1000, 30.1, 1, 500), DrawnPart(1000, 33.3, 1, 500) }, 0,
+            1000 },
+        { "36.5 and 11.5 in pieces and four 12 in strips with small parts, at quarter turns",
+            2 * F(24 * inch),
+            { DrawnPart(39.25 * inch, 36.5 * inch, 1, 48 * inch),
+                DrawnPart(39.25 * inch, 11.5 * inch, 1, 48 * inch),
+                DrawnPart(48 * inch, 12 * inch, 4, 48 * inch), DrawnPart(33.3, 20.1, 6, 48 * inch) },
+            90, 2300 },
+    };
+    for (const Rectangles& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance parts;
+        std::vector<double> tolerance;
+        for (const Rectangles::Part& p : c.parts)
+            for (int k = 0; k < p.copies; ++k) {
+                parts.Add({ p.x, p.y, p.x + p.w, p.y, p.x + p.w, p.y + p.h, p.x, p.y + p.h },
+                    c.turns > 0 ? std::vector<float> { 0, 90, 180, 270 } : std::vector<float> { 0 });
+                const double reach = p.reach > 0 ? double(p.reach)
+                                                 : std::max({ std::fabs(p.x), std::fabs(p.y),
+                                                     std::fabs(p.x + p.w), std::fabs(p.y + p.h) });
+                tolerance.push_back(StripOpt::HeightToleranceAt(reach));
+            }
+        const StripNestInstance* instance = parts.Get(c.height);
+        {
+            std::size_t i = 0;
+            for (const Rectangles::Part& p : c.parts)
+                for (int k = 0; k < p.copies; ++k)
+                    parts.items[i++].drawn_reach = p.reach;
+        }
+        struct Run
+        {
+            StripNestHandle* handle;
+            float width;
+            std::vector<StripNestSolution> layouts; // placements copied
+            std::vector<std::vector<StripNestPlacement>> placements;
+        } run { stripnest_create(), c.width, {}, {} };
+        StripNestSolution final {};
+        const int32_t code = stripnest_run(
+            run.handle, instance, 60, 15, 5, 1,
+            [](const StripNestSolution* s, int32_t, void* user) {
+                auto* r = static_cast<Run*>(user);
+                r->layouts.push_back(*s);
+                r->placements.emplace_back(s->placements, s->placements + s->placement_count);
+                if (s->strip_width <= r->width) stripnest_request_stop(r->handle);
+            },
+            &run, &final);
+        ASSERT_EQ(code, 0);
+        run.layouts.push_back(final);
+        run.placements.emplace_back(final.placements, final.placements + final.placement_count);
+        stripnest_free_result(&final);
+        stripnest_free(run.handle);
+        EXPECT_LE(run.layouts.back().strip_width, c.width) << "the strip no longer than the parts";
+        for (std::size_t l = 0; l < run.layouts.size(); ++l) {
+            const StripNestSolution& s = run.layouts[l];
+            ASSERT_EQ(run.placements[l].size(), parts.items.size()) << "layout " << l;
+            std::vector<ExactBox> boxes;
+            for (const StripNestPlacement& p : run.placements[l]) {
+                ASSERT_LT(p.item_id, parts.items.size());
+                const std::vector<float>& points = parts.outlines[std::size_t(p.item_id)];
+                const int quarter = int(std::lround(p.rotation_deg / 90)) % 4;
+                ASSERT_EQ(double(p.rotation_deg), 90.0 * quarter);
+                const int c4[4] = { 1, 0, -1, 0 }, s4[4] = { 0, 1, 0, -1 };
+                ExactBox box;
+                for (std::size_t k = 0; k + 1 < points.size(); k += 2) {
+                    const double px = points[k], py = points[k + 1];
+                    box.Add(ToExact(c4[quarter] * px - s4[quarter] * py) + ToExact(p.x),
+                        ToExact(s4[quarter] * px + c4[quarter] * py) + ToExact(p.y), k == 0);
+                }
+                const double t = tolerance[std::size_t(p.item_id)];
+                EXPECT_TRUE(box.left >= 0 && box.right <= ToExact(s.strip_width)
+                    && box.bottom >= -ToExact(t, true) && box.top <= ToExact(c.height) + ToExact(t, true))
+                    << "layout " << l << " of " << run.layouts.size() << ", copy of item " << p.item_id
+                    << ": " << ToDouble(box.left) << ", " << ToDouble(box.bottom) << " to "
+                    << ToDouble(box.right) << ", " << ToDouble(box.top) << " in " << s.strip_width << " x "
+                    << c.height << " by " << t;
+                boxes.push_back(box);
+            }
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_EQ(SharedDepth(boxes[i], boxes[j]), 0)
+                        << "layout " << l << ": copies " << i << " and " << j << " overlap";
+        }
+    }
 }

@@ -55,8 +55,10 @@ class WorkerHandler : public LiveNestHandler
 public:
     // The search runs until it holds a layout that places every part it can
     // within the page (FitsPage), however long a busy machine makes that,
-    // rather than for a time.
+    // rather than for a time, up to its own limit of seconds: a search that
+    // finds none by then ends with its best layout, which the test judges.
     bool untilItFits = false;
+    int seconds = 60;
 
     struct Call
     {
@@ -81,7 +83,7 @@ public:
                     if (untilItFits && FitsPage(found, phase, remaining, data, origin, pageRect, prefs))
                         nester.Stop();
                 },
-                untilItFits ? 600 : 2);
+                untilItFits ? seconds : 2);
         });
         worker.join();
         if (result.status == StripNestDone) {

@@ -6,6 +6,7 @@
 #include "nesting/tests/NestCommandFixture.h"
 
 #include "nesting/Packwise.h"
+#include "nesting/StripOptimizer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 using namespace testshapes;
 
@@ -226,4 +229,87 @@ TEST_F(PackwiseWindowCommandTest, AStripAsLongAsTheSheetIsPlacedAndCounted)
             << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
     }
     EXPECT_NEAR(BoundsOf(parts[0]).width, sheet.width, slack) << "along the whole sheet";
+}
+
+// Parts that fill the sheet to its edge through the window's own nester:
+// the shared case's 600 x 30.1 strip drawn on a 600 x 300 sheet a file
+// gives (laid 3e-4 past the sheet's end, it was left out), two half-sheet
+// rips as a file 5 m and 100 m from a 4 x 8 ft sheet at the origin (their
+// floats there a step higher than 609.6 each), and twelve 101.6 rips drawn
+// to fill that sheet. The window counts every part placed, no message
+// speaks of parts left, and each lies on the sheet by the tolerance of the
+// floats of its points and of the sheet's edges.
+TEST_F(PackwiseWindowCommandTest, PartsThatFillTheSheetToItsEdgeArePlacedAndCounted)
+{
+    prefs.DockQuickNestLockRotation = true;
+    const float length = 96 * 25.4f, height = 48 * 25.4f;
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<Shape>()> target;
+        std::function<std::vector<std::unique_ptr<Shape>>()> parts;
+        double reach; // where the floats of the parts or of the sheet's edges lie farthest out
+    } cases[] = {
+        { "a 600 x 30.1 strip drawn on a 600 x 300 sheet", [] { return Rect(0, 0, 600, 300); },
+            [] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Drawn(0, 600, 600, 30.1f));
+                return out;
+            },
+            600 },
+        { "two 609.6 rips as a file 5 m out", [&] { return Rect(0, 0, length, height); },
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Rect(5000, 6300, 5000 + length, 6909.6f));
+                out.push_back(Rect(5000, 6919.6f, 5000 + length, 7529.2f));
+                return out;
+            },
+            7529.2 },
+        { "two 609.6 rips as a file 100 m out", [&] { return Rect(0, 0, length, height); },
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                out.push_back(Rect(100000, 101300, 100000 + length, 101909.6f));
+                out.push_back(Rect(100000, 101919.6f, 100000 + length, 102529.2f));
+                return out;
+            },
+            102529.2 },
+        { "twelve 101.6 rips drawn", [&] { return Drawn(0, 0, length, height); },
+            [&] {
+                std::vector<std::unique_ptr<Shape>> out;
+                for (int k = 0; k < 12; ++k)
+                    out.push_back(Drawn(3000, 2000 + 121.6f * k, length, 101.6f));
+                return out;
+            },
+            length },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages().clear();
+        selection.clear();
+        history.Clear();
+        Shape* target = Add(c.target());
+        QList<Shape*> parts;
+        for (std::unique_ptr<Shape>& part : c.parts())
+            parts.append(Add(std::move(part)));
+        PackwiseDialog live;
+        QString shownPlaced;
+        QObject::connect(&live, &QDialog::finished,
+            [&] { shownPlaced = live.findChild<QLabel*>(QStringLiteral("lblPlaced"))->text(); });
+        QTimer::singleShot(0, &live, [&live] {
+            live.findChild<QComboBox*>(QStringLiteral("cmbOptimize"))->setCurrentIndex(0); // Express
+            live.findChild<QPushButton*>(QStringLiteral("pbStart"))->click();
+        });
+        PackwiseSelection(selection, prefs, project, history, live);
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        EXPECT_EQ(shownPlaced, QStringLiteral("Placed: %1 / %1").arg(parts.size()));
+        const Rect2 sheet = BoundsOf(target);
+        const double slack = StripOpt::HeightToleranceAt(c.reach)
+            + double(std::nextafter(sheet.Right(), 1e30f) - sheet.Right());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const Rect2 b = BoundsOf(parts[i]);
+            EXPECT_TRUE(b.x >= sheet.x - slack && b.y >= sheet.y - slack && b.Right() <= sheet.Right() + slack
+                && b.Bottom() <= sheet.Bottom() + slack)
+                << "part " << i << ": " << b.x << ", " << b.y << " to " << b.Right() << ", " << b.Bottom();
+        }
+    }
 }
