@@ -212,6 +212,15 @@ protected:
         if (!client.hasPendingDatagrams() && !client.waitForReadyRead(waitMs)) return {};
         return client.receiveDatagram().data();
     }
+    // The runtime folder of another session of the user (another login).
+    QString AnotherSessionsRuntime() const
+    {
+        const QString folder = file(QStringLiteral("another-session-runtime"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
+    }
 
     QTemporaryDir dir;
     std::optional<UserFolderSandbox> sandbox;
@@ -1114,12 +1123,15 @@ namespace {
 // with QM_AUTOSAVE_COPY_EXIT, or saves with Ctrl+S and ends with
 // QM_AUTOSAVE_COPY_SAVE. It takes the instance lock of the sandbox as the
 // program does; with QM_AUTOSAVE_COPY_OFFER its start offers what the last
-// run left, answered No, before the project opens.
+// run left, answered No, before the project opens. QM_AUTOSAVE_COPY_RUNTIME
+// names the runtime folder of another session of the user.
 TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
 {
     const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
     if (root.isEmpty()) GTEST_SKIP() << "only run as a copy by the tests of copies";
     UserFolderSandbox sandbox { QDir(root) };
+    if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_RUNTIME"))
+        qputenv("XDG_RUNTIME_DIR", qgetenv("QM_AUTOSAVE_COPY_RUNTIME"));
     RecordingMessageBoxResponder answers;
     SetMessageBoxResponder(&answers);
     QDir().mkpath(QDir(root).filePath(QStringLiteral("run")));
@@ -1520,9 +1532,11 @@ TEST_F(MainWindowLifeTest, AReadOnlySettingsFolderStillGetsTheBackupBesideThePro
     EXPECT_EQ(project()->CountPageShapes(), 4);
 }
 
-// One project open in two copies: the second backs up under a name of its
-// own, and when it is killed while the first runs on, the next start offers
-// its work.
+// One project open in two copies (one window a session: the second copy runs
+// in another session of the user, whose runtime folder is its own, so that
+// neither sees the other's lock on the file): the second backs up under a
+// name of its own, and when it is killed while the first runs on, the next
+// start offers its work.
 TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKill)
 {
     const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
@@ -1533,7 +1547,8 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     {
         Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
             { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
-                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" },
+                { QStringLiteral("QM_AUTOSAVE_COPY_RUNTIME"), AnotherSessionsRuntime() } });
         ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
     }
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
@@ -1550,10 +1565,10 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
 }
 
-// One project open in two copies, both killed: the next start offers both
-// backups, the newest first, each question naming its backup and when it
-// was written. Yes to the newest, No to the other and a save leave nothing
-// to offer.
+// One project open in two copies of two sessions, both killed: the next
+// start offers both backups, the newest first, each question naming its
+// backup and when it was written. Yes to the newest, No to the other and a
+// save leave nothing to offer.
 TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachNamed)
 {
     const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
@@ -1563,7 +1578,8 @@ TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachN
         ASSERT_TRUE(first.WaitFor("auto-saved")) << first.said.constData();
         Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
             { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
-                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" },
+                { QStringLiteral("QM_AUTOSAVE_COPY_RUNTIME"), AnotherSessionsRuntime() } });
         ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
     }
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
