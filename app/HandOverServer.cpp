@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -219,6 +220,12 @@ void HandOverServer::Read(Connection* connection)
     }
     const QString file = QString::fromUtf8(message.mid(loadFile.size()));
     qInfo().noquote() << "Hand-over:" << file;
+    // Read from this window's folder a relative path would name another
+    // file: the start that sent it opens it itself.
+    if (!QDir::isAbsolutePath(file)) {
+        Answer(connection, QByteArrayLiteral("?"));
+        return;
+    }
     if (canTake && !canTake()) {
         Answer(connection, QByteArrayLiteral("!"));
         return;

@@ -13,8 +13,8 @@ class QSocketNotifier;
 
 // The running window's end of the hand-over (see ForwardToRunningInstance):
 // a local socket beside the instance lock, through which a second start of
-// the same user and session gives its file and learns whether the window
-// took it.
+// the same user and session gives its file (an absolute path) and learns
+// whether the window took it.
 //
 // Only processes of this user reach it: the socket file is made private
 // before anyone can connect, and the credentials the kernel gives with each
@@ -46,7 +46,8 @@ public:
     bool IsListening() const { return fd >= 0; }
     const QString& Path() const { return path; }
 
-    // Whether the window can take a file now; "!" otherwise.
+    // Whether the window takes a file now (it keeps those that come while
+    // it is busy, up to a bound); "!" otherwise.
     std::function<bool()> canTake;
     // The file, once its "OK" reached the sender; called from the event loop
     // after the connection is closed.

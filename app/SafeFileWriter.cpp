@@ -108,8 +108,27 @@ bool makeFolders(const QByteArray& folder, int depth = 0)
     return errno == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Told of each piece this thread's replacement writes (setPieceObserver).
+// Told of each piece this thread's replacement writes (setPieceObserver),
+// and of its temporary file opened, before its lock (setOpenedObserver).
 thread_local std::function<void()> pieceObserver;
+thread_local std::function<void()> openedObserver;
+
+SafeFileWriter::Version versionFrom(const struct stat& st)
+{
+    SafeFileWriter::Version version;
+    version.exists = true;
+    version.device = quint64(st.st_dev);
+    version.inode = quint64(st.st_ino);
+    version.size = qint64(st.st_size);
+    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return version;
+}
+
+SafeFileWriter::Version versionAt(const QByteArray& path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? versionFrom(st) : SafeFileWriter::Version {};
+}
 
 // The temporary file: written through its descriptor in large blocks, the
 // first error the system gives kept for the message, however the writer
@@ -215,6 +234,7 @@ Claim claimTemporary(const QByteArray& fresh, int& fd, int& why)
             why = errno;
             return Claim::Failed;
         }
+        if (openedObserver) openedObserver();
         int locked = 0;
         do
             locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -257,19 +277,40 @@ void removeOwn(const QByteArray& fresh, int fd)
     if (namesThisFile(fresh, fd)) ::unlink(fresh.constData());
 }
 
-// Moves the temporary file over the path, keeping the previous file as
-// "<path>.old" where that name fits.
-bool replaceWith(const QByteArray& target, const QByteArray& fresh, int fd, QString* error)
+// The file at the target is the version the caller replaces (when it named
+// one); found says what is there otherwise.
+bool stillExpected(const QByteArray& target, const SafeFileWriter::Version* expected,
+    SafeFileWriter::Version* found, QString* error)
 {
+    if (!expected) return true;
+    const SafeFileWriter::Version now = versionAt(target);
+    if (now == *expected) return true;
+    if (found) *found = now;
+    return fail(error,
+        QStringLiteral("Unable to save %1: it was written by someone else since it was read")
+            .arg(QFile::decodeName(target)));
+}
+
+// Moves the temporary file over the path, keeping the previous file as
+// "<path>.old" where that name fits; the path still the version expected.
+SafeFileWriter::Outcome replaceWith(const QByteArray& target, const QByteArray& fresh, int fd,
+    const SafeFileWriter::Version* expected, SafeFileWriter::Version* found, QString* error)
+{
+    using Outcome = SafeFileWriter::Outcome;
     const QString path = QFile::decodeName(target);
     const QByteArray old = target + ".old";
 
     // Someone removed or replaced it by hand: what would be renamed is not
     // this save, and ".old" stays as it is.
-    if (!namesThisFile(fresh, fd))
-        return fail(error,
+    if (!namesThisFile(fresh, fd)) {
+        fail(error,
             QStringLiteral("Unable to rename %1: it was removed or replaced while it was written")
                 .arg(QFile::decodeName(fresh)));
+        return Outcome::WriteFailed;
+    }
+    // Another program wrote the file while this content was made (writers of
+    // this kind wait for the lock held here).
+    if (!stillExpected(target, expected, found, error)) return Outcome::Changed;
 
     // Keep the previous version as ".old" without ever taking it away from the
     // path: a hard link (or a copy where links are not possible) is made first,
@@ -283,25 +324,32 @@ bool replaceWith(const QByteArray& target, const QByteArray& fresh, int fd, QStr
         if (::unlink(old.constData()) != 0) {
             if (errno == ENAMETOOLONG)
                 oldFits = false;
-            else if (errno != ENOENT)
-                return fail(error,
+            else if (errno != ENOENT) {
+                fail(error,
                     QStringLiteral("Unable to remove %1: %2")
                         .arg(path + QStringLiteral(".old"), reasonOf(errno)));
+                return Outcome::WriteFailed;
+            }
         }
         if (oldFits && ::link(target.constData(), old.constData()) != 0
-            && !QFile::copy(path, path + QStringLiteral(".old")))
-            return fail(error,
+            && !QFile::copy(path, path + QStringLiteral(".old"))) {
+            fail(error,
                 QStringLiteral("Unable to keep %1: %2").arg(path + QStringLiteral(".old"), reasonOf(errno)));
+            return Outcome::WriteFailed;
+        }
     }
 
     if (::rename(fresh.constData(), target.constData()) != 0) {
-        const QString text
-            = QStringLiteral("Unable to rename %1: %2").arg(QFile::decodeName(fresh), reasonOf(errno));
-        return fail(error, text);
+        fail(error, QStringLiteral("Unable to rename %1: %2").arg(QFile::decodeName(fresh), reasonOf(errno)));
+        return Outcome::WriteFailed;
     }
     syncFolder(folderOf(target));
-    return true;
+    return Outcome::Written;
 }
+
+SafeFileWriter::Outcome replaceChecked(const QString& linkPath, const std::function<bool(QIODevice&)>& fill,
+    QString* error, const SafeFileWriter::Version* expected, SafeFileWriter::Version* found,
+    SafeFileWriter::Version* placed);
 
 } // namespace
 
@@ -388,7 +436,34 @@ bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevi
 SafeFileWriter::Outcome SafeFileWriter::replace(
     const QString& linkPath, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
-    const QByteArray target = QFile::encodeName(resolvedTarget(linkPath));
+    return replaceChecked(linkPath, fill, error, nullptr, nullptr, nullptr);
+}
+
+SafeFileWriter::Outcome SafeFileWriter::replaceVersion(const QString& path, const Version& expected,
+    const std::function<bool(QIODevice&)>& fill, QString* error, Version* found, Version* written)
+{
+    return replaceChecked(path, fill, error, &expected, found, written);
+}
+
+SafeFileWriter::Version SafeFileWriter::versionOf(const QString& path)
+{
+    return versionAt(QFile::encodeName(path));
+}
+
+SafeFileWriter::Version SafeFileWriter::versionOfDescriptor(int fd)
+{
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? versionFrom(st) : Version {};
+}
+
+namespace {
+
+SafeFileWriter::Outcome replaceChecked(const QString& linkPath, const std::function<bool(QIODevice&)>& fill,
+    QString* error, const SafeFileWriter::Version* expected, SafeFileWriter::Version* found,
+    SafeFileWriter::Version* placed)
+{
+    using Outcome = SafeFileWriter::Outcome;
+    const QByteArray target = QFile::encodeName(SafeFileWriter::resolvedTarget(linkPath));
     QByteArray fresh = target + ".new";
     int fd = -1;
     int why = 0;
@@ -409,6 +484,12 @@ SafeFileWriter::Outcome SafeFileWriter::replace(
         fail(error, QStringLiteral("Unable to open %1: %2").arg(QFile::decodeName(fresh), reasonOf(why)));
         return Outcome::CannotCreate;
     }
+    // Written over already: nothing is made that would not be put in place.
+    if (!stillExpected(target, expected, found, error)) {
+        removeOwn(fresh, fd);
+        ::close(fd);
+        return Outcome::Changed;
+    }
 
     TemporaryFile file(fd);
     const bool filled = fill(file);
@@ -425,15 +506,25 @@ SafeFileWriter::Outcome SafeFileWriter::replace(
         ::close(fd);
         return Outcome::WriteFailed;
     }
-    const bool replaced = replaceWith(target, fresh, fd, error);
-    if (!replaced) removeOwn(fresh, fd);
+    const Outcome outcome = replaceWith(target, fresh, fd, expected, found, error);
+    if (outcome != Outcome::Written)
+        removeOwn(fresh, fd);
+    else if (placed)
+        *placed = SafeFileWriter::versionOfDescriptor(fd);
     // Closed only now: the flock goes with it. Until then another save of
     // the file finds this one going on, and a cleanup finds no leftover.
     ::close(fd);
-    return replaced ? Outcome::Written : Outcome::WriteFailed;
+    return outcome;
 }
+
+} // namespace
 
 void SafeFileWriter::setPieceObserver(std::function<void()> observer)
 {
     pieceObserver = std::move(observer);
+}
+
+void SafeFileWriter::setOpenedObserver(std::function<void()> observer)
+{
+    openedObserver = std::move(observer);
 }

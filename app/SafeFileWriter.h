@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -23,14 +24,34 @@ class QIODevice;
 class SafeFileWriter
 {
 public:
-    // How a replacement ended: done, the temporary file could not be made, or
-    // it was made but could not be filled or put in place.
+    // How a replacement ended: done, the temporary file could not be made, it
+    // was made but could not be filled or put in place, or the file was no
+    // longer the version the caller said it replaces.
     enum class Outcome
     {
         Written,
         CannotCreate,
         WriteFailed,
+        Changed,
     };
+
+    // Which file a path names and what it was at a moment: its device and
+    // inode (a replacement is another file), its size and its modification
+    // time. What a window read or wrote, to tell whether anyone wrote the
+    // file since.
+    struct Version
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const Version&) const = default;
+    };
+    // The file the path names now, its links followed.
+    static Version versionOf(const QString& path);
+    // The file an open descriptor holds.
+    static Version versionOfDescriptor(int fd);
 
     // Answers false and fills error (when given) on any failed step; the file
     // at the path is then the one that was there before. Missing folders of
@@ -46,11 +67,23 @@ public:
     // another save of the file going on at the moment is CannotCreate.
     static Outcome replace(
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
+    // The same, replacing only the version the caller last read or wrote:
+    // under the lock every writer of the file takes, before the content is
+    // made and again just before it takes the path's place, the file must
+    // still be expected; Changed otherwise, the file and its ".old" left as
+    // they are, and found says what is there now. written is what the path
+    // names once the replacement is done.
+    static Outcome replaceVersion(const QString& path, const Version& expected,
+        const std::function<bool(QIODevice&)>& fill, QString* error, Version* found, Version* written);
 
     // Called on this thread each time a piece of a replacement's content has
     // reached its temporary file; none by default. Tests make two saves take
     // turns with it.
     static void setPieceObserver(std::function<void()> observer);
+    // Called on this thread once a replacement has opened its temporary
+    // file, before it holds the file's lock; none by default. Tests let
+    // another writer come between the two.
+    static void setOpenedObserver(std::function<void()> observer);
 
     // Removes the temporary file that a replacement cut short (the program
     // killed while writing) left beside the path; the path itself is never

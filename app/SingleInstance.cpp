@@ -41,14 +41,27 @@ struct Descriptor
 
 QString RuntimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!own.isEmpty()) return own;
+    // Qt found none of the user's own: one named by the user's id, taken only
+    // while it is the user's folder alone.
+    const QString folder = QDir::tempPath() + QStringLiteral("/Quenmark-runtime-%1").arg(::geteuid());
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info
+    {
+    };
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) return {};
     return folder;
 }
 
 QString InstanceLock::DefaultPath()
 {
-    return RuntimeFolder() + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty()) return {};
+    return folder + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
 }
 
 InstanceLock::InstanceLock(const QString& path)
@@ -94,9 +107,44 @@ void SetFirstInstance(bool first)
     firstInstance = first;
 }
 
+bool TakeInstanceLock(InstanceLock& lock)
+{
+    const bool acquired = lock.acquire();
+    if (!acquired && DebugLogEnabled) qDebug().noquote() << "Instance lock:" << lock.failureText();
+    SetFirstInstance(acquired || !lock.heldElsewhere());
+    return acquired;
+}
+
+QString FileFromArguments(const QStringList& arguments)
+{
+    // The start-up acts on these itself; "--prefsdir" takes the next argument.
+    static const QStringList options { QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-d"),
+        QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (options.contains(arguments.at(i))) continue;
+        if (arguments.at(i).startsWith(QLatin1String("--memory-diagnostic"))) continue;
+        if (i > 0 && arguments.at(i - 1) == QLatin1String("--prefsdir")) continue;
+        positional << arguments.at(i);
+    }
+    return positional.size() > 1 ? positional.last() : QString();
+}
+
+QString AbsoluteFromHere(const QString& path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+    const QString joined = QDir::currentPath() + QLatin1Char('/') + path;
+    // "." and doubled separators go; ".." stays for the system to follow.
+    const bool climbs
+        = QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    return climbs ? joined : QDir::cleanPath(joined);
+}
+
 QString HandOverSocketPath()
 {
-    return RuntimeFolder() + QLatin1Char('/') + QLatin1String(HandOverSocketName);
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty()) return {};
+    return folder + QLatin1Char('/') + QLatin1String(HandOverSocketName);
 }
 
 QByteArray HandOverMessage(const QString& path)
@@ -112,8 +160,12 @@ bool ForwardToRunningInstance(
     if (first == QLatin1String("-l") || first == QLatin1String("-p") || first == QLatin1String("-d"))
         return false;
     if (!lockNotTaken) return false;
+    const QString file = FileFromArguments(arguments);
+    if (file.isEmpty()) return false;
 
-    const QByteArray message = HandOverMessage(arguments.last());
+    // The window runs in a folder of its own: the path goes as this start
+    // reads it.
+    const QByteArray message = HandOverMessage(AbsoluteFromHere(file));
     if (message.size() > MaxHandOverBytes) {
         logHandOver(QStringLiteral("the path is too long to hand over"));
         return false;

@@ -59,8 +59,7 @@ void LocalCommandPort::ReadPending()
         if (size < 0) return;
         datagram.truncate(size);
         if (datagram.isEmpty()) continue;
-        const UdpSender from = CheckUdpSender(
-            sender, senderPort, uint(::geteuid()), CommandNeedsProvenSender(datagram), senderProbe);
+        const UdpSender from = CheckUdpSender(sender, senderPort, uint(::geteuid()), senderProbe);
         if (from != UdpSender::Own) {
             if (DebugLogEnabled)
                 qDebug().noquote() << "Command port: dropped" << EscapedDatagram(datagram, 40) << "from port"
@@ -81,29 +80,48 @@ LocalCommandPort::Next LocalCommandPort::Handle(const QByteArray& datagram, cons
 {
     static const QByteArray loadFile = QByteArrayLiteral("LOADFILE:");
     static const QByteArray forceLoad = QByteArrayLiteral("FORCELOAD:");
+    // A refusal by the user leaves the rest to be read.
+    const auto refused = [&] {
+        Reply(Refused, sender);
+        return Next::Continue;
+    };
     if (datagram.startsWith(loadFile)) {
         const QString path = QString::fromUtf8(datagram.mid(loadFile.size()));
+        if (!host->UserAllows(PortCommand::Open, path)) return refused();
         host->OpenFile(path, OpensAsProject(path));
         Reply(Ok, sender);
         return Next::Continue;
     }
     if (datagram.startsWith(forceLoad)) {
-        host->ForceOpenFile(QString::fromUtf8(datagram.mid(forceLoad.size())));
+        const QString path = QString::fromUtf8(datagram.mid(forceLoad.size()));
+        if (!host->UserAllows(PortCommand::ForceOpen, path)) return refused();
+        host->ForceOpenFile(path);
         Reply(Ok, sender);
         return Next::Continue;
     }
     if (datagram == "CLOSE") {
+        if (!host->UserAllows(PortCommand::Close, {})) return refused();
         Reply(Ok, sender);
         host->CloseAllWindows();
         return Next::Stop;
     }
     if (datagram == "FORCECLOSE") {
+        if (!host->UserAllows(PortCommand::ForceClose, {})) return refused();
         Reply(Ok, sender);
         host->QuitAtOnce();
         return Next::Stop;
     }
     if (datagram == "START") {
-        // "OK" says the start was attempted; a failed job tells the user itself.
+        // "OK" says the start was attempted; a failed job tells the user
+        // itself. One start at a time: another while the first still waits
+        // for its questions asks nothing.
+        if (!MachineIsFree() || host->StartRefused()) {
+            Reply(Refused, sender);
+            return Next::Stop;
+        }
+        if (!host->UserAllows(PortCommand::Start, {})) return refused();
+        // The machine may have become busy, or the start been refused at
+        // once, while the user was asked.
         if (!MachineIsFree() || !host->StartCurrentJob()) {
             Reply(Refused, sender);
             return Next::Stop;
@@ -131,12 +149,6 @@ void LocalCommandPort::Reply(const QByteArray& answer, const QHostAddress& to)
 {
     // Nobody may be listening; a lost answer changes nothing here.
     if (socket) socket->writeDatagram(answer, to, replyPort);
-}
-
-bool CommandNeedsProvenSender(const QByteArray& datagram)
-{
-    return datagram.startsWith("LOADFILE:") || datagram.startsWith("FORCELOAD:") || datagram == "CLOSE"
-        || datagram == "FORCECLOSE" || datagram == "START";
 }
 
 bool OpensAsProject(const QString& path)

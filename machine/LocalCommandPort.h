@@ -12,12 +12,32 @@
 
 class QUdpSocket;
 
+// The commands of the port that open a file, drop unsaved work, end the
+// program or start the machine.
+enum class PortCommand
+{
+    Open,
+    ForceOpen,
+    Close,
+    ForceClose,
+    Start,
+};
+
 // What the commands of the local command port do. The main window carries
 // them out; the port only reads, checks and answers.
 class CommandPortHost
 {
 public:
     virtual ~CommandPortHost() = default;
+    // Asks the user, in the window, whether to carry out the command (path:
+    // the file it names, if any): nothing proves which program sent a
+    // datagram. True when the user agreed.
+    virtual bool UserAllows(PortCommand command, const QString& path) = 0;
+    // "START" would be refused at once, before the user is asked: a start
+    // the port asked for has not run its questions yet, or the window
+    // refuses to start now (a locked controller: the reason goes to the
+    // console, not into a box).
+    virtual bool StartRefused() { return false; }
     // A modal dialog or a modeless tool window is open: every command but
     // "PING" is refused.
     virtual bool CommandsBlocked() = 0;
@@ -46,10 +66,12 @@ public:
 // commands act only between timer events and never inside another handler.
 // Every computer user can send to the port, and the commands open any path,
 // drop unsaved work, end the program and start the machine: a datagram is
-// taken only from a socket the kernel shows to be this user's (see
-// UdpSender), and one that opens, drops, ends or starts something only when
-// no other user can have sent it from that port. Any other is dropped
-// unanswered.
+// taken only from a socket the kernel's tables show to be this user's (see
+// UdpSender), any other is dropped unanswered; and since those tables cannot
+// prove who sent it, one that opens, drops, ends or starts something is
+// carried out only once the user agreed in the window ("!" otherwise). A
+// second start of the program hands its file over through the hand-over
+// socket instead, whose sender the kernel names.
 class LocalCommandPort : public QObject
 {
     Q_OBJECT
@@ -81,7 +103,7 @@ public:
     // A command is being carried out (a box it opened runs the event loop).
     bool Handling() const { return handling; }
 
-    // The kernel's tables and bind that tell the sender; tests put their own.
+    // The kernel's tables that tell the sender; tests put their own.
     UdpSenderProbe senderProbe = SystemUdpSenderProbe();
 
 private:
@@ -102,10 +124,6 @@ private:
 // The datagram for the log: printable ASCII as it is, every other byte as
 // "\xNN", at most maxBytes of it followed by "..." when it was longer.
 QString EscapedDatagram(const QByteArray& datagram, int maxBytes);
-
-// The commands that open a file, drop unsaved work, end the program or start
-// the machine: taken only from a sender proven to be this user's.
-bool CommandNeedsProvenSender(const QByteArray& datagram);
 
 // "LOADFILE:" opens a project, and remembers it, when the lower-cased path
 // ends with "qnpj"; any other file is imported.

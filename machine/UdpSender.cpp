@@ -4,8 +4,6 @@
 #include <QScopeGuard>
 #include <QtEndian>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <linux/inet_diag.h>
@@ -58,11 +56,30 @@ bool SendsFrom(const QHostAddress& bound, const QHostAddress& sender)
     return bound.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
 }
 
+std::optional<QList<UdpSocketEntry>> SystemSockets(const QHostAddress& address, quint16 port)
+{
+    if (std::optional<QList<UdpSocketEntry>> diagnosed = DiagnosedUdpSockets(address, port)) return diagnosed;
+    QList<UdpSocketEntry> sockets;
+    for (const auto& [path, v6] :
+        { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {
+        QFile file { QString::fromLatin1(path) };
+        // Without IPv6 the second table does not exist; the first must.
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (!v6) return std::nullopt;
+            continue;
+        }
+        sockets << UdpSocketsSendingFrom(file.readAll(), v6, address, port);
+    }
+    return sockets;
+}
+
+} // namespace
+
 // The kernel's socket diagnostics, asked for the sockets on one port: all of
 // them sit in one slot of the kernel's table and are listed under its lock,
 // where /proc/net/udp, read page by page, may skip a socket while others
 // come and go. None when the kernel does not answer (no UDP diagnostics).
-std::optional<QList<UdpSocketEntry>> DiagnosedSockets(const QHostAddress& address, quint16 port)
+std::optional<QList<UdpSocketEntry>> DiagnosedUdpSockets(const QHostAddress& address, quint16 port)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (fd < 0) return std::nullopt;
@@ -123,70 +140,6 @@ std::optional<QList<UdpSocketEntry>> DiagnosedSockets(const QHostAddress& addres
     return sockets;
 }
 
-std::optional<QList<UdpSocketEntry>> SystemSockets(const QHostAddress& address, quint16 port)
-{
-    if (std::optional<QList<UdpSocketEntry>> diagnosed = DiagnosedSockets(address, port)) return diagnosed;
-    QList<UdpSocketEntry> sockets;
-    for (const auto& [path, v6] :
-        { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {
-        QFile file { QString::fromLatin1(path) };
-        // Without IPv6 the second table does not exist; the first must.
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!v6) return std::nullopt;
-            continue;
-        }
-        sockets << UdpSocketsSendingFrom(file.readAll(), v6, address, port);
-    }
-    return sockets;
-}
-
-int SystemBindBeside(const QHostAddress& address, quint16 port)
-{
-    sockaddr_in v4 {};
-    sockaddr_in6 v6 {};
-    const sockaddr* where = nullptr;
-    socklen_t size = 0;
-    bool isV4 = false;
-    const quint32 ip = address.toIPv4Address(&isV4);
-    if (isV4) {
-        v4.sin_family = AF_INET;
-        v4.sin_port = qToBigEndian(port);
-        v4.sin_addr.s_addr = qToBigEndian(ip);
-        where = reinterpret_cast<const sockaddr*>(&v4);
-        size = sizeof v4;
-    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = qToBigEndian(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::copy(std::begin(bytes.c), std::end(bytes.c), v6.sin6_addr.s6_addr);
-        where = reinterpret_cast<const sockaddr*>(&v6);
-        size = sizeof v6;
-    } else {
-        return EAFNOSUPPORT;
-    }
-    const int probe = ::socket(where->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return errno;
-    int why = 0;
-    const int on = 1;
-    if (::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) why = errno;
-    // A kernel that lets no unprivileged process bind to a device (before
-    // Linux 5.7) lets no other user bind there either: without it, the bind
-    // meets every socket on the port.
-    if (why == 0 && ::setsockopt(probe, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3) != 0 && errno != EPERM)
-        why = errno;
-    if (why == 0 && ::bind(probe, where, size) != 0) why = errno;
-    ::close(probe);
-    return why;
-}
-
-void SortByInode(QList<UdpSocketEntry>& sockets)
-{
-    std::sort(sockets.begin(), sockets.end(),
-        [](const UdpSocketEntry& a, const UdpSocketEntry& b) { return a.inode < b.inode; });
-}
-
-} // namespace
-
 QList<UdpSocketEntry> UdpSocketsSendingFrom(
     const QByteArray& table, bool v6, const QHostAddress& address, quint16 port)
 {
@@ -209,28 +162,17 @@ QList<UdpSocketEntry> UdpSocketsSendingFrom(
 
 UdpSenderProbe SystemUdpSenderProbe()
 {
-    return { SystemSockets, SystemBindBeside };
+    return { SystemSockets };
 }
 
-UdpSender CheckUdpSender(
-    const QHostAddress& address, quint16 port, uint uid, bool needsProof, const UdpSenderProbe& probe)
+UdpSender CheckUdpSender(const QHostAddress& address, quint16 port, uint uid, const UdpSenderProbe& probe)
 {
-    std::optional<QList<UdpSocketEntry>> before = probe.sockets(address, port);
-    if (!before) return UdpSender::Unknown;
-    if (before->isEmpty()) return UdpSender::Gone;
-    for (const UdpSocketEntry& socket : std::as_const(*before))
+    const std::optional<QList<UdpSocketEntry>> sockets = probe.sockets(address, port);
+    if (!sockets) return UdpSender::Unknown;
+    if (sockets->isEmpty()) return UdpSender::Gone;
+    for (const UdpSocketEntry& socket : std::as_const(*sockets))
         if (socket.uid != uid) return UdpSender::OtherUser;
-    if (!needsProof) return UdpSender::Own;
-    const int bound = probe.bindBeside(address, port);
-    if (bound == 0) return UdpSender::Shared;
-    if (bound != EADDRINUSE) return UdpSender::Unknown;
-    // The socket that kept the probe out must be one of those seen, not one
-    // that came meanwhile.
-    std::optional<QList<UdpSocketEntry>> after = probe.sockets(address, port);
-    if (!after) return UdpSender::Unknown;
-    SortByInode(*before);
-    SortByInode(*after);
-    return *after == *before ? UdpSender::Own : UdpSender::Unknown;
+    return UdpSender::Own;
 }
 
 QString UdpSenderText(UdpSender sender)
@@ -243,9 +185,6 @@ QString UdpSenderText(UdpSender sender)
     case UdpSender::Gone:
         return QStringLiteral("its socket was closed before it could be checked, so whose it was cannot be "
                               "told (a sender must keep its socket open until the answer comes)");
-    case UdpSender::Shared:
-        return QStringLiteral("its port lets other users bind beside it (SO_REUSEADDR), so whose it was "
-                              "cannot be told");
     case UdpSender::Unknown:
         break;
     }

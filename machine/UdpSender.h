@@ -8,37 +8,29 @@
 #include <functional>
 #include <optional>
 
-// Whose socket a UDP datagram came from, as far as the kernel can tell when
-// the datagram is read.
+// Whose socket a UDP datagram came from, as far as the kernel's socket
+// tables tell when the datagram is read.
 //
-// UDP carries no credentials of its sender, and the kernel's socket tables
-// say who holds an address and port when they are read, not who held it
-// when the datagram was sent. Another user may bind beside a socket that
-// allows it (SO_REUSEADDR: Linux shares such a port between users; only
-// SO_REUSEPORT stays within one user), send and close at once: the tables
-// then show only the first socket. So a datagram that asks for what only the
-// user may ask (open a file, drop unsaved work, end the program, start the
-// machine) also needs the port to have been closed to others: a bind with
-// SO_REUSEADDR beside the sockets there fails with EADDRINUSE exactly when
-// one of them does not allow sharing, and beside such a socket nobody else
-// can have bound. The bind is made on the loopback device, through which
-// every datagram to the loopback address comes, since sockets bound to
-// different devices do not keep each other out.
+// UDP carries no credentials of its sender, and the tables say who holds an
+// address and port when they are read, not who held it when the datagram
+// was sent: another user may bind a port in the gaps of a program of this
+// user that binds and closes it again (a status script that takes port
+// 19841 for each answer), or beside a socket that allows it (SO_REUSEADDR),
+// send and close at once; the tables then show only this user's socket. No
+// later look, and no bind beside the port, can tell that apart. So the
+// tables only weed out what is known to be another user's; whatever opens a
+// file, drops unsaved work, ends the program or starts the machine still
+// needs the user's own word (see LocalCommandPort).
 enum class UdpSender
 {
-    // Every socket on the sending address and port is the user's (and, where
-    // proof was asked for, none of them lets another bind beside it).
+    // Every socket on the sending address and port is the user's.
     Own,
     // A socket of another user sends from there.
     OtherUser,
     // Nothing sends from there any more: a sender that closed its socket at
     // once, whoever's it was.
     Gone,
-    // The user's sockets there let others bind beside them: whose the
-    // datagram was cannot be told.
-    Shared,
-    // The tables could not be read, the probe failed otherwise, or the
-    // sockets changed while they were looked at.
+    // The tables could not be read.
     Unknown,
 };
 
@@ -57,25 +49,26 @@ struct UdpSocketEntry
 QList<UdpSocketEntry> UdpSocketsSendingFrom(
     const QByteArray& table, bool v6, const QHostAddress& address, quint16 port);
 
-// The kernel's side of the check; tests put their own tables and probe here.
+// The kernel's side of the check; tests put their own tables here.
 struct UdpSenderProbe
 {
     // The IPv4 and IPv6 sockets on the address and port; none when they
     // cannot be listed.
     std::function<std::optional<QList<UdpSocketEntry>>(const QHostAddress& address, quint16 port)> sockets;
-    // The errno of a bind with SO_REUSEADDR on the loopback device to the
-    // address and port; 0 when it was bound (and closed again at once).
-    std::function<int(const QHostAddress& address, quint16 port)> bindBeside;
 };
 
 // The kernel's socket diagnostics (the tables in /proc where the kernel has
-// none for UDP) and a real bind.
+// none for UDP).
 UdpSenderProbe SystemUdpSenderProbe();
 
+// The kernel's socket diagnostics alone: the sockets on the port, all listed
+// in one look at the kernel's table; none when the kernel gives no UDP
+// diagnostics.
+std::optional<QList<UdpSocketEntry>> DiagnosedUdpSockets(const QHostAddress& address, quint16 port);
+
 // Whether the datagram from the address and port came from the user's own
-// socket. Without needsProof the tables alone decide; with it, the port must
-// also have been closed to others.
-UdpSender CheckUdpSender(const QHostAddress& address, quint16 port, uint uid, bool needsProof,
+// socket, as the tables show it now.
+UdpSender CheckUdpSender(const QHostAddress& address, quint16 port, uint uid,
     const UdpSenderProbe& probe = SystemUdpSenderProbe());
 
 // Why a datagram was not taken, for the log.

@@ -149,8 +149,11 @@ TEST_F(HandOverServerTest, AnythingButALoadIsNotUnderstood)
 {
     ASSERT_TRUE(server.Listen(socketPath));
     const QByteArray name = QFile::encodeName(socketPath);
+    // A relative path would be read from the window's folder, not the
+    // sender's: the sender keeps it.
     for (const QByteArray& message : { QByteArray("FORCECLOSE"), QByteArray("FORCELOAD:/t/a.qnpj"),
-             QByteArray("loadfile:/t/a.qnpj"), QByteArray(MaxHandOverBytes + 10, 'x') }) {
+             QByteArray("loadfile:/t/a.qnpj"), QByteArray("LOADFILE:r.qnpj"), QByteArray("LOADFILE:"),
+             QByteArray(MaxHandOverBytes + 10, 'x') }) {
         SCOPED_TRACE(message.left(20).constData());
         std::future<int> sent = std::async(std::launch::async, [&] {
             return RawHandOver(name.constData(), message.constData(), size_t(message.size()), 30000);

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -534,5 +535,148 @@ TEST(SafeFileWriterTest, TwoSavesOfOneFileAtOnceNeverMix)
         EXPECT_TRUE(c.second(secondPath, secondContent, &error)) << error.toStdString();
         EXPECT_TRUE(ReadAll(path) == secondContent);
         EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), c.oldFits ? firstContent : QByteArray());
+    }
+}
+
+namespace {
+
+// The content of a save, as the project save streams it.
+const std::function<bool(QIODevice&)> Mine = [](QIODevice& device) { return device.write("mine") == 4; };
+
+} // namespace
+
+// A window saves the version it read: whoever wrote the file since (another
+// window's save, a program writing in place, a removal, a file made where
+// there was none) keeps their file, and the save says what is there now;
+// asked, the user may replace that. Written while this save made its
+// content, it is found just before the replacement.
+TEST(SafeFileWriterTest, AReplacementOfTheVersionReadStopsWhereSomeoneWroteSince)
+{
+    const struct
+    {
+        const char* name;
+        // The file as it was read; none: there was no file.
+        const char* read;
+        // What someone else does before the save, or while it makes its content.
+        std::function<void(const QString& path)> meddle;
+        bool whileWriting;
+        bool replaced;
+        // The file afterwards; null: none.
+        const char* after;
+        const char* old;
+    } cases[] = {
+        { "nobody wrote it", "read", nullptr, false, true, "mine", "read" },
+        { "another window saved it", "read",
+            [](const QString& path) { ASSERT_TRUE(SafeFileWriter::write(path, QByteArray("theirs"))); },
+            false, false, "theirs", "read" },
+        { "a program wrote it in place", "read", [](const QString& path) { WriteFile(path, "theirs"); },
+            false, false, "theirs", nullptr },
+        { "it was removed", "read", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, false,
+            false, nullptr, nullptr },
+        { "there was none and now there is", nullptr, [](const QString& path) { WriteFile(path, "theirs"); },
+            false, false, "theirs", nullptr },
+        { "there was none and still is none", nullptr, nullptr, false, true, "mine", nullptr },
+        { "replaced while this save made its content", "read",
+            [](const QString& path) {
+                ASSERT_TRUE(QFile::remove(path));
+                WriteFile(path, "theirs");
+            },
+            true, false, "theirs", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("walk1.qnpj"));
+        if (c.read) WriteFile(path, c.read);
+        const SafeFileWriter::Version read = SafeFileWriter::versionOf(path);
+        EXPECT_EQ(read.exists, c.read != nullptr);
+        if (c.meddle && !c.whileWriting) c.meddle(path);
+        SafeFileWriter::Version found;
+        SafeFileWriter::Version written;
+        QString error;
+        const auto fill = [&](QIODevice& device) {
+            if (c.meddle && c.whileWriting) c.meddle(path);
+            return Mine(device);
+        };
+        const SafeFileWriter::Outcome outcome
+            = SafeFileWriter::replaceVersion(path, read, fill, &error, &found, &written);
+        EXPECT_EQ(outcome, c.replaced ? SafeFileWriter::Outcome::Written : SafeFileWriter::Outcome::Changed)
+            << error.toStdString();
+        EXPECT_EQ(QFile::exists(path), c.after != nullptr);
+        if (c.after) {
+            EXPECT_EQ(ReadAll(path), c.after);
+        }
+        EXPECT_EQ(QFile::exists(path + QStringLiteral(".old")), c.old != nullptr);
+        if (c.old) {
+            EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), c.old);
+        }
+        for (const QString& temporary : SafeFileWriter::temporaryPaths(path))
+            EXPECT_FALSE(QFileInfo::exists(temporary)) << temporary.toStdString();
+        if (c.replaced) {
+            EXPECT_EQ(written, SafeFileWriter::versionOf(path)) << "what the save put there";
+            continue;
+        }
+        EXPECT_EQ(found, SafeFileWriter::versionOf(path)) << "what is there now";
+        EXPECT_TRUE(error.contains(QStringLiteral("written by someone else"))) << error.toStdString();
+        // The user agreed to replace what is there now.
+        EXPECT_EQ(SafeFileWriter::replaceVersion(path, found, Mine, &error, nullptr, &written),
+            SafeFileWriter::Outcome::Written)
+            << error.toStdString();
+        EXPECT_EQ(ReadAll(path), "mine");
+        if (c.after) {
+            EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), c.after);
+        }
+    }
+}
+
+// The temporary file a save holds the lock of is this save's own until it
+// takes the path's place. Another writer may come between the opening of the
+// shared name and its lock (its save done, its temporary file renamed over
+// the path), or give the name to another file while this save writes: the
+// file then locked is the project itself, and the file renamed into place
+// would be someone else's.
+TEST(SafeFileWriterTest, ATemporaryFileNoLongerThisSavesIsNeitherEmptiedNorPutInPlace)
+{
+    {
+        SCOPED_TRACE("another save put its temporary file in place before the lock");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("walk1.qnpj"));
+        WriteFile(path, "before");
+        // The other save's content, written and about to take the path's place.
+        WriteFile(path + QStringLiteral(".new"), "theirs");
+        bool renamed = false;
+        SafeFileWriter::setOpenedObserver([&] {
+            if (std::exchange(renamed, true)) return;
+            ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(path).constData()),
+                0);
+        });
+        QString error;
+        const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(path, Mine, &error);
+        SafeFileWriter::setOpenedObserver(nullptr);
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(outcome, SafeFileWriter::Outcome::Written) << error.toStdString();
+        EXPECT_EQ(ReadAll(path), "mine");
+        EXPECT_EQ(ReadAll(path + QStringLiteral(".old")), "theirs") << "the other save, whole";
+    }
+    {
+        SCOPED_TRACE("the name went to another file while this save wrote");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("walk1.qnpj"));
+        const QString fresh = path + QStringLiteral(".new");
+        WriteFile(path, "before");
+        QString error;
+        const SafeFileWriter::Outcome outcome = SafeFileWriter::replace(
+            path,
+            [&](QIODevice& device) {
+                EXPECT_TRUE(QFile::remove(fresh));
+                WriteFile(fresh, "someone else's");
+                return Mine(device);
+            },
+            &error);
+        EXPECT_EQ(outcome, SafeFileWriter::Outcome::WriteFailed);
+        EXPECT_TRUE(error.contains(QStringLiteral("removed or replaced"))) << error.toStdString();
+        EXPECT_EQ(ReadAll(path), "before");
+        EXPECT_EQ(ReadAll(fresh), "someone else's") << "left to whoever made it";
     }
 }

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "HandOverTestSupport.h"
+#include "RuntimeFolderTestSupport.h"
 #include "testsupport/OtherUserChild.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -114,26 +117,35 @@ class ForwardTest : public HandOverFixture, public ::testing::WithParamInterface
 
 } // namespace
 
-TEST_P(ForwardTest, HandsOnlyTheLastArgumentToTheWindowWhenTheLockIsTaken)
+// The window runs in a folder of its own: a relative path goes as this start
+// reads it from its working folder ("@" stands for that folder).
+TEST_P(ForwardTest, HandsTheFileOfTheCommandLineToTheWindowWhenTheLockIsTaken)
 {
     const ForwardCase& c = GetParam();
     ASSERT_TRUE(server.Listen(socketPath));
     EXPECT_EQ(Forward(c.arguments, HandOverReplyWaitMs, c.lockNotTaken), !c.handed.isEmpty());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Took(c.handed.isEmpty() ? QStringList() : QStringList { c.handed }))
+    QString handed = c.handed;
+    handed.replace(QLatin1Char('@'), QDir::currentPath());
+    EXPECT_TRUE(Took(c.handed.isEmpty() ? QStringList() : QStringList { handed }))
         << taken.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ForwardTest,
     ::testing::Values(ForwardCase { "ProgramOnly", { "Quenmark" }, true, {} },
         ForwardCase { "OneFile", { "Quenmark", "/home/u/a.qnpj" }, true, "/home/u/a.qnpj" },
-        ForwardCase { "LastOfSeveral", { "Quenmark", "a.svg", "b.dxf" }, true, "b.dxf" },
+        ForwardCase { "LastOfSeveral", { "Quenmark", "a.svg", "b.dxf" }, true, "@/b.dxf" },
         ForwardCase { "Utf8Path", { "Quenmark", QString::fromUtf8("/t/M\xc3\xbcller.qnpj") }, true,
             QString::fromUtf8("/t/M\xc3\xbcller.qnpj") },
+        ForwardCase { "RelativeInAFolder", { "Quenmark", "other/./r.qnpj" }, true, "@/other/r.qnpj" },
+        // Climbing is left to the system, which climbs from where a link leads.
+        ForwardCase { "RelativeClimbing", { "Quenmark", "../r.qnpj" }, true, "@/../r.qnpj" },
         ForwardCase { "DebugFirst", { "Quenmark", "-d", "a.qnpj" }, true, {} },
         ForwardCase { "DashLFirst", { "Quenmark", "-l", "a.qnpj" }, true, {} },
         ForwardCase { "DashPFirst", { "Quenmark", "-p", "a.qnpj" }, true, {} },
-        ForwardCase { "DebugLater", { "Quenmark", "a.qnpj", "-d" }, true, "-d" },
+        // The options a first start skips are no file here either.
+        ForwardCase { "DebugLater", { "Quenmark", "a.qnpj", "-d" }, true, "@/a.qnpj" },
+        ForwardCase { "SettingsFolderOnly", { "Quenmark", "--prefsdir", "/cfg" }, true, {} },
         ForwardCase { "ThisStartTookTheLock", { "Quenmark", "a.qnpj" }, false, {} }),
     [](const ::testing::TestParamInfo<ForwardCase>& info) { return std::string(info.param.name); });
 
@@ -263,4 +275,131 @@ TEST_F(HandOverAnswerTest, AListenerOfAnotherUserIsNeverHandedThePath)
     ASSERT_EQ(::lchown(name.constData(), ::getuid(), ::getgid()), 0);
     EXPECT_FALSE(Forward({ "Quenmark", "/t/secret.qnpj" }));
     EXPECT_EQ(other.Result(), 0) << "the listener was asked nothing";
+}
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return info.st_mode;
+}
+
+} // namespace
+
+// Only a lock held elsewhere makes this start a second instance (which then
+// offers no backups or crash reports of its own): a lock that cannot be made
+// proves no other instance.
+TEST(InstanceLockTest, OnlyALockHeldElsewhereMakesASecondInstance)
+{
+    QTemporaryDir dir;
+    const QString free = dir.filePath(QStringLiteral("QuenmarkMutex.lock"));
+    const QString held = dir.filePath(QStringLiteral("held/QuenmarkMutex.lock"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(held).path()));
+    InstanceLock holder(held);
+    ASSERT_TRUE(holder.acquire());
+    MakeFile(dir.filePath(QStringLiteral("run")));
+    const QString otherMachine = dir.filePath(QStringLiteral("machine/QuenmarkMutex.lock"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(otherMachine).path()));
+    {
+        QFile file(otherMachine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("4242\nQuenmark\ncutter.example\nanother-machine-id\nanother-boot\n");
+    }
+    const struct
+    {
+        const char* name;
+        QString path;
+        bool taken;
+        bool first;
+    } cases[] = {
+        { "free", free, true, true },
+        { "held by another instance", held, false, false },
+        { "another machine's", otherMachine, false, false },
+        { "cannot be made (a file where the folder should be)", dir.filePath(QStringLiteral("run/x.lock")),
+            false, true },
+        { "no runtime folder at all", QString(), false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFirstInstance(!c.first);
+        InstanceLock lock(c.path);
+        EXPECT_EQ(TakeInstanceLock(lock), c.taken);
+        EXPECT_EQ(IsFirstInstance(), c.first);
+    }
+    SetFirstInstance(true);
+}
+
+// Without a runtime folder of the user's own the lock and the hand-over go to
+// a folder of the user's own in the temporary folder, private, never to the
+// shared folder itself, where another user's lock would stand for another
+// instance of this user (and keep the crashed work from being offered); a
+// folder of that name someone else made is not used.
+TEST(RuntimeFolderTest, WithoutOneOfTheUsersOwnAPrivateFolderOfTheirsIsUsed)
+{
+    {
+        SCOPED_TRACE("made private");
+        NoRuntimeFolderOfTheirOwn user;
+        ASSERT_EQ(RuntimeFolder(), user.own);
+        EXPECT_EQ(ModeOf(user.own) & 07777, mode_t(0700));
+        EXPECT_EQ(QFileInfo(InstanceLock::DefaultPath()).path(), user.own);
+        EXPECT_EQ(QFileInfo(HandOverSocketPath()).path(), user.own);
+
+        // Another instance's lock (another user's, where root can make one)
+        // in the shared folder says nothing of this user's instances.
+        const QString sharedLock = user.shared.filePath(QStringLiteral("QuenmarkMutex.lock"));
+        std::unique_ptr<OtherUserChild> otherUser;
+        InstanceLock ownOther(sharedLock);
+        if (OtherUserChild::Possible()) {
+            const QByteArray name = QFile::encodeName(sharedLock);
+            otherUser = std::make_unique<OtherUserChild>([&] {
+                const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(otherUser->Result(), 0);
+        } else {
+            ASSERT_TRUE(ownOther.acquire());
+        }
+        InstanceLock lock;
+        EXPECT_TRUE(TakeInstanceLock(lock));
+        EXPECT_TRUE(IsFirstInstance());
+        lock.release();
+
+        // Opened to others meanwhile: made private again.
+        ASSERT_EQ(::chmod(QFile::encodeName(user.own).constData(), 0777), 0);
+        EXPECT_EQ(RuntimeFolder(), user.own);
+        EXPECT_EQ(ModeOf(user.own) & 07777, mode_t(0700));
+    }
+    {
+        SCOPED_TRACE("a link at the name");
+        NoRuntimeFolderOfTheirOwn user;
+        const QString elsewhere = user.shared.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(elsewhere));
+        ASSERT_TRUE(QFile::link(elsewhere, user.own));
+        EXPECT_EQ(RuntimeFolder(), QString());
+        EXPECT_EQ(InstanceLock::DefaultPath(), QString());
+        EXPECT_EQ(HandOverSocketPath(), QString());
+    }
+    {
+        SCOPED_TRACE("a file at the name");
+        NoRuntimeFolderOfTheirOwn user;
+        MakeFile(user.own);
+        EXPECT_EQ(RuntimeFolder(), QString());
+    }
+    if (OtherUserChild::Possible()) {
+        SCOPED_TRACE("another user's folder at the name");
+        NoRuntimeFolderOfTheirOwn user;
+        ASSERT_TRUE(QDir().mkdir(user.own));
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(user.own).constData(), OtherUserChild::Uid, OtherUserChild::Uid), 0);
+        EXPECT_EQ(RuntimeFolder(), QString());
+        // No lock at all: the start is the first instance, with its own window.
+        InstanceLock lock;
+        SetFirstInstance(false);
+        EXPECT_FALSE(TakeInstanceLock(lock));
+        EXPECT_TRUE(IsFirstInstance());
+    }
 }

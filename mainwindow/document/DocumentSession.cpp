@@ -5,7 +5,9 @@
 #include "mainwindow/document/DocumentSession.h"
 
 #include "app/BuildInfo.h"
+#include "app/DebugLog.h"
 #include "app/LockFiles.h"
+#include "app/OpenFileClaim.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
@@ -56,6 +58,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTimerEvent>
 #include <QUrl>
@@ -144,6 +147,7 @@ DocumentSession::ReadResult DocumentSession::ReadProject(Project& project, QIODe
 void DocumentSession::NewProject(bool showSetup)
 {
     Preferences* preferences = host.sessionPreferences();
+    ForgetFile();
     host.clearOperations();
     host.adoptProject(std::make_unique<Project>());
     Project* project = host.sessionProject();
@@ -184,9 +188,61 @@ bool DocumentSession::Open()
     const QStringList chosen = RunExternalFileDialog(host.documentDialogParent(), tr("Open Project"), filters,
         &filterIndex, host.sessionPreferences()->LastProjectPath, OpenFile);
     if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
-    if (!CloseProject()) return false;
+    if (RefuseOpenElsewhere(chosen.first()) || !CloseProject()) return false;
     LoadProject(chosen.first(), true, true);
     return true;
+}
+
+bool DocumentSession::IsOpenProject(const QString& path) const
+{
+    const Project* project = host.sessionProject();
+    return project && !AutoSaveFiles::IsUntitled(project->fileName)
+        && OpenFileClaim::SameFile(project->fileName, path);
+}
+
+bool DocumentSession::ClaimedHere(const QString& path) const
+{
+    return fileClaim && fileClaim->isLocked() && fileClaim->fileName() == OpenFileClaim::LockPath(path);
+}
+
+namespace {
+
+QString OpenElsewhereText(const QString& path)
+{
+    qInfo().noquote() << "Project open in another window:" << path;
+    return QCoreApplication::translate("DocumentSession",
+        "'%1' is open in another %2 window. A project is open in one window at a time: switch to that "
+        "window to work on it.")
+        .arg(path, ProductName);
+}
+
+} // namespace
+
+bool DocumentSession::RefuseOpenElsewhere(const QString& path)
+{
+    if (extensionOf(path) != u"qnpj" || ClaimedHere(path)) return false;
+    bool elsewhere = false;
+    // A look only: the lock is had again once the file is opened.
+    OpenFileClaim::Take(path, &elsewhere);
+    if (elsewhere) host.showDocumentError(tr("Project open in another window"), OpenElsewhereText(path));
+    return elsewhere;
+}
+
+void DocumentSession::KnowFile(const QString& path, const SafeFileWriter::Version& version)
+{
+    knownPath = path;
+    knownVersion = version;
+    if (ClaimedHere(path)) return;
+    // None where another window has the file: a save there is refused.
+    bool elsewhere = false;
+    fileClaim = OpenFileClaim::Take(path, &elsewhere);
+}
+
+void DocumentSession::ForgetFile()
+{
+    knownPath.clear();
+    knownVersion = {};
+    if (!keepingClaim) fileClaim.reset();
 }
 
 bool DocumentSession::LoadProject(const QString& path, bool remember, bool showNotes)
@@ -199,7 +255,23 @@ bool DocumentSession::LoadProject(const QString& path, bool remember, bool showN
             return false;
         }
     }
-    if (!CloseProject()) return false;
+    // One file, one window: the lock is had before the open project goes,
+    // and a window that opens its own file again keeps it meanwhile.
+    const bool reopening = ClaimedHere(path);
+    std::unique_ptr<LockFiles::Lock> claim;
+    if (extensionOf(path) == u"qnpj" && !reopening) {
+        bool elsewhere = false;
+        claim = OpenFileClaim::Take(path, &elsewhere);
+        if (elsewhere) {
+            host.showDocumentError(tr("Project open in another window"), OpenElsewhereText(path));
+            return false;
+        }
+    }
+    {
+        const QScopedValueRollback<bool> keep(keepingClaim, reopening);
+        if (!CloseProject()) return false;
+    }
+    if (claim) fileClaim = std::move(claim);
     return LoadProjectFile(path, remember, showNotes);
 }
 
@@ -243,6 +315,10 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
                 = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".qnpj");
             host.sessionProject()->modified = true;
             preferences->LastImportPath = info.path();
+            // A project of that name written later is no version this window
+            // may replace unasked.
+            KnowFile(
+                host.sessionProject()->fileName, SafeFileWriter::versionOf(host.sessionProject()->fileName));
         }
     } else {
         QString appVersion, deviceName;
@@ -279,7 +355,13 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
             } else {
                 qInfo() << "Import:" << timer.elapsed() << "msecs";
                 project->modified = false;
-                if (isTemplate) project->fileName.clear();
+                // What a save may replace: the file as it was read.
+                if (isTemplate) {
+                    project->fileName.clear();
+                    ForgetFile();
+                } else {
+                    KnowFile(path, SafeFileWriter::versionOfDescriptor(file.handle()));
+                }
                 if (remember && isProject) preferences->LastProjectPath = QFileInfo(path).path();
                 if (read.warnings.isEmpty()) {
                     qInfo().noquote() << tr("Project loaded in %1 milliseconds").arg(timer.elapsed());
@@ -340,21 +422,62 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         target = chosen.first();
     }
 
+    // One file, one window: a project another window has open is saved there.
+    std::unique_ptr<LockFiles::Lock> claim;
+    if (!asTemplate && !ClaimedHere(target)) {
+        bool elsewhere = false;
+        claim = OpenFileClaim::Take(target, &elsewhere);
+        if (elsewhere) {
+            host.showDocumentError(tr("Save failed"),
+                OpenElsewhereText(target) + QStringLiteral("\n\n")
+                    + tr("Save this project under another name."));
+            return false;
+        }
+    }
+
     StopAutoSaveTimer();
     const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
     QString error;
-    // The previous version stays beside the file as its ".old".
-    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
-        target,
-        [&](QIODevice& device) {
-            project->UpdateProjectThumbnail();
-            // A template carries every layer, used or not.
-            project->writeAllLayers = asTemplate;
-            const bool written = project->Save(&device, preferences->ProjectSaveVersion, deviceName);
-            project->writeAllLayers = false;
-            return written;
-        },
-        &error);
+    // What was there when this window read or last wrote the file is what it
+    // replaces; any other file chosen now, as it is now.
+    SafeFileWriter::Version expected = !asTemplate && OpenFileClaim::SameFile(knownPath, target)
+        ? knownVersion
+        : SafeFileWriter::versionOf(target);
+    SafeFileWriter::Version written;
+    SafeFileWriter::Outcome result;
+    for (;;) {
+        SafeFileWriter::Version found;
+        // The previous version stays beside the file as its ".old".
+        result = SafeFileWriter::replaceVersion(
+            target, expected,
+            [&](QIODevice& device) {
+                project->UpdateProjectThumbnail();
+                // A template carries every layer, used or not.
+                project->writeAllLayers = asTemplate;
+                const bool saved = project->Save(&device, preferences->ProjectSaveVersion, deviceName);
+                project->writeAllLayers = false;
+                return saved;
+            },
+            &error, &found, &written);
+        if (result != SafeFileWriter::Outcome::Changed) break;
+        // Another window or program wrote it meanwhile: its work is not
+        // replaced unasked.
+        qInfo().noquote() << error;
+        const int answer = host.askDocumentChoice(tr("Project changed on disk"),
+            tr("'%1' was written by another window or program since this window opened or last saved "
+               "it.\n\nSave this project under another name, or replace that version with it?")
+                .arg(target),
+            tr("Save &As..."), tr("&Replace"), tr("&Cancel"));
+        if (host.terminationRequested() || answer == 2) {
+            StartAutoSaveTimer();
+            return false;
+        }
+        if (answer == 0) {
+            StartAutoSaveTimer();
+            return SaveProject(true, asTemplate);
+        }
+        expected = found;
+    }
     if (result != SafeFileWriter::Outcome::Written) {
         qWarning().noquote() << "Save of" << target << "failed:" << error;
         QString text = result == SafeFileWriter::Outcome::CannotCreate
@@ -372,6 +495,8 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         // Taken only now: after a failed write the next save and the recent
         // list would name a file that is not there.
         project->fileName = target;
+        if (claim) fileClaim = std::move(claim);
+        KnowFile(target, written);
         preferences->LastProjectPath = QFileInfo(target).path();
         preferences->ProjectSaveVersion = target.endsWith(QLatin1String("kxpj"), Qt::CaseInsensitive) ? 0 : 1;
         const QString message = tr("Project file saved as %1.").arg(QFileInfo(target).completeBaseName());
@@ -409,6 +534,7 @@ bool DocumentSession::CloseProject()
         }
         autoSave.LeaveForNextStart();
         host.dropProject();
+        ForgetFile();
         return true;
     }
     const QString closing = project ? project->fileName : QString();
@@ -421,9 +547,12 @@ bool DocumentSession::CloseProject()
         // backup as it does without the question.
         if (host.terminationRequested()) return CloseProject();
         if (answer == 2) return false;
-        if (answer == 0 && !SaveProject(false, false)) return false;
+        // A save the end of the program cut short: the work goes to the
+        // backup all the same.
+        if (answer == 0 && !SaveProject(false, false)) return host.terminationRequested() && CloseProject();
     }
     host.dropProject();
+    ForgetFile();
     autoSave.RemoveFiles(closing);
     if (const int live = Shape::LiveShapeCount())
         qWarning() << "Shape count after close (should be zero):" << live;
@@ -556,6 +685,7 @@ void DocumentSession::NewProjectSetup()
     const SessionSetupHost setupHost(*this);
     Preferences* preferences = host.sessionPreferences();
     QWidget* parent = host.documentDialogParent();
+    if (DebugLogEnabled) qDebug() << "New project setup shown";
     int result = 0;
     for (;;) {
         if (preferences->SimpleProjectSetting) {
@@ -925,6 +1055,12 @@ DocumentSession::BackupLoad DocumentSession::LoadBackup(
     // never saved stays without one, so that Save asks.
     project->fileName = AutoSaveFiles::IsUntitled(record.projectPath) ? QString() : record.projectPath;
     project->modified = true;
+    // The backup says nothing of the file it came from: what is there now is
+    // what a save replaces unasked.
+    if (project->fileName.isEmpty())
+        ForgetFile();
+    else
+        KnowFile(project->fileName, SafeFileWriter::versionOf(project->fileName));
     autoSave.TakeOver(record.projectPath, record.backupPath, std::move(claim), folder);
     sendLaserEvent(LE_PROJECT_REPLACED);
     sendLaserEvent(LE_REDRAW);

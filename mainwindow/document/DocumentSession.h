@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SafeFileWriter.h"
 #include "core/Point2.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/ProjectAutoSave.h"
@@ -141,16 +142,22 @@ public:
 
     // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
     // or imports a design file into a new project; remember records it among
-    // the recent files. A file that cannot be read is refused before the
-    // open project is closed. Closes the open project first and reports its
-    // own errors; true when the file was read.
+    // the recent files. A file that cannot be read, or a project another
+    // window has open, is refused before the open project is closed. Closes
+    // the open project first and reports its own errors; true when the file
+    // was read.
     bool LoadProject(const QString& path, bool remember, bool showNotes);
+    // The open project is saved to the file the path names.
+    bool IsOpenProject(const QString& path) const;
 
     // A new empty project in place of none; showSetup runs the setup.
     void NewProject(bool showSetup);
 
     // Writes the project, asking for a path when it has none or saveAs is
-    // set; a template leaves the project's path and modified flag alone.
+    // set; a template leaves the project's path and modified flag alone. A
+    // file another window has open is not written, and one that another
+    // window or program wrote since this window read or last wrote it is
+    // replaced only once the user agreed.
     bool SaveProject(bool saveAs, bool asTemplate);
 
     // Asks to save a modified project; false when the user cancelled or the
@@ -287,6 +294,16 @@ private:
     static QString RuntimeFolder();
     static void PushPageStep(UndoNode* step);
     bool LoadProjectFile(const QString& path, bool remember, bool showNotes);
+    // One file, one window (OpenFileClaim): the lock this window holds is
+    // for the path; the project file is open in another window, which the
+    // user is told.
+    bool ClaimedHere(const QString& path) const;
+    bool RefuseOpenElsewhere(const QString& path);
+    // The open project's file is the path now, as this window found it
+    // there (read, written, or named): the window's lock on it and the
+    // version a save may replace.
+    void KnowFile(const QString& path, const SafeFileWriter::Version& version);
+    void ForgetFile();
     PreferencesImport MakePreferencesImport();
 
     DocumentSessionHost& host;
@@ -302,4 +319,11 @@ private:
     // it kept one again.
     bool backupLost = false;
     bool keptAgain = false;
+    // The file the project is saved to, the lock on it (none where no lock
+    // can be made) and what it was when this window last read or wrote it.
+    std::unique_ptr<LockFiles::Lock> fileClaim;
+    QString knownPath;
+    SafeFileWriter::Version knownVersion;
+    // A close whose project opens again at once keeps the lock.
+    bool keepingClaim = false;
 };

@@ -6,8 +6,12 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
+
+// How often kept files look whether the window is free again.
+constexpr int KeptLookMs = 100;
 
 class ActionsHost : public CommandPortHost
 {
@@ -19,6 +23,13 @@ public:
     }
 
     bool CommandsBlocked() override { return openingHandOver || (actions.blocked && actions.blocked()); }
+
+    bool UserAllows(PortCommand command, const QString& path) override
+    {
+        return actions.allow && actions.allow(command, path);
+    }
+
+    bool StartRefused() override { return actions.startRefused && actions.startRefused(); }
 
     void OpenFile(const QString& path, bool isProject) override
     {
@@ -75,12 +86,11 @@ bool WindowCommandPort::ListenForHandOver(const QString& socketPath)
 {
     delete handOver;
     handOver = new HandOverServer(parent);
-    handOver->canTake = [this] { return !Busy(); };
+    // Kept while the window is busy: the second start is answered at once.
+    handOver->canTake = [this] { return kept.size() < MaxKeptHandOvers; };
     handOver->take = [this](const QString& path) {
-        // Its questions run the event loop: commands and other hand-overs
-        // are refused until it is open.
-        const QScopedValueRollback<bool> opening(openingHandOver, true);
-        if (actions.open) actions.open(path, OpensAsProject(path));
+        kept << path;
+        OpenKeptHandOvers();
     };
     if (handOver->Listen(socketPath)) return true;
     delete handOver;
@@ -94,11 +104,38 @@ void WindowCommandPort::Close()
     port = nullptr;
     delete handOver;
     handOver = nullptr;
+    kept.clear();
+    if (keptTimer) keptTimer->stop();
 }
 
-bool WindowCommandPort::Busy() const
+void WindowCommandPort::OpenKeptHandOvers()
 {
-    return openingHandOver || (port && port->Handling()) || (actions.blocked && actions.blocked());
+    // One at a time: an open's questions run the event loop, and with it
+    // this look again.
+    while (!kept.isEmpty() && !openingHandOver && !(port && port->Handling())) {
+        const QString path = kept.first();
+        const auto open = [this, &path] { return actions.open && actions.open(path, OpensAsProject(path)); };
+        const QScopedValueRollback<bool> opening(openingHandOver, true);
+        const bool gaveWay = actions.giveWay && actions.giveWay([&] {
+            kept.removeOne(path);
+            return open();
+        });
+        if (!gaveWay) {
+            if (actions.blocked && actions.blocked()) break;
+            kept.removeOne(path);
+            open();
+        }
+    }
+    if (kept.isEmpty()) {
+        if (keptTimer) keptTimer->stop();
+        return;
+    }
+    if (!keptTimer) {
+        keptTimer = std::make_unique<QTimer>();
+        keptTimer->setInterval(KeptLookMs);
+        QObject::connect(keptTimer.get(), &QTimer::timeout, [this] { OpenKeptHandOvers(); });
+    }
+    if (!keptTimer->isActive()) keptTimer->start();
 }
 
 void WindowCommandPort::ReadPending()

@@ -17,6 +17,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
+#include "app/widgets/GivesWayToFiles.h"
 #include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
@@ -31,6 +32,7 @@
 #include "core/JsonMembers.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "editor/ToolMode.h"
 #include "editor/previewtools/JobCheckTools.h"
 #include "editor/previewtools/TroubleShooterTool.h"
@@ -828,6 +830,76 @@ WindowRestServers::Actions WindowMachineHost::RestActions()
     return actions;
 }
 
+namespace {
+
+// The window to the front, as a second start's file or a command brings it,
+// with the dialog it shows, if any, still in front of it.
+void BringForward(QWidget& window)
+{
+    if (window.isMinimized()) window.showNormal();
+    window.raise();
+    window.activateWindow();
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != &window) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+// The question before a command that came by UDP: which program sent it
+// cannot be told, so the user says whether it is theirs.
+bool AskAboutPortCommand(QWidget& window, PortCommand command, const QString& path)
+{
+    QString title;
+    QString asks;
+    QString accept;
+    switch (command) {
+    case PortCommand::Open:
+        title = QCoreApplication::translate("MainWindow", "Open File?");
+        asks = QCoreApplication::translate(
+            "MainWindow", "A program on this computer asks %1 to open this file:\n\n%2")
+                   .arg(ProductName, path);
+        accept = QCoreApplication::translate("MainWindow", "&Open");
+        break;
+    case PortCommand::ForceOpen:
+        title = QCoreApplication::translate("MainWindow", "Discard Changes and Open File?");
+        asks = QCoreApplication::translate("MainWindow",
+            "A program on this computer asks %1 to open this file, discarding the changes to the open "
+            "project without saving them:\n\n%2")
+                   .arg(ProductName, path);
+        accept = QCoreApplication::translate("MainWindow", "&Discard and Open");
+        break;
+    case PortCommand::Close:
+        title = QCoreApplication::translate("MainWindow", "Close %1?").arg(ProductName);
+        asks = QCoreApplication::translate("MainWindow", "A program on this computer asks %1 to close.")
+                   .arg(ProductName);
+        accept = QCoreApplication::translate("MainWindow", "&Close");
+        break;
+    case PortCommand::ForceClose:
+        title = QCoreApplication::translate("MainWindow", "End %1?").arg(ProductName);
+        asks = QCoreApplication::translate("MainWindow",
+            "A program on this computer asks %1 to end at once, without saving the changes to the project.")
+                   .arg(ProductName);
+        accept = QCoreApplication::translate("MainWindow", "&End Now");
+        break;
+    case PortCommand::Start:
+        title = QCoreApplication::translate("MainWindow", "Start the Job?");
+        asks = QCoreApplication::translate(
+            "MainWindow", "A program on this computer asks %1 to start the job on the machine.")
+                   .arg(ProductName);
+        accept = QCoreApplication::translate("MainWindow", "&Start");
+        break;
+    }
+    const QString text = asks
+        + QCoreApplication::translate("MainWindow",
+            "\n\nWhich program sent the request cannot be told: another user of this computer may have sent "
+            "it. Allow it only if you asked for it.");
+    BringForward(window);
+    return ShowTwoButtonMessage(AlertIcon::Warning, title, text, accept,
+        QCoreApplication::translate("MainWindow", "Do&n't Allow"), false, &window);
+}
+
+} // namespace
+
 WindowCommandPort::Actions WindowMachineHost::CommandActions()
 {
     WindowCommandPort::Actions actions;
@@ -837,10 +909,28 @@ WindowCommandPort::Actions WindowMachineHost::CommandActions()
         return QApplication::activeModalWidget() != nullptr || window.ModelessToolOpen()
             || InputHold::Active();
     };
+    // A project this window has open already is brought forward, not read
+    // again over its changes.
     actions.open = [this](const QString& path, bool isProject) {
-        window.activateWindow();
-        window.LoadProject(path, isProject, true);
+        // A window that is closing opens nothing more.
+        if (theApp.mainWindowClosing) return false;
+        BringForward(window);
+        if (window.Documents().IsOpenProject(path)) return true;
+        return window.LoadProject(path, isProject, true);
     };
+    actions.allow = [this](PortCommand command, const QString& path) {
+        return AskAboutPortCommand(window, command, path);
+    };
+    // The set-up of a new project and the notes of a first start step aside
+    // for a handed-over file; nothing does while a job holds the window.
+    actions.giveWay = [](const std::function<bool()>& open) {
+        if (InputHold::Active()) return false;
+        auto* dialog = dynamic_cast<GivesWayToFiles*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->GivesWay()) return false;
+        dialog->OpenInstead(open);
+        return true;
+    };
+
     actions.forceOpen = [this](const QString& path) {
         if (window.m_project) window.m_project->modified = false;
         window.activateWindow();
@@ -849,24 +939,32 @@ WindowCommandPort::Actions WindowMachineHost::CommandActions()
     actions.closeAllWindows = [] { QApplication::closeAllWindows(); };
     // Not quit(): that asks every window to close first, with its questions.
     actions.quitAtOnce = [] { QCoreApplication::exit(0); };
-    actions.startCurrentJob = [this] {
-        // A locked controller: "!" and the reason in the console; a box on
-        // the machine's screen would wait for someone who may not be there.
+    // A locked controller: "!" and the reason in the console; a box on the
+    // machine's screen would wait for someone who may not be there.
+    const auto refusedWhileLocked = [this] {
         Protocol* protocol = theApp.protocol;
-        if (JobControlWidget::IsControllerLocked(protocol)) {
-            QString text = QCoreApplication::translate(
-                "MainWindow", "START from the command port refused: unlock or home the machine first.");
-            const QString advice = JobControlWidget::LockAdvice(protocol);
-            if (!advice.isEmpty()) text += QLatin1Char(' ') + advice;
-            Session().MessageCallback()->PostMessage(MsgCode_NotSent, text);
-            return false;
-        }
+        if (!JobControlWidget::IsControllerLocked(protocol)) return false;
+        QString text = QCoreApplication::translate(
+            "MainWindow", "START from the command port refused: unlock or home the machine first.");
+        const QString advice = JobControlWidget::LockAdvice(protocol);
+        if (!advice.isEmpty()) text += QLatin1Char(' ') + advice;
+        Session().MessageCallback()->PostMessage(MsgCode_NotSent, text);
+        return true;
+    };
+    // One start at a time: nothing more is asked until its questions ran.
+    actions.startRefused = [this, refusedWhileLocked] { return portStartWaiting || refusedWhileLocked(); };
+    actions.startCurrentJob = [this, refusedWhileLocked] {
+        // Locked while the user was asked.
+        if (refusedWhileLocked()) return false;
         // Run after this read, outside the window's tick: the questions the
         // start may ask leave the command port answered meanwhile ("PING"
-        // with "OK", the rest with "!").
+        // with "OK", the rest with "!"). Until it has run, another "START"
+        // is refused.
+        portStartWaiting = true;
         QTimer::singleShot(0, &window, [this] {
             JobCommands& commands = Session().Commands();
             if (commands.startCurrentJob) commands.startCurrentJob();
+            portStartWaiting = false;
         });
         return true;
     };

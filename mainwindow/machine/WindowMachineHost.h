@@ -98,4 +98,6 @@ private:
     QPointer<StaticSimulationWidget> simulation;
     std::shared_ptr<CutBuildReporter> buildReporter;
     std::function<CutSetting*()> selectedOperation;
+    // The command port's "START" is taken and its questions have not run yet.
+    bool portStartWaiting = false;
 };

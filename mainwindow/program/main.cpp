@@ -124,13 +124,9 @@ int main(int argc, char** argv)
 
     InstanceLock instanceLock;
     if (!options.forceNew) {
-        const bool acquired = instanceLock.acquire();
-        // A lock that cannot be made (a read-only runtime folder) proves no
-        // other instance; one held elsewhere may still have nobody to take
-        // the file: only the running window's "OK" ends this start.
-        if (!acquired && DebugLogEnabled)
-            qDebug().noquote() << "Instance lock:" << instanceLock.failureText();
-        SetFirstInstance(acquired || !instanceLock.heldElsewhere());
+        // A lock held elsewhere may still have nobody to take the file: only
+        // the running window's "OK" ends this start.
+        const bool acquired = TakeInstanceLock(instanceLock);
         if (!acquired && instanceOptions->ReuseSingleInstance
             && ForwardToRunningInstance(QCoreApplication::arguments(), true)) {
             debugLine("2nd instance detected");

@@ -5,6 +5,8 @@
 #include "mainwindow/document/DocumentSession.h"
 
 #include "CoreGui/laser/DeviceProfileBinding.h"
+#include "app/LockFiles.h"
+#include "app/OpenFileClaim.h"
 #include "app/Preferences.h"
 #include "app/SafeFileWriter.h"
 #include "app/SingleInstance.h"
@@ -1239,4 +1241,144 @@ TEST_F(DocumentFilesTest, TheBackgroundCaptureIsSavedAsTheMachineSeesIt)
     }
     EXPECT_EQ(chooser.requests.size(), 4);
     EXPECT_EQ(chooser.requests.first().mode, SaveFile);
+}
+
+// One project file, one window: a project another window has open (one that
+// a second start found busy or stopped, or a start with "--forcenew") is
+// refused with a word by any of its names, through File > Open as well, and
+// the open project stays; a Save As onto it is refused too. This window opens
+// its own file again and keeps it; once the other window lets go, the
+// project opens here, and a project closed is let go of.
+TEST_F(DocumentFilesTest, AProjectOpenInAnotherWindowIsNeverOpenedHereToo)
+{
+    const QString path = WriteProjectFile(QStringLiteral("shared.qnpj"));
+    const QByteArray before = contentOf(path);
+    const QString link = file(QStringLiteral("link.qnpj"));
+    ASSERT_TRUE(QFile::link(path, link));
+    const QString mine = SavedProject(QStringLiteral("mine.qnpj"));
+    bool elsewhere = false;
+    std::unique_ptr<LockFiles::Lock> otherWindow = OpenFileClaim::Take(path, &elsewhere);
+    ASSERT_NE(otherWindow, nullptr) << "a runtime folder for the locks";
+
+    for (const QString& name : { path, link }) {
+        SCOPED_TRACE(name.toStdString());
+        answers.requests.clear();
+        EXPECT_FALSE(session.LoadProject(name, true, true));
+        EXPECT_EQ(asked(), QStringList { "Project open in another window" });
+        EXPECT_TRUE(answers.requests.value(0).text.contains(name));
+        EXPECT_EQ(project()->fileName, mine);
+    }
+    answers.requests.clear();
+    chooser.replies << QStringList { path };
+    EXPECT_FALSE(session.Open());
+    EXPECT_EQ(asked(), QStringList { "Project open in another window" });
+    EXPECT_EQ(project()->fileName, mine);
+
+    answers.requests.clear();
+    project()->modified = true;
+    chooser.replies << QStringList { link };
+    EXPECT_FALSE(session.SaveProject(true, false));
+    EXPECT_EQ(asked(), QStringList { "Save failed" });
+    EXPECT_TRUE(answers.requests.value(0).text.contains(QStringLiteral("open in another")));
+    EXPECT_EQ(contentOf(path), before);
+    EXPECT_EQ(project()->fileName, mine);
+    project()->modified = false;
+
+    answers.requests.clear();
+    EXPECT_TRUE(session.LoadProject(mine, true, true));
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(", ").toStdString();
+    EXPECT_EQ(OpenFileClaim::Take(mine, &elsewhere), nullptr);
+    EXPECT_TRUE(elsewhere) << "this window keeps its own file";
+
+    otherWindow.reset();
+    EXPECT_TRUE(session.LoadProject(link, true, true));
+    EXPECT_EQ(project()->fileName, link);
+    EXPECT_EQ(OpenFileClaim::Take(path, &elsewhere), nullptr);
+    EXPECT_TRUE(elsewhere);
+    EXPECT_NE(OpenFileClaim::Take(mine, &elsewhere), nullptr) << "the file this window closed";
+    EXPECT_TRUE(session.CloseProject());
+    EXPECT_NE(OpenFileClaim::Take(path, &elsewhere), nullptr);
+}
+
+namespace {
+
+// Presses the named button of the question about a file written since, and
+// the default of any other box.
+class ChangedOnDiskAnswer : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        if (request.title != QLatin1String("Project changed on disk")) return request.defaultIndex;
+        return int(request.buttons.indexOf(button));
+    }
+    QString button;
+    QStringList titles;
+};
+
+} // namespace
+
+// A save replaces only the version this window read or last wrote. Another
+// window's save of the file since (or a program's) is replaced once the user
+// says so; Save As keeps both, Cancel keeps the file and the changes. Also
+// for the project file a design file's import is named after, made since.
+TEST_F(DocumentFilesTest, ASaveAfterAnotherWindowsSaveOfTheFileAsksBeforeReplacingIt)
+{
+    ChangedOnDiskAnswer asks;
+    SetMessageBoxResponder(&asks);
+    const struct
+    {
+        const char* name;
+        const char* button;
+        bool saved;
+        bool replaced;
+    } cases[] = {
+        { "cancelled", "&Cancel", false, false },
+        { "saved under another name", "Save &As...", true, false },
+        { "replaced", "&Replace", true, true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = SavedProject(QStringLiteral("walk%1.qnpj").arg(++n));
+        const QString elsewhere = file(QStringLiteral("elsewhere%1.qnpj").arg(n));
+        // Another window's save, while this one changed the project.
+        ASSERT_TRUE(SafeFileWriter::write(path, QByteArray("another window's work")));
+        project()->AddShape(SessionSquare(30, 5), true);
+        project()->modified = true;
+        asks.titles.clear();
+        asks.button = QString::fromLatin1(c.button);
+        if (c.saved && !c.replaced) chooser.replies << QStringList { elsewhere };
+        EXPECT_EQ(session.SaveProject(false, false), c.saved);
+        EXPECT_EQ(asks.titles, QStringList { "Project changed on disk" });
+        EXPECT_EQ(contentOf(path) == "another window's work", !c.replaced);
+        EXPECT_EQ(project()->modified, !c.saved);
+        EXPECT_EQ(project()->fileName, QString(c.saved && !c.replaced ? elsewhere : path));
+        if (c.replaced) {
+            EXPECT_EQ(contentOf(path + QStringLiteral(".old")), "another window's work");
+        }
+        EXPECT_EQ(QFile::exists(elsewhere), c.saved && !c.replaced);
+        if (!c.saved) continue;
+        // Saved again with nobody writing between: nothing is asked.
+        asks.titles.clear();
+        project()->modified = true;
+        EXPECT_TRUE(session.SaveProject(false, false));
+        EXPECT_TRUE(asks.titles.isEmpty()) << asks.titles.join(", ").toStdString();
+    }
+
+    // A design file opens as a project named after it; a project of that
+    // name another window wrote meanwhile is not replaced unasked.
+    const QString svg = file(QStringLiteral("sign.svg"));
+    Write(svg, TwoRectSvg);
+    ASSERT_TRUE(session.LoadProject(svg, true, false));
+    const QString named = file(QStringLiteral("sign.qnpj"));
+    ASSERT_EQ(project()->fileName, named);
+    Write(named, "another window's sign");
+    asks.titles.clear();
+    asks.button = QStringLiteral("&Cancel");
+    EXPECT_FALSE(session.SaveProject(false, false));
+    EXPECT_EQ(asks.titles.value(0), "Project changed on disk");
+    EXPECT_EQ(contentOf(named), "another window's sign");
+    SetMessageBoxResponder(&answers);
 }

@@ -72,6 +72,9 @@ public:
         for (int i = 0; i < request.buttons.size(); ++i)
             if (request.buttons[i].contains(QLatin1String("Ignore Warnings"))) return i;
         if (request.title == QLatin1String("Unlock the controller")) return 0;
+        // The command port's start and open are the user's own.
+        if (request.title == QLatin1String("Start the Job?") || request.title == QLatin1String("Open File?"))
+            return 0;
         if (cancelSave && request.title == QLatin1String("Save Project?"))
             return int(request.buttons.indexOf(QStringLiteral("&Cancel")));
         return request.defaultIndex < 0 ? 0 : request.defaultIndex;
@@ -427,12 +430,22 @@ TEST_F(MachineSafetyEndToEnd, TheCommandPortAnswersWhileAStartIsRefusedOrAsks)
     }
 
     ASSERT_TRUE(UnlockWithTheButton());
-    QByteArray pingWhileAsked;
+    // Asked first whether the command is the user's, then what a press of
+    // Start asks: "PING" is answered while either question is open.
+    QList<QByteArray> pingsWhileAsked;
+    std::function<void(const MessageRequest&)> pingWhileOpen = [&](const MessageRequest&) {
+        pingsWhileAsked << ask("PING");
+        if (pingsWhileAsked.size() < 2) answers.whileOpen = pingWhileOpen;
+    };
     answers.titles.clear();
-    answers.whileOpen = [&](const MessageRequest&) { pingWhileAsked = ask("PING"); };
+    answers.whileOpen = pingWhileOpen;
     EXPECT_EQ(ask("START"), "OK");
-    ASSERT_TRUE(WaitFor([&] { return !answers.titles.isEmpty(); }, 5000));
-    EXPECT_EQ(pingWhileAsked, "OK") << "asked: " << answers.titles.join(", ").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return answers.titles.size() >= 2; }, 5000))
+        << answers.titles.join(", ").toStdString();
+    EXPECT_EQ(answers.titles.value(0), "Start the Job?");
+    EXPECT_EQ(pingsWhileAsked, (QList<QByteArray> { "OK", "OK" }))
+        << "asked: " << answers.titles.join(", ").toStdString();
+    QByteArray pingWhileAsked;
 
     // Any command whose question is open leaves "PING" answered: here the
     // open of a file asks about the unsaved project first.
@@ -450,7 +463,7 @@ TEST_F(MachineSafetyEndToEnd, TheCommandPortAnswersWhileAStartIsRefusedOrAsks)
         file.write("{}");
     }
     EXPECT_EQ(ask("LOADFILE:" + other.toUtf8()), "OK");
-    EXPECT_EQ(answers.titles.value(0), "Save Project?");
+    EXPECT_EQ(answers.titles.mid(0, 2), (QStringList { "Open File?", "Save Project?" }));
     EXPECT_EQ(pingWhileAsked, "OK");
     window->project()->modified = false;
 }

@@ -593,6 +593,8 @@ TEST_F(MachineSessionTest, TheTickPollsTheSessionsCommandPort)
         ++starts;
         return true;
     };
+    // The user says the datagram's "START" is theirs.
+    commands.allow = [](PortCommand, const QString&) { return true; };
     session->MakeWindowServers({}, commands, &window);
     ASSERT_TRUE(session->CommandPort().Open(0));
     QUdpSocket client;

@@ -28,8 +28,10 @@
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "testsupport/ScriptedMessageBoxResponders.h"
+#include "ui/widgets/HelpDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -52,11 +54,13 @@
 #include <QWindow>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -211,6 +215,15 @@ protected:
     {
         if (!client.hasPendingDatagrams() && !client.waitForReadyRead(waitMs)) return {};
         return client.receiveDatagram().data();
+    }
+    // The runtime folder of another session of the user (another login).
+    QString AnotherSessionsRuntime() const
+    {
+        const QString folder = file(QStringLiteral("another-session-runtime"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
     }
 
     QTemporaryDir dir;
@@ -487,10 +500,19 @@ TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestruc
     ShowWindow();
     OpenPort();
 
+    // Refused when asked whether the command is the user's: nothing happens.
+    answers.reply = -1;
+    EXPECT_EQ(Command("CLOSE"), "!");
+    EXPECT_EQ(Command("FORCECLOSE"), "!");
+    EXPECT_EQ(asked(), (QStringList { "Close Quenmark?", "End Quenmark?" }));
+    EXPECT_TRUE(window->isVisible());
+
     // "CLOSE" closes the ordinary way: both questions, and Cancel keeps it.
+    answers.requests.clear();
+    answers.byTitle = { { "Close Quenmark?", 0 }, { "End Quenmark?", 0 } };
     answers.reply = -1; // Escape: "&No", the stream goes on
     EXPECT_EQ(Command("CLOSE"), "OK");
-    EXPECT_EQ(asked(), QStringList { "Confirm Close" });
+    EXPECT_EQ(asked(), (QStringList { "Close Quenmark?", "Confirm Close" }));
     EXPECT_TRUE(window->isVisible());
 
     // In the running event loop, as in the program; a close question would
@@ -504,7 +526,8 @@ TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestruc
     guard.start(20000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(NextReply(), "OK");
-    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(asked(), QStringList { "End Quenmark?" }) << "only whether it is the user's command";
+    answers.requests.clear();
     EXPECT_TRUE(window->isVisible()) << "no close event: only the event loop ends";
     EXPECT_TRUE(prefs().WindowState.isEmpty());
 
@@ -555,16 +578,28 @@ TEST_F(MainWindowLifeTest, HandedOverProjectWithCapitalExtensionOpensAndIsRememb
     prefs().RecentFiles.clear();
     OpenPort();
 
+    // The user refuses: the open project stays.
+    answers.reply = -1;
+    EXPECT_EQ(Command(HandOverMessage(path)), "!");
+    EXPECT_EQ(asked(), QStringList { "Open File?" });
+    EXPECT_TRUE(answers.requests.value(0).text.contains(path));
+    EXPECT_TRUE(project()->fileName.isEmpty());
+
+    answers.requests.clear();
+    answers.reply = 0;
     EXPECT_EQ(Command(HandOverMessage(path)), "OK");
+    EXPECT_EQ(asked(), QStringList { "Open File?" });
     EXPECT_EQ(project()->fileName, path);
     EXPECT_EQ(project()->CountPageShapes(), 1);
     EXPECT_EQ(prefs().RecentFiles.value(0), path);
 
-    // Forced: unsaved changes go without a question, and nothing is remembered.
+    // Forced: unsaved changes go without a question but the user's word on
+    // the command, and nothing is remembered.
     ModifyProject();
     prefs().RecentFiles.clear();
+    answers.requests.clear();
     EXPECT_EQ(Command("FORCELOAD:" + saved.toUtf8()), "OK");
-    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(asked(), QStringList { "Discard Changes and Open File?" });
     EXPECT_EQ(project()->fileName, saved);
     EXPECT_EQ(project()->CountPageShapes(), 1);
     EXPECT_TRUE(prefs().RecentFiles.isEmpty());
@@ -580,6 +615,174 @@ TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
     EXPECT_EQ(NextReply(0), QByteArray());
     ASSERT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 10000));
     EXPECT_EQ(NextReply(), "OK");
+}
+
+namespace {
+
+// A second start's hand-over, from a thread of its own while this one runs
+// the window: true when the window answered "OK" (the start ends with 0).
+bool HandOverFrom(const QString& socket, const QString& path)
+{
+    std::future<bool> done = std::async(std::launch::async, [=] {
+        return ForwardToRunningInstance({ "Quenmark", path }, true, socket, HandOverReplyWaitMs);
+    });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    return done.get();
+}
+
+} // namespace
+
+// A second start while the window shows a dialog: the window answers at once
+// (the start ends with 0) and keeps the file; it opens once the dialog
+// closes (a question, Ctrl+O's file dialog, the set-up of the open project),
+// or at once where the dialog gives way to it, as to its own Open Project
+// (the set-up of a new project shown at every start without a file, either
+// form of it, and the notes of a first start).
+TEST_F(MainWindowLifeTest, AFileHandedOverWhileADialogIsOpenOpensOnceItClosesOrWhereItGivesWay)
+{
+    const QString path = SaveProjectAs(QStringLiteral("handed.qnpj"));
+    const QString socket = file(QStringLiteral("handover.socket"));
+    ASSERT_TRUE(window->Machine().CommandPort().ListenForHandOver(socket));
+    RegisterHelpDialogs();
+    // The set-up runs as the program runs it, modally.
+    const auto savedSetup = DocumentSession::runProjectSetupDialog;
+    const auto restoreSetup = qScopeGuard([&] { DocumentSession::runProjectSetupDialog = savedSetup; });
+    DocumentSession::runProjectSetupDialog = [](QDialog& dialog) { return dialog.exec(); };
+    ShowWindow();
+    QAction* notes = child<QAction>("actionHelp_and_Notes");
+    ASSERT_NE(notes, nullptr);
+    // The dialog the window shows; the one it runs modally is the active one.
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        bool givesWay;
+    } cases[] = {
+        { "a question",
+            [this] {
+                QDialog question(window.get());
+                question.exec();
+            },
+            false },
+        { "the set-up of the open project", [this] { window->OpenProjectEditDialog(false); }, false },
+        { "the set-up of a new project",
+            [this] {
+                prefs().SimpleProjectSetting = false;
+                window->NewProjectSetup();
+            },
+            true },
+        { "the step-by-step set-up of a new project",
+            [this] {
+                prefs().SimpleProjectSetting = true;
+                window->NewProjectSetup();
+            },
+            true },
+        { "the notes of a first start", [notes] { notes->trigger(); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->NewProject(false);
+        bool handed = false;
+        bool keptWhileOpen = false;
+        bool openWhileOpen = false;
+        bool closedByTheTest = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            handed = HandOverFrom(socket, path);
+            if (c.givesWay) {
+                // Closed by itself once the file is open; else, long after,
+                // by the test.
+                if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() != dialog; }, 30000)) {
+                    closedByTheTest = true;
+                    dialog->close();
+                }
+                return;
+            }
+            keptWhileOpen = QTest::qWaitFor(
+                [&] { return window->Machine().CommandPort().KeptHandOvers() == QStringList { path }; },
+                10000);
+            openWhileOpen = project()->fileName == path;
+            // The user closes it.
+            dialog->close();
+        });
+        c.run();
+        EXPECT_TRUE(handed) << "the second start was answered \"OK\"";
+        if (c.givesWay) {
+            EXPECT_FALSE(closedByTheTest) << "the dialog gave way";
+            EXPECT_EQ(project()->fileName, path) << "opened in the dialog's place";
+        } else {
+            EXPECT_TRUE(keptWhileOpen);
+            EXPECT_FALSE(openWhileOpen) << "nothing opens under a dialog";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 10000));
+        }
+        EXPECT_EQ(project()->CountPageShapes(), 1);
+        EXPECT_TRUE(window->Machine().CommandPort().KeptHandOvers().isEmpty());
+        EXPECT_EQ(prefs().RecentFiles.value(0), path);
+    }
+}
+
+// The same project handed over while the window has it open, and busy: it is
+// brought forward there, not read again over its changes, and no second
+// window opens it.
+TEST_F(MainWindowLifeTest, AProjectHandedOverThatIsOpenHereIsBroughtForwardNotReadAgain)
+{
+    const QString path = SaveProjectAs(QStringLiteral("open.qnpj"));
+    const QString socket = file(QStringLiteral("handover.socket"));
+    ASSERT_TRUE(window->Machine().CommandPort().ListenForHandOver(socket));
+    ShowWindow();
+    ASSERT_TRUE(window->LoadProject(path, true, true));
+    ModifyProject();
+    const Project* open = project();
+    answers.requests.clear();
+    bool handed = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        handed = HandOverFrom(socket, file(QStringLiteral("./open.qnpj")));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !window->Machine().CommandPort().KeptHandOvers().isEmpty(); }, 10000));
+        QApplication::activeModalWidget()->close();
+    });
+    QDialog dialog(window.get());
+    dialog.exec();
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->Machine().CommandPort().KeptHandOvers().isEmpty(); }, 10000));
+    EXPECT_EQ(project(), open);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(project()->CountPageShapes(), 2);
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(", ").toStdString();
+}
+
+// Two or three "START"s in one poll put up one question and one start; the
+// others are refused ("!") while that start still runs its questions.
+TEST_F(MainWindowLifeTest, StartsInOnePollAskOnceAndStartOnce)
+{
+    StreamingProtocol protocol;
+    // The window outlives this protocol: it must not find it at its end.
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
+    theApp.protocol = &protocol;
+    OpenPort();
+    int starts = 0;
+    QList<QByteArray> duringStart;
+    // The start's own questions run the event loop, and with it the window's
+    // next polls.
+    window->Machine().Commands().startCurrentJob = [&] {
+        ++starts;
+        window->readCommandData();
+        duringStart << NextReply();
+    };
+    Send("START");
+    Send("START");
+    Send("START");
+    window->readCommandData();
+    EXPECT_EQ(NextReply(), "OK");
+    EXPECT_EQ(NextReply(), "!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts > 0; }, 10000));
+    EXPECT_EQ(duringStart, QList<QByteArray> { "!" });
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(asked(), QStringList { "Start the Job?" });
+    EXPECT_TRUE(answers.requests.value(0).text.contains(QStringLiteral("another user")));
 }
 
 // ---- First show and the command line.
@@ -1114,12 +1317,15 @@ namespace {
 // with QM_AUTOSAVE_COPY_EXIT, or saves with Ctrl+S and ends with
 // QM_AUTOSAVE_COPY_SAVE. It takes the instance lock of the sandbox as the
 // program does; with QM_AUTOSAVE_COPY_OFFER its start offers what the last
-// run left, answered No, before the project opens.
+// run left, answered No, before the project opens. QM_AUTOSAVE_COPY_RUNTIME
+// names the runtime folder of another session of the user.
 TEST(AutoSaveCopyChild, AutoSavesAndWaitsToBeKilled)
 {
     const QString root = qEnvironmentVariable("QM_AUTOSAVE_COPY_ROOT");
     if (root.isEmpty()) GTEST_SKIP() << "only run as a copy by the tests of copies";
     UserFolderSandbox sandbox { QDir(root) };
+    if (qEnvironmentVariableIsSet("QM_AUTOSAVE_COPY_RUNTIME"))
+        qputenv("XDG_RUNTIME_DIR", qgetenv("QM_AUTOSAVE_COPY_RUNTIME"));
     RecordingMessageBoxResponder answers;
     SetMessageBoxResponder(&answers);
     QDir().mkpath(QDir(root).filePath(QStringLiteral("run")));
@@ -1520,9 +1726,11 @@ TEST_F(MainWindowLifeTest, AReadOnlySettingsFolderStillGetsTheBackupBesideThePro
     EXPECT_EQ(project()->CountPageShapes(), 4);
 }
 
-// One project open in two copies: the second backs up under a name of its
-// own, and when it is killed while the first runs on, the next start offers
-// its work.
+// One project open in two copies (one window a session: the second copy runs
+// in another session of the user, whose runtime folder is its own, so that
+// neither sees the other's lock on the file): the second backs up under a
+// name of its own, and when it is killed while the first runs on, the next
+// start offers its work.
 TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKill)
 {
     const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
@@ -1533,7 +1741,8 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     {
         Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
             { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
-                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" },
+                { QStringLiteral("QM_AUTOSAVE_COPY_RUNTIME"), AnotherSessionsRuntime() } });
         ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
     }
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
@@ -1550,10 +1759,10 @@ TEST_F(MainWindowLifeTest, TheSecondCopyOfOneProjectHasItsWorkOfferedAfterItsKil
     EXPECT_EQ(ContentOf(AutoSaveFiles::ProjectBackupPath(walk)), firstBytes);
 }
 
-// One project open in two copies, both killed: the next start offers both
-// backups, the newest first, each question naming its backup and when it
-// was written. Yes to the newest, No to the other and a save leave nothing
-// to offer.
+// One project open in two copies of two sessions, both killed: the next
+// start offers both backups, the newest first, each question naming its
+// backup and when it was written. Yes to the newest, No to the other and a
+// save leave nothing to offer.
 TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachNamed)
 {
     const QString walk = SaveProjectAs(QStringLiteral("walk1.qnpj"));
@@ -1563,7 +1772,8 @@ TEST_F(MainWindowLifeTest, TwoKilledCopiesOfOneProjectAreOfferedNewestFirstEachN
         ASSERT_TRUE(first.WaitFor("auto-saved")) << first.said.constData();
         Copy second(dir.path(), "AutoSavesAndWaitsToBeKilled",
             { { QStringLiteral("QM_AUTOSAVE_COPY_PROJECT"), walk },
-                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" } });
+                { QStringLiteral("QM_AUTOSAVE_COPY_SHAPES"), "5" },
+                { QStringLiteral("QM_AUTOSAVE_COPY_RUNTIME"), AnotherSessionsRuntime() } });
         ASSERT_TRUE(second.WaitFor("auto-saved")) << second.said.constData();
     }
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -503,4 +505,35 @@ TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
     EXPECT_EQ(delays(), QList<int> { 0 });
     checks.RunUpdateCheck();
     EXPECT_EQ(delays(), (QList<int> { 0, 1500, 2000 }));
+}
+
+// The new project's set-up is queued once the checks are through; a file a
+// second start handed over while their questions were open, opened before
+// the set-up runs, needs none: the update tasks follow instead. Whether a
+// dummy machine was just made or a machine was there.
+TEST_F(StartupChecksTest, AFileOpenedBeforeTheQueuedSetUpRunsNeedsNoNewProject)
+{
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    // No machine at first: the dummy one is made, and is there the next time.
+    for (const bool dummyMachine : { true, false }) {
+        SCOPED_TRACE(dummyMachine ? "a dummy machine made" : "a machine there");
+        ASSERT_EQ(prefs().DeviceList.isEmpty(), dummyMachine);
+        tasks.clear();
+        host.projectSetUps = 0;
+        host.projectLoaded = false;
+        checks.Run();
+        const auto queued
+            = std::count_if(tasks.begin(), tasks.end(), [](const auto& task) { return task.first == 0; });
+        ASSERT_EQ(queued, 1);
+        host.projectLoaded = true;
+        RunTask(0);
+        EXPECT_EQ(host.projectSetUps, 0);
+        EXPECT_TRUE(delays().contains(1500)) << "the update tasks follow";
+
+        tasks.clear();
+        host.projectLoaded = false;
+        checks.Run();
+        RunTask(0);
+        EXPECT_EQ(host.projectSetUps, 1) << "without a file the set-up runs";
+    }
 }

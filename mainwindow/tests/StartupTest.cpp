@@ -20,6 +20,7 @@
 #include <QLockFile>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -157,10 +158,11 @@ protected:
 
     // The program in the session of a home folder (this test's unless
     // another is named: another login of the same user), started through
-    // the command in front when one is given.
+    // the command in front when one is given, in the home folder or the
+    // working folder given.
     std::unique_ptr<QProcess> start(const QStringList& args,
         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel, const QString& session = {},
-        const QStringList& through = {})
+        const QStringList& through = {}, const QString& workingFolder = {})
     {
         const QDir folder(session.isEmpty() ? home.path() : session);
         auto process = std::make_unique<QProcess>();
@@ -172,7 +174,7 @@ protected:
         env.remove("KX_SETTINGSFOLDER");
         process->setProcessEnvironment(env);
         // Files a run writes beside an unnamed project land in the test's home.
-        process->setWorkingDirectory(folder.path());
+        process->setWorkingDirectory(workingFolder.isEmpty() ? folder.path() : workingFolder);
         process->setProcessChannelMode(channels);
         if (through.isEmpty())
             process->start(QStringLiteral(QM_PROGRAM_PATH), args);
@@ -458,6 +460,106 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
     EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()))
         << "opened and remembered by the first";
     EXPECT_FALSE(other->StopAndFind(path.toUtf8())) << "the other session's window never saw it";
+}
+
+// A second start while the window shows the set-up of a new project, which
+// every start without a file shows: the set-up gives way to the file as to
+// its own Open Project, the window opens it, and the second start ends with 0.
+TEST_F(ProgramTest, SecondStartWhileTheProjectSetUpIsShownOpensTheFileThere)
+{
+    const QString path = home.filePath("handed.qnpj");
+    {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
+    SettleUser(home.path());
+    QDir().mkpath(home.filePath("Documents"));
+    auto first = start({ "-d" }, QProcess::SeparateChannels);
+    Said firstSaid(*first);
+    ASSERT_TRUE(firstSaid.waitFor("New project setup shown")) << firstSaid.text.constData();
+
+    auto second = start({ path });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(firstSaid.waitFor("Project loaded")) << firstSaid.text.constData();
+    EXPECT_TRUE(firstSaid.text.contains("Hand-over: " + path.toUtf8()));
+    EXPECT_EQ(stop(*first), 0);
+    EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()))
+        << "opened and remembered by the first";
+}
+
+// A second start in another folder names its file relative to that folder:
+// the window, which runs elsewhere, opens that file, not one of the same name
+// in its own folder.
+TEST_F(ProgramTest, SecondStartWithARelativePathFromAnotherFolderOpensTheFileNamed)
+{
+    const QString opened = home.filePath("first.qnpj");
+    const QString decoy = home.filePath("r.qnpj");
+    const QString named = home.filePath("other/r.qnpj");
+    ASSERT_TRUE(QDir().mkpath(home.filePath("other")));
+    for (const QString& path : { opened, decoy, named }) {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
+    SettleUser(home.path());
+    auto first = start({ opened }, QProcess::SeparateChannels);
+    Said firstSaid(*first);
+    ASSERT_TRUE(firstSaid.waitFor("Project loaded"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFileInfo::exists(
+                home.filePath(QStringLiteral("run/%1").arg(QLatin1String(HandOverSocketName))));
+        },
+        60000));
+
+    auto second = start({ "r.qnpj" }, QProcess::ForwardedErrorChannel, {}, {}, home.filePath("other"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(firstSaid.waitFor("Project loaded", 2)) << firstSaid.text.constData();
+    EXPECT_TRUE(firstSaid.text.contains("Hand-over: " + named.toUtf8())) << firstSaid.text.constData();
+    EXPECT_EQ(stop(*first), 0);
+    const QByteArray remembered = SavedPreferences(home.path());
+    EXPECT_TRUE(remembered.contains(named.toUtf8()));
+    EXPECT_FALSE(remembered.contains(decoy.toUtf8())) << "the file of the window's own folder stays shut";
+}
+
+// The same project started again while its window is stopped (SIGSTOP): the
+// second start gets no answer and opens a window of its own, which says the
+// project is open in another window rather than open it a second time; the
+// first, going on, finds nobody waiting for its answer and opens nothing.
+TEST_F(ProgramTest, TheSameProjectStartedWhileItsWindowIsStoppedIsNotOpenedTwice)
+{
+    const QString path = home.filePath("once.qnpj");
+    {
+        Project project;
+        ASSERT_TRUE(project.Save(path, 1, QString()));
+    }
+    SettleUser(home.path());
+    auto first = start({ path }, QProcess::SeparateChannels);
+    Said firstSaid(*first);
+    ASSERT_TRUE(firstSaid.waitFor("Project loaded"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFileInfo::exists(
+                home.filePath(QStringLiteral("run/%1").arg(QLatin1String(HandOverSocketName))));
+        },
+        60000));
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(first->processId()), SIGCONT); });
+
+    auto second = start({ path }, QProcess::SeparateChannels);
+    Said secondSaid(*second);
+    EXPECT_TRUE(secondSaid.waitFor("Project open in another window: " + path.toUtf8()))
+        << secondSaid.text.constData();
+    EXPECT_FALSE(secondSaid.text.contains("Project loaded")) << secondSaid.text.constData();
+    EXPECT_EQ(second->state(), QProcess::Running) << "a window of its own, without the project";
+
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    EXPECT_TRUE(firstSaid.waitFor("Hand-over: " + path.toUtf8())) << firstSaid.text.constData();
+    EXPECT_EQ(stop(*second), 0);
+    EXPECT_EQ(stop(*first), 0);
+    firstSaid.text += first->readAllStandardError();
+    EXPECT_EQ(firstSaid.text.count("Project loaded"), 1) << firstSaid.text.constData();
 }
 
 namespace {

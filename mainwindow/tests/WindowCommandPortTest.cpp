@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,21 @@ protected:
         actions.open = [this](const QString& path, bool isProject) {
             calls << (isProject ? "project " : "file ") + path;
             if (whileOpening) whileOpening();
+            return true;
         };
         actions.forceOpen = [this](const QString& path) { calls << "force " + path; };
+        actions.allow = [this](PortCommand, const QString& path) {
+            calls << "asked " + path;
+            return allowed;
+        };
+        // A dialog that steps aside opens the file itself, and closes.
+        actions.giveWay = [this](const std::function<bool()>& open) {
+            if (!givingWay) return false;
+            calls << "gave way";
+            givingWay = false;
+            open();
+            return true;
+        };
         port = std::make_unique<WindowCommandPort>(actions, &parent);
         ASSERT_TRUE(port->Open(0));
         ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
@@ -48,6 +62,8 @@ protected:
 
     QObject parent;
     bool blocked = false;
+    bool allowed = true;
+    bool givingWay = false;
     QStringList calls;
     // A question the open asks runs the event loop meanwhile.
     std::function<void()> whileOpening;
@@ -56,15 +72,20 @@ protected:
     QUdpSocket client;
 };
 
-TEST_F(WindowCommandPortTest, CommandsReachTheWindowsActionsUnlessBlocked)
+TEST_F(WindowCommandPortTest, CommandsReachTheWindowsActionsWithTheUsersWordUnlessBlocked)
 {
     EXPECT_EQ(Command("LOADFILE:/tmp/a.qnpj"), "OK");
     EXPECT_EQ(Command("LOADFILE:/tmp/b.svg"), "OK");
     EXPECT_EQ(Command("FORCELOAD:/tmp/c.qnpj"), "OK");
-    EXPECT_EQ(calls, (QStringList { "project /tmp/a.qnpj", "file /tmp/b.svg", "force /tmp/c.qnpj" }));
+    EXPECT_EQ(calls,
+        (QStringList { "asked /tmp/a.qnpj", "project /tmp/a.qnpj", "asked /tmp/b.svg", "file /tmp/b.svg",
+            "asked /tmp/c.qnpj", "force /tmp/c.qnpj" }));
+    allowed = false;
+    EXPECT_EQ(Command("LOADFILE:/tmp/e.qnpj"), "!");
+    EXPECT_EQ(calls.size(), 7) << "refused by the user, nothing is opened";
     blocked = true;
     EXPECT_EQ(Command("LOADFILE:/tmp/d.qnpj"), "!");
-    EXPECT_EQ(calls.size(), 3) << "a blocked window opens nothing";
+    EXPECT_EQ(calls.size(), 7) << "a blocked window asks nothing and opens nothing";
 }
 
 TEST_F(WindowCommandPortTest, ATakenPortLeavesNoneAndOpeningAgainReplacesThePort)
@@ -95,9 +116,9 @@ bool HandOver(const QString& socket, const QString& path)
     return done.get();
 }
 
-// A second start's file goes to the window as a "LOADFILE:" would, and only
-// while nothing else runs in the window.
-TEST_F(WindowCommandPortTest, AHandedOverFileOpensLikeALoadUnlessTheWindowIsBusy)
+// A second start's file goes to the window as a "LOADFILE:" would, without
+// the question: the kernel names the sender of a hand-over.
+TEST_F(WindowCommandPortTest, AHandedOverFileOpensLikeALoad)
 {
     QTemporaryDir dir;
     const QString socket = dir.filePath(QLatin1String(HandOverSocketName));
@@ -109,29 +130,63 @@ TEST_F(WindowCommandPortTest, AHandedOverFileOpensLikeALoadUnlessTheWindowIsBusy
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
     EXPECT_EQ(calls, (QStringList { "project /tmp/a.qnpj", "file /tmp/b.svg" }));
 
-    blocked = true;
-    EXPECT_FALSE(HandOver(socket, "/tmp/c.qnpj"));
-    blocked = false;
-
-    // While a handed-over file opens (its question runs the event loop),
-    // neither another hand-over nor a command is taken.
-    QStringList during;
-    bool asked = false;
-    whileOpening = [&] {
-        if (asked) return;
-        asked = true;
-        during << (HandOver(socket, "/tmp/e.qnpj") ? "handed" : "refused");
-        during << QString::fromLatin1(Command("LOADFILE:/tmp/f.qnpj"));
-    };
-    EXPECT_TRUE(HandOver(socket, "/tmp/d.qnpj"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return during.size() == 2; }, 30000));
-    EXPECT_EQ(during, (QStringList { "refused", "!" }));
-    EXPECT_EQ(calls.mid(2), QStringList { "project /tmp/d.qnpj" });
-
     port->Close();
     EXPECT_EQ(port->HandOver(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(socket)) << "a closed window takes no hand-over";
     EXPECT_FALSE(HandOver(socket, "/tmp/g.qnpj"));
+}
+
+// A window busy with a dialog, or with another handed-over file, keeps the
+// file: the second start is answered at once and ends, and the file opens
+// once the window is free, in the order the files came. A dialog that gives
+// way opens it at once instead.
+TEST_F(WindowCommandPortTest, AFileHandedOverWhileTheWindowIsBusyOpensOnceItIsFree)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QLatin1String(HandOverSocketName));
+    ASSERT_TRUE(port->ListenForHandOver(socket));
+
+    blocked = true;
+    EXPECT_TRUE(HandOver(socket, "/tmp/a.qnpj"));
+    EXPECT_TRUE(HandOver(socket, "/tmp/b.svg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port->KeptHandOvers().size() == 2; }, 10000));
+    EXPECT_TRUE(calls.isEmpty()) << "nothing opens while the dialog is open";
+    blocked = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
+    EXPECT_EQ(calls, (QStringList { "project /tmp/a.qnpj", "file /tmp/b.svg" }));
+
+    // While a handed-over file opens (its question runs the event loop),
+    // another hand-over is kept for after it, and a command is refused.
+    calls.clear();
+    QStringList during;
+    bool asked = false;
+    whileOpening = [&] {
+        if (std::exchange(asked, true)) return;
+        during << (HandOver(socket, "/tmp/e.qnpj") ? "handed" : "refused");
+        during << QString::fromLatin1(Command("LOADFILE:/tmp/f.qnpj"));
+    };
+    EXPECT_TRUE(HandOver(socket, "/tmp/d.qnpj"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 30000));
+    EXPECT_EQ(during, (QStringList { "handed", "!" }));
+    EXPECT_EQ(calls, (QStringList { "project /tmp/d.qnpj", "project /tmp/e.qnpj" }));
+
+    // A dialog that gives way takes the file though the window is blocked.
+    calls.clear();
+    blocked = true;
+    givingWay = true;
+    EXPECT_TRUE(HandOver(socket, "/tmp/h.qnpj"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
+    EXPECT_EQ(calls, (QStringList { "gave way", "project /tmp/h.qnpj" }));
+    EXPECT_TRUE(port->KeptHandOvers().isEmpty());
+
+    // Past what a window keeps, a start is told "!" and opens its own.
+    calls.clear();
+    for (int i = 0; i < WindowCommandPort::MaxKeptHandOvers; ++i)
+        EXPECT_TRUE(HandOver(socket, QStringLiteral("/tmp/k%1.qnpj").arg(i)));
+    EXPECT_FALSE(HandOver(socket, "/tmp/past.qnpj"));
+    blocked = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.size() == WindowCommandPort::MaxKeptHandOvers; }, 10000));
+    EXPECT_FALSE(calls.contains("project /tmp/past.qnpj"));
 }
 
 } // namespace

@@ -11,21 +11,6 @@
 
 #include <utility>
 
-QString FileFromArguments(const QStringList& arguments)
-{
-    // The start-up acts on these itself; "--prefsdir" takes the next argument.
-    static const QStringList options { QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-d"),
-        QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (options.contains(arguments.at(i))) continue;
-        if (arguments.at(i).startsWith(QLatin1String("--memory-diagnostic"))) continue;
-        if (i > 0 && arguments.at(i - 1) == QLatin1String("--prefsdir")) continue;
-        positional << arguments.at(i);
-    }
-    return positional.size() > 1 ? positional.last() : QString();
-}
-
 void FirstShow::Run(const QStringList& arguments)
 {
     if (DebugLogEnabled) qDebug() << "Main window showing";

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/SingleInstance.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
-
-// The file the program was started with: the last positional argument when
-// there are two or more (the program path is the first); empty otherwise.
-// The options of the start-up are skipped.
-QString FileFromArguments(const QStringList& arguments);
 
 // What the first show needs of the window it brings on screen.
 class FirstShowHost

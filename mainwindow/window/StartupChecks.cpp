@@ -178,7 +178,9 @@ void StartupChecks::Run()
             AddDummyDevice();
             // A backup of the last run stays for the next start's offer.
             host.ForgoRestoreOffer();
-            host.ScheduleTask(0, [this] { host.NewProjectSetup(); });
+            host.ScheduleTask(0, [this] {
+                if (!host.ProjectLoaded()) host.NewProjectSetup();
+            });
             RunUpdateCheck();
             return;
         }
@@ -191,7 +193,14 @@ void StartupChecks::Run()
     if (projectLoaded) {
         RunUpdateCheck();
     } else if (!vendorEdit) {
-        host.ScheduleTask(0, [this] { host.NewProjectSetup(); });
+        // A file a second start handed over while the questions were open
+        // may be open by then: it needs no new project.
+        host.ScheduleTask(0, [this] {
+            if (host.ProjectLoaded())
+                RunUpdateCheck();
+            else
+                host.NewProjectSetup();
+        });
     } else {
         host.ScheduleTask(0, [this] {
             host.SetUpVendorEditProject();

@@ -122,6 +122,11 @@ HelpDialog::HelpDialog(QWidget* parent)
 
 HelpDialog::~HelpDialog() = default;
 
+void HelpDialog::OpenInstead(const std::function<bool()>& open)
+{
+    if (open()) accept();
+}
+
 void HelpDialog::setLanguageActions(const QList<QAction*>& actions)
 {
     if (actions.isEmpty() || languageBox) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/GivesWayToFiles.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -17,7 +19,9 @@ class HelpDialog;
 // page with the credits of the libraries this build links. Its tab bar can
 // carry a language selector that switches the whole program through the main
 // window's language actions; a language change regenerates every page.
-class HelpDialog : public QDialog
+// It gives way to a file a second start hands over (it is open on its own
+// at a first start).
+class HelpDialog : public QDialog, public GivesWayToFiles
 {
     Q_OBJECT
 
@@ -36,6 +40,8 @@ public:
     static QString AboutPageHtml();
     // The licence files the About page links, by file name.
     static QStringList LicenceFileNames();
+
+    void OpenInstead(const std::function<bool()>& open) override;
 
     std::unique_ptr<Ui::HelpDialog> ui;
 

@@ -562,6 +562,13 @@ void ProjectSetup::on_openFileButton_clicked()
     accept();
 }
 
+void ProjectSetup::OpenInstead(const std::function<bool()>& open)
+{
+    if (!open()) return;
+    openedFile = true;
+    accept();
+}
+
 void ProjectSetup::OpenRecent(QListWidgetItem* item)
 {
     if (!item) return;
@@ -571,8 +578,8 @@ void ProjectSetup::OpenRecent(QListWidgetItem* item)
         return;
     }
     ProjectSetupHost* host = ProjectSetupHost::instance();
-    if (!host) return;
-    host->LoadProject(path);
+    // A file that did not open (another window has it) leaves the set-up.
+    if (!host || !host->LoadProject(path)) return;
     openedFile = true;
     accept();
 }

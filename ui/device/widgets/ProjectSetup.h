@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/GivesWayToFiles.h"
 #include "ui/device/widgets/ProjectSetupFields.h"
 #include "ui/device/widgets/ProjectSetupRules.h"
 
@@ -25,8 +26,10 @@ class ProjectSetup;
 //
 // Nothing reaches the project, the devices or the preferences before OK.
 // The dialog closes with 0 (cancelled), 1 (accepted, or a file opened
-// instead) or 2 (switch to the step-by-step setup).
-class ProjectSetup : public QDialog
+// instead) or 2 (switch to the step-by-step setup). The set-up of a new
+// project gives way to a file a second start hands over, as to its own Open
+// Project.
+class ProjectSetup : public QDialog, public GivesWayToFiles
 {
     Q_OBJECT
 
@@ -37,6 +40,9 @@ public:
     // Restricts an edit dialog to the current page: no recent lists and no
     // switch to the other dialog, the current page's row selected.
     void ShowPageSetup();
+
+    bool GivesWay() const override { return !editMode; }
+    void OpenInstead(const std::function<bool()>& open) override;
 
     void LoadFromProject();
     void FillPageList();

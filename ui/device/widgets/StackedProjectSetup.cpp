@@ -221,6 +221,11 @@ void StackedProjectSetup::on_pbOk_clicked()
     accept();
 }
 
+void StackedProjectSetup::OpenInstead(const std::function<bool()>& open)
+{
+    if (open()) accept();
+}
+
 void StackedProjectSetup::on_openFileButton_clicked()
 {
     ProjectSetupHost* host = ProjectSetupHost::instance();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/GivesWayToFiles.h"
 #include "ui/device/widgets/ProjectSetupFields.h"
 
 #include <QDialog>
@@ -19,8 +20,10 @@ class StackedProjectSetup;
 // makes a new project on OK.
 //
 // Closes with 0 (cancelled, always after a confirmation), 1 (accepted, or a
-// file opened instead) or 2 (switch to the project setup dialog).
-class StackedProjectSetup : public QDialog
+// file opened instead) or 2 (switch to the project setup dialog). The set-up
+// of a new project gives way to a file a second start hands over, as to its
+// own Open Project.
+class StackedProjectSetup : public QDialog, public GivesWayToFiles
 {
     Q_OBJECT
 
@@ -33,6 +36,9 @@ public:
     void StartAnimations();
     // The selected machine, null when the list has no current entry.
     UserDeviceDef* SelectedDevice() const;
+
+    bool GivesWay() const override { return !editMode; }
+    void OpenInstead(const std::function<bool()>& open) override;
 
 public slots:
     void reject() override;
