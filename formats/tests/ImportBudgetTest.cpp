@@ -621,6 +621,64 @@ TEST(ImportBudget, EveryReaderHoldsWhatItMakesAndStopsAtTheBound)
     }
 }
 
+// One pen command of many points holds the path it draws, grown as it is
+// read, and nothing of the text the points were read from: whenever the
+// progress is asked while the path grows, the heap holds little more than
+// the path, and past a low bound the import stops there, having counted
+// the points as they came. Before, the command's text was read whole into
+// strings and a list of every field (one PD of 10^7 pairs, 40 MB, held
+// 1.4 GB), and without the points held as they grow the budget heard of
+// them only once the path was done.
+TEST(ImportBudget, APenPathHoldsItsPointsAsItGrowsNotItsText)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const int pairs = 300'000;
+    QByteArray plot = "IN;SP1;PU0,0;PD";
+    plot.reserve(pairs * 20);
+    // Numbers as a plotter driver writes them, with decimals: the text of
+    // a pair is about as long as the point it draws.
+    for (int i = 0; i < pairs; ++i)
+        plot += QByteArray::number(i % 4000 + 0.125, 'f', 3) + ","
+            + QByteArray::number(i / 4000 * 3 + 0.875, 'f', 3) + ",";
+    plot += "0,0;PU;";
+    const qint64 drawing = qint64(pairs) * qint64(sizeof(Vert) + sizeof(Prim));
+    struct Case
+    {
+        const char* name;
+        qint64 memory;
+    };
+    const qint64 low = qint64(2) << 20;
+    const Case cases[] = { { "within the budget", ImportBudget::BaseMemory }, { "past a low bound", low } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Translator> translator(CreateTranslator(QStringLiteral("plt"), 1));
+        ASSERT_TRUE(translator);
+        BudgetRun run;
+        run.memory = c.memory;
+        const qint64 before = HeapInUse();
+        qint64 most = 0;
+        run.onAsk = [&] { most = std::max(most, HeapInUse() - before); };
+        run.Run(*translator, plot);
+        const ImportBudget& budget = *run.budget;
+        EXPECT_GE(run.asked, c.memory == low ? 1 : pairs / 4 / ImportBudget::ProgressInterval)
+            << "asked while the path grew";
+        if (c.memory == low) {
+            EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Memory);
+            EXPECT_LE(budget.Peak(), low + (qint64(256) << 10)) << "the points were held as they came";
+            EXPECT_LE(most, 2 * low + (qint64(4) << 20)) << "held while it read";
+            ASSERT_EQ(run.result.messages.size(), 1);
+            EXPECT_EQ(run.result.messages[0].text, budget.Message(0));
+        } else {
+            EXPECT_EQ(budget.Reason(), ImportBudget::Stop::None);
+            ASSERT_EQ(run.result.Paths().size(), 1);
+            EXPECT_EQ(run.result.Paths()[0]->prims().size(), pairs + 1);
+            EXPECT_LE(most, drawing + drawing / 2 + (qint64(4) << 20))
+                << "the path is " << drawing << " bytes; the reading held " << most;
+        }
+    }
+}
+
 // The XML mesh readers hold what they read, not their file's text: the
 // readers read it a piece at a time, and the unpacked 3MF part is held in
 // the budget while it is read. Before, each held the whole text decoded,
