@@ -621,6 +621,39 @@ TEST(ImportBudget, EveryReaderHoldsWhatItMakesAndStopsAtTheBound)
     }
 }
 
+// A Gerber sweep is charged for setting itself up (its edges made, sorted
+// and joined into bounds) before it says anything: a macro that exposes a
+// triangle and clears it again, hundreds of times over, is united one
+// small sweep a primitive, none of them long enough to report its own
+// work, and every aperture that uses the macro does all of it again. So a
+// board of a few KB whose apertures repeat the macro ends at the work
+// bound with the budget's word, as its cost says, rather than running on
+// while the budget hears of nearly nothing.
+TEST(ImportBudget, GerberSweepsAreChargedForTheirSetUp)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    QByteArray gerber = "%FSLAX46Y46*%\n%MOMM*%\n%AMTRI*";
+    for (int i = 0; i < 400; ++i)
+        gerber += "4," + QByteArray(i % 2 == 0 ? "1" : "0") + ",3,0,0,0.4,1,-0.3,0.7,0,0,0*";
+    gerber += "%\n";
+    const int apertures = 100;
+    for (int a = 0; a < apertures; ++a)
+        gerber += "%ADD" + QByteArray::number(10 + a) + "TRI*%\nD" + QByteArray::number(10 + a) + "*\nX"
+            + QByteArray::number(a * 3'000'000) + "Y0D03*\n";
+    gerber += "%ADD200C,0.1*%\nD200*\nX0Y5000000D02*X5000000Y5000000D01*\nM02*\n";
+    std::unique_ptr<Translator> translator(CreateTranslator(QStringLiteral("gbr"), 1));
+    ASSERT_TRUE(translator);
+    BudgetRun run;
+    run.work = 1'000'000;
+    run.Run(*translator, gerber);
+    const ImportBudget& budget = *run.budget;
+    EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Work)
+        << "the board's sweeps counted " << budget.Work() << " of " << budget.WorkLimit();
+    ASSERT_EQ(run.result.messages.size(), 1);
+    EXPECT_EQ(run.result.messages[0].text, budget.Message(Shapes(run.result)));
+}
+
 // One pen command of many points holds the path it draws, grown as it is
 // read, and nothing of the text the points were read from: whenever the
 // progress is asked while the path grows, the heap holds little more than
