@@ -207,7 +207,10 @@ TEST(PdfBounds, AFontWrittenInPlaceIsReadOnce)
 
 // Objects nested deeper than the document's reader follows are named, not
 // lost without a word: resources of 100,000 nested dictionaries, a MediaBox
-// of 200,000 nested arrays.
+// of 200,000 nested arrays. A value of the page tree nested so (a key of
+// the page, of a node of the tree, of the catalog) is passed over as it is
+// in the content, and the page comes in without it; before, the reader
+// read the whole dictionary holding it as null, and the page was lost.
 TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
 {
     ScopedLayerTable layers;
@@ -218,7 +221,36 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         QByteArray file;
         int paths;
     };
+    const QByteArray deep = QByteArray("[").repeated(100'000) + QByteArray("]").repeated(100'000);
+    const auto tree
+        = [&](const QByteArray& pageKey, const QByteArray& nodeKey, const QByteArray& catalogKey) {
+              PdfWriter w;
+              const int contents = w.Stream("", Line);
+              w.Add("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] /Contents " + PdfRef(contents)
+                  + pageKey + " >>");
+              w.Add("<< /Type /Pages /Kids [2 0 R] /Count 1" + nodeKey + " >>");
+              return w.Finish(w.Add("<< /Type /Catalog /Pages 3 0 R" + catalogKey + " >>"));
+          };
+    const auto inObjectStream = [&] {
+        PdfXrefStreamWriter w;
+        w.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        w.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        const QByteArray table = "3 0 ";
+        w.Stream(4, "", Line);
+        w.Stream(5, "/Type /ObjStm /N 1 /First " + QByteArray::number(table.size()),
+            table + "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /PieceInfo " + deep
+                + " >>");
+        w.InStream(3, 5);
+        return w.Finish(1, 6);
+    };
     const Case cases[] = {
+        { "a key of the page", tree(" /PieceInfo " + deep, "", ""), 1 },
+        { "a key of the page, the page in an object stream", inObjectStream(), 1 },
+        { "a key of a node of the page tree", tree("", " /Extra << /A " + deep + " >>", ""), 1 },
+        { "a key of the catalog", tree("", "", " /Names " + deep), 1 },
+        { "keys of the page, of its node and of the catalog at once",
+            tree(" /Rotate 0 /PieceInfo " + deep + " /Annots " + deep, " /Extra " + deep, " /Extra " + deep),
+            1 },
         { "resources, the page drawing only through them",
             PdfPageFile("/F0 Do\n",
                 "<< /XObject << /F0 " + QByteArray("<< /A ").repeated(100'000)
@@ -227,7 +259,7 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         { "a page box, the page drawing a line",
             PdfPageFile(Line, "<< >>",
                 QByteArray("[").repeated(200'000) + "0 0 200 200" + QByteArray("]").repeated(200'000)),
-            0 },
+            1 },
         { "resources in an object of their own, beside a line",
             PdfPageFile(Line, "1 0 R", "[0 0 200 200]",
                 [](PdfWriter& w) {
