@@ -131,7 +131,12 @@ QPDFObjectHandle PdfDeepValues::Readable(QPDFObjectHandle object)
 {
     if (!object.isIndirect() || !object.isNull() || pdf.isEncrypted()) return object;
     const QPDFObjGen id = object.getObjGen();
-    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+    // Each object is read again once, whichever nodes name it.
+    if (!tried.insert(id).second) return object;
+    if (!haveTable) {
+        table = pdf.getXRefTable();
+        haveTable = true;
+    }
     const auto entry = table.find(id);
     if (entry == table.end()) return object;
     std::string text;
@@ -153,6 +158,5 @@ QPDFObjectHandle PdfDeepValues::Readable(QPDFObjectHandle object)
     } catch (const std::exception&) {
         return object;
     }
-    ++reread;
     return pdf.getObjectByObjGen(id);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 
 #include <cstddef>
+#include <map>
+#include <set>
 
 class ImportBudget;
 class QPDF;
@@ -30,13 +34,13 @@ public:
     // because of such a value, the object read again; the handle as it was
     // when it cannot be read again.
     QPDFObjectHandle Readable(QPDFObjectHandle object);
-    // How many objects were read again.
-    int Reread() const { return reread; }
 
 private:
     QPDF& pdf;
     const char* data;
     size_t size;
     ImportBudget* budget;
-    int reread = 0;
+    std::map<QPDFObjGen, QPDFXRefEntry> table;
+    bool haveTable = false;
+    std::set<QPDFObjGen> tried;
 };

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -278,6 +281,46 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         EXPECT_TRUE(r.messages[0].text.contains(QLatin1String("more than 500 levels deep")))
             << r.messages[0].text.toStdString();
     }
+}
+
+// A page tree whose nodes name many objects that read as null (written
+// so, or nested too deep) is walked in time that grows with them: each is
+// looked up once in the document's table, not the table copied for each.
+TEST(PdfBounds, ManyNullKidsOfThePageTreeCostWhatTheyHold)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const auto file = [](int n) {
+        PdfWriter w;
+        const int contents = w.Stream("", Line);
+        const int page = w.Add("<< /Type /Page /Parent " + QByteArray::number(n + 3)
+            + " 0 R /MediaBox [0 0 200 200] /Contents " + PdfRef(contents) + " >>");
+        QByteArray kids;
+        for (int k = 0; k < n; ++k)
+            kids += PdfRef(w.Add("null")) + ' ';
+        w.Add("<< /Type /Pages /Kids [" + kids + PdfRef(page) + "] /Count 1 >>");
+        return w.Finish(w.Add("<< /Type /Catalog /Pages " + QByteArray::number(n + 3) + " 0 R >>"));
+    };
+    const auto cpuMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double ms[2] = { 1e30, 1e30 };
+    const int sizes[2] = { 1000, 10'000 };
+    for (int s = 0; s < 2; ++s) {
+        const QByteArray text = file(sizes[s]);
+        // The least of three, as a busy machine stretches some.
+        for (int round = 0; round < 3; ++round) {
+            PDFTranslator pdf;
+            const double start = cpuMs();
+            const ImportResult r = ImportWith(pdf, text);
+            ms[s] = std::min(ms[s], cpuMs() - start);
+            ASSERT_EQ(r.Paths().size(), 1);
+        }
+    }
+    EXPECT_LT(ms[1], 30 * ms[0]) << ms[0] << " ms for " << sizes[0] << " kids, " << ms[1] << " ms for "
+                                 << sizes[1];
 }
 
 namespace {
