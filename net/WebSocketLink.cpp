@@ -32,6 +32,10 @@ constexpr qint64 ReadPiece = 64 * 1024;
 constexpr int CloseWaitMs = 1000;
 // The most a close frame's reason takes (a control frame carries 125 bytes).
 constexpr qsizetype MaxCloseReason = 123;
+// What the link may still owe the peer before the peer counts as not
+// reading: a little, or twice the largest frame queued since it owed
+// nothing (a message of our own goes whole however large it is).
+constexpr qint64 MaxOwed = 1024 * 1024;
 // Close codes.
 constexpr quint16 ProtocolError = 1002;
 constexpr quint16 NotUtf8 = 1007;
@@ -98,6 +102,7 @@ void WebSocketLink::release()
     message.clear();
     messageOpcode = 0;
     inFrame = false;
+    largestOwed = 0;
 }
 
 void WebSocketLink::open(const QUrl& url, const QHash<QString, QString>& headers, int stallTimeoutMs)
@@ -271,15 +276,14 @@ bool WebSocketLink::takeFrame()
 {
     switch (frameOpcode) {
     case Ping:
-        writeFrame(Pong, controlPayload);
-        return true;
+        return writeFrame(Pong, controlPayload);
     case Pong:
         emit pong(quint64(sincePing.isValid() ? sincePing.elapsed() : 0), controlPayload);
         return socket != nullptr;
     case Close:
         if (!closeSent) {
             // Its code back, as the closing handshake asks.
-            writeFrame(Close, controlPayload.left(2));
+            if (!writeFrame(Close, controlPayload.left(2))) return false;
             closeSent = true;
         }
         linkState = QAbstractSocket::ClosingState;
@@ -339,24 +343,43 @@ QByteArray WebSocketLink::frame(int opcode, const QByteArray& payload, bool fin,
     return out;
 }
 
-void WebSocketLink::writeFrame(int opcode, const QByteArray& payload)
+bool WebSocketLink::writeFrame(int opcode, const QByteArray& payload)
 {
-    if (socket) socket->write(frame(opcode, payload));
+    if (!socket) return false;
+    // The system takes what it can now: what is left waits for the peer.
+    socket->flush();
+    const qint64 owed = socket->bytesToWrite();
+    if (owed == 0) largestOwed = 0;
+    if (owed > qMax(MaxOwed, 2 * largestOwed)) {
+        // A close frame would only wait behind the rest.
+        fail(QAbstractSocket::UnknownSocketError,
+            tr("The device does not read what the link sends it (%1 bytes wait for it): the link was "
+               "dropped.")
+                .arg(owed));
+        return false;
+    }
+    const QByteArray bytes = frame(opcode, payload);
+    largestOwed = qMax(largestOwed, qint64(bytes.size()));
+    socket->write(bytes);
+    return true;
+}
+
+qint64 WebSocketLink::bytesToWrite() const
+{
+    return socket ? socket->bytesToWrite() : 0;
 }
 
 qint64 WebSocketLink::sendTextMessage(const QString& text)
 {
     if (linkState != QAbstractSocket::ConnectedState) return 0;
     const QByteArray bytes = text.toUtf8();
-    writeFrame(Text, bytes);
-    return bytes.size();
+    return writeFrame(Text, bytes) ? bytes.size() : 0;
 }
 
 qint64 WebSocketLink::sendBinaryMessage(const QByteArray& data)
 {
     if (linkState != QAbstractSocket::ConnectedState) return 0;
-    writeFrame(Binary, data);
-    return data.size();
+    return writeFrame(Binary, data) ? data.size() : 0;
 }
 
 void WebSocketLink::ping(const QByteArray& payload)
@@ -369,7 +392,7 @@ void WebSocketLink::ping(const QByteArray& payload)
 void WebSocketLink::close(quint16 code, const QString& reason)
 {
     if (linkState == QAbstractSocket::ConnectedState && socket) {
-        writeFrame(Close, closing(code, reason.toUtf8()));
+        if (!writeFrame(Close, closing(code, reason.toUtf8()))) return;
         closeSent = true;
         linkState = QAbstractSocket::ClosingState;
         closeWait.start(CloseWaitMs);
@@ -390,8 +413,7 @@ void WebSocketLink::onSocketClosed()
 
 void WebSocketLink::failWith(quint16 code, QAbstractSocket::SocketError socketError, const QString& text)
 {
-    if (socket && !closeSent) {
-        writeFrame(Close, closing(code));
+    if (socket && !closeSent && writeFrame(Close, closing(code))) {
         closeSent = true;
         socket->flush();
     }

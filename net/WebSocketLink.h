@@ -26,7 +26,9 @@ class HttpOnceRequest;
 // from its frame's length before its bytes are kept.
 //
 // No extensions and no subprotocol are asked for; messages go out as one
-// masked frame each. Lives and signals on the thread that made it.
+// masked frame each. What waits to be written is bounded too: a peer that
+// leaves more than a little of it unread (its Pongs, our messages) is
+// dropped, saying so. Lives and signals on the thread that made it.
 class WebSocketLink : public QObject
 {
     Q_OBJECT
@@ -49,10 +51,13 @@ public:
     // A larger message is refused (the link fails with close code 1009).
     void setMaxMessageSize(qint64 bytes) { maxMessage = bytes; }
 
-    // The bytes of the message queued; 0 when the link is not open.
+    // The bytes of the message queued; 0 when the link is not open, or when
+    // it was dropped for a peer that does not read.
     qint64 sendTextMessage(const QString& text);
     qint64 sendBinaryMessage(const QByteArray& data);
     void ping(const QByteArray& payload = QByteArray());
+    // What the link still has to write, that the peer has not taken.
+    qint64 bytesToWrite() const;
 
     // The frames of one message, for tests that play the peer.
     static QByteArray frame(int opcode, const QByteArray& payload, bool fin = true, bool masked = true);
@@ -76,7 +81,9 @@ private:
     bool parseFrames();
     // The frame just read whole; false once the link ended.
     bool takeFrame();
-    void writeFrame(int opcode, const QByteArray& payload);
+    // Queues the frame; false (and the link fails) when the peer leaves too
+    // much unread.
+    bool writeFrame(int opcode, const QByteArray& payload);
     // Tells the peer why (a close frame with code), then fails the link.
     void failWith(quint16 code, QAbstractSocket::SocketError socketError, const QString& text);
     void fail(QAbstractSocket::SocketError socketError, const QString& text);
@@ -105,6 +112,8 @@ private:
     // The kind of the message being read (text or binary); 0 between messages.
     int messageOpcode = 0;
     bool closeSent = false;
+    // The largest frame queued since the link last owed nothing.
+    qint64 largestOwed = 0;
     QTimer closeWait;
     QElapsedTimer sincePing;
 };

@@ -433,15 +433,20 @@ private:
     void FinishText(TextShape* text);
     // Every text of the pages laid out once the document's shapes and their
     // links are read, before anything takes them; documentBytes: the size
-    // of the document; counted: whether the pages count their shapes'
-    // references.
-    void LayOutReadTexts(qint64 documentBytes, bool counted);
+    // of the document. The texts past the bound are left out with
+    // DiscardReadShapes.
+    void LayOutReadTexts(qint64 documentBytes);
     // Takes a shape read as another shape's own part (and its members) out
-    // of the reference, pair and array tables; with releaseOpIndex also out
-    // of the operation numbers.
+    // of the reference, pair, link and array tables; with releaseOpIndex also
+    // out of the operation numbers.
     void ForgetOwnedShape(Shape* shape, bool releaseOpIndex);
-    // Deletes a shape the reader cannot use, with every table entry it made.
+    // The same for shapes that go, the tables walked once for all of them.
+    void ForgetReadShapes(const QList<Shape*>& shapes, bool releaseOpIndex);
+    // Leaves out shapes the reader cannot use (LeaveOutShapes: out of their
+    // groups, unhooked from the shapes that name them, uncounted, deleted),
+    // with every table entry they made.
     void DiscardReadShape(Shape* shape);
+    void DiscardReadShapes(const QList<Shape*>& shapes);
     // Empties what a document read fills, before it starts.
     void ClearLoadTables();
     // Around a document read: images shared through the table whatever the
@@ -459,8 +464,8 @@ private:
     void ChangePageRefCounts(int delta);
     // Writes the device's rotary settings and hands the rest to the protocol.
     void ApplyGantryRotary(const GantryRotaryConfig& rotary);
-    // Drops a shape deleted while reading from the tables that name it.
-    void ForgetShape(const Shape* shape);
+    // Drops shapes deleted while reading from the tables that name them.
+    void ForgetShapes(const QSet<const Shape*>& gone);
     bool IsActive() const;
     QHash<const Shape*, Shape*> linkedShapes;
     // Shapes were added to the pages with their references counted: the

@@ -439,15 +439,17 @@ bool Project::Read(XmlPullReader& r)
     }
     reportError(r);
     ResolveReferences();
-    LayOutReadTexts(r.document().size(), true);
+    // Every link is made before the texts are laid out: a text waits for the
+    // shape it follows, and one left out lets go of that shape.
+    for (ProjectPage* page : std::as_const(pages))
+        ResolvePairLinks(page->shapes);
+    LayOutReadTexts(r.document().size());
     EndImageRead();
     ReportDroppedGeometry();
     // The operations that follow the shapes in the file take them here; each
     // assignment counts its shape as much as the page already does.
     if (finishRead) finishRead();
     MirrorTextPaths();
-    for (ProjectPage* page : std::as_const(pages))
-        ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();
     if (!VersionAtLeast(appVersion, QStringLiteral("0.9.17"))) UpgradeTabs();

@@ -111,14 +111,16 @@ void Project::ClearPairTables()
     pendingPairs.clear();
 }
 
-void Project::ForgetShape(const Shape* shape)
+void Project::ForgetShapes(const QSet<const Shape*>& gone)
 {
-    for (auto it = pendingPairs.begin(); it != pendingPairs.end();)
-        it = it->shape == shape ? pendingPairs.erase(it) : std::next(it);
-    pendingReferences.remove(const_cast<Shape*>(shape));
+    const auto named = [&gone](const Shape* s) { return gone.contains(s); };
+    pendingPairs.removeIf([&named](const PendingPair& p) { return named(p.shape); });
+    for (const Shape* s : gone) {
+        pendingReferences.remove(const_cast<Shape*>(s));
+        UnlinkShape(const_cast<Shape*>(s));
+    }
     for (auto it = arraySources.begin(); it != arraySources.end(); ++it)
-        it->removeAll(const_cast<Shape*>(shape));
-    UnlinkShape(const_cast<Shape*>(shape));
+        it->removeIf(named);
 }
 
 void Project::ResolveReferences()

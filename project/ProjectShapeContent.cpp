@@ -14,7 +14,6 @@
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
-#include "shapes/ShapeRefCounts.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/barcode/BarCodeTypeTable.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -499,11 +498,11 @@ void Project::ReadTextPathChild(XmlPullReader& r, Shape* shape)
     Shape* read = ReadShape(r, nullptr);
     if (!read) return;
     const bool usable = read->GetType() == ShapeType::Path;
-    ForgetOwnedShape(read, !usable || !text->FontMissing);
     if (!usable) {
-        delete read;
+        DiscardReadShape(read);
         return;
     }
+    ForgetOwnedShape(read, !text->FontMissing);
     if (text->FontMissing) textPathsToMirror.append(read);
     delete text->BackupPath;
     text->BackupPath = static_cast<PathShape*>(read);
@@ -518,8 +517,7 @@ void Project::ReadLogoPath(XmlPullReader& r, Shape* shape)
     Shape* read = ReadShape(r, nullptr);
     if (!read) return;
     if (read->GetType() != ShapeType::Path) {
-        ForgetOwnedShape(read, true);
-        delete read;
+        DiscardReadShape(read);
         return;
     }
     ForgetOwnedShape(read, false);
@@ -530,10 +528,18 @@ void Project::ReadLogoPath(XmlPullReader& r, Shape* shape)
 
 void Project::ForgetOwnedShape(Shape* shape, bool releaseOpIndex)
 {
+    ForgetReadShapes({ shape }, releaseOpIndex);
+}
+
+void Project::ForgetReadShapes(const QList<Shape*>& shapes, bool releaseOpIndex)
+{
     // A path owned by a text or a bar code is nobody else's: no reference,
     // pair or array may point at it once its owner deletes it. A shape the
     // reader gives up leaves the tables the same way, with its own parts.
-    QList<Shape*> tree { shape };
+    // The tables are walked once for all the shapes, however many go.
+    QList<Shape*> tree;
+    for (Shape* s : shapes)
+        if (s) tree.append(s);
     for (qsizetype i = 0; i < tree.size(); ++i) {
         Shape* s = tree.at(i);
         if (s->GetType() == ShapeType::Group)
@@ -551,12 +557,14 @@ void Project::ForgetOwnedShape(Shape* shape, bool releaseOpIndex)
             idOfShape.erase(id);
         }
         arrayIds.remove(s);
-        textPathsToMirror.removeAll(s);
-        ForgetShape(s);
     }
+    if (tree.isEmpty()) return;
+    const QSet<const Shape*> gone(tree.cbegin(), tree.cend());
+    textPathsToMirror.removeIf([&gone](const Shape* s) { return gone.contains(s); });
+    ForgetShapes(gone);
 }
 
-void Project::LayOutReadTexts(qint64 documentBytes, bool counted)
+void Project::LayOutReadTexts(qint64 documentBytes)
 {
     // Within what the document's texts may hold (in the budget of the import
     // that reads it, when one does): a font whose glyphs run long, or a text
@@ -564,10 +572,11 @@ void Project::LayOutReadTexts(qint64 documentBytes, bool counted)
     // out, and the load says so.
     std::optional<TextLayoutLimit> own;
     if (!TextLayoutGauge::Current()) own.emplace(documentBytes);
-    const auto discard = [this, counted](Shape* s) {
-        if (counted) ChangeShapeRefCounts(s, -1);
-        DiscardReadShape(s);
-    };
+    // Left out together once every page is laid out: the shapes that named
+    // them (a path a text follows, a bitmap a text crops, a group, an array,
+    // the page's counts) are told once, and the tables are walked once.
+    QList<Shape*> gone;
+    const auto discard = [&gone](Shape* s) { gone.append(s); };
     qint64 left = 0;
     for (ProjectPage* page : std::as_const(pages)) {
         QList<Shape*> shapes;
@@ -575,11 +584,12 @@ void Project::LayOutReadTexts(qint64 documentBytes, bool counted)
             shapes.append(static_cast<Shape*>(n));
         const TextsLeftOut out = LayOutTexts(shapes, { discard, {} });
         left += out.texts;
-        for (Shape* gone : out.roots) {
-            page->shapes.Remove(gone);
-            discard(gone);
+        for (Shape* root : out.roots) {
+            page->shapes.Remove(root);
+            gone.append(root);
         }
     }
+    DiscardReadShapes(gone);
     if (left == 0) return;
     const int count = int(std::min<qint64>(left, INT32_MAX));
     textsLeftOut = QCoreApplication::translate("Project",

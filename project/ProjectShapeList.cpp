@@ -127,10 +127,12 @@ bool Project::ReadShapeList(QIODevice* device, bool countReferences)
     reportError(r);
 
     ResolveReferences();
-    LayOutReadTexts(r.document().size(), countReferences);
+    // Every link is made before the texts are laid out: a text waits for the
+    // shape it follows, and one left out lets go of that shape.
+    if (ProjectPage* page = CurrentPage()) ResolvePairLinks(page->shapes);
+    LayOutReadTexts(r.document().size());
     EndImageRead();
     ReportDroppedGeometry();
-    if (ProjectPage* page = CurrentPage()) ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();
     qDebug().noquote() << "ReadShapes:" << timer.elapsed() << "ms";
@@ -191,11 +193,11 @@ bool Project::ReadShapeGroups(QIODevice* device)
     currentPage = 0;
 
     ResolveReferences();
-    LayOutReadTexts(r.document().size(), false);
-    EndImageRead();
-    ReportDroppedGeometry();
     for (ProjectPage* page : std::as_const(pages))
         ResolvePairLinks(page->shapes);
+    LayOutReadTexts(r.document().size());
+    EndImageRead();
+    ReportDroppedGeometry();
     ResolveArrays();
     ClearPairTables();
     return true;

@@ -8,6 +8,7 @@
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/LeaveOutShapes.h"
 #include "shapes/PathShape.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -469,8 +470,13 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
 
 void Project::DiscardReadShape(Shape* shape)
 {
-    ForgetOwnedShape(shape, true);
-    delete shape;
+    DiscardReadShapes({ shape });
+}
+
+void Project::DiscardReadShapes(const QList<Shape*>& shapes)
+{
+    ForgetReadShapes(shapes, true);
+    LeaveOutShapes(shapes);
 }
 
 void Project::ReadGroupChildren(XmlPullReader& r, GroupShape* group)

@@ -49,6 +49,17 @@ bool ArrayShape::RemoveSourceShape(Shape* shape, bool update)
     return !Sources.isEmpty();
 }
 
+bool ArrayShape::RemoveSourceShapes(const QSet<const Shape*>& gone)
+{
+    const auto named = [&gone](const Shape* s) { return gone.contains(s); };
+    Params.ArraySources.removeIf(named);
+    if (Sources.removeIf(named) > 0) {
+        InvalidateAll();
+        Dirty = 1;
+    }
+    return !Sources.isEmpty();
+}
+
 void ArrayShape::ReleaseSources()
 {
     for (Shape* s : std::as_const(Sources)) {

@@ -3,6 +3,8 @@
 #include "shapes/ArrayParams.h"
 #include "shapes/Shape.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,9 @@ public:
     ArrayShape* CloneEmpty() const;
     // Returns whether the array still has sources.
     bool RemoveSourceShape(Shape* shape, bool update);
+    // Drops at once every source in gone (shapes that leave the design), in
+    // one pass over the sources however many go; returns the same.
+    bool RemoveSourceShapes(const QSet<const Shape*>& gone);
     void ReleaseSources();
     QList<QList<Matrix2>> GetTransformRows();
     // The copies of the virtual array that source is a source of, in world

@@ -5,6 +5,7 @@
 #include "core/Rect2.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/LeaveOutShapes.h"
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
@@ -120,7 +121,7 @@ void Discard(Shape* shape, const DiscardShape& discard)
     if (discard)
         discard(shape);
     else
-        delete shape;
+        LeaveOutShape(shape);
 }
 
 // Counts every shape of a subtree that goes as a whole.

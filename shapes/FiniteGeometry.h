@@ -47,7 +47,8 @@ private:
     std::array<int, 13> counts {};
 };
 
-// What takes a shape out of the tree for good; null deletes it.
+// What takes a shape out of the tree for good; null leaves it out with
+// LeaveOutShape (unhooked from the shapes that name it, then deleted).
 using DiscardShape = std::function<void(Shape*)>;
 
 // Takes out of the tree every shape whose geometry, placed by the transforms

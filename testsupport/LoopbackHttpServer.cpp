@@ -125,7 +125,8 @@ private:
         if (!reply.raw.isEmpty()) out = reply.raw;
         const bool close = reply.endless.isEmpty() && (reply.announcedLength >= 0 || !reply.raw.isEmpty());
         QPointer<QTcpSocket> guard(s);
-        auto send = [this, guard, out, close, more = reply.endless] {
+        auto send = [this, guard, out, close, more = reply.endless, then = reply.atAnswer] {
+            if (then) then();
             if (!guard) return;
             guard->write(out);
             if (!more.isEmpty()) {

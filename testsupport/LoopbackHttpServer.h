@@ -38,6 +38,10 @@ public:
         // head and body) for as long as the peer reads: an answer without
         // end. The link stays open until the peer closes it.
         QByteArray endless;
+        // Run on the server's thread as the answer goes (after delayMs),
+        // whether or not the peer is still there to take it: what a device
+        // does only once it gets round to a request.
+        std::function<void()> atAnswer;
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -88,6 +88,21 @@ Protocol_Flavor_RRF_HTTP::Protocol_Flavor_RRF_HTTP()
     // The box is built once the reply handler that found it has returned.
     connect(this, &Protocol_Flavor_RRF_HTTP::updateMessageBox, this, &Protocol_Flavor_RRF_HTTP::onMessageBox,
         Qt::QueuedConnection);
+    boxAnswers.report = [this](int code, const QString& text) { Report(code, text); };
+    boxAnswers.showAgain = [this](const QJsonObject& box, const QString& note) {
+        // Built from the event loop, as a box the board raised, and only
+        // while the board shows it and it is not on screen.
+        QMetaObject::invokeMethod(
+            this,
+            [this, box, note] {
+                const int seq = FirmwareBoxAnswers::SeqOf(box);
+                if (seq != boardMessageBoxSeq) return;
+                if (messageBox && FirmwareBoxAnswers::SeqOf(shownBox) == seq) return;
+                CloseMessageBox();
+                ShowMessageBox(box, note);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 Protocol_Flavor_RRF_HTTP::~Protocol_Flavor_RRF_HTTP() = default;
@@ -188,11 +203,8 @@ void Protocol_Flavor_RRF_HTTP::CloseMessageBox()
 void Protocol_Flavor_RRF_HTTP::StopWebApi()
 {
     CloseMessageBox();
-    answersWaiting.clear();
-    answersOut.clear();
+    boxAnswers.Clear();
     answerOut.reset();
-    answersUnsure.clear();
-    answerAttempts = 0;
     pollTimer.stop();
     answerWatch.stop();
     unconfirmed = Control::None;
@@ -630,9 +642,9 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
     // A macro waiting on the firmware's box would hold the Stop back: the
     // box is answered first, as closing it would (a mode 3 box cancels).
     if (messageBox) {
-        const QByteArray answer = ClosingAnswer(shownBox.value(QLatin1String("mode")).toInt(-1));
+        const QByteArray answer = FirmwareBoxAnswers::ClosingLine(shownBox);
         if (!answer.isEmpty()) {
-            answersWaiting.append({ answer, shownBox });
+            boxAnswers.Give(answer, shownBox);
             CloseMessageBox();
         }
     }
@@ -663,7 +675,8 @@ void Protocol_Flavor_RRF_HTTP::AwaitStatus(Control control)
 
 void Protocol_Flavor_RRF_HTTP::StatusRead(quint64 serial)
 {
-    if (!answersUnsure.isEmpty() && serial > answersUnsureFrom) JudgeUnsureAnswers();
+    boxAnswers.StatusRead(boardMessageBoxSeq, serial);
+    SendAnswers();
     if (unconfirmed == Control::None || serial <= confirmFrom || statusAfterControl) return;
     statusAfterControl = true;
     // From the event loop: a Stop sent again waits for its answer there,
@@ -777,13 +790,6 @@ bool Protocol_Flavor_RRF_HTTP::ListFiles(QList<QPair<QByteArray, QByteArray>>& f
 
 // --- Firmware message boxes -----------------------------------------------
 
-QByteArray Protocol_Flavor_RRF_HTTP::ClosingAnswer(int mode)
-{
-    if (mode == 1 || mode == 2) return QByteArrayLiteral("M292 P0");
-    if (mode == 3) return QByteArrayLiteral("M292 P1");
-    return QByteArray();
-}
-
 void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
 {
     if (message.isNull()) {
@@ -808,17 +814,17 @@ void Protocol_Flavor_RRF_HTTP::ShowMessageBox(const QJsonObject& box, const QStr
     if (!make) return;
     const QPointer<Protocol_Flavor_RRF_HTTP> self(this);
     auto shown = std::make_shared<QPointer<QObject>>();
-    QObject* made = make(windowTitle, body, mode, [self, mode, box, shown](int answer) {
+    QObject* made = make(windowTitle, body, mode, [self, box, shown](int answer) {
         // A box the protocol let go of (the board closed it, or a Stop
         // answered it) has nothing to say any more.
         if (!self || self->messageBox != shown->data()) return;
         self->messageBox = nullptr;
         self->shownBox = QJsonObject();
-        const QByteArray reply = answer == FirmwareDialogHooks::Ok ? QByteArrayLiteral("M292 P0")
-            : answer == FirmwareDialogHooks::Cancel                ? QByteArrayLiteral("M292 P1")
-                                                                   : ClosingAnswer(mode);
+        const QByteArray reply = answer == FirmwareDialogHooks::Ok ? FirmwareBoxAnswers::Line(false, box)
+            : answer == FirmwareDialogHooks::Cancel                ? FirmwareBoxAnswers::Line(true, box)
+                                                                   : FirmwareBoxAnswers::ClosingLine(box);
         if (reply.isEmpty()) return;
-        self->answersWaiting.append({ reply, box });
+        self->boxAnswers.Give(reply, box);
         self->SendAnswers();
     });
     *shown = made;
@@ -828,55 +834,47 @@ void Protocol_Flavor_RRF_HTTP::ShowMessageBox(const QJsonObject& box, const QStr
 
 void Protocol_Flavor_RRF_HTTP::SendAnswers()
 {
-    if (answerOut || answersWaiting.isEmpty()) return;
+    if (answerOut || !boxAnswers.Waiting()) return;
     if (!apiClient || !loggedIn || !BoardAnswers()) {
-        const QList<BoxAnswer> lost = std::move(answersWaiting);
-        answersWaiting.clear();
-        answerAttempts = 0;
-        AnswersNotTaken(
-            lost, loggedIn ? tr("the board does not answer") : tr("there is no session with the board"));
+        boxAnswers.WaitingNotSent(
+            loggedIn ? tr("the board does not answer") : tr("there is no session with the board"), callsMade);
         return;
     }
-    answersOut = std::move(answersWaiting);
-    answersWaiting.clear();
-    QByteArrayList lines;
-    for (const BoxAnswer& a : std::as_const(answersOut))
-        lines.append(a.line);
+    const QByteArray lines = boxAnswers.Send();
+    if (lines.isEmpty()) return;
     // Beside the queue, as Pause and Resume: the firmware takes it at any
     // time, and its macro waits for it.
-    answerOut = apiClient->call(
-        QStringLiteral("estop"), { { QStringLiteral("gcode"), QString::fromUtf8(lines.join('\n')) } });
+    answerOut
+        = apiClient->call(QStringLiteral("estop"), { { QStringLiteral("gcode"), QString::fromUtf8(lines) } });
 }
+
+namespace {
+
+// What became of a request carrying answers to the firmware's boxes: an
+// answer it gave without taking them (busy, its input full), or a request
+// of which no byte left, provably did not take them; a lost or late answer,
+// or an error status, may have.
+FirmwareBoxAnswers::Fate AnswerFate(const WebAPI::RequestHandle& h)
+{
+    const bool answered = !RequestFailed(h);
+    if (answered && !NotTaken(h)) return FirmwareBoxAnswers::Fate::Taken;
+    if (answered || (h.failed() && !h.mayHaveReachedPeer())) return FirmwareBoxAnswers::Fate::NotTaken;
+    return FirmwareBoxAnswers::Fate::Unknown;
+}
+
+} // namespace
 
 void Protocol_Flavor_RRF_HTTP::OnAnswerFinished(bool sendAgain)
 {
     if (!answerOut || !answerOut->isFinished()) return;
     const WebAPI::RequestHandle h = *answerOut;
     answerOut.reset();
-    const QList<BoxAnswer> sent = std::move(answersOut);
-    answersOut.clear();
     const bool answered = !RequestFailed(h);
-    if (answered && !NotTaken(h)) {
-        answerAttempts = 0;
-        return;
-    }
-    // Lost, late or an error status: the board may have taken it, and a
-    // second one would answer whatever box it shows next.
-    if (!answered && !(h.failed() && !h.mayHaveReachedPeer())) {
-        answerAttempts = 0;
-        AnswersOutcome(sent, false, true, FailureText(h));
-        return;
-    }
-    if (++answerAttempts < NowAttempts) {
-        answersWaiting = sent + answersWaiting;
-        if (sendAgain) SendAnswers();
-        return;
-    }
-    answerAttempts = 0;
-    AnswersNotTaken(sent, answered ? NotTakenText(h) : FailureText(h));
+    const QString why = answered ? NotTakenText(h) : FailureText(h);
+    if (boxAnswers.Ended(AnswerFate(h), why, callsMade) && sendAgain) SendAnswers();
 }
 
-QList<Protocol_Flavor_RRF_HTTP::BoxAnswer> Protocol_Flavor_RRF_HTTP::TakeAnswers(bool waitForOut)
+QList<FirmwareBoxAnswers::Answer> Protocol_Flavor_RRF_HTTP::TakeAnswers(bool waitForOut)
 {
     while (waitForOut && answerOut) {
         WebAPI::RequestHandle out = *answerOut;
@@ -884,81 +882,26 @@ QList<Protocol_Flavor_RRF_HTTP::BoxAnswer> Protocol_Flavor_RRF_HTTP::TakeAnswers
         // Its end may have been taken while waiting, and another attempt be out.
         if (answerOut && *answerOut == out) OnAnswerFinished(false);
     }
-    QList<BoxAnswer> taken = std::move(answersWaiting);
-    answersWaiting.clear();
-    answerAttempts = 0;
-    return taken;
+    return boxAnswers.TakeWaiting();
 }
 
 bool Protocol_Flavor_RRF_HTTP::SendControl(const QByteArray& control, bool waitForAnswer, bool* uncertain)
 {
-    const QList<BoxAnswer> answers = TakeAnswers(waitForAnswer);
+    const QList<FirmwareBoxAnswers::Answer> answers = TakeAnswers(waitForAnswer);
     // One request: the board takes its lines in order.
     QByteArray batch;
-    for (const BoxAnswer& a : answers)
+    for (const FirmwareBoxAnswers::Answer& a : answers)
         batch += a.line + '\n';
     batch += control;
     bool unsure = false;
     const bool ok = SendGCodeNow(QStringLiteral("estop"), batch, NowAttempts, &unsure);
     if (uncertain) *uncertain = unsure;
-    AnswersOutcome(answers, ok, unsure, nowFailure);
+    boxAnswers.CarriedEnded(answers,
+        ok           ? FirmwareBoxAnswers::Fate::Taken
+            : unsure ? FirmwareBoxAnswers::Fate::Unknown
+                     : FirmwareBoxAnswers::Fate::NotTaken,
+        nowFailure, callsMade);
     return ok;
-}
-
-void Protocol_Flavor_RRF_HTTP::AnswersOutcome(
-    const QList<BoxAnswer>& answers, bool taken, bool uncertain, const QString& why)
-{
-    if (answers.isEmpty() || taken) return;
-    if (!uncertain) {
-        AnswersNotTaken(answers, why);
-        return;
-    }
-    // Only a status asked for after the answer was given up on tells.
-    answersUnsure += answers;
-    answersUnsureWhy = why;
-    answersUnsureFrom = callsMade;
-}
-
-void Protocol_Flavor_RRF_HTTP::JudgeUnsureAnswers()
-{
-    const QList<BoxAnswer> unsure = std::move(answersUnsure);
-    answersUnsure.clear();
-    QList<BoxAnswer> still;
-    for (const BoxAnswer& a : unsure)
-        if (a.box.value(QLatin1String("seq")).toInt(-1) == boardMessageBoxSeq) still.append(a);
-    if (still.size() < unsure.size()) Report(MsgCode_Ack, tr("The board took the answer to its message."));
-    if (!still.isEmpty())
-        AnswersNotTaken(still, tr("%1; the board still shows its message").arg(answersUnsureWhy));
-}
-
-void Protocol_Flavor_RRF_HTTP::AnswersNotTaken(const QList<BoxAnswer>& answers, const QString& why)
-{
-    if (answers.isEmpty()) return;
-    // The board shows one box at a time: the last answered is the one that
-    // may still wait.
-    const QJsonObject box = answers.last().box;
-    const int seq = box.value(QLatin1String("seq")).toInt(-1);
-    if (seq != boardMessageBoxSeq) {
-        Report(MsgCode_Error,
-            tr("Your answer to the board's message did not reach it (%1); the board no longer shows the "
-               "message.")
-                .arg(why));
-        return;
-    }
-    const QString note
-        = tr("Your answer did not reach the board (%1). The board still waits for it: answer again.")
-              .arg(why);
-    Report(MsgCode_Error, note);
-    // Built from the event loop, as a box the board raised.
-    QMetaObject::invokeMethod(
-        this,
-        [this, box, seq, note] {
-            if (seq != boardMessageBoxSeq) return;
-            if (messageBox && shownBox.value(QLatin1String("seq")).toInt(-1) == seq) return;
-            CloseMessageBox();
-            ShowMessageBox(box, note);
-        },
-        Qt::QueuedConnection);
 }
 
 // --- The state machine ----------------------------------------------------
@@ -1297,6 +1240,9 @@ void Protocol_Flavor_RRF_HTTP::request_live()
                         for (int& n : pendingSeq)
                             n = 0;
                         lastMessageBoxSeq = -1;
+                        // Its boxes are new: nothing answers them, nor
+                        // waits on an answer to one before.
+                        boxAnswers.Clear();
                         enter_state(Disconnected);
                         return;
                     }

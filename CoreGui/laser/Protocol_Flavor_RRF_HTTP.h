@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreGui/laser/FirmwareBoxAnswers.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "net/RequestHandle.h"
 
@@ -128,10 +129,12 @@ public:
     // When the board's answer is lost or late, its next status says what
     // it did: a Resume it took frees the queue, and a board still running
     // after a Stop is sent Stop again (five Stops at most).
-    // Answers to the firmware's message boxes not yet out go in the same
-    // request, ahead of the control; a Resume first waits for the one in
-    // flight. A Stop answers a box still open as closing it would (mode 3
-    // cancels), so that the macro waiting on it ends before the Stop.
+    // Each goes on a request of its own, never behind another (an answer
+    // to the firmware's box out, or another control). Answers to the
+    // firmware's message boxes not yet out go in the same request, ahead of
+    // the control; a Resume first waits for the one out. A Stop answers a
+    // box still open as closing it would (mode 3 cancels), so that the
+    // macro waiting on it ends before the Stop.
     bool Pause() override;
     bool Resume() override;
     bool Stop(int arg) override;
@@ -224,25 +227,10 @@ public:
     // widgets. shownBox is what the board said of it.
     QPointer<QObject> messageBox;
     QJsonObject shownBox;
-    // An answer to one of the firmware's message boxes ("M292 P0" or "P1"),
-    // and the box it answers. The firmware's macro waits on it, so it goes
-    // at once, beside the queue (held or not) and ahead of any control;
-    // it is never kept for later: one that cannot go shows its box again,
-    // saying why.
-    struct BoxAnswer
-    {
-        QByteArray line;
-        QJsonObject box;
-    };
-    QList<BoxAnswer> answersWaiting;
+    // The user's answers to the firmware's message boxes, and the request
+    // of answers out (beside the queue, held or not, ahead of any control).
+    FirmwareBoxAnswers boxAnswers;
     std::optional<WebAPI::RequestHandle> answerOut;
-    QList<BoxAnswer> answersOut;
-    int answerAttempts = 0;
-    // Answers whose request got no answer: the board's next status says
-    // whether it took them (its box is gone) or not.
-    QList<BoxAnswer> answersUnsure;
-    QString answersUnsureWhy;
-    quint64 answersUnsureFrom = 0;
     QString jobFolder = QStringLiteral("0:/gcodes");
     QString gcodeFolder = QStringLiteral("0:/gcodes/");
     QString defaultExtension = QStringLiteral("gc");
@@ -338,19 +326,12 @@ public slots:
 private:
     bool MayCommand() const;
     void ShowMessageBox(const QJsonObject& box, const QString& note);
-    // The answer a box of mode gives when it is closed without a button.
-    static QByteArray ClosingAnswer(int mode);
+    // Sends what the user answered, unless a request of answers is out.
     void SendAnswers();
     void OnAnswerFinished(bool sendAgain);
-    // Waits for the answer in flight, if any, and takes what waits (or goes
-    // again): the lines to send ahead of a control.
-    QList<BoxAnswer> TakeAnswers(bool waitForOut);
-    // A control went out carrying answers: taken, lost, or not delivered.
-    void AnswersOutcome(const QList<BoxAnswer>& answers, bool taken, bool uncertain, const QString& why);
-    // Answers that did not reach the board: the box answered last shows
-    // again, saying why, where the board still shows it.
-    void AnswersNotTaken(const QList<BoxAnswer>& answers, const QString& why);
-    void JudgeUnsureAnswers();
+    // Waits for the request of answers out, if any, and takes what waits
+    // (or goes again): the lines to send ahead of a control.
+    QList<FirmwareBoxAnswers::Answer> TakeAnswers(bool waitForOut);
     // At once, beside the queue, with the answers waiting ahead of it.
     bool SendControl(const QByteArray& control, bool waitForAnswer, bool* uncertain);
     void Report(int code, const QString& text);

@@ -1376,6 +1376,8 @@ struct Outside
     // The probe's extension: a file's, or a paste's ("paste-text").
     QString as;
     QByteArrayList shxFonts;
+    // The text(s) the import must leave out, with its word; -1: not checked.
+    int textsLeftOut = -1;
 };
 
 } // namespace
@@ -1399,6 +1401,13 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
         { "a project of 1,000 X in a font whose X calls 16 glyphs of 4,000 bytes", ProjectWithText(thousandX),
             "qnpj", { ChainFont() } },
         { "1,000 X pasted in that font", QByteArray(1000, 'X'), "paste-text", { ChainFont() } },
+        // Left out once its path names it: the path, moved with the rest of
+        // what came in, must not reach the text that went.
+        { "a project of 1,000 X in that font along an open path, moved once imported",
+            ProjectWithText(thousandX + " PathID=\"7\"",
+                "<Shape Type=\"Path\" LayerIndex=\"0\" ShapeID=\"7\"><XForm>1 0 0 1 0 0</XForm>"
+                "<VertList>V0 0V100000 0</VertList><PrimList>LineOpen</PrimList></Shape>\n"),
+            "qnpj", { ChainFont() }, 1 },
         { "a text as long as a text may be, pasted", Repeat("ABCD EFGH ", TextShape::MaxLength / 10),
             "paste-text", {} },
         { "a text a character longer, pasted", QByteArray(TextShape::MaxLength + 1, 'A'), "paste-text", {} },
@@ -1412,6 +1421,12 @@ TEST(ImportWalkerOutside, FontsProjectsAndPastesEndWithTheirDrawingOrTheirMessag
         if (!row.shxFonts.isEmpty() && o.normalExit && o.exitCode == 0) {
             EXPECT_EQ(o.Number("shx_fonts"), row.shxFonts.size())
                 << "a font was left out: the text was laid out in another";
+        }
+        if (row.textsLeftOut >= 0 && o.normalExit && o.exitCode == 0) {
+            const QString word = QStringLiteral("%1 text(s) were left out").arg(row.textsLeftOut);
+            EXPECT_TRUE(o.messages.join(u'\n').contains(word)) << o.messages.join(u'\n').toStdString();
+            EXPECT_EQ(o.Number("shapes"), 2) << "the square and the path, without the text";
+            EXPECT_EQ(o.Value("moved"), QStringLiteral("10.0000 10.0000")) << "what came in did not move";
         }
     }
 }

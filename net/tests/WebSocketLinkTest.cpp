@@ -8,13 +8,21 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace WebAPI;
 
@@ -289,4 +297,180 @@ TEST(WebSocketLink, TheHandshakeAsksForAWebSocketWithTheCallersHeaders)
              "\r\nConnection: Upgrade\r\n", "\r\nSec-WebSocket-Version: 13\r\n", "\r\nX-Device-Key: k1\r\n" })
         EXPECT_TRUE(request.contains(line)) << line << " in " << request.constData();
     EXPECT_FALSE(request.contains("Connection: close"));
+}
+
+namespace {
+
+// A peer on a thread of its own, with blocking sockets: it opens the
+// WebSocket, then writes frame over and over, as fast as the link takes
+// it, up to cap bytes or until the link drops it (with no frame it writes
+// nothing). What the link writes back it reads on one more thread when
+// reads is set, else never.
+class FloodingPeer
+{
+public:
+    FloodingPeer(QByteArray frame, qint64 cap, bool reads)
+        : frame(std::move(frame))
+        , cap(cap)
+        , reads(reads)
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        writer = std::thread([this] { Run(); });
+    }
+    ~FloodingPeer()
+    {
+        ::shutdown(listener, SHUT_RDWR);
+        if (connection.load() >= 0) ::shutdown(connection.load(), SHUT_RDWR);
+        writer.join();
+        if (reader.joinable()) reader.join();
+        if (connection.load() >= 0) ::close(connection.load());
+        ::close(listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port)); }
+    // What the link writes back for every frame the peer wrote so far.
+    qint64 Owed(qint64 answer) const { return frame.isEmpty() ? 0 : written.load() / frame.size() * answer; }
+
+    std::atomic<qint64> written { 0 };
+    std::atomic<qint64> read { 0 };
+    std::atomic<bool> done { false }; // the cap reached, or the link dropped it
+    std::atomic<bool> dropped { false };
+
+private:
+    void Run()
+    {
+        const int s = ::accept(listener, nullptr, nullptr);
+        if (s < 0) return;
+        connection = s;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            request.append(buffer, n);
+        }
+        QByteArray key;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
+        if (!SendAll(s, RawPeer::Switch(key))) return;
+        if (reads)
+            reader = std::thread([this, s] {
+                char piece[65536];
+                for (;;) {
+                    const ssize_t n = ::recv(s, piece, sizeof piece, 0);
+                    if (n <= 0) return;
+                    read += n;
+                }
+            });
+        if (frame.isEmpty()) return;
+        QByteArray burst;
+        while (burst.size() < 64 * 1024)
+            burst += frame;
+        while (written.load() < cap) {
+            if (!SendAll(s, burst)) {
+                dropped = true;
+                break;
+            }
+            written += burst.size();
+        }
+        done = true;
+    }
+    static bool SendAll(int s, const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(s, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += n;
+        }
+        return true;
+    }
+
+    const QByteArray frame;
+    const qint64 cap;
+    const bool reads;
+    int listener = -1;
+    std::atomic<int> connection { -1 };
+    quint16 port = 0;
+    std::thread writer;
+    std::thread reader;
+};
+
+} // namespace
+
+// A peer that pings and never reads, or that we send messages it never
+// reads, is dropped with a message once the link owes it a little: what
+// the link holds stays under a few MB, where it grew by gigabytes. A peer
+// that reads gets every Pong, however fast it pings.
+TEST(WebSocketLink, APeerThatDoesNotReadIsDroppedOnceTheLinkOwesItALittle)
+{
+    constexpr qint64 FewMegabytes = 4 * 1024 * 1024;
+    constexpr qint64 Plenty = qint64(256) * 1024 * 1024;
+    const QByteArray ping = Frame(0x89, QByteArray(125, 'p'));
+    // Our Pong: its head, its mask and the ping's payload.
+    constexpr qint64 PongBytes = 2 + 4 + 125;
+    const struct
+    {
+        const char* name;
+        QByteArray floods; // what the peer writes over and over
+        qint64 cap; // at most this much of it
+        bool reads;
+        bool messages; // we send it messages meanwhile, at most Plenty
+        bool dropped;
+    } rows[] = {
+        { "pings, never reading", ping, Plenty, false, false, true },
+        { "our messages, never read", QByteArray(), 0, false, true, true },
+        { "pings, reading", ping, 16 * 1024 * 1024, true, false, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FloodingPeer peer(row.floods, row.cap, row.reads);
+        WebSocketLink link;
+        ASSERT_TRUE(Open(link, peer.url()));
+        QSignalSpy ended(&link, &WebSocketLink::disconnected);
+        // What the link owes, looked at between every two events; and our
+        // messages, one each time.
+        qint64 most = 0;
+        qint64 sent = 0;
+        const QByteArray message(64 * 1024, 'm');
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            most = qMax(most, link.bytesToWrite());
+            if (row.messages && link.state() == QAbstractSocket::ConnectedState && sent < Plenty)
+                sent += link.sendBinaryMessage(message);
+            most = qMax(most, link.bytesToWrite());
+        });
+        look.start(0);
+        const bool over = QTest::qWaitFor(
+            [&] {
+                // Or nothing more can come: the peer wrote all it had and
+                // took what it reads, or all our messages went.
+                return !ended.isEmpty() || sent >= Plenty
+                    || (peer.done.load() && (!row.reads || peer.read.load() >= peer.Owed(PongBytes)));
+            },
+            120000);
+        look.stop();
+        ASSERT_TRUE(over) << "owes " << link.bytesToWrite() << ", the peer wrote " << peer.written.load();
+        EXPECT_LT(most, FewMegabytes);
+        if (row.dropped) {
+            ASSERT_FALSE(ended.isEmpty());
+            EXPECT_TRUE(link.errorString().startsWith(
+                QLatin1String("The device does not read what the link sends it")))
+                << link.errorString().toStdString();
+            EXPECT_EQ(link.state(), QAbstractSocket::UnconnectedState);
+            if (!row.floods.isEmpty()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return peer.done.load(); }, 60000));
+                EXPECT_TRUE(peer.dropped.load()) << "the peer wrote all it had: " << peer.written.load();
+            }
+        } else {
+            EXPECT_TRUE(ended.isEmpty()) << link.errorString().toStdString();
+            EXPECT_EQ(peer.read.load(), peer.Owed(PongBytes));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "shapes/text/TextLayoutGauge.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/LeaveOutShapes.h"
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
 
@@ -134,7 +135,7 @@ TextsLeftOut LayOutTexts(const QList<Shape*>& roots, const TextLayoutSteps& step
             if (steps.discard)
                 steps.discard(gone);
             else
-                delete gone;
+                LeaveOutShape(gone);
             if (group->Children.head) {
                 // The groups above measure without it.
                 for (Shape* above = group; above; above = above->Parent)

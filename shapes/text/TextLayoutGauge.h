@@ -116,7 +116,7 @@ private:
 // allocation that fails while a text is laid out leaves the trees whole.
 struct TextLayoutSteps
 {
-    // Takes a shape out for good; null deletes it.
+    // Takes a shape out for good; null leaves it out with LeaveOutShape.
     std::function<void(Shape*)> discard;
     // Told before each text how many were laid out of how many.
     std::function<void(qint64 done, qint64 total)> progress;

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <utility>
+
 namespace {
 
 LoopbackHttpServer::Reply Json(const QJsonObject& o, int status = 200)
@@ -54,15 +56,56 @@ void SetState(FakeRrfBoard::Board& b, const char* key, const QJsonValue& value)
     b.live.insert("state", state);
 }
 
+void RunMacro(FakeRrfBoard::Board& b)
+{
+    b.macroWaits = false;
+    while (!b.macro.isEmpty()) {
+        const QJsonObject step = b.macro.takeFirst();
+        if (step.contains("run")) {
+            b.ran.append(step.value("run").toString().toUtf8());
+            continue;
+        }
+        FakeRrfBoard::RaiseBox(b, step);
+        b.macroWaits = true;
+        return;
+    }
+}
+
+// The open box answered (cancel or not) by answer: it closes, and what
+// waited on it goes on.
+void CloseAnswered(FakeRrfBoard::Board& b, const QByteArray& answer, bool cancel)
+{
+    b.boxAnswered.append({ answer, b.live.value("state").toObject().value("messageBox")["seq"].toInt(-1) });
+    SetState(b, "messageBox", QJsonValue::Null);
+    if (StatusOf(b) == "pausing") SetState(b, "status", "paused");
+    if (!b.macroWaits) return;
+    if (cancel) {
+        b.macro.clear();
+        b.macroWaits = false;
+        return;
+    }
+    RunMacro(b);
+}
+
 // What the firmware does with a line of a job it runs, as far as pausing,
 // its message boxes and stopping go.
 void RunJobLine(FakeRrfBoard::Board& b, const QByteArray& line)
 {
+    if (!line.isEmpty()) b.ran.append(line);
     if (line.startsWith("M292")) {
         b.boxAnswers.append(line);
-        if (!BoxOpen(b)) return;
-        SetState(b, "messageBox", QJsonValue::Null);
-        if (StatusOf(b) == "pausing") SetState(b, "status", "paused");
+        int named = -1;
+        bool cancel = false;
+        for (const QByteArray& word : line.split(' ')) {
+            if (word.startsWith('S')) named = word.mid(1).toInt();
+            if (word.startsWith('P')) cancel = word.mid(1).toInt() == 1;
+        }
+        const int open = b.live.value("state").toObject().value("messageBox")["seq"].toInt(-1);
+        if (!BoxOpen(b) || (!b.ignoresBoxSeq && named >= 0 && named != open)) {
+            b.boxAnswered.append({ line, -1 });
+            return;
+        }
+        CloseAnswered(b, line, cancel);
         return;
     }
     if (b.pauseBox.isEmpty()) return;
@@ -89,6 +132,25 @@ void FakeRrfBoard::RaiseBox(Board& b, QJsonObject box)
 void FakeRrfBoard::CloseBox(Board& b)
 {
     SetState(b, "messageBox", QJsonValue::Null);
+}
+
+void FakeRrfBoard::StartMacro(Board& b, const QList<QJsonObject>& steps)
+{
+    b.macro = steps;
+    RunMacro(b);
+}
+
+void FakeRrfBoard::AnswerAtTheMachine(Board& b)
+{
+    if (BoxOpen(b)) CloseAnswered(b, "at the machine", false);
+}
+
+void FakeRrfBoard::LandHeldBoxAnswers()
+{
+    QMutexLocker lock(&mutex);
+    for (const QByteArray& gcode : std::exchange(board.heldBoxAnswers, {}))
+        for (const QByteArray& line : gcode.split('\n'))
+            RunJobLine(board, line);
 }
 
 QJsonObject FakeRrfBoard::ShownBox()
@@ -161,6 +223,22 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
             Reply lost;
             lost.drop = true;
             return done(lost);
+        }
+        if (gcode.startsWith("M292") && b.holdBoxAnswers) {
+            b.heldBoxAnswers.append(gcode);
+            Reply held;
+            held.hold = true;
+            return done(held);
+        }
+        if (gcode.startsWith("M292") && b.boxAnswerDelayMs > 0) {
+            Reply late = done(Json({ { "err", 0 }, { "buff", b.buffer } }));
+            late.delayMs = b.boxAnswerDelayMs;
+            late.atAnswer = [this, gcode] {
+                QMutexLocker later(&mutex);
+                for (const QByteArray& line : gcode.split('\n'))
+                    RunJobLine(board, line);
+            };
+            return late;
         }
         for (const QByteArray& line : gcode.split('\n')) {
             RunJobLine(b, line);

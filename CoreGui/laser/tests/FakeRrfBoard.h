@@ -14,10 +14,11 @@
 // A RepRapFirmware board on 127.0.0.1 as far as the HTTP flavour needs one:
 // sessions with a password and a key, G-code with a free-buffer count,
 // replies, the object model by key and flags, uploads and the file list,
-// message boxes (M291, answered by M292) and a job its pause macro holds
-// on one. It
-// answers on the server's thread; everything it holds is behind its mutex.
-// A line it executes at once, so its buffer is always empty again.
+// message boxes (M291, answered by M292, which names its box by S on newer
+// firmware), a macro that waits on its boxes and a job its pause macro
+// holds on one. It answers on the server's thread; everything it holds is
+// behind its mutex. A line it executes at once, so its buffer is always
+// empty again.
 class FakeRrfBoard
 {
 public:
@@ -85,8 +86,29 @@ public:
         QJsonObject pauseBox;
         int boxSeq = 0; // the "seq" of the last box raised
         QList<QByteArray> boxAnswers; // the M292 lines it ran
+        // Each M292 it ran, or a box answered at the machine ("at the
+        // machine"), with the "seq" of the box it closed (-1: none).
+        QList<QPair<QByteArray, int>> boxAnswered;
+        // Firmware before box numbers: an M292 answers the box open,
+        // whatever box its S names. Newer firmware lets one that names
+        // another box pass.
+        bool ignoresBoxSeq = false;
         // The next answers to a box are lost before the board takes them.
         int loseBoxAnswersUntaken = 0;
+        // A request of answers (M292 first) reaches the board late: it is
+        // taken only when the test lands it (LandHeldBoxAnswers), whenever
+        // that is, and never answered.
+        bool holdBoxAnswers = false;
+        QList<QByteArray> heldBoxAnswers;
+        // A request of answers is taken, and answered, this late.
+        int boxAnswerDelayMs = 0;
+        // A macro (see StartMacro): its steps still to run, and whether it
+        // waits on a box it raised.
+        QList<QJsonObject> macro;
+        bool macroWaits = false;
+        // Every line the board ran, in order: those it was sent and its
+        // macro's own.
+        QList<QByteArray> ran;
         // Everything received, in order.
         QList<Call> calls;
         QList<QByteArray> batches; // "gcode" of every rr_gcode, estop lines included
@@ -108,6 +130,14 @@ public:
     // the next status shows it under a new "seq".
     static void RaiseBox(Board& b, QJsonObject box);
     static void CloseBox(Board& b);
+    // Runs a macro of steps, each a box to raise and wait on ("mode",
+    // "title", "message") or a line of its own to run ({"run": line}). An
+    // OK (M292 P0) to its box goes on with the next steps, a Cancel ends it.
+    static void StartMacro(Board& b, const QList<QJsonObject>& steps);
+    // The box open is answered OK at the machine itself.
+    static void AnswerAtTheMachine(Board& b);
+    // The answers held back (holdBoxAnswers) reach the board now.
+    void LandHeldBoxAnswers();
     // The box the board shows, empty for none.
     QJsonObject ShownBox();
 

@@ -164,6 +164,16 @@ struct RrfBoard : ::testing::Test
             << messages.Dump().toStdString();
     }
 
+    // Answers as the protocol words them for the box the board shows now:
+    // each M292 names the box by its number.
+    QList<QByteArray> NamingTheBoxShown(QList<QByteArray> lines)
+    {
+        const QByteArray seq = QByteArray::number(board.ShownBox().value("seq").toInt());
+        for (QByteArray& line : lines)
+            if (line.startsWith("M292")) line += " S" + seq;
+        return lines;
+    }
+
     // The state machine makes a few more round trips.
     void SomePolls()
     {
@@ -1005,6 +1015,8 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
         SCOPED_TRACE(row.name);
         PauseAJobWhoseMacroAsks(row.mode, boxes);
         if (HasFatalFailure()) return;
+        const QByteArray answerLine = NamingTheBoxShown({ row.answerLine }).value(0);
+        const QList<QByteArray> lines = NamingTheBoxShown(row.lines);
         // What waited behind the Pause (the rest of a job sent line by line).
         protocol.QueueGCode(held.join('\n'));
         EXPECT_EQ(boxes.shown.last().title, "RepRap Firmware : Bench");
@@ -1016,13 +1028,13 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
 
         if (row.answer) {
             boxes.Answer(*row.answer);
-            ASSERT_TRUE(Until([&] { return board.Lines() == QList<QByteArray> { row.answerLine }; }))
+            ASSERT_TRUE(Until([&] { return board.Lines() == QList<QByteArray> { answerLine }; }))
                 << "at once, not at the next Resume: " << messages.Dump().toStdString();
             ASSERT_TRUE(StatusRead("paused")) << "the macro ended";
             EXPECT_TRUE(board.ShownBox().isEmpty());
             // Everything else stays held.
             SomePolls();
-            EXPECT_EQ(board.Lines(), QList<QByteArray> { row.answerLine });
+            EXPECT_EQ(board.Lines(), QList<QByteArray> { answerLine });
             EXPECT_TRUE(protocol.queueHeld);
             EXPECT_EQ(protocol.gcodeQueue, held);
             EXPECT_FALSE(protocol.SendRawCommand("G1 X99\n", false));
@@ -1038,10 +1050,10 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
             ASSERT_TRUE(protocol.Resume());
             ASSERT_TRUE(Until([&] { return board.Lines().size() == 4; }));
         }
-        EXPECT_EQ(board.Lines(), row.lines);
+        EXPECT_EQ(board.Lines(), lines);
         if (!row.answer) {
             EXPECT_TRUE(
-                board.With([](FakeRrfBoard::Board& b) { return b.batches; }).contains(row.lines.join('\n')))
+                board.With([](FakeRrfBoard::Board& b) { return b.batches; }).contains(lines.join('\n')))
                 << "the answer and the Stop go in one request";
         }
         protocol.gcodeQueue.clear();
@@ -1050,10 +1062,12 @@ TEST_F(RrfBoard, TheAnswerToTheFirmwaresBoxReachesTheBoardAtOnceWhileTheQueueIsH
     }
 }
 
-// An answer that cannot reach the board is never kept for a later
-// Resume: its box shows again and says why. One whose request got no
-// answer is judged by the board's next status: a box still shown was not
-// answered.
+// An answer that provably did not reach the board (no byte of it left, or
+// the board answered busy each time) is never kept for a later Resume: its
+// box shows again and says why, once a status read after it finds the box
+// still open. One whose request got no answer may still land: it is not
+// sent again nor its box shown again, and the box's closing says what
+// became of it.
 TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLater)
 {
     FakeFirmwareBoxes boxes;
@@ -1063,23 +1077,29 @@ TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLa
         const char* name;
         std::function<void(RrfBoard&)> arm, disarm;
         bool shownAgain;
-        const char* said;
+        const char* said; // by the box shown again, else on the console
+        bool atTheMachine; // the box still open is then answered there
+        int taken; // answers of ours the board ran
     } rows[] = {
         { "the board is gone", [](RrfBoard& t) { t.board.SetReachable(false); },
             [](RrfBoard& t) {
                 t.board.SetReachable(true);
                 ASSERT_TRUE(Until([&] { return t.protocol.ControllerAnswered(); }, 30000));
             },
-            true, "The board still waits for it: answer again." },
+            true, "The board still waits for it: answer again.", false, 1 },
         { "the board busy",
             [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.unavailableGCode = 5; }); },
-            [](RrfBoard&) {}, true, "Your answer did not reach the board (HTTP 503" },
+            [](RrfBoard&) {}, true, "Your answer did not reach the board (HTTP 503", false, 1 },
         { "its request lost before the board took it",
             [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.loseBoxAnswersUntaken = 1; }); },
-            [](RrfBoard&) {}, true, "the board still shows its message" },
+            [](RrfBoard&) {}, false, "It may still reach the board, so it is not sent again", true, 0 },
         { "its answer lost after the board took it",
-            [](RrfBoard& t) { t.board.With([](FakeRrfBoard::Board& b) { b.loseAnswerTo = "M292 P0"; }); },
-            [](RrfBoard&) {}, false, "The board took the answer to its message." },
+            [](RrfBoard& t) {
+                t.board.With([](FakeRrfBoard::Board& b) {
+                    b.loseAnswerTo = "M292 P0 S" + QByteArray::number(b.boxSeq);
+                });
+            },
+            [](RrfBoard&) {}, false, "It may still reach the board, so it is not sent again", false, 1 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1091,35 +1111,247 @@ TEST_F(RrfBoard, AnAnswerThatDidNotReachTheBoardShowsItsBoxAgainAndIsNeverSentLa
         });
         messages.Clear();
         const int shown = int(boxes.shown.size());
+        const QList<QByteArray> ours = NamingTheBoxShown({ "M292 P0" });
         const auto taken = [this] { return board.With([](FakeRrfBoard::Board& b) { return b.boxAnswers; }); };
+        const auto sent = [this] {
+            return board.With([](FakeRrfBoard::Board& b) {
+                return int(std::count_if(b.batches.cbegin(), b.batches.cend(),
+                    [](const QByteArray& batch) { return batch.startsWith("M292"); }));
+            });
+        };
 
         row.arm(*this);
         boxes.Answer(FirmwareDialogHooks::Ok);
         if (row.shownAgain) {
+            // Given up on: no request of it out, nothing of it waiting.
+            ASSERT_TRUE(Until([&] { return !protocol.answerOut && !protocol.boxAnswers.Waiting(); }));
+            row.disarm(*this);
             ASSERT_TRUE(Until([&] { return boxes.shown.size() == shown + 1; }, 30000))
                 << messages.Dump().toStdString();
             EXPECT_TRUE(boxes.shown.last().text.startsWith("Insert the probe plate\n\n"));
             EXPECT_TRUE(boxes.shown.last().text.contains(row.said)) << boxes.shown.last().text.toStdString();
             EXPECT_TRUE(messages.Mentions(1, row.said)) << messages.Dump().toStdString();
-            row.disarm(*this);
             // Nothing of it waits: it goes when the user answers again.
             SomePolls();
             EXPECT_TRUE(taken().isEmpty());
             boxes.Answer(FirmwareDialogHooks::Ok);
         } else {
-            ASSERT_TRUE(Until([&] { return messages.Has(-10, row.said); })) << messages.Dump().toStdString();
+            ASSERT_TRUE(Until([&] { return messages.Mentions(1, row.said); }))
+                << messages.Dump().toStdString();
             SomePolls();
-            EXPECT_EQ(boxes.shown.size(), shown) << "a box the board closed is not shown again";
+            EXPECT_EQ(boxes.shown.size(), shown) << "a box whose answer may still land is not shown again";
+            EXPECT_EQ(sent(), 1) << "nor answered again";
+            if (row.atTheMachine) {
+                EXPECT_FALSE(board.ShownBox().isEmpty());
+                board.With(&FakeRrfBoard::AnswerAtTheMachine);
+            }
+            ASSERT_TRUE(Until([&] {
+                return messages.Mentions(-10, "The board no longer shows its message");
+            })) << messages.Dump().toStdString();
         }
         ASSERT_TRUE(Until([&] { return board.ShownBox().isEmpty(); })) << messages.Dump().toStdString();
         ASSERT_TRUE(StatusRead("paused"));
         ASSERT_TRUE(protocol.Resume());
         SomePolls();
-        EXPECT_EQ(taken(), QList<QByteArray> { "M292 P0" }) << "the board took one answer";
+        EXPECT_EQ(taken(), ours.mid(0, row.taken)) << "the board took one answer at most";
+        EXPECT_EQ(boxes.shown.size(), shown + (row.shownAgain ? 1 : 0));
         EXPECT_EQ(board.Lines().last(), "M24") << "no answer follows the Resume";
         SetStatus("idle");
         ASSERT_TRUE(StatusRead("idle"));
     }
+}
+
+namespace {
+
+// The firmware's probe-plate macro: it asks twice, moving between.
+const QList<QJsonObject>& ProbePlateMacro()
+{
+    static const QList<QJsonObject> steps {
+        { { "mode", 2 }, { "title", "Probe" }, { "message", "Insert the probe plate" } },
+        { { "run", "G38.2 Z-20" } },
+        { { "mode", 2 }, { "title", "Probe" }, { "message", "Remove the probe plate" } },
+        { { "run", "G0 Z10" } },
+    };
+    return steps;
+}
+
+} // namespace
+
+// The first answer of the probe-plate macro reaches the board late, long
+// after the program gave up waiting for it, while the board's status still
+// answers. The program neither answers again nor asks again, so the late
+// answer ends the first box, and the second is the user's own to answer:
+// the macro moves only after the user answered each box, with firmware that
+// takes the box's number or not.
+TEST_F(RrfBoard, AnAnswerTheBoardTakesLateNeverAnswersItsNextBox)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    for (const bool ignoresSeq : { false, true }) {
+        SCOPED_TRACE(ignoresSeq ? "firmware before box numbers" : "firmware that takes the box's number");
+        messages.Clear();
+        const qsizetype first = boxes.shown.size();
+        board.With([ignoresSeq](FakeRrfBoard::Board& b) {
+            b.ignoresBoxSeq = ignoresSeq;
+            b.ran.clear();
+            b.boxAnswered.clear();
+            b.holdBoxAnswers = true;
+            FakeRrfBoard::StartMacro(b, ProbePlateMacro());
+        });
+        const auto ran = [this] { return board.With([](FakeRrfBoard::Board& b) { return b.ran; }); };
+        ASSERT_TRUE(Until([&] { return boxes.shown.size() == first + 1 && boxes.Open(); }));
+        const QByteArray insert = NamingTheBoxShown({ "M292 P0" }).value(0);
+        boxes.Answer(FirmwareDialogHooks::Ok);
+        // The program gives up on it, and reads the board's status again
+        // and again: the box stays open there.
+        ASSERT_TRUE(Until([&] {
+            return messages.Mentions(1, "Your answer to the board's message got no reply");
+        })) << messages.Dump().toStdString();
+        board.With([](FakeRrfBoard::Board& b) { b.holdBoxAnswers = false; });
+        SomePolls();
+        EXPECT_EQ(boxes.shown.size(), first + 1) << "asked again for a box whose answer may still land";
+        // As a user would, answer what is asked.
+        if (boxes.Open()) boxes.Answer(FirmwareDialogHooks::Ok);
+        SomePolls();
+        EXPECT_TRUE(ran().isEmpty()) << "nothing ran before the board took an answer";
+
+        // The first answer lands.
+        board.LandHeldBoxAnswers();
+        ASSERT_TRUE(Until([&] {
+            return boxes.Open() && boxes.shown.last().text == "Remove the probe plate";
+        })) << messages.Dump().toStdString();
+        const QByteArray remove = NamingTheBoxShown({ "M292 P0" }).value(0);
+        SomePolls();
+        EXPECT_EQ(ran(), (QList<QByteArray> { insert, "G38.2 Z-20" }))
+            << "the macro waits for the user's answer to its second box";
+        EXPECT_FALSE(board.ShownBox().isEmpty());
+        boxes.Answer(FirmwareDialogHooks::Ok);
+        ASSERT_TRUE(Until([&] { return ran().contains("G0 Z10"); })) << messages.Dump().toStdString();
+        EXPECT_EQ(ran(), (QList<QByteArray> { insert, "G38.2 Z-20", remove, "G0 Z10" }));
+        EXPECT_EQ(boxes.shown.size(), first + 2) << "each box asked once";
+        EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.boxAnswered; }),
+            (QList<QPair<QByteArray, int>> {
+                { insert, insert.mid(9).toInt() }, { remove, remove.mid(9).toInt() } }));
+        EXPECT_TRUE(messages.Mentions(-10, "The board no longer shows its message: it took your answer"));
+    }
+}
+
+// An answer names its box: one still on its way when its box was answered
+// at the machine, and the macro's next box raised, leaves that next box to
+// the user on firmware that takes the box's number.
+TEST_F(RrfBoard, AnAnswerNamesItsBoxSoItNeverClosesAnother)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    board.With([](FakeRrfBoard::Board& b) {
+        b.holdBoxAnswers = true;
+        FakeRrfBoard::StartMacro(b, ProbePlateMacro());
+    });
+    const auto ran = [this] { return board.With([](FakeRrfBoard::Board& b) { return b.ran; }); };
+    ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+    const int insert = board.ShownBox().value("seq").toInt();
+    boxes.Answer(FirmwareDialogHooks::Ok);
+    ASSERT_TRUE(Until(
+        [&] { return board.With([](FakeRrfBoard::Board& b) { return b.heldBoxAnswers.size(); }) == 1; }));
+    board.With([](FakeRrfBoard::Board& b) {
+        b.holdBoxAnswers = false;
+        FakeRrfBoard::AnswerAtTheMachine(b);
+    });
+    ASSERT_TRUE(Until([&] { return boxes.Open() && boxes.shown.last().text == "Remove the probe plate"; }))
+        << messages.Dump().toStdString();
+    board.LandHeldBoxAnswers();
+    SomePolls();
+    EXPECT_EQ(board.ShownBox().value("seq").toInt(), insert + 1) << "the next box is still open";
+    EXPECT_EQ(ran(), (QList<QByteArray> { "G38.2 Z-20", "M292 P0 S" + QByteArray::number(insert) }));
+    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.boxAnswered; }),
+        (QList<QPair<QByteArray, int>> {
+            { "at the machine", insert }, { "M292 P0 S" + QByteArray::number(insert), -1 } }));
+    boxes.Answer(FirmwareDialogHooks::Ok);
+    ASSERT_TRUE(Until([&] { return ran().contains("G0 Z10"); })) << messages.Dump().toStdString();
+    EXPECT_EQ(boxes.shown.size(), 2);
+}
+
+// A Stop and a Pause go out at once, on requests of their own, however long
+// an answer to the firmware's box is out: each reaches the board as fast as
+// it does with nothing else out, while the answer is still on its way.
+TEST_F(RrfBoard, StopAndPauseGoOutAtOnceWhileAnAnswerIsOut)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    const struct
+    {
+        const char* name;
+        std::function<bool(Protocol_Flavor_RRF_HTTP&)> run;
+        QByteArray line;
+    } controls[] = {
+        { "Stop", [](Protocol_Flavor_RRF_HTTP& p) { return p.Stop(0); }, "M25 M0" },
+        { "Pause", [](Protocol_Flavor_RRF_HTTP& p) { return p.Pause(); }, "M25" },
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        messages.Clear();
+        board.With([](FakeRrfBoard::Board& b) { b.batches.clear(); });
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(control.run(protocol));
+        const qint64 alone = clock.elapsed();
+        if (protocol.queueHeld) {
+            ASSERT_TRUE(protocol.Resume());
+        }
+
+        // The board holds the answer to its box.
+        board.With([](FakeRrfBoard::Board& b) {
+            b.holdBoxAnswers = true;
+            FakeRrfBoard::RaiseBox(b, QJsonObject { { "mode", 2 }, { "message", "Tool changed?" } });
+        });
+        ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+        boxes.Answer(FirmwareDialogHooks::Ok);
+        ASSERT_TRUE(Until(
+            [&] { return board.With([](FakeRrfBoard::Board& b) { return b.heldBoxAnswers.size(); }) == 1; }));
+        QElapsedTimer answer;
+        answer.start();
+        clock.restart();
+        ASSERT_TRUE(control.run(protocol)) << messages.Dump().toStdString();
+        const qint64 beside = clock.elapsed();
+        EXPECT_TRUE(protocol.answerOut.has_value()) << "it went while the answer was still out";
+        EXPECT_EQ(Sent(control.line), 2);
+        // The answer's own wait: until the program gives up on it.
+        ASSERT_TRUE(Until([&] {
+            return messages.Mentions(1, "Your answer to the board's message got no reply");
+        })) << messages.Dump().toStdString();
+        const qint64 held = answer.elapsed();
+        EXPECT_LT(beside, (alone + held) / 2) << "alone " << alone << " ms, beside the answer " << beside
+                                              << " ms, the answer out " << held << " ms";
+
+        board.LandHeldBoxAnswers();
+        board.With([](FakeRrfBoard::Board& b) { b.holdBoxAnswers = false; });
+        ASSERT_TRUE(Until([&] { return messages.Mentions(-10, "The board no longer shows its message"); }));
+        if (protocol.queueHeld) {
+            ASSERT_TRUE(protocol.Resume());
+        }
+    }
+}
+
+// A Resume given while the answer to the firmware's box is still out waits
+// for it: the board takes the answer first, so that the pause macro waiting
+// on the box has ended when the Resume comes.
+TEST_F(RrfBoard, AResumeWaitsForTheAnswerStillOut)
+{
+    FakeFirmwareBoxes boxes;
+    Connect();
+    PauseAJobWhoseMacroAsks(2, boxes);
+    if (HasFatalFailure()) return;
+    const QByteArray answer = NamingTheBoxShown({ "M292 P0" }).value(0);
+    board.With([](FakeRrfBoard::Board& b) {
+        b.boxAnswerDelayMs = 300;
+        b.ran.clear();
+    });
+    boxes.Answer(FirmwareDialogHooks::Ok);
+    ASSERT_TRUE(Until([&] { return Sent(answer) == 1; }));
+    ASSERT_TRUE(protocol.Resume()) << messages.Dump().toStdString();
+    ASSERT_TRUE(StatusRead("processing")) << "the board resumed: " << protocol.firmwareStatus.toStdString();
+    EXPECT_EQ(
+        board.With([](FakeRrfBoard::Board& b) { return b.ran; }), (QList<QByteArray> { answer, "M24" }));
 }
 
 // The answer follows the button, or else the box's mode, as it would when
@@ -1150,6 +1382,7 @@ TEST_F(RrfBoard, TheAnswerFollowsTheButtonOrElseTheMode)
             FakeRrfBoard::RaiseBox(b, QJsonObject { { "mode", c.mode }, { "message", "?" } });
         });
         ASSERT_TRUE(Until([&] { return boxes.Open(); }));
+        const QList<QByteArray> sent = NamingTheBoxShown({ c.sent });
         boxes.Answer(c.answer);
         EXPECT_TRUE(protocol.messageBox.isNull()) << "the protocol forgets a finished box";
         if (c.sent.isEmpty()) {
@@ -1157,7 +1390,7 @@ TEST_F(RrfBoard, TheAnswerFollowsTheButtonOrElseTheMode)
             EXPECT_TRUE(board.Lines().isEmpty());
             board.With(&FakeRrfBoard::CloseBox);
         } else {
-            ASSERT_TRUE(LinesArrive({ c.sent }));
+            ASSERT_TRUE(LinesArrive(sent));
         }
         ASSERT_TRUE(Until([&] { return board.ShownBox().isEmpty(); }));
         SomePolls();

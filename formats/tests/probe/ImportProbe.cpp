@@ -23,7 +23,8 @@
 // the steps after it), peak_bytes, base_bytes (what the process held before
 // the reading), budget_peak (the most the import's budget held at once),
 // nonfinite (coordinates left that are not finite), outcome (ok,
-// out-of-memory, exception).
+// out-of-memory, exception); then the result is moved by (10, 10) and
+// "moved DX DY" says how far its bounds went.
 
 #include "FormatsTestSupport.h"
 
@@ -237,6 +238,17 @@ int main(int argc, char** argv)
             OneLine(m.text).constData());
     std::fflush(stdout);
     if (translator) translator->setReporter(nullptr);
+    if (result) {
+        // Moved, as File > Import places what it brought in and the user
+        // then nudges it: every shape of the result tells the shapes that
+        // follow it, so a shape an import left out that something still
+        // names is reached here.
+        const Rect2 before = result->GetBounds();
+        result->Translate(Point2(10, 10));
+        const Rect2 after = result->GetBounds();
+        std::printf("moved %.4f %.4f\n", double(after.x - before.x), double(after.y - before.y));
+        std::fflush(stdout);
+    }
     delete result;
     return 0;
 }
