@@ -1,6 +1,7 @@
 #include "geometry/JoinShapes.h"
 
 #include "shapes/GroupShape.h"
+#include "shapes/PathJoinChain.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeCommandUndo.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,18 +50,16 @@ struct End
 
 // The end of the end primitive and the start of the start primitive. The
 // direction comes from the primitive's other end for a line; for a curve from
-// its second control point, at either end.
-void OpenEnds(Shape* shape, const PathShape& path, int startPrim, int endPrim, End& atEnd, End& atStart)
+// its second control point, at either end. Each primitive is given by its
+// type and its two nodes.
+void OpenEnds(const Matrix2& w, int firstType, const Vert& firstFrom, const Vert& firstTo, int lastType,
+    const Vert& lastFrom, const Vert& lastTo, End& atEnd, End& atStart)
 {
-    const Matrix2 w = shape->GetWorldTransform();
-    const QList<Vert>& v = path.verts();
-    const Prim& last = path.prims()[endPrim];
-    const Prim& first = path.prims()[startPrim];
-    atEnd.point = w.Map(v[last.p1].pos);
-    const Point2 endNeighbour = w.Map(last.type == Prim::Bezier ? v[last.p1].c1 : v[last.p0].pos);
+    atEnd.point = w.Map(lastTo.pos);
+    const Point2 endNeighbour = w.Map(lastType == Prim::Bezier ? lastTo.c1 : lastFrom.pos);
     atEnd.outward = Unit(atEnd.point - endNeighbour);
-    atStart.point = w.Map(v[first.p0].pos);
-    const Point2 startNeighbour = w.Map(first.type == Prim::Bezier ? v[first.p1].c1 : v[first.p1].pos);
+    atStart.point = w.Map(firstFrom.pos);
+    const Point2 startNeighbour = w.Map(firstType == Prim::Bezier ? firstTo.c1 : firstTo.pos);
     atStart.outward = Unit(atStart.point - startNeighbour);
 }
 
@@ -119,14 +119,32 @@ SlotEnds DescribeSlot(Shape* shape)
     if (!path || path->prims().isEmpty()) return d;
     int startPrim = 0, endPrim = 0;
     if (!path->FindBreak(startPrim, endPrim)) return d;
-    OpenEnds(shape, *path, startPrim, endPrim, d.ends[0], d.ends[1]);
+    const QList<Vert>& v = path->verts();
+    const Prim& first = path->prims()[startPrim];
+    const Prim& last = path->prims()[endPrim];
+    OpenEnds(shape->GetWorldTransform(), first.type, v[first.p0], v[first.p1], last.type, v[last.p0],
+        v[last.p1], d.ends[0], d.ends[1]);
     d.layer = shape->GetLayer();
     d.open = true;
     return d;
 }
 
-// The open ends of a pass filed by cell: a square grid over the ends with
-// about two ends a cell however many paths there are. Each cell lists its
+// The same for a path that a chain is growing, as the path would hold it.
+SlotEnds DescribeChain(const PathJoinChain& chain, PathShape& path)
+{
+    SlotEnds d;
+    if (chain.IsClosed()) return d;
+    const int last = chain.Nodes() - 1;
+    OpenEnds(path.GetWorldTransform(), chain.TypeInto(1), chain.Node(0), chain.Node(1), chain.TypeInto(last),
+        chain.Node(last - 1), chain.Node(last), d.ends[0], d.ends[1]);
+    d.layer = path.GetLayer();
+    d.open = true;
+    return d;
+}
+
+// The open ends of a pass filed by cell: a grid of square cells over the
+// ends, as many cells as paths, about two ends a cell however many paths
+// there are and however long and thin the drawing. Each cell lists its
 // ends with what weighing them needs, so a query reads no shape and no
 // other slot.
 class EndIndex
@@ -155,12 +173,21 @@ public:
                 }
             }
         }
-        side = std::clamp(int(std::sqrt(double(described.size()))), 1, 1024);
+        // Square cells, as many as there are paths: a drawing long and thin
+        // (a chain of lines along one edge) gets a row of them, which keeps
+        // each cell to its few ends as a square drawing's grid does.
+        const double width = double(box.width) + 1.0, height = double(box.height) + 1.0;
+        const double wanted = std::clamp(double(described.size()), 1.0, double(MaxCells));
+        const double cell = std::sqrt(width * height / wanted);
+        if (cell > 0 && std::isfinite(cell)) {
+            columns = int(std::clamp(std::ceil(width / cell), 1.0, wanted));
+            rows = int(std::clamp(std::floor(wanted / columns), 1.0, wanted));
+        }
         originX = box.x;
         originY = box.y;
-        cellWidth = (box.width + 1.0f) / float(side);
-        cellHeight = (box.height + 1.0f) / float(side);
-        cells.resize(size_t(side) * size_t(side));
+        cellWidth = float(width / columns);
+        cellHeight = float(height / rows);
+        cells.resize(size_t(columns) * size_t(rows));
         for (int slot = 0; slot < int(described.size()); ++slot)
             Add(slot, described[size_t(slot)]);
     }
@@ -187,11 +214,11 @@ public:
     void Near(const Point2& p, float radius, std::vector<Entry>& out) const
     {
         out.clear();
-        const int c0 = std::max(0, Column(p.x - radius)), c1 = std::min(side - 1, Column(p.x + radius));
-        const int r0 = std::max(0, Row(p.y - radius)), r1 = std::min(side - 1, Row(p.y + radius));
+        const int c0 = std::max(0, Column(p.x - radius)), c1 = std::min(columns - 1, Column(p.x + radius));
+        const int r0 = std::max(0, Row(p.y - radius)), r1 = std::min(rows - 1, Row(p.y + radius));
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
-                const std::vector<Entry>& cell = cells[size_t(r) * size_t(side) + size_t(c)];
+                const std::vector<Entry>& cell = cells[size_t(r) * size_t(columns) + size_t(c)];
                 out.insert(out.end(), cell.begin(), cell.end());
             }
         }
@@ -211,12 +238,13 @@ private:
     int Row(float y) const { return Truncate((y - originY) / cellHeight); }
     size_t CellOf(const Point2& p) const
     {
-        const int c = std::clamp(Column(p.x), 0, side - 1);
-        const int r = std::clamp(Row(p.y), 0, side - 1);
-        return size_t(r) * size_t(side) + size_t(c);
+        const int c = std::clamp(Column(p.x), 0, columns - 1);
+        const int r = std::clamp(Row(p.y), 0, rows - 1);
+        return size_t(r) * size_t(columns) + size_t(c);
     }
 
-    int side = 1;
+    static constexpr int MaxCells = 1 << 20;
+    int columns = 1, rows = 1;
     float originX = 0, originY = 0, cellWidth = 1, cellHeight = 1;
     std::vector<std::vector<Entry>> cells;
 };
@@ -242,6 +270,7 @@ bool JoinShapes::JoinPass(QList<Shape*> list, int progressOffset, QList<Shape*>&
 {
     out = list;
     const int n = int(out.size());
+    if (!Spend(n)) return false;
     std::vector<SlotEnds> described;
     described.reserve(size_t(n));
     for (int k = 0; k < n; ++k)
@@ -251,16 +280,31 @@ bool JoinShapes::JoinPass(QList<Shape*> list, int progressOffset, QList<Shape*>&
     clock.start();
     qint64 lastUpdate = 0;
     std::vector<EndIndex::Entry> near;
+    const auto progressed = [&](int slot) {
+        if (!progressDialog || clock.elapsed() - lastUpdate <= progressInterval) return true;
+        lastUpdate = clock.elapsed();
+        progressDialog->SetValue(progressOffset + slot);
+        return !progressDialog->WasCanceled();
+    };
 
     for (int slot = 0; slot < n; ++slot) {
-        if (progressDialog && clock.elapsed() - lastUpdate > progressInterval) {
-            lastUpdate = clock.elapsed();
-            progressDialog->SetValue(progressOffset + slot);
-            if (progressDialog->WasCanceled()) return false;
-        }
+        if (!progressed(slot)) return false;
+        // A path joined here grows as a chain, which each join extends by
+        // what it adds; the slot's path holds it once the slot is done.
+        std::unique_ptr<PathJoinChain> chain;
+        const auto finishChain = [&]() {
+            if (!chain) return true;
+            chain->Finish();
+            const qint64 steps = chain->TakeWork();
+            chain.reset();
+            return Spend(steps);
+        };
         // A joined path takes the slot and is examined again: it may reach
         // further, or it has closed.
+        // A long chain is one slot: the progress is asked within it too.
+        int joins = 0;
         while (described[size_t(slot)].open) {
+            if (++joins % 1024 == 0 && !progressed(slot)) return false;
             const SlotEnds& mine = described[size_t(slot)];
             float bestDistance = tolerance;
             float bestTurn = 1e23f;
@@ -285,7 +329,36 @@ bool JoinShapes::JoinPass(QList<Shape*> list, int progressOffset, QList<Shape*>&
             if (partner < 0) break;
             Shape* shape = out[slot];
             Shape* other = out[partner];
+            // Only a path this job made grows in place.
+            if (!chain && created.contains(shape) && shape->GetType() == ShapeType::Path
+                && PathJoinChain::CanTake(*static_cast<PathShape*>(shape)))
+                chain = std::make_unique<PathJoinChain>(*static_cast<PathShape*>(shape));
+            if (chain) {
+                const PathJoinChain::Outcome outcome
+                    = chain->Join(*other->GetPath(), bestDistance, ClosingTolerance);
+                if (!Spend(chain->TakeWork())) return false;
+                if (outcome == PathJoinChain::Outcome::NotJoined) break;
+                if (outcome == PathJoinChain::Outcome::Joined) {
+                    index.Remove(partner, described[size_t(partner)]);
+                    index.Remove(slot, described[size_t(slot)]);
+                    out[partner] = nullptr;
+                    described[size_t(partner)] = SlotEnds();
+                    if (created.remove(other))
+                        delete other;
+                    else
+                        consumed.insert(other);
+                    described[size_t(slot)] = DescribeChain(*chain, *static_cast<PathShape*>(shape));
+                    index.Add(slot, described[size_t(slot)]);
+                    continue;
+                }
+                // A join the chain leaves to Join, made from what it holds.
+                if (!finishChain()) return false;
+            }
             PathShape* joined = shape->GetPath()->Join(other->GetPath(), bestDistance, ClosingTolerance);
+            if (!Spend(shape->GetPath()->prims().size() + other->GetPath()->prims().size())) {
+                delete joined;
+                return false;
+            }
             if (!joined) break;
 
             index.Remove(partner, described[size_t(partner)]);
@@ -303,8 +376,14 @@ bool JoinShapes::JoinPass(QList<Shape*> list, int progressOffset, QList<Shape*>&
             described[size_t(slot)] = DescribeSlot(joined);
             index.Add(slot, described[size_t(slot)]);
         }
+        if (!finishChain()) return false;
     }
     return true;
+}
+
+bool JoinShapes::Spend(qint64 steps)
+{
+    return !spend || spend(steps);
 }
 
 bool JoinShapes::Run()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class Shape;
@@ -52,6 +53,13 @@ public:
     ProgressSource* progressSource = nullptr;
     // The least time between two progress updates of a pass (ms).
     int progressInterval = 200;
+    // Told of the work the passes do as they go, in steps of about a node
+    // walked or copied; false stops the job as Cancel does. An import spends
+    // it from its budget.
+    std::function<bool(qint64 steps)> spend;
+
+private:
+    bool Spend(qint64 steps);
 };
 
 // Finds the shapes of the list that coincide, within the tolerance, with an

@@ -5,6 +5,7 @@
 #include "core/LineIntersections.h"
 
 #include "shapes/JobBounds.h"
+#include "shapes/PathBounds.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/SnapPoint.h"
 #include "shapes/VertList.h"
@@ -102,26 +103,8 @@ void PathShape::UpdateBounds(int)
     HullBounds = Bounds;
     const float tol = ShapeContext::OutputTolerance();
     QList<Point2> flat;
-    for (const Prim& p : std::as_const(Prims.list)) {
-        if (p.type != Prim::Line && p.type != Prim::Bezier) continue;
-        const Point2 a = M.Map(V[p.p0].pos);
-        const Point2 b = M.Map(V[p.p1].pos);
-        Bounds.AddPoint(a);
-        Bounds.AddPoint(b);
-        HullBounds.AddPoint(a);
-        HullBounds.AddPoint(b);
-        if (p.type != Prim::Bezier) continue;
-        const Point2 c0 = M.Map(V[p.p0].c0);
-        const Point2 c1 = M.Map(V[p.p1].c1);
-        HullBounds.AddPoint(c0);
-        HullBounds.AddPoint(c1);
-        // A curve lies within the hull of its control points.
-        if (Bounds.Contains(c0) && Bounds.Contains(c1)) continue;
-        flat.clear();
-        FlattenBezier(a, c0, c1, b, tol, flat);
-        for (const Point2& q : std::as_const(flat))
-            Bounds.AddPoint(q);
-    }
+    for (const Prim& p : std::as_const(Prims.list))
+        GrowPathBounds(Bounds, &HullBounds, M, p.type, V[p.p0], V[p.p1], tol, flat);
 }
 
 void PathShape::AddJobBounds(

@@ -1,6 +1,8 @@
 // Joining two paths end to end, and closing the small gaps between the
 // consecutive primitives of one path. Both write only fresh lists, never
 // through a list shared with the project tables or with another path.
+#include "shapes/PathShapeJoining.h"
+
 #include "shapes/PathShape.h"
 
 #include <algorithm>
@@ -137,10 +139,8 @@ PathShape* PathShape::Join(PathShape* other, float endTolerance, float closeTole
 
 PathShape* PathShape::JoinAt(PathShape& other, bool atEnd, bool otherAtEnd, float closeTolerance)
 {
-    PathShape* result = StandaloneWorldCopy(*this);
-    OrientChain(*result, !atEnd);
-    PathShape* tail = StandaloneWorldCopy(other);
-    OrientChain(*tail, otherAtEnd);
+    PathShape* result = JoinPiece(*this, !atEnd);
+    PathShape* tail = JoinPiece(other, otherAtEnd);
 
     QList<Vert> verts = result->verts();
     QList<Prim> prims = result->prims();
@@ -163,25 +163,36 @@ PathShape* PathShape::JoinAt(PathShape& other, bool atEnd, bool otherAtEnd, floa
     result->Verts.Replace(std::move(verts));
     result->Prims.Replace(std::move(prims));
     result->Normalize(nullptr);
+    EndJoin(*result, closeTolerance);
+    return result;
+}
 
-    const QList<Prim>& rp = result->prims();
+PathShape* JoinPiece(const PathShape& path, bool reversed)
+{
+    PathShape* piece = StandaloneWorldCopy(path);
+    OrientChain(*piece, reversed);
+    return piece;
+}
+
+void EndJoin(PathShape& path, float closeTolerance)
+{
+    const QList<Prim>& rp = path.prims();
     const int first = rp.first().p0;
     const int last = rp.last().p1;
-    if (first != last && Distance(result->verts()[first].pos, result->verts()[last].pos) <= closeTolerance) {
-        QList<Vert> v = result->verts();
+    if (first != last && Distance(path.verts()[first].pos, path.verts()[last].pos) <= closeTolerance) {
+        QList<Vert> v = path.verts();
         QList<Prim> p = rp;
         v[first].c1 = v[last].c1;
         p.last().p1 = first;
-        result->Verts.Replace(std::move(v));
-        result->Prims.Replace(std::move(p));
-        result->Normalize(nullptr);
+        path.Verts.Replace(std::move(v));
+        path.Prims.Replace(std::move(p));
+        path.Normalize(nullptr);
     }
 
-    result->InvalidateAll();
-    KeepTabsOnOutline(*result, result->AutoTabs);
-    KeepTabsOnOutline(*result, result->ManualTabs);
-    result->RefreshBounds();
-    return result;
+    path.InvalidateAll();
+    KeepTabsOnOutline(path, path.AutoTabs);
+    KeepTabsOnOutline(path, path.ManualTabs);
+    path.RefreshBounds();
 }
 
 bool PathShape::CloseGaps(float tolerance, bool average)

@@ -2,11 +2,16 @@
 // lightweight polylines, arcs and inserts of one small block. And of chains
 // of nested blocks (each inserting the next, down to one line) n deep: those
 // within the depth the reader keeps import, deeper ones are left out after a
-// walk of the chain, so that even thousands of levels cost little.
+// walk of the chain, so that even thousands of levels cost little. And of n
+// LINEs drawn end to end, joined into one path.
 #include "formats/dxf/DXFTranslator.h"
+#include "formats/registry/ImportRun.h"
 
 #include "core/AppContext.h"
+#include "shapes/FiniteGeometry.h"
+#include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
+#include "shapes/PathShape.h"
 #include "shapes/Shape.h"
 
 #include <QByteArray>
@@ -172,8 +177,52 @@ void BM_DxfBlockChain(benchmark::State& state)
     state.counters["file_kb"] = double(text.size()) / 1024;
 }
 
+// A polyline exported as n separate LINEs, each starting where the last
+// ended, read and joined into one path as File > Import brings it in.
+QByteArray LineChain(int lines)
+{
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 42);
+    Pair(text, 0, "SECTION");
+    Pair(text, 2, "ENTITIES");
+    for (int i = 0; i < lines; ++i) {
+        Pair(text, 0, "LINE");
+        Pair(text, 8, "0");
+        Pair(text, 10, i * 0.5);
+        Pair(text, 20, (i % 2) * 0.5);
+        Pair(text, 11, (i + 1) * 0.5);
+        Pair(text, 21, ((i + 1) % 2) * 0.5);
+    }
+    Pair(text, 0, "ENDSEC");
+    Pair(text, 0, "EOF");
+    return text;
+}
+
+void BM_DxfLineChain(benchmark::State& state)
+{
+    static Layer layers[32];
+    if (theApp.layers.isEmpty())
+        for (Layer& l : layers)
+            theApp.layers.append(&l);
+    const QByteArray text = LineChain(int(state.range(0)));
+    qint64 primitives = 0;
+    for (auto _ : state) {
+        DXFTranslator t;
+        DroppedGeometry dropped;
+        std::unique_ptr<Shape> shape(RunImport(t, text.constData(), size_t(text.size()), dropped));
+        benchmark::DoNotOptimize(shape.get());
+        primitives = 0;
+        if (shape && shape->GetType() == ShapeType::Group)
+            for (MinNode* n = static_cast<GroupShape*>(shape.get())->Children.head; n; n = n->next)
+                if (PathShape* path = static_cast<Shape*>(n)->GetPath()) primitives += path->prims().size();
+    }
+    state.counters["lines"] = double(state.range(0));
+    state.counters["joined_primitives"] = double(primitives);
+}
+
 } // namespace
 
+BENCHMARK(BM_DxfLineChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DxfBlockChain)
     ->Arg(64)
     ->Arg(128)

@@ -1,17 +1,24 @@
 // Import time of plotter files of many strokes: "IN;SP1;" then one pen-up
 // move and one pen-down stroke per stroke, n strokes. The time per stroke
-// stays flat from 5,000 to 100,000 strokes when the import is linear.
+// stays flat from 5,000 to 100,000 strokes when the import is linear. And
+// of one pen-down command of n points, with the most the heap held while
+// it was read beside the bytes its path holds.
 #include "formats/plot/HPGLTranslator.h"
 
 #include "core/AppContext.h"
 #include "shapes/Layer.h"
+#include "shapes/Prim.h"
 #include "shapes/Shape.h"
+#include "shapes/Vert.h"
 
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -45,6 +52,46 @@ void BM_HpglImport(benchmark::State& state)
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+QByteArray PenPath(int points)
+{
+    QByteArray text = "IN;SP1;PU0,0;PD";
+    text.reserve(qsizetype(points) * 10);
+    for (int i = 0; i < points; ++i)
+        text += QByteArray::number(i % 4000) + ',' + QByteArray::number(i / 4000 * 3) + ',';
+    return text + "0,0;PU;";
+}
+
+qint64 HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+void BM_HpglPenPath(benchmark::State& state)
+{
+    static Layer layers[32];
+    if (theApp.layers.isEmpty())
+        for (Layer& l : layers)
+            theApp.layers.append(&l);
+    const QByteArray text = PenPath(int(state.range(0)));
+    qint64 most = 0;
+    for (auto _ : state) {
+        HPGLTranslator t;
+        const qint64 before = HeapInUse();
+        t.setProgressCallback([&](int32_t, int32_t) {
+            most = std::max(most, HeapInUse() - before);
+            return true;
+        });
+        std::unique_ptr<Shape> shape(t.Import(text.constData(), size_t(text.size())));
+        most = std::max(most, HeapInUse() - before);
+        benchmark::DoNotOptimize(shape.get());
+    }
+    state.counters["points"] = double(state.range(0));
+    state.counters["heap_mb"] = double(most) / (1 << 20);
+    state.counters["path_mb"] = double(state.range(0)) * double(sizeof(Vert) + sizeof(Prim)) / (1 << 20);
+}
+
 } // namespace
 
+BENCHMARK(BM_HpglPenPath)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HpglImport)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,8 +1,10 @@
 // Import time of large PDF pages: n filled paths, as a vector drawing
 // program writes them (a colour, a closed outline, an even-odd fill).
 #include "formats/pdf/PDFTranslator.h"
+#include "formats/registry/ImportRun.h"
 
 #include "core/AppContext.h"
+#include "shapes/FiniteGeometry.h"
 #include "shapes/Layer.h"
 #include "shapes/Shape.h"
 
@@ -64,6 +66,26 @@ void BM_PdfImport(benchmark::State& state)
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same page as File > Import brings it in: the reading, and then what
+// the window does with what was read (unusable geometry dropped, texts laid
+// out, the bounds taken).
+void BM_PdfFileImport(benchmark::State& state)
+{
+    static Layer layers[32];
+    if (theApp.layers.isEmpty())
+        for (Layer& l : layers)
+            theApp.layers.append(&l);
+    const QByteArray bytes = Document(int(state.range(0)));
+    for (auto _ : state) {
+        PDFTranslator t;
+        DroppedGeometry dropped;
+        std::unique_ptr<Shape> shape(RunImport(t, bytes.constData(), size_t(bytes.size()), dropped));
+        benchmark::DoNotOptimize(shape.get());
+    }
+    state.counters["paths"] = double(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_PdfFileImport)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PdfImport)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

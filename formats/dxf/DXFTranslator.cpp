@@ -659,6 +659,9 @@ void DXFTranslator::JoinOpenPaths(GroupShape* root, float tolerance)
             job.createUndo = false;
             job.showProgress = true;
             job.tolerance = tolerance;
+            // Joining is the import's work too: it asks the progress as it
+            // goes and stops with the budget, leaving the paths as read.
+            if (budget) job.spend = [this](qint64 steps) { return budget->Spend(steps); };
             job.setShapes(batch);
             if (job.Run()) {
                 const QSet<Shape*> inputs(batch.begin(), batch.end());

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/pdf/PdfContentInterpreter.h"
+#include "formats/pdf/PdfDeepValues.h"
 #include "formats/pdf/PdfObjectChains.h"
 #include "formats/pdf/PdfStreams.h"
 #include "formats/registry/ImportBudget.h"
@@ -49,10 +50,6 @@ QString Tr(const char* text)
     return QCoreApplication::translate("ImportExport", text);
 }
 
-// The reader of the document's objects reads dictionaries and arrays nested
-// deeper than this as null.
-constexpr int ObjectNestingLimit = 500;
-
 // Points to millimetres.
 constexpr double PointMm = 25.4 / 72.0;
 
@@ -86,11 +83,13 @@ bool PageBox(QPDFPageObjectHelper& page, double box[4])
 // /Kids of its own an inner node. The tree is walked with a stack of its
 // own, so that a tree nested however deep (a file of 100,000 levels) reads
 // like a flat one; a node met again (a loop) is passed over, and every node
-// spends a step of the budget.
-std::vector<QPDFPageObjectHelper> PageList(QPDF& pdf, ImportBudget* budget)
+// spends a step of the budget. A node holding a value nested deeper than
+// the toolkit reads is read again without it (PdfDeepValues).
+std::vector<QPDFPageObjectHelper> PageList(QPDF& pdf, PdfDeepValues& deep, ImportBudget* budget)
 {
     std::vector<QPDFPageObjectHelper> pages;
-    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    if (!deep.Readable(pdf.getTrailer().getKey("/Root")).isDictionary()) return pages;
+    QPDFObjectHandle root = deep.Readable(pdf.getRoot().getKey("/Pages"));
     if (!root.isDictionary()) return pages;
     struct Node
     {
@@ -112,7 +111,7 @@ std::vector<QPDFPageObjectHelper> PageList(QPDF& pdf, ImportBudget* budget)
             stack.pop_back();
             continue;
         }
-        QPDFObjectHandle kid = node.kids.getArrayItem(node.next++);
+        QPDFObjectHandle kid = deep.Readable(node.kids.getArrayItem(node.next++));
         if (!kid.isDictionary()) continue;
         if (kid.hasKey("/Kids"))
             enter(kid);
@@ -143,7 +142,7 @@ QString UnreadableText(const PdfObjectChains& chains, bool deep, bool nothing)
         if (!cause.isEmpty()) cause += QLatin1Char(' ');
         cause += Tr("The document nests dictionaries or arrays more than %1 levels deep (in its resources, "
                     "page boxes or other objects); those objects cannot be read.")
-                     .arg(ObjectNestingLimit);
+                     .arg(PdfDeepValues::ObjectNestingLimit);
     }
     if (cause.isEmpty()) return cause;
     return cause + QLatin1Char('\n')
@@ -283,7 +282,8 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         const PdfObjectChains chains(pdf, data, size, Budget());
         if (Budget() && Budget()->Stopped()) return nullptr;
         std::vector<QPDFExc> warnings = chains.OpeningWarnings();
-        std::vector<QPDFPageObjectHelper> pages = PageList(pdf, Budget());
+        PdfDeepValues deepValues(pdf, data, size, Budget());
+        std::vector<QPDFPageObjectHelper> pages = PageList(pdf, deepValues, Budget());
         if (Budget() && Budget()->Stopped()) return nullptr;
         if (pages.empty()) {
             const QString unreadable = UnreadableText(chains, NestedTooDeep(pdf, warnings), true);

@@ -11,14 +11,18 @@
 #include "shapes/parametric/EllipseShape.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -173,6 +177,11 @@ bool ClipSegment(Point2& a, Point2& b, const Rect2& box)
     return true;
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 bool SameVert(const Vert& a, const Vert& b)
 {
     return a.pos == b.pos && a.c0 == b.c0 && a.c1 == b.c1 && a.flags == b.flags;
@@ -194,7 +203,8 @@ public:
     }
     ~PlotReader() { delete path; }
 
-    void Command(const QString& command);
+    // One command's bytes, between its separators, read where they stand.
+    void Command(std::string_view command);
     GroupShape* Finish();
 
 private:
@@ -215,9 +225,9 @@ private:
         const Rect2 w = WindowMm();
         return p.x >= w.x && p.x <= w.x + w.width && p.y >= w.y && p.y <= w.y + w.height;
     }
-    void PenCommand(const QString& command, const QList<float>& fields);
+    void PenCommand(std::string_view command);
+    void PenPoint(bool up, bool down, float x, float y);
     void Arc(const QList<float>& fields);
-    QList<float> Fields(const QString& command) const;
     void OpenPath(const Point2& at);
     // An open path of its start vertex only, which pen-up moves shift; a
     // path that an arc drew with the pen up is finished instead.
@@ -243,84 +253,194 @@ private:
     Point2 position { 0.0f, 0.0f };
 };
 
-QList<float> PlotReader::Fields(const QString& command) const
+// The command's letters, as the text of QChar::isLetter: ISO 8859-1 holds
+// letters past ASCII too.
+bool IsLetter(char c)
 {
-    int start = 2;
-    while (start < command.size() && command.at(start).isLetter())
-        ++start;
-    const QString text = command.mid(start);
-    QList<float> values;
-    if (text.isEmpty()) return values;
-    const QStringList parts
-        = text.split(text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' '));
-    for (const QString& part : parts) {
-        bool ok = false;
-        const float v = part.toFloat(&ok);
-        values.append(ok && std::isfinite(v) ? v : 0.0f);
+    return QChar(uchar(c)).isLetter();
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A field's number as QString::toFloat reads it, 0 when that fails or is
+// not finite. Plain decimals in a float's normal range, nearly every field,
+// are read in place; any other text goes through QString.
+float FieldValue(std::string_view part)
+{
+    if (part.empty()) return 0.0f;
+    // [+-]digits[.digits][e[+-]digits], or .digits: nothing to trim, and
+    // read as Qt reads it, to the nearest double and then to a float.
+    size_t i = part[0] == '+' || part[0] == '-' ? 1 : 0;
+    const size_t integral = i;
+    while (i < part.size() && IsDigit(part[i]))
+        ++i;
+    bool digits = i > integral;
+    if (i < part.size() && part[i] == '.') {
+        const size_t fraction = ++i;
+        while (i < part.size() && IsDigit(part[i]))
+            ++i;
+        digits = digits || i > fraction;
     }
+    if (digits && i < part.size() && (part[i] == 'e' || part[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < part.size() && (part[k] == '+' || part[k] == '-')) ++k;
+        const size_t exponent = k;
+        while (k < part.size() && IsDigit(part[k]))
+            ++k;
+        i = k > exponent ? k : std::string_view::npos;
+    }
+    if (digits && i == part.size() && part.size() <= 32) {
+        const char* from = part.data() + (part[0] == '+' ? 1 : 0);
+        double d = 0.0;
+        const auto [end, error] = std::from_chars(from, part.data() + part.size(), d);
+        const double magnitude = std::fabs(d);
+        if (error == std::errc() && end == part.data() + part.size()
+            && (d == 0.0 || (magnitude >= double(FLT_MIN) && magnitude <= double(FLT_MAX))))
+            return float(d);
+    }
+    bool ok = false;
+    const float v = QString::fromLatin1(part.data(), qsizetype(part.size())).toFloat(&ok);
+    return ok && std::isfinite(v) ? v : 0.0f;
+}
+
+// The text of a command's fields: what follows its letters.
+std::string_view FieldText(std::string_view command)
+{
+    size_t start = 2;
+    while (start < command.size() && IsLetter(command[start]))
+        ++start;
+    return start < command.size() ? command.substr(start) : std::string_view();
+}
+
+// Fields are split at commas, or at spaces when there is no comma.
+char FieldSeparator(std::string_view text)
+{
+    return text.find(',') != std::string_view::npos ? ',' : ' ';
+}
+
+// The fields of the text, empty ones read as 0: each value is handed to
+// take as it is read, until take says stop.
+template<class Take> void ReadFields(std::string_view text, Take&& take)
+{
+    if (text.empty()) return;
+    const char separator = FieldSeparator(text);
+    for (size_t from = 0;;) {
+        const size_t to = std::min(text.find(separator, from), text.size());
+        if (!take(FieldValue(text.substr(from, to - from)))) return;
+        if (to == text.size()) return;
+        from = to + 1;
+    }
+}
+
+// The fields of a command that uses no more than its first few: the count
+// past those does not matter to it.
+QList<float> FirstFields(std::string_view command)
+{
+    constexpr qsizetype Kept = 8;
+    QList<float> values;
+    ReadFields(FieldText(command), [&](float v) {
+        values.append(v);
+        return values.size() < Kept;
+    });
     return values;
 }
 
-void PlotReader::Command(const QString& command)
+bool Starts(std::string_view command, std::string_view name)
+{
+    return command.substr(0, name.size()) == name;
+}
+
+void PlotReader::Command(std::string_view command)
 {
     if (budget.Stopped()) return;
     static const char* const penCommands[] = { "PUPA", "PDPA", "PU", "PD", "PA" };
     for (const char* name : penCommands) {
-        if (command.startsWith(QLatin1String(name))) {
-            PenCommand(command, Fields(command));
+        if (Starts(command, name)) {
+            PenCommand(command);
             return;
         }
     }
-    if (command.startsWith(QLatin1String("AA"))) {
-        Arc(Fields(command));
-    } else if (command.startsWith(QLatin1String("IP"))) {
-        coordinates.SetScalingPoints(Fields(command));
-    } else if (command.startsWith(QLatin1String("SC"))) {
-        coordinates.SetScaling(Fields(command));
-    } else if (command.startsWith(QLatin1String("IW"))) {
-        coordinates.SetWindow(Fields(command));
-    } else if (command.startsWith(QLatin1String("IN"))) {
+    if (Starts(command, "AA")) {
+        Arc(FirstFields(command));
+    } else if (Starts(command, "IP")) {
+        coordinates.SetScalingPoints(FirstFields(command));
+    } else if (Starts(command, "SC")) {
+        coordinates.SetScaling(FirstFields(command));
+    } else if (Starts(command, "IW")) {
+        coordinates.SetWindow(FirstFields(command));
+    } else if (Starts(command, "IN")) {
         coordinates.Reset();
-    } else if (command.startsWith(QLatin1String("DF"))) {
+    } else if (Starts(command, "DF")) {
         coordinates.SetScaling({});
         coordinates.SetWindow({});
     }
 }
 
-void PlotReader::PenCommand(const QString& command, const QList<float>& fields)
+void PlotReader::PenCommand(std::string_view command)
 {
-    if (command == QLatin1String("PU")) {
+    if (command == "PU") {
         if (penDown && path) FinishPath();
         penDown = false;
         return;
     }
-    if (command == QLatin1String("PD")) {
+    if (command == "PD") {
         penDown = true;
         return;
     }
-    const bool up = command.startsWith(QLatin1String("PU"));
-    const bool down = command.startsWith(QLatin1String("PD"));
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        const Point2 p = ToMm(fields[i], fields[i + 1]);
-        if (up) {
-            if (!penDown && PendingStart()) {
-                path->Verts.list[0].pos = p;
-            } else {
-                if (path) FinishPath();
-                OpenPath(p);
-                penDown = false;
-            }
-        } else if (down || penDown) {
-            DrawTo(p);
-            penDown = true;
-        } else if (PendingStart()) {
+    const bool up = Starts(command, "PU");
+    const bool down = Starts(command, "PD");
+    // The points are drawn pair by pair as they are read: a pen path of
+    // millions of points holds its path, never its text or its numbers.
+    const std::string_view text = FieldText(command);
+    bool haveX = false;
+    bool reserved = false;
+    float x = 0.0f;
+    ReadFields(text, [&](float v) {
+        if (!haveX) {
+            x = v;
+            haveX = true;
+            return true;
+        }
+        haveX = false;
+        PenPoint(up, down, x, v);
+        if (!reserved && path && penDown && !coordinates.window) {
+            // The path takes a point a pair: room for the pairs the text
+            // can still hold, as far as the budget would let it grow, so
+            // that it never holds its points twice while it grows.
+            reserved = true;
+            const qint64 pairs = qint64(std::count(text.begin(), text.end(), FieldSeparator(text)) + 1) / 2;
+            const qint64 room = std::min(pairs, budget.Left() / ImportBudget::PointBytes);
+            path->Verts.list.reserve(path->Verts.list.size() + qsizetype(room));
+            path->Prims.list.reserve(path->Prims.list.size() + qsizetype(room));
+        }
+        return !budget.Stopped();
+    });
+}
+
+void PlotReader::PenPoint(bool up, bool down, float x, float y)
+{
+    const Point2 p = ToMm(x, y);
+    if (up) {
+        if (!penDown && PendingStart()) {
             path->Verts.list[0].pos = p;
         } else {
             if (path) FinishPath();
             OpenPath(p);
+            penDown = false;
         }
-        position = p;
+    } else if (down || penDown) {
+        DrawTo(p);
+        penDown = true;
+    } else if (PendingStart()) {
+        path->Verts.list[0].pos = p;
+    } else {
+        if (path) FinishPath();
+        OpenPath(p);
     }
+    position = p;
 }
 
 void PlotReader::Arc(const QList<float>& fields)
@@ -487,9 +607,14 @@ Shape* HPGLTranslator::Import(const char* data, size_t size)
                 ++stop;
             budget.SetPosition(at - data, qint64(size));
             if (!budget.Spend(1)) break;
-            const QString command
-                = QString::fromLatin1(QByteArray::fromRawData(at, qsizetype(stop - at)).trimmed());
-            if (!command.isEmpty()) reader.Command(command);
+            // Trimmed of ASCII white space, as QByteArray trims.
+            const char* from = at;
+            const char* to = stop;
+            while (from < to && IsSpace(*from))
+                ++from;
+            while (to > from && IsSpace(to[-1]))
+                --to;
+            if (from < to) reader.Command(std::string_view(from, size_t(to - from)));
             at = stop + 1;
         }
         // A stop the user asked for keeps nothing.

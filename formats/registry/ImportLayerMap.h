@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 
@@ -56,6 +57,9 @@ private:
     static void RemoveFirst(QList<Shape*>& list, const Shape* shape);
 
     QMap<QRgb, int> colourMap;
-    QMap<const Shape*, int> shapeMap;
+    // Every shape an import makes is filed here: a hash, as a tree's node
+    // for each of hundreds of thousands of shapes cost a page of paths a
+    // twentieth of its reading.
+    QHash<const Shape*, int> shapeMap;
     QList<ImportLayerEntry> entries;
 };

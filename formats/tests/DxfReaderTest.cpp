@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace {
 
 const char* const Line = "0~LINE~8~0~10~100~20~50~11~110~21~50";
@@ -230,6 +233,67 @@ TEST_F(DxfReader, AutoCloseJoinsLinesThatMeet)
     ASSERT_EQ(r.Paths().size(), 1u);
     EXPECT_TRUE(r.Paths()[0]->IsClosed()) << "the triangle's ends met within the tolerance";
     EXPECT_EQ(r.Leaves().size(), 2);
+}
+
+// LINEs drawn end to end, as a polyline exported line by line, join into
+// one path of every line in order, whichever way the file lists them, in
+// CPU time that grows with their number (ten times the lines take some ten
+// times the time, not a hundred), and the import asks its progress as it
+// joins. Each join used to copy and normalise the whole path made so far:
+// 10,000 lines took 54 s with one progress call.
+TEST_F(DxfReader, LinesEndToEndJoinIntoOnePathInTimeGrowingWithThem)
+{
+    fixture.prefs->DXFAutoClose = 0.01f;
+    const auto chain = [](int n, bool backwards) {
+        QByteArray lines;
+        for (int k = 0; k < n; ++k) {
+            const int i = backwards ? n - 1 - k : k;
+            lines += "0\nLINE\n8\n0\n10\n" + QByteArray::number(i * 0.5) + "\n20\n"
+                + QByteArray::number((i % 2) * 0.5) + "\n11\n" + QByteArray::number((i + 1) * 0.5) + "\n21\n"
+                + QByteArray::number(((i + 1) % 2) * 0.5) + "\n";
+        }
+        return "0\nSECTION\n2\nENTITIES\n" + lines + "0\nENDSEC\n0\nEOF\n";
+    };
+    const auto cpuMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (const bool backwards : { false, true }) {
+        SCOPED_TRACE(backwards ? "listed backwards" : "listed in order");
+        double ms[2] = { 1e30, 1e30 };
+        const int sizes[2] = { 1000, 10'000 };
+        for (int s = 0; s < 2; ++s) {
+            const QByteArray text = chain(sizes[s], backwards);
+            // The least of three, as a busy machine stretches some.
+            for (int round = 0; round < 3; ++round) {
+                const double start = cpuMs();
+                const DxfResult r = ImportDxf(text);
+                ms[s] = std::min(ms[s], cpuMs() - start);
+                ASSERT_EQ(r.Paths().size(), 1u);
+                const QList<Point2> points = PrimitivePoints(r.Paths()[0]);
+                ASSERT_EQ(points.size(), sizes[s] + 1);
+                const Point2 far(float(sizes[s]) * 0.5f, 0);
+                EXPECT_EQ(points.first(), backwards ? far : Point2(0, 0));
+                EXPECT_EQ(points.last(), backwards ? Point2(0, 0) : far);
+            }
+        }
+        EXPECT_LT(ms[1], 30 * ms[0]) << ms[0] << " ms for " << sizes[0] << " lines, " << ms[1] << " ms for "
+                                     << sizes[1];
+    }
+    // The asks of the reading alone, and with the joining.
+    int asks[2] = { 0, 0 };
+    for (int join = 0; join < 2; ++join) {
+        fixture.prefs->DXFAutoClose = join ? 0.01f : 0.0f;
+        DXFTranslator translator;
+        translator.setProgressCallback([&](int32_t, int32_t) {
+            ++asks[join];
+            return true;
+        });
+        const DxfResult r = ImportDxf(chain(60'000, false), &translator);
+        EXPECT_EQ(r.Paths().size(), join ? 1u : 60'000u);
+    }
+    EXPECT_GE(asks[1], asks[0] + 4) << "asked while it joined";
 }
 
 TEST_F(DxfReader, MirrorPreferencesMirrorTheImport)

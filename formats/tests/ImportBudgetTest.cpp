@@ -621,6 +621,97 @@ TEST(ImportBudget, EveryReaderHoldsWhatItMakesAndStopsAtTheBound)
     }
 }
 
+// A Gerber sweep is charged for setting itself up (its edges made, sorted
+// and joined into bounds) before it says anything: a macro that exposes a
+// triangle and clears it again, hundreds of times over, is united one
+// small sweep a primitive, none of them long enough to report its own
+// work, and every aperture that uses the macro does all of it again. So a
+// board of a few KB whose apertures repeat the macro ends at the work
+// bound with the budget's word, as its cost says, rather than running on
+// while the budget hears of nearly nothing.
+TEST(ImportBudget, GerberSweepsAreChargedForTheirSetUp)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    QByteArray gerber = "%FSLAX46Y46*%\n%MOMM*%\n%AMTRI*";
+    for (int i = 0; i < 400; ++i)
+        gerber += "4," + QByteArray(i % 2 == 0 ? "1" : "0") + ",3,0,0,0.4,1,-0.3,0.7,0,0,0*";
+    gerber += "%\n";
+    const int apertures = 100;
+    for (int a = 0; a < apertures; ++a)
+        gerber += "%ADD" + QByteArray::number(10 + a) + "TRI*%\nD" + QByteArray::number(10 + a) + "*\nX"
+            + QByteArray::number(a * 3'000'000) + "Y0D03*\n";
+    gerber += "%ADD200C,0.1*%\nD200*\nX0Y5000000D02*X5000000Y5000000D01*\nM02*\n";
+    std::unique_ptr<Translator> translator(CreateTranslator(QStringLiteral("gbr"), 1));
+    ASSERT_TRUE(translator);
+    BudgetRun run;
+    run.work = 1'000'000;
+    run.Run(*translator, gerber);
+    const ImportBudget& budget = *run.budget;
+    EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Work)
+        << "the board's sweeps counted " << budget.Work() << " of " << budget.WorkLimit();
+    ASSERT_EQ(run.result.messages.size(), 1);
+    EXPECT_EQ(run.result.messages[0].text, budget.Message(Shapes(run.result)));
+}
+
+// One pen command of many points holds the path it draws, grown as it is
+// read, and nothing of the text the points were read from: whenever the
+// progress is asked while the path grows, the heap holds little more than
+// the path, and past a low bound the import stops there, having counted
+// the points as they came. Before, the command's text was read whole into
+// strings and a list of every field (one PD of 10^7 pairs, 40 MB, held
+// 1.4 GB), and without the points held as they grow the budget heard of
+// them only once the path was done.
+TEST(ImportBudget, APenPathHoldsItsPointsAsItGrowsNotItsText)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const int pairs = 300'000;
+    QByteArray plot = "IN;SP1;PU0,0;PD";
+    plot.reserve(pairs * 20);
+    // Numbers as a plotter driver writes them, with decimals: the text of
+    // a pair is about as long as the point it draws.
+    for (int i = 0; i < pairs; ++i)
+        plot += QByteArray::number(i % 4000 + 0.125, 'f', 3) + ","
+            + QByteArray::number(i / 4000 * 3 + 0.875, 'f', 3) + ",";
+    plot += "0,0;PU;";
+    const qint64 drawing = qint64(pairs) * qint64(sizeof(Vert) + sizeof(Prim));
+    struct Case
+    {
+        const char* name;
+        qint64 memory;
+    };
+    const qint64 low = qint64(2) << 20;
+    const Case cases[] = { { "within the budget", ImportBudget::BaseMemory }, { "past a low bound", low } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Translator> translator(CreateTranslator(QStringLiteral("plt"), 1));
+        ASSERT_TRUE(translator);
+        BudgetRun run;
+        run.memory = c.memory;
+        const qint64 before = HeapInUse();
+        qint64 most = 0;
+        run.onAsk = [&] { most = std::max(most, HeapInUse() - before); };
+        run.Run(*translator, plot);
+        const ImportBudget& budget = *run.budget;
+        EXPECT_GE(run.asked, c.memory == low ? 1 : pairs / 4 / ImportBudget::ProgressInterval)
+            << "asked while the path grew";
+        if (c.memory == low) {
+            EXPECT_EQ(budget.Reason(), ImportBudget::Stop::Memory);
+            EXPECT_LE(budget.Peak(), low + (qint64(256) << 10)) << "the points were held as they came";
+            EXPECT_LE(most, 2 * low + (qint64(4) << 20)) << "held while it read";
+            ASSERT_EQ(run.result.messages.size(), 1);
+            EXPECT_EQ(run.result.messages[0].text, budget.Message(0));
+        } else {
+            EXPECT_EQ(budget.Reason(), ImportBudget::Stop::None);
+            ASSERT_EQ(run.result.Paths().size(), 1);
+            EXPECT_EQ(run.result.Paths()[0]->prims().size(), pairs + 1);
+            EXPECT_LE(most, drawing + drawing / 2 + (qint64(4) << 20))
+                << "the path is " << drawing << " bytes; the reading held " << most;
+        }
+    }
+}
+
 // The XML mesh readers hold what they read, not their file's text: the
 // readers read it a piece at a time, and the unpacked 3MF part is held in
 // the budget while it is read. Before, each held the whole text decoded,

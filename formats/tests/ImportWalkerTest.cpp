@@ -66,9 +66,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -358,6 +361,8 @@ Rows PdfRows()
                          "/ColorSpace /DeviceGray",
                     QByteArray(1000 * 8000, '\0'));
             }) });
+    rows.append({ "a key of the page nesting 100,000 arrays",
+        PdfPage(Line, "<< >> /PieceInfo " + Repeat("[", 100'000) + Repeat("]", 100'000)) });
     return rows;
 }
 
@@ -483,6 +488,24 @@ Rows DxfRows()
             "0\n"
             "0\nLINE\n8\n0\n10\n1e9\n20\n0\n11\n1000000001\n21\n0\n0\nLINE\n8\n0\n10\n1e39\n20\n0\n11\n0\n21"
             "\n0\n") });
+    {
+        // A polyline exported as 100,000 separate LINEs, each starting
+        // where the last ended: in file order, and shuffled.
+        std::vector<QByteArray> lines;
+        for (int i = 0; i < 100'000; ++i)
+            lines.push_back("0\nLINE\n8\n0\n10\n" + QByteArray::number(i * 0.5) + "\n20\n"
+                + QByteArray::number((i % 2) * 0.5) + "\n11\n" + QByteArray::number((i + 1) * 0.5) + "\n21\n"
+                + QByteArray::number(((i + 1) % 2) * 0.5) + "\n");
+        QByteArray inOrder;
+        for (const QByteArray& line : lines)
+            inOrder += line;
+        rows.append({ "100,000 lines in one chain", Dxf(QByteArray(), inOrder) });
+        std::shuffle(lines.begin(), lines.end(), std::mt19937(236));
+        QByteArray shuffled;
+        for (const QByteArray& line : lines)
+            shuffled += line;
+        rows.append({ "100,000 lines in one chain, listed shuffled", Dxf(QByteArray(), shuffled) });
+    }
     return rows;
 }
 
@@ -653,6 +676,7 @@ Rows HpglRows()
         { "circles past a float and of a tiny step", "IN;SP1;PU0,0;CI1e39;CI100000000,0.0001;PD4000,0;" },
         { "coordinates no float holds",
             "IN;SP1;PU0,0;PD1e39,0," + QByteArray(60, '9') + ",0;PU0,0;PD4000,0;" },
+        { "one pen path of 10^7 points in 40 MB", "IN;SP1;PU0,0;PD" + Repeat("1,2,", 10'000'000) + "3,4;" },
     };
 }
 

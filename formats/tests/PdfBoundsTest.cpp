@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -207,7 +210,10 @@ TEST(PdfBounds, AFontWrittenInPlaceIsReadOnce)
 
 // Objects nested deeper than the document's reader follows are named, not
 // lost without a word: resources of 100,000 nested dictionaries, a MediaBox
-// of 200,000 nested arrays.
+// of 200,000 nested arrays. A value of the page tree nested so (a key of
+// the page, of a node of the tree, of the catalog) is passed over as it is
+// in the content, and the page comes in without it; before, the reader
+// read the whole dictionary holding it as null, and the page was lost.
 TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
 {
     ScopedLayerTable layers;
@@ -218,7 +224,36 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         QByteArray file;
         int paths;
     };
+    const QByteArray deep = QByteArray("[").repeated(100'000) + QByteArray("]").repeated(100'000);
+    const auto tree
+        = [&](const QByteArray& pageKey, const QByteArray& nodeKey, const QByteArray& catalogKey) {
+              PdfWriter w;
+              const int contents = w.Stream("", Line);
+              w.Add("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] /Contents " + PdfRef(contents)
+                  + pageKey + " >>");
+              w.Add("<< /Type /Pages /Kids [2 0 R] /Count 1" + nodeKey + " >>");
+              return w.Finish(w.Add("<< /Type /Catalog /Pages 3 0 R" + catalogKey + " >>"));
+          };
+    const auto inObjectStream = [&] {
+        PdfXrefStreamWriter w;
+        w.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        w.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        const QByteArray table = "3 0 ";
+        w.Stream(4, "", Line);
+        w.Stream(5, "/Type /ObjStm /N 1 /First " + QByteArray::number(table.size()),
+            table + "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /PieceInfo " + deep
+                + " >>");
+        w.InStream(3, 5);
+        return w.Finish(1, 6);
+    };
     const Case cases[] = {
+        { "a key of the page", tree(" /PieceInfo " + deep, "", ""), 1 },
+        { "a key of the page, the page in an object stream", inObjectStream(), 1 },
+        { "a key of a node of the page tree", tree("", " /Extra << /A " + deep + " >>", ""), 1 },
+        { "a key of the catalog", tree("", "", " /Names " + deep), 1 },
+        { "keys of the page, of its node and of the catalog at once",
+            tree(" /Rotate 0 /PieceInfo " + deep + " /Annots " + deep, " /Extra " + deep, " /Extra " + deep),
+            1 },
         { "resources, the page drawing only through them",
             PdfPageFile("/F0 Do\n",
                 "<< /XObject << /F0 " + QByteArray("<< /A ").repeated(100'000)
@@ -227,7 +262,7 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         { "a page box, the page drawing a line",
             PdfPageFile(Line, "<< >>",
                 QByteArray("[").repeated(200'000) + "0 0 200 200" + QByteArray("]").repeated(200'000)),
-            0 },
+            1 },
         { "resources in an object of their own, beside a line",
             PdfPageFile(Line, "1 0 R", "[0 0 200 200]",
                 [](PdfWriter& w) {
@@ -246,6 +281,46 @@ TEST(PdfBounds, ObjectsNestedPastTheReaderAreNamed)
         EXPECT_TRUE(r.messages[0].text.contains(QLatin1String("more than 500 levels deep")))
             << r.messages[0].text.toStdString();
     }
+}
+
+// A page tree whose nodes name many objects that read as null (written
+// so, or nested too deep) is walked in time that grows with them: each is
+// looked up once in the document's table, not the table copied for each.
+TEST(PdfBounds, ManyNullKidsOfThePageTreeCostWhatTheyHold)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const auto file = [](int n) {
+        PdfWriter w;
+        const int contents = w.Stream("", Line);
+        const int page = w.Add("<< /Type /Page /Parent " + QByteArray::number(n + 3)
+            + " 0 R /MediaBox [0 0 200 200] /Contents " + PdfRef(contents) + " >>");
+        QByteArray kids;
+        for (int k = 0; k < n; ++k)
+            kids += PdfRef(w.Add("null")) + ' ';
+        w.Add("<< /Type /Pages /Kids [" + kids + PdfRef(page) + "] /Count 1 >>");
+        return w.Finish(w.Add("<< /Type /Catalog /Pages " + QByteArray::number(n + 3) + " 0 R >>"));
+    };
+    const auto cpuMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double ms[2] = { 1e30, 1e30 };
+    const int sizes[2] = { 1000, 10'000 };
+    for (int s = 0; s < 2; ++s) {
+        const QByteArray text = file(sizes[s]);
+        // The least of three, as a busy machine stretches some.
+        for (int round = 0; round < 3; ++round) {
+            PDFTranslator pdf;
+            const double start = cpuMs();
+            const ImportResult r = ImportWith(pdf, text);
+            ms[s] = std::min(ms[s], cpuMs() - start);
+            ASSERT_EQ(r.Paths().size(), 1);
+        }
+    }
+    EXPECT_LT(ms[1], 30 * ms[0]) << ms[0] << " ms for " << sizes[0] << " kids, " << ms[1] << " ms for "
+                                 << sizes[1];
 }
 
 namespace {

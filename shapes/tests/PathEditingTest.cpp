@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,71 @@ TEST(PathEditing, NormalizeUnsharesTheLists)
     p->Normalize(nullptr);
     EXPECT_EQ(p->Verts.Table, nullptr);
     EXPECT_TRUE(verts.ByKey.isEmpty()); // its only user let go
+}
+
+// Normalising finds equal nodes in a table whose hash spreads the nodes of
+// a grid: a path over every point of a grid, back to its start, costs
+// about what a path of as many scattered nodes costs, whether the grid is
+// of whole millimetres or of plotter units. The exclusive-or of a node's
+// coordinates filed (1, 2) with (2, 1) and a grid's diagonals together: a
+// plotter path of a million grid points took five seconds to close, a
+// path of a quarter of a million whole-millimetre points four.
+TEST(PathEditing, NormalizingAGridPathCostsWhatScatteredNodesCost)
+{
+    const auto cpuMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const int side = 400;
+    // The least of three, as a busy machine stretches some.
+    const auto normalize = [&](const std::function<Point2(int row, int k)>& at) {
+        PathShape p;
+        for (int row = 0; row < side; ++row)
+            for (int k = 0; k < side; ++k)
+                p.AddVert(Vert(at(row, k)));
+        p.AddVert(Vert(at(0, 0)));
+        for (int i = 0; i + 1 < int(p.Verts.list.size()); ++i)
+            p.AddPrim(Prim::Line, i, i + 1);
+        double least = 1e30;
+        for (int round = 0; round < 3; ++round) {
+            PathShape copy;
+            copy.Verts.list = p.Verts.list;
+            copy.Prims.list = p.Prims.list;
+            const double start = cpuMs();
+            copy.Normalize(nullptr);
+            least = std::min(least, cpuMs() - start);
+            EXPECT_EQ(copy.Verts.list.size(), side * side) << "the last node is the first";
+            EXPECT_EQ(copy.Prims.list.last().p1, 0);
+        }
+        return least;
+    };
+    std::mt19937 random(236);
+    std::uniform_real_distribution<float> anywhere(-1000, 1000);
+    std::vector<Point2> scattered;
+    for (int i = 0; i < side * side; ++i)
+        scattered.push_back(Point2(anywhere(random), anywhere(random)));
+    const double baseline = normalize([&](int row, int k) { return scattered[size_t(row * side + k)]; });
+    struct Case
+    {
+        const char* name;
+        std::function<Point2(int, int)> at;
+    };
+    const Case cases[] = {
+        // Row by row, every other row backwards.
+        { "whole millimetres",
+            [](int row, int k) { return Point2(float(row % 2 ? side - 1 - k : k), float(row)); } },
+        { "plotter units",
+            [](int row, int k) {
+                const int i = row * side + k;
+                return Point2(float(i % 4000) * (25.4f / 1016), float(i / 4000 * 3) * (25.4f / 1016));
+            } },
+    };
+    for (const Case& c : cases) {
+        const double grid = normalize(c.at);
+        EXPECT_LT(grid, 4 * baseline)
+            << c.name << ": " << grid << " ms, " << baseline << " ms for scattered nodes";
+    }
 }
 
 TEST(PathEditing, SimplifyRemovesAShortPrimitive)

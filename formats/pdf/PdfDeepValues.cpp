@@ -1,0 +1,162 @@
+#include "formats/pdf/PdfDeepValues.h"
+
+#include "formats/registry/ImportBudget.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFTokenizer.hh>
+
+#include <charconv>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+const std::string Context = "reading an object again";
+
+int IntegerOf(const QPDFTokenizer::Token& token)
+{
+    if (token.getType() != QPDFTokenizer::tt_integer) return -1;
+    const std::string& text = token.getValue();
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+bool Opens(QPDFTokenizer::token_type_e type)
+{
+    return type == QPDFTokenizer::tt_array_open || type == QPDFTokenizer::tt_dict_open;
+}
+
+bool Closes(QPDFTokenizer::token_type_e type)
+{
+    return type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close;
+}
+
+// The text of the value the input stands at, its values nested deeper than
+// the limit written as null; false when it is not an array or dictionary,
+// is a stream's dictionary, has nothing nested too deep, or cannot be read.
+bool Rewrite(const std::shared_ptr<InputSource>& input, QPDFTokenizer& tokenizer, int limit,
+    ImportBudget* budget, std::string& text)
+{
+    int depth = 0;
+    // Inside a value passed over: how deep within it.
+    int passing = 0;
+    bool passed = false;
+    do {
+        if (budget && !budget->Spend(1)) return false;
+        const QPDFTokenizer::Token token = tokenizer.readToken(input, Context, true);
+        const QPDFTokenizer::token_type_e type = token.getType();
+        if (type == QPDFTokenizer::tt_bad || type == QPDFTokenizer::tt_eof) return false;
+        if (passing > 0) {
+            passing += Opens(type) ? 1 : Closes(type) ? -1 : 0;
+            continue;
+        }
+        if (depth == 0 && !Opens(type)) return false;
+        if (Opens(type) && depth + 1 >= limit) {
+            passing = 1;
+            passed = true;
+            text += "null ";
+            continue;
+        }
+        depth += Opens(type) ? 1 : Closes(type) ? -1 : 0;
+        text += token.getRawValue();
+        text += ' ';
+    } while (depth > 0);
+    if (!passed) return false;
+    // A stream's dictionary cannot stand for the stream.
+    const QPDFTokenizer::Token next = tokenizer.readToken(input, Context, true, 100);
+    return !(next.getType() == QPDFTokenizer::tt_word && next.getValue() == "stream");
+}
+
+// The same for the object standing at offset of the file, after its "n g
+// obj".
+bool RewriteInFile(const std::shared_ptr<InputSource>& input, qpdf_offset_t offset, QPDFObjGen id, int limit,
+    ImportBudget* budget, std::string& text)
+{
+    input->seek(offset, SEEK_SET);
+    QPDFTokenizer tokenizer;
+    if (IntegerOf(tokenizer.readToken(input, Context, true, 100)) != id.getObj()
+        || IntegerOf(tokenizer.readToken(input, Context, true, 100)) != id.getGen())
+        return false;
+    const QPDFTokenizer::Token word = tokenizer.readToken(input, Context, true, 100);
+    if (word.getType() != QPDFTokenizer::tt_word || word.getValue() != "obj") return false;
+    return Rewrite(input, tokenizer, limit, budget, text);
+}
+
+// The same for the object at place index of an object stream: its table
+// of object numbers and offsets, then the objects from /First on.
+bool RewriteInStream(
+    QPDF& pdf, const QPDFXRefEntry& entry, QPDFObjGen id, int limit, ImportBudget* budget, std::string& text)
+{
+    QPDFObjectHandle stream = pdf.getObjectByID(entry.getObjStreamNumber(), 0);
+    if (!stream.isStream()) return false;
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle count = dict.getKey("/N");
+    QPDFObjectHandle first = dict.getKey("/First");
+    const int index = entry.getObjStreamIndex();
+    if (!count.isInteger() || !first.isInteger() || index < 0 || index >= count.getIntValue()
+        || first.getIntValue() < 0)
+        return false;
+    // The toolkit undid the stream to read the object; it is undone again.
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    if (budget && !budget->Spend(1 + qint64(data->getSize()) / 1024)) return false;
+    const auto input = std::make_shared<BufferInputSource>(Context, data.get());
+    QPDFTokenizer tokenizer;
+    int number = -1, offset = -1;
+    for (int k = 0; k <= index; ++k) {
+        if (budget && !budget->Spend(1)) return false;
+        number = IntegerOf(tokenizer.readToken(input, Context, true, 100));
+        offset = IntegerOf(tokenizer.readToken(input, Context, true, 100));
+        if (number < 0 || offset < 0) return false;
+    }
+    if (number != id.getObj() || id.getGen() != 0) return false;
+    input->seek(qpdf_offset_t(first.getIntValue()) + offset, SEEK_SET);
+    return Rewrite(input, tokenizer, limit, budget, text);
+}
+
+} // namespace
+
+PdfDeepValues::PdfDeepValues(QPDF& pdf, const char* data, size_t size, ImportBudget* budget)
+    : pdf(pdf)
+    , data(data)
+    , size(size)
+    , budget(budget)
+{
+}
+
+QPDFObjectHandle PdfDeepValues::Readable(QPDFObjectHandle object)
+{
+    if (!object.isIndirect() || !object.isNull() || pdf.isEncrypted()) return object;
+    const QPDFObjGen id = object.getObjGen();
+    // Each object is read again once, whichever nodes name it.
+    if (!tried.insert(id).second) return object;
+    if (!haveTable) {
+        table = pdf.getXRefTable();
+        haveTable = true;
+    }
+    const auto entry = table.find(id);
+    if (entry == table.end()) return object;
+    std::string text;
+    try {
+        if (entry->second.getType() == 1) {
+            Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(data)), size);
+            const auto input = std::make_shared<BufferInputSource>(Context, &buffer);
+            if (!RewriteInFile(input, entry->second.getOffset(), id, ObjectNestingLimit, budget, text))
+                return object;
+        } else if (entry->second.getType() != 2
+            || !RewriteInStream(pdf, entry->second, id, ObjectNestingLimit, budget, text)) {
+            return object;
+        }
+        QPDFObjectHandle value = QPDFObjectHandle::parse(&pdf, text, Context);
+        if (value.isNull()) return object;
+        pdf.replaceObject(id, value);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return object;
+    }
+    return pdf.getObjectByObjGen(id);
+}
