@@ -31,20 +31,6 @@
 
 namespace {
 
-class Window : public UndoSelectionHost
-{
-public:
-    Window() { UndoSelectionHost::SetCurrent(this); }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    ShapeSelection selection { 0 };
-};
-
 // Every "X" of the heavy font draws 10,000 strokes, of the light one 10.
 const QString Heavy = QStringLiteral("leftout-heavy");
 const QString Light = QStringLiteral("leftout-light");
@@ -78,7 +64,7 @@ protected:
     }
 
     ScopedLayerTable layers;
-    Window window;
+    TestSelectionHost window;
 };
 
 TextShape* Text(const QString& font, const QString& str)

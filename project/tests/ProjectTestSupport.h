@@ -1,15 +1,35 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/ShapeSelection.h"
 #include "project/Project.h"
 #include "project/tests/XmlReaderComparison.h"
 #include "shapes/Layer.h"
+#include "undo/UndoShapeHost.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QList>
 
 #include <gtest/gtest.h>
+
+// Stands in for the window whose selection the undo steps set, for as long
+// as it lives.
+class TestSelectionHost : public UndoSelectionHost
+{
+public:
+    TestSelectionHost() { UndoSelectionHost::SetCurrent(this); }
+    ~TestSelectionHost() override
+    {
+        selection.shapes.clear();
+        UndoSelectionHost::SetCurrent(nullptr);
+    }
+    TestSelectionHost(const TestSelectionHost&) = delete;
+    TestSelectionHost& operator=(const TestSelectionHost&) = delete;
+    ShapeSelection& Selection() override { return selection; }
+    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
+    ShapeSelection selection { 0 };
+};
 
 // Publishes a table of 32 layers for as long as it lives, then puts the
 // application's own table back.

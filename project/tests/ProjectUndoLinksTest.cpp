@@ -5,6 +5,7 @@
 #include "core/ShapeSelection.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -32,20 +33,6 @@ bool sameList(const Shapes& a, const Shapes& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
-
-class Window : public UndoSelectionHost
-{
-public:
-    Window() { UndoSelectionHost::SetCurrent(this); }
-    ~Window() override
-    {
-        selection.shapes.clear();
-        UndoSelectionHost::SetCurrent(nullptr);
-    }
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
-    ShapeSelection selection { 0 };
-};
 
 class LinksTest : public RegistryFixture
 {
@@ -88,7 +75,7 @@ protected:
         return t;
     }
     Preferences prefs;
-    Window selection;
+    TestSelectionHost selection;
     Project project;
     UndoManager history;
 };
