@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 
@@ -56,6 +57,6 @@ private:
     static void RemoveFirst(QList<Shape*>& list, const Shape* shape);
 
     QMap<QRgb, int> colourMap;
-    QMap<const Shape*, int> shapeMap;
+    QHash<const Shape*, int> shapeMap;
     QList<ImportLayerEntry> entries;
 };
