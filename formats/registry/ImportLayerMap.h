@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QMap>
 
@@ -57,6 +56,6 @@ private:
     static void RemoveFirst(QList<Shape*>& list, const Shape* shape);
 
     QMap<QRgb, int> colourMap;
-    QHash<const Shape*, int> shapeMap;
+    QMap<const Shape*, int> shapeMap;
     QList<ImportLayerEntry> entries;
 };
