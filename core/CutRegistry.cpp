@@ -278,6 +278,31 @@ QList<Shape*> CutRegistry::ShapesOf(CutSetting* cut) const
     return found->values();
 }
 
+CutSetting* CutRegistry::FirstCutOf(const Shape* shape) const
+{
+    const auto found = shapeCuts.constFind(const_cast<Shape*>(shape));
+    const qsizetype own = found == shapeCuts.constEnd() ? 0 : found->size();
+    const auto first = [&] {
+        const QList<CutSetting*> all = CutsOf(shape);
+        return all.isEmpty() ? nullptr : all.first();
+    };
+    if (own > 1) return first();
+    CutSetting* only = own == 1 ? *found->cbegin() : nullptr;
+    if (shape) {
+        const ShapeServices& s = ShapeServices::Get();
+        const int layer = s.layerIndex ? s.layerIndex(shape) : -1;
+        if (layer >= 0) {
+            for (CutSetting* c : cuts) {
+                if (!c || c == only || CutSettingServices::AutoUseLayer(c) != layer) continue;
+                // Two or more: their order is the list's.
+                if (only) return first();
+                only = c;
+            }
+        }
+    }
+    return only;
+}
+
 QList<CutSetting*> CutRegistry::CutsOf(const Shape* shape, bool includeLayerCuts) const
 {
     QSet<CutSetting*> set = shapeCuts.value(const_cast<Shape*>(shape));

@@ -48,6 +48,9 @@ public:
 
     QList<Shape*> ShapesOf(CutSetting* cut) const;
     QList<CutSetting*> CutsOf(const Shape* shape, bool includeLayerCuts = true) const;
+    // The first of CutsOf(shape), found without a list where the shape has
+    // one operation or none: asked of every shape a change marks.
+    CutSetting* FirstCutOf(const Shape* shape) const;
 
     const QList<CutSetting*>& Cuts() const { return cuts; }
     bool IsRegistered(CutSetting* cut) const { return cutSet.contains(cut); }

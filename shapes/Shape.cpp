@@ -389,6 +389,5 @@ CutSetting* Shape::GetFirstOperation() const
 {
     const CutRegistry* registry = ShapeContext::Registry();
     if (!registry) return nullptr;
-    const QList<CutSetting*> cuts = registry->CutsOf(this);
-    return cuts.isEmpty() ? nullptr : cuts.first();
+    return registry->FirstCutOf(this);
 }

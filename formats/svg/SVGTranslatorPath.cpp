@@ -6,7 +6,6 @@
 #include "shapes/PathShape.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -29,6 +28,10 @@ public:
     void Run(QStringView data);
 
 private:
+    // Before a group is drawn: room for what it may add to a long sub-path.
+    void MakeRoom(const SvgPathReader& reader, qsizetype length);
+    // A sub-path done: a long one gives back the room it did not use.
+    void Fit();
     void MoveTo(const Point2& p);
     // Makes sure a drawing command has an open end to start from.
     void BeginDrawing();
@@ -63,18 +66,67 @@ private:
     bool stopped = false;
     // The current path's points the budget holds already.
     qsizetype counted = 0;
-    // The bounds of the sub-paths' points of long data, and the sub-path
-    // begun next.
-    std::vector<qint32> sizes;
-    size_t subPath = 0;
+    // Where the current sub-path's data begins.
+    qsizetype subPathBegin = 0;
+    // The points and primitives of the last sub-path of the data, which the
+    // next one reserves (sub-paths of one data are often alike), and what
+    // the current one reserved.
+    qsizetype lastVerts = 0;
+    qsizetype lastPrims = 0;
+    qsizetype reservedVerts = 0;
+    qsizetype reservedPrims = 0;
 };
 
-// Data this long is measured before it is read.
-constexpr qsizetype LongPathData = 1 << 16;
+// A sub-path of this many points grows by what its data's rest may make of
+// it, as the data has made points so far: a uniform sub-path of millions
+// of points takes its room in a few steps, the last of them what it needs.
+// A shorter one grows as its lists do.
+constexpr qsizetype LongSubPath = 4096;
+
+// The points and primitives one group of numbers may add at most: an arc
+// of four curves and the start a drawing after a close takes.
+constexpr qsizetype GroupRoom = 8;
 
 // The points a path may grow by before the budget hears of them: a sub-path
 // of millions of points is held as it grows.
 constexpr qsizetype PointsPerHold = 4096;
+
+template<typename T> void GrowFor(QList<T>& list, qsizetype read, qsizetype left)
+{
+    const qsizetype size = list.size();
+    if (size < LongSubPath || list.capacity() - size >= GroupRoom) return;
+    // The rest at the rate so far and a little over, but by an eighth at
+    // least (so that data that turns terse takes few steps) and four times
+    // at most (so that a long sub-path ending early costs no more than that).
+    const double rate = read > 0 ? double(size) / double(read) : 1.0;
+    const double rest = rate * double(left);
+    const qsizetype more = qsizetype(std::min(rest + rest / 64, double(4 * size))) + GroupRoom;
+    list.reserve(size + std::max(more, size / 8));
+}
+
+// A long list that grew past what it holds by more than an eighth, or one
+// that reserved that much more, is squeezed; a short one that grew keeps
+// what its growth gave it.
+template<typename T> void FitList(QList<T>& list, qsizetype reserved, qsizetype& last)
+{
+    const qsizetype size = list.size();
+    last = size;
+    const qsizetype slack = size / 8 + 16;
+    if ((size >= LongSubPath || reserved > size + slack) && list.capacity() - size > slack) list.squeeze();
+}
+
+void PathWalker::MakeRoom(const SvgPathReader& reader, qsizetype length)
+{
+    const qsizetype at = reader.Position();
+    GrowFor(path->Verts.list, at - subPathBegin, length - at);
+    GrowFor(path->Prims.list, at - subPathBegin, length - at);
+}
+
+void PathWalker::Fit()
+{
+    FitList(path->Verts.list, reservedVerts, lastVerts);
+    FitList(path->Prims.list, reservedPrims, lastPrims);
+}
 
 void PathWalker::Withdraw()
 {
@@ -101,6 +153,7 @@ void PathWalker::EndSubPath()
     }
     // The path was counted when it began; its points hold memory too.
     if (!HoldPoints(true)) stopped = true;
+    Fit();
     group->AddChild(path, false);
     path = nullptr;
 }
@@ -121,13 +174,12 @@ void PathWalker::MoveTo(const Point2& p)
         return;
     }
     path = new PathShape;
-    // Room for what the sub-path may make, as the long data was measured,
-    // or for a quadrilateral at once: the lists grow to that in their first
-    // steps anyway.
-    const qsizetype room = subPath < sizes.size() ? std::max<qsizetype>(sizes[subPath], 4) : 4;
-    ++subPath;
-    path->Verts.list.reserve(room);
-    path->Prims.list.reserve(room);
+    // Room for what the last sub-path held, or for a quadrilateral at once:
+    // the lists grow to that in their first steps anyway.
+    reservedVerts = std::clamp<qsizetype>(lastVerts, 4, LongSubPath);
+    reservedPrims = std::clamp<qsizetype>(lastPrims, 4, LongSubPath);
+    path->Verts.list.reserve(reservedVerts);
+    path->Prims.list.reserve(reservedPrims);
     counted = 0;
     if (!unfiled) layerMap.AddShape(colour, path);
     path->AddVert(Vert(m.Map(p)));
@@ -201,13 +253,13 @@ void PathWalker::Finish()
         return;
     }
     path->CloseGaps(0.001f, false);
+    Fit();
     group->AddChild(path, false);
     path = nullptr;
 }
 
 void PathWalker::Run(QStringView data)
 {
-    if (data.size() > LongPathData) sizes = SvgSubPathSizes(data);
     SvgPathReader reader(data);
     SvgPathGroup g;
     // The letter of the command being read, and of the one before it.
@@ -225,12 +277,16 @@ void PathWalker::Run(QStringView data)
         const bool relative = g.letter != command;
         const float* v = g.values;
         const Point2 base = relative ? current : Point2(0.0f, 0.0f);
+        const bool moveTo = command == QLatin1Char('M') && g.first;
+        if (path && !moveTo) MakeRoom(reader, data.size());
         switch (command.unicode()) {
         case 'M':
-            if (g.first)
+            if (moveTo) {
                 MoveTo(base + Point2(v[0], v[1]));
-            else if (path)
+                subPathBegin = reader.Position();
+            } else if (path) {
                 Line(base + Point2(v[0], v[1]));
+            }
             break;
         case 'L':
             if (!path) break;

@@ -289,37 +289,6 @@ bool SvgPathReader::Next(SvgPathGroup& group)
     return true;
 }
 
-std::vector<qint32> SvgSubPathSizes(QStringView data)
-{
-    std::vector<qint32> sizes;
-    SvgPathTokens tokens(data);
-    QChar command;
-    qint64 numbers = 0;
-    // A command's groups of numbers end: what they add to the sub-path.
-    const auto end = [&] {
-        const QChar upper = Upper(command);
-        const int k = command.isNull() ? -1 : ArgumentsOf(upper);
-        const qint64 groups = k > 0 ? numbers / k : 0;
-        // A moveto starts a sub-path; a close may begin the next drawing at
-        // its start; an arc takes up to four curves a group.
-        qint64 points = upper == QLatin1Char('A') ? 4 * groups : groups;
-        if (upper == QLatin1Char('M') && groups > 0) sizes.push_back(0);
-        if (k == 0) points = 1;
-        if (!sizes.empty()) sizes.back() = qint32(std::min<qint64>(sizes.back() + points, INT32_MAX));
-        numbers = 0;
-    };
-    for (QStringView t; tokens.Next(t);) {
-        if (t.at(0).isLetter()) {
-            end();
-            command = t.at(0);
-        } else {
-            ++numbers;
-        }
-    }
-    end();
-    return sizes;
-}
-
 void AppendSvgLine(const Point2& p, const Matrix2& m, PathShape& path)
 {
     const Point2 q = m.Map(p);

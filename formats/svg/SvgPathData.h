@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
-
 class PathShape;
 
 // The tokens of path data or a coordinate list, one at a time, read from
@@ -26,6 +24,8 @@ public:
     }
     // The next token (a view into the text); false at the end.
     bool Next(QStringView& token);
+    // How far into the text the tokens given so far reach.
+    qsizetype Position() const { return i; }
 
 private:
     QStringView text;
@@ -73,6 +73,8 @@ public:
     }
     // The next group; false at the end of the data or at its first fault.
     bool Next(SvgPathGroup& group);
+    // How far into the data the groups given so far reach.
+    qsizetype Position() const { return tokens.Position(); }
 
 private:
     bool Take(QStringView& token);
@@ -86,11 +88,6 @@ private:
     QChar command;
     int arguments = 0;
 };
-
-// Bounds of the points of each sub-path the reader makes of path data, in
-// order (a moveto starts one): what a long path reserves before it is built,
-// so that its lists do not grow past it by half again.
-std::vector<qint32> SvgSubPathSizes(QStringView data);
 
 // The path builders of the SVG import. Points are in the element's user
 // units and go through the element matrix as they are appended; the open end

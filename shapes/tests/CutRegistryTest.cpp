@@ -166,6 +166,57 @@ TEST_F(CutRegistryTest, CutsOfListsSwitchedOffOperationsFirst)
         EXPECT_TRUE(got[i]->doOutput);
 }
 
+TEST_F(CutRegistryTest, TheFirstOperationIsTheListsFirstInEveryMix)
+{
+    Layer three;
+    three.index = 3;
+    auto* own = new TestCut;
+    auto* ownOff = new TestCut;
+    ownOff->doOutput = false;
+    auto* layerCut = new TestCut;
+    layerCut->doAutoUseLayer = true;
+    layerCut->autoUseLayer = 3;
+    auto* layerOff = new TestCut;
+    layerOff->doAutoUseLayer = true;
+    layerOff->autoUseLayer = 3;
+    layerOff->doOutput = false;
+    auto* otherLayer = new TestCut;
+    otherLayer->doAutoUseLayer = true;
+    otherLayer->autoUseLayer = 4;
+    for (CutSetting* c : { own, ownOff, otherLayer, layerCut })
+        registry.AddCut(c);
+    struct Mix
+    {
+        const char* label;
+        QList<CutSetting*> assigned;
+        bool onLayer;
+        bool secondLayerCut;
+    };
+    const Mix mixes[] = {
+        { "nothing", {}, false, false },
+        { "one of its own", { own }, false, false },
+        { "the layer's only", {}, true, false },
+        { "its own that is the layer's too", { layerCut }, true, false },
+        { "its own and the layer's", { own }, true, false },
+        { "two of its own, one switched off", { own, ownOff }, false, false },
+        { "the layer's two, one switched off", {}, true, true },
+        { "its own and the layer's two", { own }, true, true },
+    };
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.label);
+        if (mix.secondLayerCut) registry.AddCut(layerOff);
+        std::unique_ptr<PathShape> s(MakeSquare(0, 0, 1));
+        if (mix.onLayer) s->SetLayer(&three);
+        if (!mix.assigned.isEmpty()) registry.AssignShape(s.get(), mix.assigned);
+        const QList<CutSetting*> all = registry.CutsOf(s.get());
+        EXPECT_EQ(registry.FirstCutOf(s.get()), all.isEmpty() ? nullptr : all.first());
+        EXPECT_EQ(s->GetFirstOperation(), all.isEmpty() ? nullptr : all.first());
+        registry.RemoveShape(s.get());
+        if (mix.secondLayerCut) registry.RemoveCut(layerOff);
+    }
+    delete layerOff;
+}
+
 TEST_F(CutRegistryTest, PlaceCutsAndClear)
 {
     auto* a = new TestCut;
