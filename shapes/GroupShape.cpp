@@ -9,16 +9,14 @@ namespace {
 // What the group asks of a member when the group changed, or the member came.
 inline void InvalidateAsMember(Shape* c)
 {
+    // A member's geometry goes with its whole outline (a model's stays
+    // with the model); it is marked and its dependents told once.
     c->Flags |= Shape::FullInvalidation;
+    if (c->GetType() != ShapeType::Model) c->Flags |= Shape::GeometryInvalidation;
     c->Flags2 |= Shape::Changed;
     c->MarkModified();
     c->InvalidateChildren();
     c->NotifyDependents();
-    if (c->GetType() != ShapeType::Model) {
-        c->Flags |= Shape::GeometryInvalidation;
-        c->MarkModified();
-        c->NotifyDependents();
-    }
 }
 
 } // namespace
@@ -227,18 +225,6 @@ void GroupShape::InvalidateChildren()
 void GroupShape::IncrementVariableText(int n)
 {
     ForEachChild([n](Shape* c) { c->IncrementVariableText(n); });
-}
-
-void GroupShape::SetTransform(const Matrix2& m)
-{
-    Shape::SetTransform(m);
-    InvalidateChildren();
-}
-
-void GroupShape::Translate(const Point2& d)
-{
-    Shape::Translate(d);
-    InvalidateChildren();
 }
 
 void GroupShape::ForEachLeafOf(CutSetting* cut, void (Shape::*call)())

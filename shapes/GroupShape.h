@@ -38,8 +38,6 @@ public:
     bool IsHidden() const override;
     bool IsOutput() const override;
     void InvalidateChildren() override;
-    void SetTransform(const Matrix2& m) override;
-    void Translate(const Point2& d) override;
     void MarkModified() override;
     void ClearModified() override;
     bool HasClosedOutline() override;
