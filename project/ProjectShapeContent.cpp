@@ -167,6 +167,20 @@ void readTextFont(const ShapeAttributes& a, TextShape& t)
         t.font = shx ? fonts.shxFont(name) : fonts.systemFont(name);
         return;
     }
+    const Preferences* prefs = theApp.preferences;
+    const QString fallback = prefs ? prefs->DefaultFontName : QString();
+    const auto useDefault = [&] {
+        if (!fallback.isEmpty() && fonts.hasFont(fallback))
+            t.font = fonts.font(fallback);
+        else if (fonts.count() > 0)
+            t.font = fonts.fontAt(0);
+    };
+    // A text that names no font (as files written by other programs may
+    // have it) takes the default font; there is no font to say is missing.
+    if (name.trimmed().isEmpty()) {
+        useDefault();
+        return;
+    }
     const QString warning
         = QCoreApplication::translate("Project_Loading", "Could not find font '%1' installed on this system.")
               .arg(name);
@@ -176,12 +190,7 @@ void readTextFont(const ShapeAttributes& a, TextShape& t)
         t.MissingFontName = stored;
         t.MissingFontFlags = flags;
     }
-    const Preferences* prefs = theApp.preferences;
-    const QString fallback = prefs ? prefs->DefaultFontName : QString();
-    if (!fallback.isEmpty() && fonts.hasFont(fallback))
-        t.font = fonts.font(fallback);
-    else if (fonts.count() > 0)
-        t.font = fonts.fontAt(0);
+    useDefault();
 }
 
 // The Braille table names a file that liblouis opens, so only a bare file

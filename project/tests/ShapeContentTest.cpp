@@ -442,6 +442,22 @@ TEST_F(ShapeContentTest, TextAttributesAndTheFontDescription)
     EXPECT_TRUE(font.endsWith(",0"));
 }
 
+TEST_F(ShapeContentTest, ATextThatNamesNoFontTakesTheDefaultWithoutAWord)
+{
+    Project p;
+    const QList<Shape*> read = ReadElements(p,
+        "<Doc><Shape Type=\"Text\" Str=\"ab\" H=\"5\"/>"
+        "<Shape Type=\"Text\" Font=\"\" Str=\"cd\" H=\"5\"/>"
+        "<Shape Type=\"Text\" Font=\"\" FontFlags=\"2\" Str=\"ef\" H=\"5\"/></Doc>");
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
+    for (Shape* s : read) {
+        auto* t = static_cast<TextShape*>(s);
+        EXPECT_FALSE(t->FontMissing);
+        EXPECT_EQ(t->font.name, RegisteredSansFamily()); // the preferences' default font
+    }
+}
+
 TEST_F(ShapeContentTest, AMissingFontWarnsOnceAndKeepsTheFileFontAndOutline)
 {
     Project p;
