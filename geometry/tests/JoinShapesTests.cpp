@@ -330,7 +330,8 @@ std::vector<Piece> Zigzag(int n, float x0 = 0, float step = 0.5f)
     std::vector<Piece> pieces;
     for (int i = 0; i < n; ++i)
         pieces.push_back({ { { x0 + float(i) * step, float(i % 2) * step },
-            { x0 + float(i + 1) * step, float((i + 1) % 2) * step } } });
+                               { x0 + float(i + 1) * step, float((i + 1) % 2) * step } },
+            {} });
     return pieces;
 }
 
@@ -620,8 +621,8 @@ TEST(JoinShapes, APassJoinsAsJoinMakesEachJoinInTurn)
     std::rotate(ring.begin(), ring.begin() + 20, ring.end());
     cases.push_back({ "a ring of curves that closes", ring, 0.01f });
     std::vector<Piece> star = Zigzag(40);
-    star.push_back({ { { 10, 0 }, { 10, 30 } } });
-    star.push_back({ { { 10, 0 }, { 10.001f, -30 } } });
+    star.push_back({ { { 10, 0 }, { 10, 30 } }, {} });
+    star.push_back({ { { 10, 0 }, { 10.001f, -30 } }, {} });
     star.push_back({ { { 5, 0.5f }, { 5, 9 } }, {}, {}, 1 });
     cases.push_back({ "three ends at one node, and a piece on another layer", star, 0.01f });
     std::vector<Piece> moved = Zigzag(50, 100);
@@ -696,7 +697,9 @@ TEST(JoinShapes, AChainJoinsInWorkThatGrowsWithItsLength)
         EXPECT_TRUE(job.Run());
         const QList<Shape*> out = NonNull(job.result);
         EXPECT_EQ(out.size(), 1);
-        if (!out.isEmpty()) EXPECT_EQ(out[0]->GetPath()->prims().size(), n);
+        if (!out.isEmpty()) {
+            EXPECT_EQ(out[0]->GetPath()->prims().size(), n);
+        }
         qDeleteAll(out);
         return spent;
     };
