@@ -158,7 +158,7 @@ void readTextFont(const ShapeAttributes& a, TextShape& t)
     const bool shx = (flags & KXFont::Shx) != 0;
     const QString stored = a.text("Font").toString();
     QString name = stored;
-    if (!shx) {
+    if (!shx && !stored.trimmed().isEmpty()) {
         QFont described;
         name = described.fromString(stored) ? described.family() : stored.section(QLatin1Char(','), 0, 0);
     }
