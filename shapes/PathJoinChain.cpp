@@ -194,19 +194,7 @@ PathJoinChain::Outcome PathJoinChain::Join(PathShape& other, float endTolerance,
     const Point2 pe = wp.Map(Node(last).pos);
     const Point2 qs = wq.Map(other.verts()[other.prims()[qStart].p0].pos);
     const Point2 qe = wq.Map(other.verts()[other.prims()[qEnd].p1].pos);
-    struct Pair
-    {
-        bool atEnd;
-        bool otherAtEnd;
-        float distance;
-    };
-    const Pair pairs[] = { { false, false, Distance(ps, qs) }, { false, true, Distance(ps, qe) },
-        { true, false, Distance(pe, qs) }, { true, true, Distance(pe, qe) } };
-    const Pair* best = nullptr;
-    for (const Pair& pair : pairs) {
-        if (!(pair.distance <= endTolerance)) continue;
-        if (!best || pair.distance < best->distance) best = &pair;
-    }
+    const std::optional<JoinEnds> best = NearestJoinEnds(ps, pe, qs, qe, endTolerance);
     if (!best) return Outcome::NotJoined;
 
     // The piece the other path adds, made as a join makes it.

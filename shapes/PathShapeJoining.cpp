@@ -120,19 +120,7 @@ PathShape* PathShape::Join(PathShape* other, float endTolerance, float closeTole
     const Point2 qs = wq.Map(other->Verts.list[other->Prims.list[qStart].p0].pos);
     const Point2 qe = wq.Map(other->Verts.list[other->Prims.list[qEnd].p1].pos);
 
-    struct Pair
-    {
-        bool atEnd;
-        bool otherAtEnd;
-        float distance;
-    };
-    const Pair pairs[] = { { false, false, Distance(ps, qs) }, { false, true, Distance(ps, qe) },
-        { true, false, Distance(pe, qs) }, { true, true, Distance(pe, qe) } };
-    const Pair* best = nullptr;
-    for (const Pair& pair : pairs) {
-        if (!(pair.distance <= endTolerance)) continue;
-        if (!best || pair.distance < best->distance) best = &pair;
-    }
+    const std::optional<JoinEnds> best = NearestJoinEnds(ps, pe, qs, qe, endTolerance);
     if (!best) return nullptr;
     return JoinAt(*other, best->atEnd, best->otherAtEnd, closeTolerance);
 }
@@ -165,6 +153,25 @@ PathShape* PathShape::JoinAt(PathShape& other, bool atEnd, bool otherAtEnd, floa
     result->Normalize(nullptr);
     EndJoin(*result, closeTolerance);
     return result;
+}
+
+std::optional<JoinEnds> NearestJoinEnds(
+    const Point2& ps, const Point2& pe, const Point2& qs, const Point2& qe, float endTolerance)
+{
+    struct Pair
+    {
+        JoinEnds ends;
+        float distance;
+    };
+    const Pair pairs[] = { { { false, false }, Distance(ps, qs) }, { { false, true }, Distance(ps, qe) },
+        { { true, false }, Distance(pe, qs) }, { { true, true }, Distance(pe, qe) } };
+    const Pair* best = nullptr;
+    for (const Pair& pair : pairs) {
+        if (!(pair.distance <= endTolerance)) continue;
+        if (!best || pair.distance < best->distance) best = &pair;
+    }
+    if (!best) return std::nullopt;
+    return best->ends;
 }
 
 PathShape* JoinPiece(const PathShape& path, bool reversed)

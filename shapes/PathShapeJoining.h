@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/Point2.h"
+
+#include <optional>
+
 class PathShape;
 
 // The steps PathShape::Join makes every join of, which PathJoinChain makes
@@ -13,3 +17,14 @@ PathShape* JoinPiece(const PathShape& path, bool reversed);
 // it on its first node when its ends lie within closeTolerance, keeps the
 // tabs that lie on its outline and takes its bounds.
 void EndJoin(PathShape& path, float closeTolerance);
+
+// Which ends a join meets at: of the path's start and end (ps, pe) and the
+// other's (qs, qe), the nearest pair within endTolerance; none when no pair
+// lies that close.
+struct JoinEnds
+{
+    bool atEnd;
+    bool otherAtEnd;
+};
+std::optional<JoinEnds> NearestJoinEnds(
+    const Point2& ps, const Point2& pe, const Point2& qs, const Point2& qe, float endTolerance);
