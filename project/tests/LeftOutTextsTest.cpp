@@ -83,16 +83,6 @@ PathShape* Placed(PathShape* p)
     return p;
 }
 
-// As the window links a text to its path or a bitmap to its boundary.
-void Link(Shape* user, Shape* used)
-{
-    user->SetLinkedShape(used);
-    user->SetFlag(Shape::UsesShape, true);
-    used->UsedBy = user;
-    used->SetFlag(Shape::IsUsedBy, true);
-    user->InvalidateAll();
-}
-
 BitmapShape* Bitmap()
 {
     QImage grey(20, 10, QImage::Format_Grayscale8);
@@ -175,7 +165,7 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
              TextShape* text = Text(Heavy, QStringLiteral("XXX"));
              p.AddShape(text, false);
              p.AddShape(path, false);
-             Link(text, path);
+             LinkShapePair(text, path);
          }),
             [](const QList<Shape*>& tops) {
                 ASSERT_EQ(tops.size(), 2);
@@ -186,7 +176,7 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
              TextShape* text = Text(Heavy, QStringLiteral("X"));
              p.AddShape(bitmap, false);
              p.AddShape(text, false);
-             Link(bitmap, text);
+             LinkShapePair(bitmap, text);
          }),
             [](const QList<Shape*>& tops) {
                 ASSERT_EQ(tops.size(), 1);
@@ -221,7 +211,7 @@ TEST_F(LeftOutTextsTest, ATextLeftOutAsItIsReadLeavesNothingThatNamesIt)
              group->AddChild(Text(Heavy, QStringLiteral("X")), false);
              p.AddShape(group, false);
              p.AddShape(path, false);
-             Link(kept, path);
+             LinkShapePair(kept, path);
          }),
             [](const QList<Shape*>& tops) {
                 ASSERT_EQ(tops.size(), 2);

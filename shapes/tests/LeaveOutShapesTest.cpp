@@ -88,16 +88,6 @@ ArrayShape* Array(const QList<Shape*>& sources)
     return a;
 }
 
-// As a project links a text to its path or a bitmap to its boundary.
-void Link(Shape* user, Shape* used)
-{
-    user->SetLinkedShape(used);
-    user->SetFlag(Shape::UsesShape, true);
-    used->UsedBy = user;
-    used->SetFlag(Shape::IsUsedBy, true);
-    user->InvalidateAll();
-}
-
 GroupShape* Group(const QList<Shape*>& members)
 {
     auto* g = new GroupShape;
@@ -143,7 +133,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 TextShape* text = Text(QStringLiteral("ALONG"));
                 page.AddChild(path, false);
                 page.AddChild(text, false);
-                Link(text, path);
+                LinkShapePair(text, path);
                 return text;
             },
             [](GroupShape& page) {
@@ -157,7 +147,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 TextShape* text = Text(QStringLiteral("ALONG"));
                 page.AddChild(text, false);
                 page.AddChild(path, false);
-                Link(text, path);
+                LinkShapePair(text, path);
                 text->GetPath();
                 return path;
             },
@@ -175,7 +165,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 TextShape* text = Text(QStringLiteral("AROUND"));
                 page.AddChild(text, false);
                 page.AddChild(used, false);
-                Link(text, used);
+                LinkShapePair(text, used);
                 text->GetPath();
                 return used;
             },
@@ -190,7 +180,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 BitmapShape* bitmap = Bitmap();
                 page.AddChild(crop, false);
                 page.AddChild(bitmap, false);
-                Link(bitmap, crop);
+                LinkShapePair(bitmap, crop);
                 bitmap->GetProcessedImage();
                 return bitmap;
             },
@@ -204,7 +194,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 BitmapShape* bitmap = Bitmap();
                 page.AddChild(bitmap, false);
                 page.AddChild(crop, false);
-                Link(bitmap, crop);
+                LinkShapePair(bitmap, crop);
                 bitmap->GetProcessedImage();
                 return crop;
             },
@@ -278,7 +268,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 TextShape* text = Text(QStringLiteral("ALONG"));
                 page.AddChild(path, false);
                 page.AddChild(Group({ MakeSquare(0, 0, 10), Group({ text }) }), false);
-                Link(text, path);
+                LinkShapePair(text, path);
                 return Nth(page, 1);
             },
             [](GroupShape& page) {
@@ -291,7 +281,7 @@ TEST_F(LeaveOutShapesTest, EveryShapeThatNamedALeftOutShapeGoesOnWithoutIt)
                 TextShape* text = Text(QStringLiteral("ALONG"));
                 page.AddChild(text, false);
                 page.AddChild(Group({ MakeSquare(0, 0, 10), path }), false);
-                Link(text, path);
+                LinkShapePair(text, path);
                 text->GetPath();
                 return Nth(page, 1);
             },
@@ -404,7 +394,7 @@ TEST_F(LeaveOutShapesTest, TheStepsAfterAReadingLeaveShapesOutTheSameWay)
                 root.AddChild(text, false);
                 root.AddChild(MakeSquare(0, 0, 10), false);
                 root.AddChild(far, false);
-                Link(text, far);
+                LinkShapePair(text, far);
                 DroppedGeometry dropped;
                 EXPECT_TRUE(DropUnboundedGeometry(&root, dropped));
                 EXPECT_EQ(dropped.Total(), 1);
@@ -418,7 +408,7 @@ TEST_F(LeaveOutShapesTest, TheStepsAfterAReadingLeaveShapesOutTheSameWay)
                 root.AddChild(crop, false);
                 root.AddChild(MakeSquare(0, 0, 10), false);
                 root.AddChild(far, false);
-                Link(far, crop);
+                LinkShapePair(far, crop);
                 DroppedGeometry dropped;
                 EXPECT_TRUE(DropUnboundedGeometry(&root, dropped));
                 EXPECT_EQ(dropped.Total(), 1);
@@ -431,7 +421,7 @@ TEST_F(LeaveOutShapesTest, TheStepsAfterAReadingLeaveShapesOutTheSameWay)
                 root.AddChild(bitmap, false);
                 root.AddChild(MakeSquare(0, 0, 10), false);
                 root.AddChild(text, false);
-                Link(bitmap, text);
+                LinkShapePair(bitmap, text);
                 ImportBudget nothing;
                 nothing.SetLimits(0, 0);
                 const ImportBudget::Counting counting(nothing);

@@ -13,6 +13,16 @@
 
 #include <initializer_list>
 
+// Links a text to its path or a bitmap to its boundary, as a project does.
+inline void LinkShapePair(Shape* user, Shape* used)
+{
+    user->SetLinkedShape(used);
+    user->SetFlag(Shape::UsesShape, true);
+    used->UsedBy = user;
+    used->SetFlag(Shape::IsUsedBy, true);
+    user->InvalidateAll();
+}
+
 // The operation classes live above the shape model. This stand-in takes
 // their place in the shape tests and installs the services they install.
 class CutSetting
