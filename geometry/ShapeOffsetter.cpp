@@ -110,14 +110,8 @@ bool ShapeOffsetter::Prepare()
         for (Shape* s : inputs)
             CollectWorldOutlines(s, tolerance, outlines);
         for (const WorldOutline& o : outlines) {
-            if (o.points.isEmpty()) continue;
-            auto* p = new PathShape;
-            for (const Point2& q : o.points)
-                p->AddVert(q);
-            const int n = int(o.points.size());
-            for (int i = 0; i + 1 < n; ++i)
-                p->AddPrim(Prim::Line, i, i + 1);
-            if (o.closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
+            PathShape* p = LinePath(o);
+            if (!p) continue;
             if (o.owner) p->SetLayer(o.owner->GetLayer());
             flatPaths.append(p);
         }

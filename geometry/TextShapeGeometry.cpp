@@ -98,20 +98,6 @@ std::vector<size_t> GroupsOf(const std::vector<Box>& boxes, bool alongX)
 // is welded with the weld's own containment tree.
 constexpr qsizetype MaxOrientedGroup = 64;
 
-// A flattened outline as a weld makes it a path of lines.
-PathShape* LinePath(const WorldOutline& o)
-{
-    if (o.points.isEmpty()) return nullptr;
-    auto* p = new PathShape;
-    for (const Point2& q : o.points)
-        p->AddVert(q);
-    const int n = int(o.points.size());
-    for (int i = 0; i + 1 < n; ++i)
-        p->AddPrim(Prim::Line, i, i + 1);
-    if (o.closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
-    return p;
-}
-
 // Turns the contours of a group as a weld's containment tree turns them:
 // each contour's parent is the smallest one around it, and a contour at an
 // even depth runs positive, one at an odd depth negative.

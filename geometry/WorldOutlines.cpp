@@ -51,3 +51,16 @@ void CollectWorldOutlines(Shape* shape, float tolerance, QList<WorldOutline>& ou
     }
     finish();
 }
+
+PathShape* LinePath(const WorldOutline& o)
+{
+    if (o.points.isEmpty()) return nullptr;
+    auto* p = new PathShape;
+    for (const Point2& q : o.points)
+        p->AddVert(q);
+    const int n = int(o.points.size());
+    for (int i = 0; i + 1 < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
+    if (o.closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
+    return p;
+}

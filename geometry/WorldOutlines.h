@@ -7,6 +7,7 @@
 
 #include <QList>
 
+class PathShape;
 class Shape;
 
 struct WorldOutline
@@ -17,3 +18,6 @@ struct WorldOutline
 };
 
 void CollectWorldOutlines(Shape* shape, float tolerance, QList<WorldOutline>& out);
+// An outline as a path of lines (closed when it is), for the caller to own;
+// none for an outline without points.
+PathShape* LinePath(const WorldOutline& o);
