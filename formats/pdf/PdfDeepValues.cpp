@@ -1,5 +1,6 @@
 #include "formats/pdf/PdfDeepValues.h"
 
+#include "formats/pdf/PdfObjectChains.h"
 #include "formats/registry/ImportBudget.h"
 
 #include <qpdf/Buffer.hh>
@@ -7,7 +8,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
-#include <charconv>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,15 +15,6 @@
 namespace {
 
 const std::string Context = "reading an object again";
-
-int IntegerOf(const QPDFTokenizer::Token& token)
-{
-    if (token.getType() != QPDFTokenizer::tt_integer) return -1;
-    const std::string& text = token.getValue();
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : -1;
-}
 
 bool Opens(QPDFTokenizer::token_type_e type)
 {
@@ -78,8 +69,8 @@ bool RewriteInFile(const std::shared_ptr<InputSource>& input, qpdf_offset_t offs
 {
     input->seek(offset, SEEK_SET);
     QPDFTokenizer tokenizer;
-    if (IntegerOf(tokenizer.readToken(input, Context, true, 100)) != id.getObj()
-        || IntegerOf(tokenizer.readToken(input, Context, true, 100)) != id.getGen())
+    if (PdfTokenInteger(tokenizer.readToken(input, Context, true, 100)) != id.getObj()
+        || PdfTokenInteger(tokenizer.readToken(input, Context, true, 100)) != id.getGen())
         return false;
     const QPDFTokenizer::Token word = tokenizer.readToken(input, Context, true, 100);
     if (word.getType() != QPDFTokenizer::tt_word || word.getValue() != "obj") return false;
@@ -108,8 +99,8 @@ bool RewriteInStream(
     int number = -1, offset = -1;
     for (int k = 0; k <= index; ++k) {
         if (budget && !budget->Spend(1)) return false;
-        number = IntegerOf(tokenizer.readToken(input, Context, true, 100));
-        offset = IntegerOf(tokenizer.readToken(input, Context, true, 100));
+        number = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
+        offset = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
         if (number < 0 || offset < 0) return false;
     }
     if (number != id.getObj() || id.getGen() != 0) return false;

@@ -56,16 +56,6 @@ bool IsWord(const QPDFTokenizer::Token& token, const char* word)
     return token.getType() == QPDFTokenizer::tt_word && token.getValue() == word;
 }
 
-// An integer token's value; -1 for another token or one past an int.
-int IntegerOf(const QPDFTokenizer::Token& token)
-{
-    if (token.getType() != QPDFTokenizer::tt_integer) return -1;
-    const std::string& text = token.getValue();
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : -1;
-}
-
 enum class Found : uint8_t
 {
     // Not the object the table says: the toolkit rebuilds its table from
@@ -84,8 +74,8 @@ Found ReadAt(QPDF& pdf, const std::shared_ptr<InputSource>& input, qpdf_offset_t
     try {
         input->seek(offset, SEEK_SET);
         QPDFTokenizer tokenizer;
-        const int number = IntegerOf(tokenizer.readToken(input, Context, true, 100));
-        const int generation = IntegerOf(tokenizer.readToken(input, Context, true, 100));
+        const int number = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
+        const int generation = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
         if (number != id.getObj() || generation != id.getGen()
             || !IsWord(tokenizer.readToken(input, Context, true, 100), "obj"))
             return Found::Elsewhere;
@@ -125,8 +115,8 @@ std::map<QPDFObjGen, qpdf_offset_t> ObjectsInText(
             try {
                 input->seek(qpdf_offset_t(first), SEEK_SET);
                 QPDFTokenizer tokenizer;
-                const int id = IntegerOf(tokenizer.readToken(input, Context, true, 100));
-                const int gen = IntegerOf(tokenizer.readToken(input, Context, true, 100));
+                const int id = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
+                const int gen = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
                 if (id > 0 && gen >= 0 && IsWord(tokenizer.readToken(input, Context, true, 100), "obj"))
                     found[QPDFObjGen(id, gen)] = qpdf_offset_t(first);
             } catch (const std::bad_alloc&) {
@@ -310,4 +300,13 @@ QString PdfObjectChains::Text() const
             nullptr, behind)
                      .arg(MaxDepth);
     return parts.join(QLatin1Char(' '));
+}
+
+int PdfTokenInteger(const QPDFTokenizer::Token& token)
+{
+    if (token.getType() != QPDFTokenizer::tt_integer) return -1;
+    const std::string& text = token.getValue();
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
 }

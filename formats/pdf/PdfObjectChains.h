@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include <cstddef>
 #include <vector>
@@ -50,3 +51,6 @@ private:
     qint64 inNestedStreams = 0;
     qint64 behindChains = 0;
 };
+
+// An integer token's value; -1 for another token or one past an int.
+int PdfTokenInteger(const QPDFTokenizer::Token& token);
