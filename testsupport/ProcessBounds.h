@@ -9,6 +9,7 @@
 // shadow). The CPU time is limited in both, so that a child running away
 // shows as the signal it gets.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -37,6 +38,18 @@ inline constexpr bool Sanitized = false;
 // The CPU time a reading may take: 2 s, eight times that in a sanitizer
 // build, which runs the code some four to eight times slower.
 inline constexpr double ReadingMs = 2000.0 * (Sanitized ? 8 : 1);
+
+// The sanitizer options a timed child runs with: the ones given, without
+// the fake stacks that catch a use of a frame after its return. Those give
+// every call that takes a local's address a frame on the heap, which costs
+// a reading a third of its time again, past what the factor above allows;
+// the untimed tests keep them.
+inline QString TimedChildSanitizerOptions(const QString& given)
+{
+    QString options = given;
+    if (!options.isEmpty()) options += QLatin1Char(':');
+    return options + QStringLiteral("detect_stack_use_after_return=0");
+}
 
 inline std::atomic<qint64> heapNow { 0 };
 inline std::atomic<qint64> heapPeak { 0 };

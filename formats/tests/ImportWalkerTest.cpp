@@ -1257,9 +1257,9 @@ Outcome Probe(const QByteArray& bytes, const QString& extension, const QByteArra
     if (Sanitized) {
         // A child running away is ended by the sanitizer before it takes
         // the machine; the heap bound itself is the probe's count.
-        QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!options.isEmpty()) options += QLatin1Char(':');
-        env.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral("hard_rss_limit_mb=4096"));
+        const QString options
+            = ProcessBounds::TimedChildSanitizerOptions(env.value(QStringLiteral("ASAN_OPTIONS")));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral(":hard_rss_limit_mb=4096"));
     }
     // Texts are laid out in the costliest font the machine has, wherever a
     // file names none it has.

@@ -98,6 +98,10 @@ TEST_F(PasteBounds, AMillionSquaresPastedEndWithinTheImportBounds)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(ChildVariable), QLatin1String(given));
+        if (ProcessBounds::Sanitized) {
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                ProcessBounds::TimedChildSanitizerOptions(env.value(QStringLiteral("ASAN_OPTIONS"))));
+        }
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--gtest_filter=PasteBounds.AMillionSquaresPastedEndWithinTheImportBounds") });

@@ -65,6 +65,7 @@ TextShape& TextShape::operator=(const TextShape& o)
     MaxWidthScaleDirty = o.MaxWidthScaleDirty;
     delete Generated;
     Generated = o.Generated ? static_cast<PathShape*>(o.Generated->Clone(nullptr)) : nullptr;
+    outlineBounds = o.outlineBounds;
     laidOutFrom = o.laidOutFrom;
     delete BackupPath;
     BackupPath = o.BackupPath ? static_cast<PathShape*>(o.BackupPath->Clone(nullptr)) : nullptr;
@@ -213,11 +214,18 @@ void TextShape::UpdateBounds(int)
         Bounds = HullBounds = Rect2::FromPoint(W.Map(Point2(0, 0)));
         return;
     }
+    const Matrix2& at = outlineBounds.at;
+    const bool known = outlineBounds.known && !(path->Flags & (BoundsDirty | HullBoundsDirty))
+        && at.m11 == W.m11 && at.m12 == W.m12 && at.m21 == W.m21 && at.m22 == W.m22 && at.dx == W.dx
+        && at.dy == W.dy;
     path->Transform = W;
-    path->Flags |= BoundsDirty | HullBoundsDirty;
-    path->RefreshBounds();
-    Bounds = path->Bounds;
-    HullBounds = path->HullBounds;
+    if (!known) {
+        path->Flags |= BoundsDirty | HullBoundsDirty;
+        path->RefreshBounds();
+        outlineBounds = { W, path->Bounds, path->HullBounds, true };
+    }
+    Bounds = outlineBounds.bounds;
+    HullBounds = outlineBounds.hull;
 }
 
 void TextShape::AddJobBounds(

@@ -178,6 +178,18 @@ public:
     PathShape* Generated = nullptr;
 
 private:
+    // The outline's bounds as the text last took them, and the transform
+    // they were taken under: an outline that neither changed nor moved is
+    // not measured again.
+    struct OutlineBounds
+    {
+        Matrix2 at;
+        Rect2 bounds;
+        Rect2 hull;
+        bool known = false;
+    };
+    OutlineBounds outlineBounds;
+
     struct LayoutInputs;
     // What the outline was made from (null: not known, made again).
     std::shared_ptr<const LayoutInputs> laidOutFrom;

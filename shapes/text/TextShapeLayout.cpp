@@ -46,6 +46,37 @@ Matrix2 Then(const Matrix2& a, const Matrix2& b)
     return Matrix2::Multiply(a, b);
 }
 
+// The signed area a path's outline encloses, as PathShape::SignedArea
+// measures it but with its curves taken exactly: along a cubic the integral
+// of x dy - y dx is a sum of its control points' cross products, so a text
+// of a million curves is measured without flattening one of them.
+double EnclosedArea(PathShape& path)
+{
+    const QList<Prim>& P = path.prims();
+    const QList<Vert>& V = path.verts();
+    if (P.size() < 2) return 0.0;
+    const auto cross = [](const Point2& a, const Point2& b) {
+        return double(a.x) * double(b.y) - double(b.x) * double(a.y);
+    };
+    double twice = 0.0;
+    for (const Prim& p : P) {
+        const Point2& a = V[p.p0].pos;
+        const Point2& b = V[p.p1].pos;
+        if (p.type == Prim::Line) {
+            twice += cross(a, b);
+        } else if (p.type == Prim::Bezier) {
+            const Point2& c0 = V[p.p0].c0;
+            const Point2& c1 = V[p.p1].c1;
+            twice += (6.0 * cross(a, c0) + 3.0 * cross(a, c1) + cross(a, b) + 3.0 * cross(c0, c1)
+                         + 3.0 * cross(c0, b) + 6.0 * cross(c1, b))
+                / 10.0;
+        }
+    }
+    if (!path.IsClosed()) twice += cross(V[P.last().p1].pos, V[P.first().p0].pos);
+    const Matrix2 M = path.GetWorldTransform();
+    return twice / 2.0 * (double(M.m11) * double(M.m22) - double(M.m12) * double(M.m21));
+}
+
 } // namespace
 
 QList<TextShape::ShownCharacter> TextShape::ShownCharacters(const QString& text, bool codeUnits)
@@ -508,6 +539,7 @@ void TextShape::Regenerate(const TextShape* like)
     if (FontMissing && BackupPath) {
         delete Generated;
         Generated = static_cast<PathShape*>(BackupPath->Clone(nullptr));
+        outlineBounds.known = false;
         laidOutFrom.reset();
         return;
     }
@@ -552,6 +584,7 @@ void TextShape::Regenerate(const TextShape* like)
     Generated->Transform = Transform;
     Generated->Flags |= BoundsDirty | HullBoundsDirty | ClosedDirty;
     Generated->RefreshBounds();
+    outlineBounds = { Transform, Generated->Bounds, Generated->HullBounds, true };
     Bounds = Generated->Bounds;
     const float width = Bounds.width;
     if (!PathLink && width > 0.0f) {
@@ -783,7 +816,7 @@ void TextShape::WeldOutline()
     if (!weld || !Weld || font.isShx() || font.hasStrokeContours() || TextEditInProgress
         || ImportBudget::LayoutStopped())
         return;
-    if (!(std::fabs(Generated->SignedArea(nullptr)) > 0.01f)) return;
+    if (!(std::fabs(EnclosedArea(*Generated)) > 0.01)) return;
     // What the weld makes: a point for each line, and the lines it follows
     // each curve with, more as the text is taller. A weld that does not fit
     // what the budget has left is not made: the text keeps the outlines of
