@@ -308,6 +308,69 @@ TEST_F(TextShapeTest, WeldResultIsCheckedAndMerged)
     services.weld = saved;
 }
 
+// A text's bounds are its outline's where it stands: taken again when its
+// group moves, when it moves, and when its outline changes, and never a
+// measure kept from before.
+TEST_F(TextShapeTest, BoundsFollowTheGroupTheTextAndItsOutline)
+{
+    GroupShape group;
+    TextShape* t = Text(QStringLiteral("Hello")).release();
+    group.AddChild(t, false);
+    const auto expected = [&] {
+        std::unique_ptr<Shape> copy(t->GetPath()->Clone(nullptr));
+        copy->Transform = t->GetWorldTransform();
+        copy->Flags |= Shape::BoundsDirty | Shape::HullBoundsDirty;
+        return copy->GetBounds();
+    };
+    const auto expectBounds = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const Rect2 want = expected();
+        const Rect2 got = t->GetBounds();
+        EXPECT_FLOAT_EQ(got.x, want.x);
+        EXPECT_FLOAT_EQ(got.y, want.y);
+        EXPECT_FLOAT_EQ(got.width, want.width);
+        EXPECT_FLOAT_EQ(got.height, want.height);
+    };
+    expectBounds("laid out");
+    const float before = t->GetBounds().x;
+    group.Translate(Point2(30, 40));
+    expectBounds("the group moved");
+    EXPECT_FLOAT_EQ(t->GetBounds().x, before + 30);
+    EXPECT_FLOAT_EQ(group.GetBounds().x, before + 30);
+    group.SetTransform(Matrix2(2, 0, 0, 2, 5, 5));
+    expectBounds("the group scaled");
+    t->Translate(Point2(-7, 3));
+    expectBounds("the text moved");
+    const float narrow = t->GetBounds().width;
+    // As the text commands change it.
+    t->SetText(QStringLiteral("Hello, world"));
+    t->InvalidateAll();
+    expectBounds("the text changed");
+    EXPECT_GT(t->GetBounds().width, narrow);
+    group.SetTransform(Matrix2(2, 0, 0, 2, 5, 5));
+    expectBounds("the group set where it was");
+}
+
+// The weld is asked for what encloses something, a text of spaces never.
+TEST_F(TextShapeTest, OnlyAnOutlineThatEnclosesSomethingIsWelded)
+{
+    TextShapeServices& services = TextShapeServices::Get();
+    const auto saved = services.weld;
+    static int asked;
+    services.weld = [](PathShape&) -> Shape* {
+        ++asked;
+        return nullptr;
+    };
+    for (const auto& [text, welds] :
+        { std::pair { "HH", 1 }, std::pair { "   ", 0 }, std::pair { "o", 1 } }) {
+        SCOPED_TRACE(text);
+        asked = 0;
+        Text(QString::fromLatin1(text))->GetPath();
+        EXPECT_EQ(asked, welds);
+    }
+    services.weld = saved;
+}
+
 // Copying and walking shape trees with texts in them.
 TEST(TextShapeCopy, TextOnAListedPathIsCopiedWithoutASecondPath)
 {
