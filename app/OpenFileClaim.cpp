@@ -2,6 +2,7 @@
 
 #include "app/DebugLog.h"
 #include "app/LockFiles.h"
+#include "app/NormalizePath.h"
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
@@ -11,20 +12,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// Where a file that is not there yet would be: its folder's real path.
-QString CanonicalPath(const QString& file)
-{
-    const QFileInfo info(file);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
-}
-
-} // namespace
-
 namespace OpenFileClaim {
 
 QString LockPath(const QString& file)
@@ -32,7 +19,7 @@ QString LockPath(const QString& file)
     const QString runtime = RuntimeFolder();
     if (runtime.isEmpty() || file.isEmpty()) return {};
     const QByteArray key
-        = QCryptographicHash::hash(CanonicalPath(file).toUtf8(), QCryptographicHash::Sha256).toHex();
+        = QCryptographicHash::hash(NormalizePath(file).toUtf8(), QCryptographicHash::Sha256).toHex();
     return runtime + QStringLiteral("/QuenmarkOpen/") + QString::fromLatin1(key.left(40))
         + QStringLiteral(".lock");
 }
@@ -40,7 +27,7 @@ QString LockPath(const QString& file)
 bool SameFile(const QString& first, const QString& second)
 {
     if (first.isEmpty() || second.isEmpty()) return false;
-    return CanonicalPath(first) == CanonicalPath(second);
+    return NormalizePath(first) == NormalizePath(second);
 }
 
 std::unique_ptr<LockFiles::Lock> Take(const QString& file, bool* heldElsewhere)

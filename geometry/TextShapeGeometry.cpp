@@ -2,6 +2,7 @@
 
 #include "geometry/PathTree.h"
 #include "geometry/PathWalker.h"
+#include "geometry/SetRoot.h"
 #include "geometry/ShapeOffsetter.h"
 #include "geometry/WorldOutlines.h"
 #include "shapes/GroupShape.h"
@@ -53,15 +54,6 @@ struct Box
     bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
 };
 
-size_t Root(std::vector<size_t>& parent, size_t i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
 // The contours whose boxes meet, directly or through others: a sweep along
 // the longer side of the whole, so that a line of glyphs or a column of
 // lines keeps few boxes open at a time.
@@ -83,14 +75,14 @@ std::vector<size_t> GroupsOf(const std::vector<Box>& boxes, bool alongX)
         for (const size_t a : open) {
             if (high(a) < low(i)) continue;
             open[kept++] = a;
-            if (boxes[a].Meets(boxes[i])) parent[Root(parent, a)] = Root(parent, i);
+            if (boxes[a].Meets(boxes[i])) parent[FindSetRoot(parent, a)] = FindSetRoot(parent, i);
         }
         open.resize(kept);
         open.push_back(i);
     }
     std::vector<size_t> group(n);
     for (size_t i = 0; i < n; ++i)
-        group[i] = Root(parent, i);
+        group[i] = FindSetRoot(parent, i);
     return group;
 }
 
@@ -127,13 +119,13 @@ void OrientByNesting(const QList<PathShape*>& group)
             }
         }
     }
-    const std::function<int(qsizetype)> depthOf = [&](qsizetype i) {
-        if (depth[size_t(i)] < 0)
-            depth[size_t(i)] = parent[size_t(i)] < 0 ? 0 : depthOf(parent[size_t(i)]) + 1;
-        return depth[size_t(i)];
-    };
+    // A parent is larger than its child, and so comes later in the order.
+    for (qsizetype k = n - 1; k >= 0; --k) {
+        const size_t i = size_t(order[size_t(k)]);
+        depth[i] = parent[i] < 0 ? 0 : depth[size_t(parent[i])] + 1;
+    }
     for (qsizetype i = 0; i < n; ++i) {
-        const bool odd = depthOf(i) & 1;
+        const bool odd = depth[size_t(i)] & 1;
         if ((odd && area[size_t(i)] >= 0.0f) || (!odd && area[size_t(i)] < 0.0f))
             group[i]->ReverseDirection();
     }

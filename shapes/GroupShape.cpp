@@ -11,12 +11,8 @@ inline void InvalidateAsMember(Shape* c)
 {
     // A member's geometry goes with its whole outline (a model's stays
     // with the model); it is marked and its dependents told once.
-    c->Flags |= Shape::FullInvalidation;
     if (c->GetType() != ShapeType::Model) c->Flags |= Shape::GeometryInvalidation;
-    c->Flags2 |= Shape::Changed;
-    c->MarkModified();
-    c->InvalidateChildren();
-    c->NotifyDependents();
+    c->InvalidateAll();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/Rect2.h"
 #include "shapes/Vert.h"
-#include "shapes/VertKey.h"
 
 #include <QtGlobal>
 

@@ -8,7 +8,6 @@
 #include "shapes/PathShape.h"
 
 #include "shapes/ShapeContext.h"
-#include "shapes/VertKey.h"
 
 #include <QDebug>
 #include <QHash>
@@ -58,7 +57,7 @@ void PathShape::Normalize(QList<int>* perPrim)
     const bool withPerPrim = perPrim && perPrim->size() == n;
     const int start = n > 0 ? WalkStart(P) : 0;
 
-    QHash<VertKey, int> index;
+    QHash<Vert, int> index;
     index.reserve(V.size());
     QList<Vert> newVerts;
     newVerts.reserve(V.size());
@@ -70,14 +69,14 @@ void PathShape::Normalize(QList<int>* perPrim)
 
     auto mapVertex = [&](int old) {
         const Vert& v = V[old];
-        auto found = index.constFind(VertKey { v });
+        auto found = index.constFind(v);
         int idx;
         if (found != index.constEnd()) {
             idx = *found;
         } else {
             idx = int(newVerts.size());
             newVerts.append(v);
-            index.insert(VertKey { v }, idx);
+            index.insert(v, idx);
         }
         if (!startMapped && old == StartV) {
             newStart = idx;

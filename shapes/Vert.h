@@ -48,15 +48,26 @@ inline uint32_t FloatBits(float f)
     return u;
 }
 
-// Exclusive-or of the bit patterns of the six floats, the marker and the seed.
-// A sign of zero changes only the top bit of the result, so values equal
-// under operator== (0 and -0) still land in the same bucket of a table.
+// A hash of a node's value for tables that find equal nodes, however
+// regular the coordinates: every float's bits are mixed in turn, with the
+// marker and the seed, so that the nodes of a grid, whose coordinates repeat
+// in every order, spread over the table (an exclusive-or of them files
+// (1, 2) with (2, 1) and a whole grid's diagonals together). Nodes equal
+// under operator== (0 and -0) hash alike.
 inline size_t VertHash(const Vert& v, size_t seed = 0)
 {
-    return size_t(FloatBits(v.pos.x) ^ FloatBits(v.pos.y) ^ FloatBits(v.c0.x) ^ FloatBits(v.c0.y)
-               ^ FloatBits(v.c1.x) ^ FloatBits(v.c1.y) ^ uint32_t(v.flags))
-        ^ seed;
+    uint64_t h = v.flags;
+    // Adding zero makes -0 into 0.
+    for (const float f : { v.pos.x, v.pos.y, v.c0.x, v.c0.y, v.c1.x, v.c1.y })
+        h = (h ^ FloatBits(f + 0.0f)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 31)) ^ seed;
 }
+
+// The same for the tables of the standard library.
+struct VertKeyHash
+{
+    size_t operator()(const Vert& v) const { return VertHash(v); }
+};
 
 inline size_t qHash(const Vert& v, size_t seed = 0) noexcept
 {

@@ -8,6 +8,7 @@
 #include "formats/registry/ImportRun.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -105,10 +106,7 @@ QByteArray Drawing(int entities)
 
 void BM_DxfImport(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = Drawing(int(state.range(0)));
     for (auto _ : state) {
         DXFTranslator t;
@@ -163,10 +161,7 @@ QByteArray Chain(int depth)
 
 void BM_DxfBlockChain(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = Chain(int(state.range(0)));
     for (auto _ : state) {
         DXFTranslator t;
@@ -200,10 +195,7 @@ QByteArray LineChain(int lines)
 
 void BM_DxfLineChain(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = LineChain(int(state.range(0)));
     qint64 primitives = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "formats/registry/ImportRun.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
@@ -35,10 +36,7 @@ QByteArray Labels(int labels)
 
 void BM_DxfLabels(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     // The window's registry: the labels look their font up as they do there.
     if (FontRegistry::Instance().count() == 0) FontRegistry::Instance().addSystemFamilies();
     const QByteArray text = Labels(int(state.range(0)));

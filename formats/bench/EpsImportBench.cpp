@@ -6,6 +6,7 @@
 #include "formats/postscript/EPSTranslator.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "shapes/Layer.h"
 #include "shapes/Shape.h"
 
@@ -59,10 +60,7 @@ QByteArray TracerOutlines(int points)
 
 void Run(benchmark::State& state, const QByteArray& text)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     for (auto _ : state) {
         EPSTranslator t;
         std::unique_ptr<Shape> shape(t.Import(text.constData(), size_t(text.size())));

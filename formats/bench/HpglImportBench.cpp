@@ -6,6 +6,7 @@
 #include "formats/plot/HPGLTranslator.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "shapes/Layer.h"
 #include "shapes/Prim.h"
 #include "shapes/Shape.h"
@@ -37,10 +38,7 @@ QByteArray Plot(int strokes)
 
 void BM_HpglImport(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = Plot(int(state.range(0)));
     for (auto _ : state) {
         HPGLTranslator t;
@@ -69,10 +67,7 @@ qint64 HeapInUse()
 
 void BM_HpglPenPath(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = PenPath(int(state.range(0)));
     qint64 most = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include "formats/registry/ImportRun.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/Layer.h"
 #include "shapes/Shape.h"
@@ -51,10 +52,7 @@ QByteArray Document(int paths)
 
 void BM_PdfImport(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray bytes = Document(int(state.range(0)));
     for (auto _ : state) {
         PDFTranslator t;
@@ -71,10 +69,7 @@ void BM_PdfImport(benchmark::State& state)
 // out, the bounds taken).
 void BM_PdfFileImport(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray bytes = Document(int(state.range(0)));
     for (auto _ : state) {
         PDFTranslator t;

@@ -6,6 +6,7 @@
 #include "formats/svg/SVGTranslator.h"
 
 #include "core/AppContext.h"
+#include "formats/bench/BenchLayers.h"
 #include "formats/registry/ImportRun.h"
 #include "shapes/FiniteGeometry.h"
 #include "shapes/Layer.h"
@@ -46,10 +47,7 @@ QByteArray Document(int paths)
 
 void BM_SvgImport(benchmark::State& state)
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
     const QByteArray text = Document(int(state.range(0)));
     for (auto _ : state) {
         SVGTranslator t;
@@ -73,10 +71,7 @@ QByteArray Names(int n)
 
 void UseLayers()
 {
-    static Layer layers[32];
-    if (theApp.layers.isEmpty())
-        for (Layer& l : layers)
-            theApp.layers.append(&l);
+    EnsureBenchLayers();
 }
 
 double CpuMs()

@@ -77,37 +77,6 @@ bool RewriteInFile(const std::shared_ptr<InputSource>& input, qpdf_offset_t offs
     return Rewrite(input, tokenizer, limit, budget, text);
 }
 
-// The same for the object at place index of an object stream: its table
-// of object numbers and offsets, then the objects from /First on.
-bool RewriteInStream(
-    QPDF& pdf, const QPDFXRefEntry& entry, QPDFObjGen id, int limit, ImportBudget* budget, std::string& text)
-{
-    QPDFObjectHandle stream = pdf.getObjectByID(entry.getObjStreamNumber(), 0);
-    if (!stream.isStream()) return false;
-    QPDFObjectHandle dict = stream.getDict();
-    QPDFObjectHandle count = dict.getKey("/N");
-    QPDFObjectHandle first = dict.getKey("/First");
-    const int index = entry.getObjStreamIndex();
-    if (!count.isInteger() || !first.isInteger() || index < 0 || index >= count.getIntValue()
-        || first.getIntValue() < 0)
-        return false;
-    // The toolkit undid the stream to read the object; it is undone again.
-    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
-    if (budget && !budget->Spend(1 + qint64(data->getSize()) / 1024)) return false;
-    const auto input = std::make_shared<BufferInputSource>(Context, data.get());
-    QPDFTokenizer tokenizer;
-    int number = -1, offset = -1;
-    for (int k = 0; k <= index; ++k) {
-        if (budget && !budget->Spend(1)) return false;
-        number = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
-        offset = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
-        if (number < 0 || offset < 0) return false;
-    }
-    if (number != id.getObj() || id.getGen() != 0) return false;
-    input->seek(qpdf_offset_t(first.getIntValue()) + offset, SEEK_SET);
-    return Rewrite(input, tokenizer, limit, budget, text);
-}
-
 } // namespace
 
 PdfDeepValues::PdfDeepValues(QPDF& pdf, const char* data, size_t size, ImportBudget* budget)
@@ -116,6 +85,53 @@ PdfDeepValues::PdfDeepValues(QPDF& pdf, const char* data, size_t size, ImportBud
     , size(size)
     , budget(budget)
 {
+}
+
+const PdfDeepValues::ObjectStream* PdfDeepValues::Stream(int number)
+{
+    // Each stream is undone and its table read once, however many of its
+    // objects are read again.
+    auto found = streams.find(number);
+    if (found != streams.end()) return found->second.get();
+    std::unique_ptr<ObjectStream>& kept = streams[number];
+    QPDFObjectHandle stream = pdf.getObjectByID(number, 0);
+    if (!stream.isStream()) return nullptr;
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle count = dict.getKey("/N");
+    QPDFObjectHandle first = dict.getKey("/First");
+    if (!count.isInteger() || !first.isInteger() || first.getIntValue() < 0) return nullptr;
+    // The toolkit undid the stream to read its objects; it is undone again.
+    auto read = std::make_unique<ObjectStream>();
+    read->data = stream.getStreamData(qpdf_dl_generalized);
+    if (budget && !budget->Spend(1 + qint64(read->data->getSize()) / 1024)) return nullptr;
+    read->first = qpdf_offset_t(first.getIntValue());
+    const auto input = std::make_shared<BufferInputSource>(Context, read->data.get());
+    QPDFTokenizer tokenizer;
+    const long long n = count.getIntValue();
+    for (long long k = 0; k < n; ++k) {
+        if (budget && !budget->Spend(1)) break;
+        const int objectNumber = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
+        const int offset = PdfTokenInteger(tokenizer.readToken(input, Context, true, 100));
+        if (objectNumber < 0 || offset < 0) break;
+        read->objects.emplace_back(objectNumber, offset);
+    }
+    kept = std::move(read);
+    return kept.get();
+}
+
+// The same for the object at place index of an object stream: its table
+// of object numbers and offsets, then the objects from /First on.
+bool PdfDeepValues::RewriteInStream(const QPDFXRefEntry& entry, QPDFObjGen id, std::string& text)
+{
+    const ObjectStream* stream = Stream(entry.getObjStreamNumber());
+    const int index = entry.getObjStreamIndex();
+    if (!stream || index < 0 || size_t(index) >= stream->objects.size()) return false;
+    const auto [number, offset] = stream->objects[size_t(index)];
+    if (number != id.getObj() || id.getGen() != 0) return false;
+    const auto input = std::make_shared<BufferInputSource>(Context, stream->data.get());
+    input->seek(stream->first + offset, SEEK_SET);
+    QPDFTokenizer tokenizer;
+    return Rewrite(input, tokenizer, ObjectNestingLimit, budget, text);
 }
 
 QPDFObjectHandle PdfDeepValues::Readable(QPDFObjectHandle object)
@@ -137,8 +153,7 @@ QPDFObjectHandle PdfDeepValues::Readable(QPDFObjectHandle object)
             const auto input = std::make_shared<BufferInputSource>(Context, &buffer);
             if (!RewriteInFile(input, entry->second.getOffset(), id, ObjectNestingLimit, budget, text))
                 return object;
-        } else if (entry->second.getType() != 2
-            || !RewriteInStream(pdf, entry->second, id, ObjectNestingLimit, budget, text)) {
+        } else if (entry->second.getType() != 2 || !RewriteInStream(entry->second, id, text)) {
             return object;
         }
         QPDFObjectHandle value = QPDFObjectHandle::parse(&pdf, text, Context);

@@ -6,8 +6,13 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+class Buffer;
 class ImportBudget;
 class QPDF;
 
@@ -36,6 +41,18 @@ public:
     QPDFObjectHandle Readable(QPDFObjectHandle object);
 
 private:
+    // An object stream as it is read again: undone once, with its table of
+    // object numbers and offsets (past /First) read as far as it reads.
+    struct ObjectStream
+    {
+        std::shared_ptr<Buffer> data;
+        qpdf_offset_t first = 0;
+        std::vector<std::pair<int, int>> objects;
+    };
+    // The stream's read table, or null when it cannot be read again.
+    const ObjectStream* Stream(int number);
+    bool RewriteInStream(const QPDFXRefEntry& entry, QPDFObjGen id, std::string& text);
+
     QPDF& pdf;
     const char* data;
     size_t size;
@@ -43,4 +60,5 @@ private:
     std::map<QPDFObjGen, QPDFXRefEntry> table;
     bool haveTable = false;
     std::set<QPDFObjGen> tried;
+    std::map<int, std::unique_ptr<ObjectStream>> streams;
 };

@@ -10,7 +10,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QPointF>
@@ -175,11 +175,6 @@ bool ClipSegment(Point2& a, Point2& b, const Rect2& box)
     if (t0 > 0.0) a = Point2(float(x0 + t0 * dx), float(y0 + t0 * dy));
     if (t1 < 1.0) b = Point2(float(x0 + t1 * dx), float(y0 + t1 * dy));
     return true;
-}
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool SameVert(const Vert& a, const Vert& b)
@@ -607,14 +602,8 @@ Shape* HPGLTranslator::Import(const char* data, size_t size)
                 ++stop;
             budget.SetPosition(at - data, qint64(size));
             if (!budget.Spend(1)) break;
-            // Trimmed of ASCII white space, as QByteArray trims.
-            const char* from = at;
-            const char* to = stop;
-            while (from < to && IsSpace(*from))
-                ++from;
-            while (to > from && IsSpace(to[-1]))
-                --to;
-            if (from < to) reader.Command(std::string_view(from, size_t(to - from)));
+            const QByteArrayView command = QByteArrayView(at, stop - at).trimmed();
+            if (!command.isEmpty()) reader.Command(std::string_view(command.data(), size_t(command.size())));
             at = stop + 1;
         }
         // A stop the user asked for keeps nothing.

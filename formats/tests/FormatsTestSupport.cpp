@@ -4,7 +4,6 @@
 #include "net/bundles/ZipWriter.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -154,13 +153,6 @@ SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator)
 {
     SVGTranslator own;
     return ImportWith(translator ? *translator : own, text);
-}
-
-QString HeavyTestFamily()
-{
-    for (const QString& family : QFontDatabase::families())
-        if (family.startsWith(QLatin1String("C059"))) return family;
-    return QStringLiteral("DejaVu Serif");
 }
 
 QByteArray SvgDocument(const QString& content, const QString& rootAttributes)

@@ -8,6 +8,7 @@
 #include "shapes/Layer.h"
 #include "shapes/LayerPalette.h"
 #include "shapes/PathShape.h"
+#include "testsupport/HeavyTestFamily.h"
 
 #include <QByteArray>
 #include <QList>
@@ -130,11 +131,6 @@ SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator = nullptr)
 // A document of the given width and height (user units at the root's
 // scale, no viewBox) around the content.
 QByteArray SvgDocument(const QString& content, const QString& rootAttributes = QString());
-
-// The heaviest font a desktop commonly has, by the name the font registry
-// gives it: C059 of fonts-urw-base35, whose outlines the font library reads
-// slowest, when it is installed; DejaVu Serif otherwise.
-QString HeavyTestFamily();
 
 // Exact bounds of shapes in world coordinates: curves by their extrema.
 Rect2 ExactBounds(Shape* shape);

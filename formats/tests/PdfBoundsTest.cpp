@@ -4,6 +4,7 @@
 #include "formats/pdf/PDFTranslator.h"
 #include "formats/pdf/PdfFont.h"
 #include "formats/registry/ImportBudget.h"
+#include "testsupport/ProcessBounds.h"
 
 #include <QFile>
 
@@ -14,8 +15,6 @@
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <time.h>
 
 namespace {
 
@@ -301,11 +300,6 @@ TEST(PdfBounds, ManyNullKidsOfThePageTreeCostWhatTheyHold)
         w.Add("<< /Type /Pages /Kids [" + kids + PdfRef(page) + "] /Count 1 >>");
         return w.Finish(w.Add("<< /Type /Catalog /Pages " + QByteArray::number(n + 3) + " 0 R >>"));
     };
-    const auto cpuMs = [] {
-        timespec t {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-    };
     double ms[2] = { 1e30, 1e30 };
     const int sizes[2] = { 1000, 10'000 };
     for (int s = 0; s < 2; ++s) {
@@ -313,14 +307,55 @@ TEST(PdfBounds, ManyNullKidsOfThePageTreeCostWhatTheyHold)
         // The least of three, as a busy machine stretches some.
         for (int round = 0; round < 3; ++round) {
             PDFTranslator pdf;
-            const double start = cpuMs();
+            const double start = ProcessBounds::CpuMs();
             const ImportResult r = ImportWith(pdf, text);
-            ms[s] = std::min(ms[s], cpuMs() - start);
+            ms[s] = std::min(ms[s], ProcessBounds::CpuMs() - start);
             ASSERT_EQ(r.Paths().size(), 1);
         }
     }
     EXPECT_LT(ms[1], 30 * ms[0]) << ms[0] << " ms for " << sizes[0] << " kids, " << ms[1] << " ms for "
                                  << sizes[1];
+}
+
+// Kids of the page tree that read as null, nested too deep, all in one
+// object stream: each is read again from the stream, which is undone and
+// its table read once for all of them, so that twenty times the kids take
+// some twenty times the work (each stream undone again, and its table read
+// again up to the kid, took four hundred times).
+TEST(PdfBounds, DeepKidsInOneObjectStreamCostWhatTheyHold)
+{
+    ScopedLayerTable layers;
+    ScopedPreferences prefs;
+    const QByteArray deep = QByteArray("[").repeated(510) + QByteArray("]").repeated(510);
+    const auto file = [&](int n) {
+        PdfXrefStreamWriter w;
+        w.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        QByteArray kids, table, objects;
+        for (int k = 0; k < n; ++k) {
+            const int number = 10 + k;
+            kids += PdfRef(number) + ' ';
+            table += QByteArray::number(number) + ' ' + QByteArray::number(objects.size()) + ' ';
+            objects += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /PieceInfo "
+                + deep + " >>\n";
+            w.InStream(number, 5, k);
+        }
+        w.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(n) + " >>");
+        w.Stream(4, "", Line);
+        w.Stream(5,
+            "/Type /ObjStm /N " + QByteArray::number(n) + " /First " + QByteArray::number(table.size()),
+            table + objects);
+        return w.Finish(1, 10 + n);
+    };
+    qint64 work[2] = { 0, 0 };
+    const int sizes[2] = { 100, 2000 };
+    for (int s = 0; s < 2; ++s) {
+        const BudgetedImport run = ImportOnBudget(file(sizes[s]), qint64(1) << 40);
+        EXPECT_NE(run.budget->Reason(), ImportBudget::Stop::Work);
+        EXPECT_FALSE(run.result.Paths().isEmpty());
+        work[s] = run.budget->Work();
+    }
+    EXPECT_LT(work[1], 30 * work[0]) << work[0] << " steps for " << sizes[0] << " kids, " << work[1]
+                                     << " steps for " << sizes[1];
 }
 
 namespace {

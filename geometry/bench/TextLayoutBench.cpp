@@ -11,8 +11,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/text/LayOutTexts.h"
 #include "shapes/text/TextShape.h"
+#include "testsupport/HeavyTestFamily.h"
 
-#include <QFontDatabase>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -34,8 +34,7 @@ enum Form
 KXFont HeavyFont()
 {
     KXFont font;
-    font.name = QFontDatabase::hasFamily(QStringLiteral("C059")) ? QStringLiteral("C059")
-                                                                 : QStringLiteral("DejaVu Serif");
+    font.name = HeavyTestFamily();
     font.description = font.name;
     font.font = QFont(font.name);
     return font;

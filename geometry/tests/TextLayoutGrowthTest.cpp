@@ -12,8 +12,8 @@
 #include "shapes/ImportBudget.h"
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
+#include "testsupport/HeavyTestFamily.h"
 
-#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,8 +27,7 @@ namespace {
 KXFont HeavyFont()
 {
     KXFont font;
-    font.name = QFontDatabase::hasFamily(QStringLiteral("C059")) ? QStringLiteral("C059")
-                                                                 : QStringLiteral("DejaVu Serif");
+    font.name = HeavyTestFamily();
     font.description = font.name;
     font.font = QFont(font.name);
     return font;

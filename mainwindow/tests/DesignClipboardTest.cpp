@@ -18,10 +18,10 @@
 #include "shapes/tests/ShxTestFont.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
+#include "testsupport/HeavyTestFamily.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
@@ -301,9 +301,7 @@ TEST_F(DesignClipboard, PastedTextInAFontOfLongGlyphsIsRefused)
 // holds 100,002 code units.
 TEST_F(DesignClipboard, OrdinaryTextsPasteWholeInAHeavyFont)
 {
-    QString heavy = QStringLiteral("DejaVu Serif");
-    for (const QString& family : QFontDatabase::families())
-        if (family.startsWith(QLatin1String("C059"))) heavy = family;
+    const QString heavy = HeavyTestFamily();
     prefs().UseSystemClipboard = true;
     prefs().DefaultFontName = heavy;
     host.textTool = false;

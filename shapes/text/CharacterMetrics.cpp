@@ -18,7 +18,6 @@ struct Set
 {
     QHash<QFont, std::shared_ptr<CharacterMetrics>> fonts;
     qint64 held = 0;
-    qint64 shapings = 0;
 };
 
 Set& Current()
@@ -30,9 +29,7 @@ Set& Current()
 void Shaped()
 {
     ImportBudget::CountLayout(0, ImportBudget::ShapingSteps);
-    Set& set = Current();
-    ++set.shapings;
-    ++set.held;
+    ++Current().held;
 }
 
 quint32 PairKey(QChar a, QChar b)
@@ -88,11 +85,6 @@ std::shared_ptr<CharacterMetrics> CharacterMetrics::Of(const QFont& font)
     std::shared_ptr<CharacterMetrics> made(new CharacterMetrics(font));
     set.fonts.insert(font, made);
     return made;
-}
-
-qint64 CharacterMetrics::Shapings()
-{
-    return Current().shapings;
 }
 
 CharacterMetrics::CharacterMetrics(const QFont& font)

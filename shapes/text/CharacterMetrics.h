@@ -51,10 +51,6 @@ public:
     // theirs.
     bool Simple(const QString& line);
 
-    // Characters and pairs shaped on this thread so far, each once for its
-    // font: the work the sums save, counted by the layout.
-    static qint64 Shapings();
-
 private:
     explicit CharacterMetrics(const QFont& font);
     struct Pair

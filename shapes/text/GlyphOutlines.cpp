@@ -164,19 +164,4 @@ qint64 Draws()
     return Current().draws;
 }
 
-qint64 HeldElements()
-{
-    return Current().held;
-}
-
-void Clear()
-{
-    Set& set = Current();
-    set.characters.clear();
-    set.texts.clear();
-    set.glyphs.clear();
-    set.shx.clear();
-    set.held = 0;
-}
-
 } // namespace GlyphOutlines

@@ -55,12 +55,8 @@ ShxCharacter OfShxCharacter(TextFormat& format, QChar c);
 // tests count the work a layout does by it.
 qint64 Draws();
 
-// Points every outline of this thread's set holds, and the bound past which
-// the set is let go.
-qint64 HeldElements();
+// The points every outline of this thread's set may hold, past which the
+// set is let go.
 constexpr qint64 MaxHeldElements = qint64(1) << 21;
-
-// Forgets this thread's outlines (a font was added or taken away).
-void Clear();
 
 } // namespace GlyphOutlines

@@ -154,6 +154,9 @@ qint64 AppendLine(PathShape& out, const QFont& font, const QString& line, const 
     };
     const std::shared_ptr<CharacterMetrics> characters = CharacterMetrics::Of(font);
     if (characters->Simple(line)) {
+        // A budget that stopped ended the measure before its end: the rest of
+        // the line may not shape one by one, and the text is left out.
+        if (ImportBudget::LayoutStopped()) return 0;
         // Each character where the shaping of the line puts it: where it
         // stands alone, kerned with its neighbours.
         double x = 0.0;
